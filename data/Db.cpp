@@ -1,0 +1,203 @@
+#include "data/Db.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QVariant>
+
+namespace tav::db {
+namespace {
+QMutex g_countMutex;
+QHash<QString, qint64> g_counts;
+
+void countStatement(const QString &connection)
+{
+    QMutexLocker lock(&g_countMutex);
+    ++g_counts[connection];
+}
+} // namespace
+
+QSqlDatabase connect(const QString &connectionName, const Params &p, QString *error)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setDatabaseName(p.database);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    QStringList options;
+    options << QStringLiteral("CLIENT_FOUND_ROWS=1");
+    const int timeout = p.connectTimeoutSec > 0 ? p.connectTimeoutSec : 60;
+    options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout);
+    // Reads and writes get their own limits, so a server that stops answering does
+    // not hang a workstation forever.
+    options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(qMax(timeout, 600));
+    options << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(qMax(timeout, 600));
+    if (!p.socket.isEmpty())
+        options << QStringLiteral("UNIX_SOCKET=") + p.socket;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        if (error)
+            *error = errorText(db.lastError());
+        return db;
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET NAMES utf8mb4"));
+    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    q.exec(QStringLiteral("SET autocommit = 1"));
+    if (error)
+        error->clear();
+    return db;
+}
+
+void disconnect(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+qint64 statementCount(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&g_countMutex);
+    return g_counts.value(db.connectionName());
+}
+
+void resetStatementCount(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&g_countMutex);
+    g_counts.remove(db.connectionName());
+}
+
+Query::Query(const QSqlDatabase &db) : QSqlQuery(db), m_connection(db.connectionName()) {}
+
+bool Query::prepare(const QString &sql) { return QSqlQuery::prepare(sql); }
+
+bool Query::exec()
+{
+    countStatement(m_connection);
+    return QSqlQuery::exec();
+}
+
+bool Query::exec(const QString &sql)
+{
+    countStatement(m_connection);
+    return QSqlQuery::exec(sql);
+}
+
+bool Query::run(const QString &sql, const QVariantMap &binds)
+{
+    if (!prepare(sql))
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        bindValue(QLatin1Char(':') + it.key(), it.value());
+    return exec();
+}
+
+int errorCode(const QSqlError &e)
+{
+    if (e.type() == QSqlError::NoError)
+        return 0;
+    bool ok = false;
+    const int n = e.nativeErrorCode().toInt(&ok);
+    return ok ? n : -1;
+}
+
+bool isRetryable(const QSqlError &e)
+{
+    const int c = errorCode(e);
+    return c == 1213 || c == 1205;
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    m_active = m_db.transaction();
+    if (!m_active)
+        m_error = m_db.lastError();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_db.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (!m_db.commit()) {
+        m_error = m_db.lastError();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void Transaction::rollback()
+{
+    if (m_active) {
+        m_db.rollback();
+        m_active = false;
+    }
+}
+
+bool inTransaction(QSqlDatabase db, const std::function<bool(QSqlError *)> &work,
+                   QString *error, int attempts)
+{
+    QSqlError last;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Transaction tx(db);
+        if (!tx.isActive()) {
+            last = tx.lastError();
+            break;
+        }
+        QSqlError err;
+        const bool ok = work(&err);
+        if (ok && err.type() == QSqlError::NoError) {
+            if (tx.commit())
+                return true;
+            last = tx.lastError();
+        } else {
+            last = err;
+            tx.rollback();
+            if (err.type() == QSqlError::NoError) {
+                if (error)
+                    error->clear();
+                return false; // refused by the work itself, not by the database
+            }
+        }
+        if (!isRetryable(last))
+            break;
+        QThread::msleep(20 * (attempt + 1));
+    }
+    if (error)
+        *error = errorText(last);
+    return false;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+} // namespace tav::db

@@ -1,0 +1,116 @@
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace tav {
+namespace {
+
+class WidgetPrompt final : public Prompt {
+public:
+    void message(Kind kind, const QString &text, const QString &title) override
+    {
+        QWidget *parent = QApplication::activeWindow();
+        const QString t = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+        switch (kind) {
+        case Kind::Information: QMessageBox::information(parent, t, text); break;
+        case Kind::Warning: QMessageBox::warning(parent, t, text); break;
+        case Kind::Error: QMessageBox::critical(parent, t, text); break;
+        }
+    }
+
+    Button question(const QString &text, int buttons, Button defaultButton,
+                    const QString &title) override
+    {
+        const QString t = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+        auto r = QMessageBox::question(QApplication::activeWindow(), t, text,
+                                       QMessageBox::StandardButtons(toStandard(buttons)),
+                                       QMessageBox::StandardButton(toStandard(defaultButton)));
+        return fromStandard(r);
+    }
+
+    bool getText(const QString &title, const QString &label, QString *value, bool password) override
+    {
+        bool ok = false;
+        QString v = QInputDialog::getText(QApplication::activeWindow(), title, label,
+                                          password ? QLineEdit::Password : QLineEdit::Normal,
+                                          value ? *value : QString(), &ok);
+        if (ok && value)
+            *value = v;
+        return ok;
+    }
+
+    int choose(const QString &title, const QString &label, const QStringList &items,
+               int current) override
+    {
+        bool ok = false;
+        QString v = QInputDialog::getItem(QApplication::activeWindow(), title, label, items,
+                                          current, false, &ok);
+        return ok ? int(items.indexOf(v)) : -1;
+    }
+
+private:
+    static int toStandard(int b)
+    {
+        int r = 0;
+        if (b & Ok) r |= QMessageBox::Ok;
+        if (b & Cancel) r |= QMessageBox::Cancel;
+        if (b & Yes) r |= QMessageBox::Yes;
+        if (b & No) r |= QMessageBox::No;
+        if (b & YesToAll) r |= QMessageBox::YesToAll;
+        if (b & NoToAll) r |= QMessageBox::NoToAll;
+        if (b & Abort) r |= QMessageBox::Abort;
+        if (b & Retry) r |= QMessageBox::Retry;
+        if (b & Ignore) r |= QMessageBox::Ignore;
+        return r;
+    }
+    static Button fromStandard(int r)
+    {
+        switch (r) {
+        case QMessageBox::Ok: return Ok;
+        case QMessageBox::Cancel: return Cancel;
+        case QMessageBox::Yes: return Yes;
+        case QMessageBox::No: return No;
+        case QMessageBox::YesToAll: return YesToAll;
+        case QMessageBox::NoToAll: return NoToAll;
+        case QMessageBox::Abort: return Abort;
+        case QMessageBox::Retry: return Retry;
+        case QMessageBox::Ignore: return Ignore;
+        default: return NoButton;
+        }
+    }
+};
+
+Prompt *g_installed = nullptr;
+
+} // namespace
+
+Prompt &Prompt::current()
+{
+    static WidgetPrompt widgetPrompt;
+    return g_installed ? *g_installed : widgetPrompt;
+}
+
+void Prompt::install(Prompt *p) { g_installed = p; }
+
+void info(const QString &text, const QString &title)
+{
+    Prompt::current().message(Prompt::Kind::Information, text, title);
+}
+void warn(const QString &text, const QString &title)
+{
+    Prompt::current().message(Prompt::Kind::Warning, text, title);
+}
+void error(const QString &text, const QString &title)
+{
+    Prompt::current().message(Prompt::Kind::Error, text, title);
+}
+bool ask(const QString &text, const QString &title, bool defaultYes)
+{
+    return Prompt::current().question(text, Prompt::Yes | Prompt::No,
+                                      defaultYes ? Prompt::Yes : Prompt::No, title)
+        == Prompt::Yes;
+}
+
+} // namespace tav

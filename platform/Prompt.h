@@ -1,0 +1,42 @@
+#pragma once
+// Every message box, question and text prompt goes through here, so tests can
+// answer them without a real dialog.
+#include <QString>
+#include <QStringList>
+
+namespace tav {
+
+class Prompt {
+public:
+    enum class Kind { Information, Warning, Error };
+    enum Button {
+        NoButton = 0, Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8,
+        YesToAll = 0x10, NoToAll = 0x20, Abort = 0x40, Retry = 0x80, Ignore = 0x100
+    };
+
+    virtual ~Prompt() = default;
+    virtual void message(Kind kind, const QString &text, const QString &title) = 0;
+    // buttons: an OR of Button values; returns the one chosen.
+    virtual Button question(const QString &text, int buttons, Button defaultButton,
+                            const QString &title) = 0;
+    // Returns false when the user cancelled.
+    virtual bool getText(const QString &title, const QString &label, QString *value,
+                         bool password) = 0;
+    // Returns the index chosen in items, or -1 when cancelled.
+    virtual int choose(const QString &title, const QString &label, const QStringList &items,
+                       int current) = 0;
+
+    // The prompt in force; a widget prompt unless a test installed its own.
+    static Prompt &current();
+    // Installs p (not owned); nullptr restores the default.
+    static void install(Prompt *p);
+};
+
+// Shorthands used across the program.
+void info(const QString &text, const QString &title = QString());
+void warn(const QString &text, const QString &title = QString());
+void error(const QString &text, const QString &title = QString());
+// Yes/No question; true for Yes.
+bool ask(const QString &text, const QString &title = QString(), bool defaultYes = true);
+
+} // namespace tav
