@@ -1,0 +1,90 @@
+#include "data/module/Counters.h"
+
+#include "data/Db.h"
+
+#include <QSqlError>
+#include <QVariant>
+
+namespace tav::counters {
+
+const QStringList &columns()
+{
+    static const QStringList names = {
+        QStringLiteral("NumeroDevol"),       QStringLiteral("NumeroResp"),
+        QStringLiteral("NumeroEPI"),         QStringLiteral("NumeroFerramenta"),
+        QStringLiteral("NumeroFornecedor"),  QStringLiteral("NumeroRequisita"),
+        QStringLiteral("NTEmprestimo"),      QStringLiteral("NDEmprestimo"),
+        QStringLiteral("NumeroTransfere"),   QStringLiteral("NumInsumo"),
+        QStringLiteral("NumeroTermoDevIns"), QStringLiteral("NumeroTermoEntIns"),
+        QStringLiteral("SeqProtocolo"),
+    };
+    return names;
+}
+
+static QString canonical(const QString &column)
+{
+    for (const QString &c : columns())
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+bool isCounter(const QString &column) { return !canonical(column).isEmpty(); }
+
+Result take(QSqlDatabase db, const QString &column, int registro)
+{
+    Result r;
+    const QString col = canonical(column);
+    if (col.isEmpty()) {
+        r.error = QStringLiteral("Contador desconhecido: %1").arg(column);
+        return r;
+    }
+    const QString c = db::quoteIdentifier(col);
+    db::Query q(db);
+    // LAST_INSERT_ID(expr) hands the new value to this very statement's result, so no
+    // second read can see another workstation's increment.
+    if (!q.run(QStringLiteral("UPDATE numeros SET %1 = LAST_INSERT_ID(COALESCE(%1, 0) + 1) "
+                              "WHERE registro = :r").arg(c),
+               {{QStringLiteral("r"), registro}})) {
+        r.error = db::errorText(q.lastError());
+        return r;
+    }
+    if (q.numRowsAffected() != 1) {
+        r.error = QStringLiteral("O registro de parâmetros (numeros) não foi encontrado.");
+        return r;
+    }
+    const QVariant id = q.lastInsertId();
+    if (!id.isValid()) {
+        r.error = QStringLiteral("O banco não devolveu o novo número de %1.").arg(col);
+        return r;
+    }
+    r.value = id.toLongLong();
+    r.ok = true;
+    return r;
+}
+
+Result peek(QSqlDatabase db, const QString &column, int registro)
+{
+    Result r;
+    const QString col = canonical(column);
+    if (col.isEmpty()) {
+        r.error = QStringLiteral("Contador desconhecido: %1").arg(column);
+        return r;
+    }
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT COALESCE(%1, 0) FROM numeros WHERE registro = :r")
+                   .arg(db::quoteIdentifier(col)),
+               {{QStringLiteral("r"), registro}})) {
+        r.error = db::errorText(q.lastError());
+        return r;
+    }
+    if (!q.next()) {
+        r.error = QStringLiteral("O registro de parâmetros (numeros) não foi encontrado.");
+        return r;
+    }
+    r.value = q.value(0).toLongLong();
+    r.ok = true;
+    return r;
+}
+
+} // namespace tav::counters
