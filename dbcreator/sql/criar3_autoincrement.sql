@@ -1,0 +1,111 @@
+-- Tavelmor: contadores numerados pelo banco.
+-- Cada comando começa numa linha "ALTER" e termina na linha que acaba em "AUTO_INCREMENT;".
+-- A coluna já é chave primária desde a criação da tabela.
+
+ALTER TABLE `composicaoferr`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `composicao`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `propriet`
+  MODIFY `id` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `codgrupoepi`
+  MODIFY `id` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `ferramentas`
+  MODIFY `contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `aenviarepi`
+  MODIFY `contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `saidainsumos`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `envioferramenta`
+  MODIFY `contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `envioepi`
+  MODIFY `contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `historicoenvios`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `devolucao`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `devolveepi`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `devolveinsumos`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `histdev`
+  MODIFY `Cotador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `histepi`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `retornoferramenta`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `retornoepi`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `retornoinsumo`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `irrecuperavel`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `consumidos`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `vales`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `baixainsumos`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `vendas`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `dideduzov`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `bancoimagens`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `cracha`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `emprestimos`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `aquisicoes`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `comprainsumos`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `requisita`
+  MODIFY `AutoNumero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `transferencia`
+  MODIFY `AutoNumero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `transfloc`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `manutencao`
+  MODIFY `Cont` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `histmanut`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `barrassai`
+  MODIFY `Numero` INT NOT NULL AUTO_INCREMENT;
+
+ALTER TABLE `digitais`
+  MODIFY `id` INT NOT NULL AUTO_INCREMENT;
