@@ -1,0 +1,152 @@
+#include "shell/helpers/Biometric.h"
+
+#include "data/Db.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "shell/helpers/Program.h"
+#include "shell/session/Session.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QVariant>
+
+namespace tav {
+
+namespace {
+const QString kNoMatch = QStringLiteral("00000000");
+
+QClipboard *clipboard()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                          : nullptr;
+}
+} // namespace
+
+BiometricReader::BiometricReader(QString program)
+    : m_program(program.isEmpty() ? paths::installFile(QStringLiteral("skelvano")) : std::move(program))
+{
+}
+
+BiometricAnswer BiometricReader::checkAnswer(const QSqlDatabase &db, QString text, const QString &sentinel,
+                                             const QString &mainCompany)
+{
+    BiometricAnswer a;
+    a.kind = BiometricAnswer::NotRegistered;
+    // A line end some readers add is not part of the company.
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.isEmpty() || text == sentinel || text.size() < 8)
+        return a;
+    const QString matricula = text.left(8);
+    if (matricula == kNoMatch) {
+        a.kind = BiometricAnswer::NoMatch;
+        return a;
+    }
+    const QString empresa = text.mid(8);
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT Matricula, Empresa FROM empregados WHERE Matricula = :m"),
+               {{QStringLiteral("m"), matricula}})) {
+        a.kind = BiometricAnswer::Failed;
+        return a;
+    }
+    while (q.next()) {
+        // The server's comparison ignores case and trailing blanks; the key is exact.
+        const QString m = q.value(0).toString();
+        const QString e = q.value(1).toString();
+        if (m != matricula)
+            continue;
+        const bool companyMatches = empresa.isEmpty() ? (e == mainCompany || e.isEmpty()) : e == empresa;
+        if (companyMatches) {
+            a.kind = BiometricAnswer::Found;
+            a.matricula = m;
+            a.empresa = e;
+            return a;
+        }
+    }
+    return a;
+}
+
+BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString &mainCompany)
+{
+    BiometricAnswer failed;
+    QClipboard *cb = clipboard();
+    if (!cb)
+        return failed;
+    // Emptying the clipboard is not enough: a clipboard manager would put the previous
+    // answer (the previous employee) back. A sentinel we own stays until the reader
+    // replaces it.
+    m_sentinel = QStringLiteral("TAVELMOR-AGUARDA-%1").arg(QRandomGenerator::global()->generate64());
+    cb->setText(m_sentinel);
+    QCoreApplication::processEvents();
+
+    const ProgramRun run = ExecutaPrograma(m_program, {QStringLiteral("V")}, true);
+    if (!run.succeeded())
+        return failed;
+    // Let the ownership change reach us before the clipboard is read.
+    QCoreApplication::processEvents();
+    const QMimeData *data = cb->mimeData();
+    const QString text = data && data->hasText() ? data->text() : QString();
+    return checkAnswer(db, text, m_sentinel, mainCompany);
+}
+
+bool BiometricReader::enrol(const QString &matricula, const QString &empresa)
+{
+    if (QClipboard *cb = clipboard())
+        cb->setText(matricula + empresa);
+    return ExecutaPrograma(m_program, {QStringLiteral("C")}, false).started;
+}
+
+bool BiometricReader::manage() { return ExecutaPrograma(m_program, {QStringLiteral("G")}, false).started; }
+
+bool IdentificacaoBiometrica(const QSqlDatabase &db, const QString &notFoundMessage, BiometricReader *reader)
+{
+    Session &s = session();
+    if (!s.leitorBiometrico())
+        return false;
+    s.MatriculaAtual.clear();
+    BiometricReader own;
+    BiometricReader &r = reader ? *reader : own;
+    const BiometricAnswer a = r.identify(db, s.NomeEmpresaPrincipal);
+    switch (a.kind) {
+    case BiometricAnswer::Found:
+        s.MatriculaAtual = a.matricula;
+        return true;
+    case BiometricAnswer::NoMatch:
+        return false;
+    case BiometricAnswer::NotRegistered:
+        info(notFoundMessage);
+        return false;
+    case BiometricAnswer::Failed:
+        error(QStringLiteral("Problema na execução do aplicativo de leitor!"));
+        return false;
+    }
+    return false;
+}
+
+bool CadastraDigitais(const QString &matricula, const QString &empresa, BiometricReader *reader)
+{
+    if (!session().leitorBiometrico())
+        return false;
+    BiometricReader own;
+    BiometricReader &r = reader ? *reader : own;
+    if (!r.enrol(matricula, empresa)) {
+        error(QStringLiteral("Erro ao executar o aplicativo de Skelvano!"));
+        return false;
+    }
+    return true;
+}
+
+bool GerenciaDigitais(BiometricReader *reader)
+{
+    BiometricReader own;
+    BiometricReader &r = reader ? *reader : own;
+    if (!r.manage()) {
+        error(QStringLiteral("Erro ao executar o aplicativo de Skelvano!"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tav
