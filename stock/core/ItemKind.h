@@ -1,0 +1,43 @@
+#pragma once
+// The three item kinds ("F" tools, "E" EPIs, "I" miscellaneous items) differ only in
+// their table and column names. Every piece of logic that works on any kind takes
+// one of these descriptions instead of branching on the letter. The names here are
+// the only source of table names that vary by kind: they are never built from input.
+#include <QChar>
+#include <QString>
+#include <array>
+
+namespace tav {
+
+struct ItemKind {
+    QChar letter;          // 'F', 'E', 'I'
+    QString word;          // "Ferramenta", "EPI", "Insumo" (the stock adjustment's hand-over)
+    QString label;         // "Ferramenta", "EPI", "Itens diversos" (check boxes, radio groups)
+    QString catalogue;     // itens / epi / insumos: the total counter `Quantidade`
+    QString stockTable;    // estoquef / estoquee / estoquei: one row per (Codigo, Local)
+    QString unitsTable;    // indifer / indiepi / indiidi: numbered units, column `local`
+    QString minimumColumn; // EstoqueMinimo / EstoqueMinimo / Minimo
+    QString lifeColumn;    // VidaUtil / VidaUtil / vidautil
+    QString notesColumn;   // Observacao / Observacao / Observacoes
+    QString purchaseData;  // DadosAquisicao / DadosAquisicao / DadosCompra
+    QString purchaseTable; // aquisicoes (by Item and Tipo) / comprainsumos (by Codigo)
+    QString rightColumn;   // HabFerr / HabEPI / HabInsumos
+
+    bool operator==(const ItemKind &o) const { return letter == o.letter; }
+};
+
+namespace itemkind {
+const ItemKind &tools();          // "F"
+const ItemKind &epis();           // "E"
+const ItemKind &miscellaneous();  // "I"
+const std::array<const ItemKind *, 3> &all();
+
+// By the letter ("F", "E", "I", any case, blanks ignored) or by the word
+// ("Ferramenta", "EPI", "Insumo"); nullptr for anything else.
+const ItemKind *fromLetter(const QString &letter);
+const ItemKind *fromWord(const QString &word);
+// Either of the two spellings.
+const ItemKind *fromAny(const QString &text);
+} // namespace itemkind
+
+} // namespace tav

@@ -1,0 +1,211 @@
+#include "stock/core/StockService.h"
+
+#include "data/Db.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <cfenv>
+#include <cmath>
+
+namespace tav {
+namespace {
+
+QString t(const QString &table) { return db::quoteIdentifier(table); }
+
+QString notFound(const QString &codigo)
+{
+    return QStringLiteral("Item %1 não está cadastrado; o estoque não foi movimentado.").arg(codigo);
+}
+
+} // namespace
+
+double roundTo4(double v)
+{
+    // nearbyint follows the rounding mode, which is to-nearest-even by default.
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(v * 10000.0) / 10000.0;
+    std::fesetround(saved);
+    return r;
+}
+
+QString formatQuantity3(double v)
+{
+    QLocale c(QLocale::English, QLocale::UnitedStates);
+    return c.toString(v, 'f', 3);
+}
+
+bool StockService::moveLocationRowIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
+                                     const QString &local, double q, QSqlError *err)
+{
+    // The unique key (Codigo, Local) turns a second insert into a relative update.
+    db::Query up(dbc);
+    if (!up.run(QStringLiteral("INSERT INTO %1 (Codigo, Local, Quantidade) VALUES (:c, :l, :q) "
+                               "ON DUPLICATE KEY UPDATE Quantidade = COALESCE(Quantidade, 0) + VALUES(Quantidade)")
+                    .arg(t(kind.stockTable)),
+                {{"c", codigo}, {"l", local}, {"q", q}})) {
+        if (err)
+            *err = up.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool StockService::movimentaEstoqueIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
+                                      const QString &local, double q, QSqlError *err,
+                                      QString *refusal)
+{
+    if (!std::isfinite(q)) {
+        if (refusal)
+            *refusal = QStringLiteral("Quantidade inválida.");
+        return false;
+    }
+    // The catalogue row first: every mover of an item locks it in the same order.
+    db::Query cat(dbc);
+    if (!cat.run(QStringLiteral("UPDATE %1 SET Quantidade = COALESCE(Quantidade, 0) + :q WHERE Codigo = :c")
+                     .arg(t(kind.catalogue)),
+                 {{"q", q}, {"c", codigo}})) {
+        if (err)
+            *err = cat.lastError();
+        return false;
+    }
+    if (cat.numRowsAffected() != 1) {
+        if (refusal)
+            *refusal = notFound(codigo);
+        return false;
+    }
+    return moveLocationRowIn(dbc, kind, codigo, local, q, err);
+}
+
+StockResult StockService::movimentaEstoque(const ItemKind &kind, const QString &codigo,
+                                           const QString &local, double q)
+{
+    QString refusal, error;
+    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+        refusal.clear();
+        return movimentaEstoqueIn(m_db, kind, codigo, local, q, err, &refusal);
+    }, &error);
+    if (ok)
+        return StockResult::success();
+    return StockResult::failure(!refusal.isEmpty() ? refusal : error);
+}
+
+StockResult StockService::transfereLocal(const ItemKind &kind, const QString &codigo,
+                                         const QString &origem, const QString &destino, double q)
+{
+    if (!std::isfinite(q))
+        return StockResult::failure(QStringLiteral("Quantidade inválida."));
+    QString refusal, error;
+    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+        refusal.clear();
+        // Lock the catalogue row (the same order as every movement) and make sure
+        // the item exists; the total itself does not change.
+        db::Query lock(m_db);
+        if (!lock.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(t(kind.catalogue)),
+                      {{"c", codigo}})) {
+            *err = lock.lastError();
+            return false;
+        }
+        if (!lock.next()) {
+            refusal = notFound(codigo);
+            return false;
+        }
+        return moveLocationRowIn(m_db, kind, codigo, origem, -q, err)
+            && moveLocationRowIn(m_db, kind, codigo, destino, q, err);
+    }, &error);
+    if (ok)
+        return StockResult::success();
+    return StockResult::failure(!refusal.isEmpty() ? refusal : error);
+}
+
+std::optional<double> StockService::saldoNoLocal(const ItemKind &kind, const QString &codigo,
+                                                 const QString &local)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT COALESCE(Quantidade, 0) FROM %1 WHERE Codigo = :c AND Local = :l")
+                   .arg(t(kind.stockTable)),
+               {{"c", codigo}, {"l", local}}))
+        return std::nullopt;
+    return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+std::optional<double> StockService::totalizaLocais(const ItemKind &kind, const QString &codigo)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                   .arg(t(kind.stockTable)),
+               {{"c", codigo}})
+        || !q.next())
+        return std::nullopt;
+    return q.value(0).toDouble();
+}
+
+StockItem StockService::item(const ItemKind &kind, const QString &codigo)
+{
+    StockItem it;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Codigo, Nome, COALESCE(Quantidade, 0), Localizacao FROM %1 WHERE Codigo = :c")
+                  .arg(t(kind.catalogue)),
+              {{"c", codigo}})
+        && q.next()) {
+        it.found = true;
+        it.codigo = q.value(0).toString();
+        it.nome = q.value(1).toString();
+        it.quantidade = q.value(2).toDouble();
+        it.localizacao = q.value(3).toString();
+    }
+    return it;
+}
+
+std::optional<QList<LocationStockRow>> StockService::linhas(const ItemKind &kind, const QString &codigo)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Local, COALESCE(Quantidade, 0), observa FROM %1 WHERE Codigo = :c ORDER BY Local")
+                   .arg(t(kind.stockTable)),
+               {{"c", codigo}}))
+        return std::nullopt;
+    QList<LocationStockRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString()});
+    return rows;
+}
+
+BalanceCheck StockService::verificaEquilibrio(const ItemKind &kind, const QString &codigo)
+{
+    BalanceCheck b;
+    db::Query q(m_db);
+    // One statement, so both figures come from the same moment.
+    if (!q.run(QStringLiteral("SELECT c.Codigo IS NOT NULL, COALESCE(c.Quantidade, 0), "
+                              "(SELECT COALESCE(SUM(s.Quantidade), 0) FROM %2 s WHERE s.Codigo = :c) "
+                              "FROM (SELECT 1) one LEFT JOIN %1 c ON c.Codigo = :c")
+                   .arg(t(kind.catalogue), t(kind.stockTable)),
+               {{"c", codigo}})
+        || !q.next()) {
+        b.error = db::errorText(q.lastError());
+        return b;
+    }
+    b.ok = true;
+    b.itemFound = q.value(0).toBool();
+    b.total = q.value(1).toDouble();
+    b.somaLocais = q.value(2).toDouble();
+    b.balanced = roundTo4(b.total) == roundTo4(b.somaLocais);
+    return b;
+}
+
+StockResult StockService::ajustaTotal(const ItemKind &kind, const QString &codigo, double mostrado,
+                                      double digitado)
+{
+    if (!std::isfinite(mostrado) || !std::isfinite(digitado))
+        return StockResult::failure(QStringLiteral("Quantidade inválida."));
+    const double delta = digitado - mostrado;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("UPDATE %1 SET Quantidade = COALESCE(Quantidade, 0) + :d WHERE Codigo = :c")
+                   .arg(t(kind.catalogue)),
+               {{"d", delta}, {"c", codigo}}))
+        return StockResult::failure(db::errorText(q.lastError()));
+    if (q.numRowsAffected() != 1)
+        return StockResult::failure(notFound(codigo));
+    return StockResult::success();
+}
+
+} // namespace tav

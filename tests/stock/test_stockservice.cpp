@@ -1,0 +1,288 @@
+// The movement rule against the real database: the catalogue total and the
+// per-location row move together, atomically, under concurrent workstations.
+#include "data/Db.h"
+#include "stock/core/ItemKind.h"
+#include "stock/core/StockService.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QtTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace tav;
+
+class TestStockService : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> tdb;
+
+    void resetItem(const ItemKind &k, const QString &code, const QVariant &total)
+    {
+        QVERIFY(tdb->exec(QStringLiteral("DELETE FROM %1").arg(k.stockTable)));
+        QVERIFY(tdb->exec(QStringLiteral("DELETE FROM %1").arg(k.catalogue)));
+        db::Query q(tdb->db());
+        QVERIFY(q.run(QStringLiteral("INSERT INTO %1 (Codigo, Nome, Quantidade) VALUES (:c, 'Item', :q)").arg(k.catalogue),
+                      {{"c", code}, {"q", total}}));
+    }
+    void setRow(const ItemKind &k, const QString &code, const QString &local, const QVariant &q)
+    {
+        db::Query ins(tdb->db());
+        QVERIFY(ins.run(QStringLiteral("INSERT INTO %1 (Codigo, Local, Quantidade) VALUES (:c, :l, :q)").arg(k.stockTable),
+                        {{"c", code}, {"l", local}, {"q", q}}));
+    }
+    QVariant rowQty(const ItemKind &k, const QString &code, const QString &local)
+    {
+        db::Query q(tdb->db());
+        q.run(QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l").arg(k.stockTable),
+              {{"c", code}, {"l", local}});
+        return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
+    }
+    QVariant total(const ItemKind &k, const QString &code)
+    {
+        db::Query q(tdb->db());
+        q.run(QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(k.catalogue), {{"c", code}});
+        return q.next() ? q.value(0) : QVariant(QStringLiteral("<no item>"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<test::TestDatabase>();
+        QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
+    }
+    void cleanupTestCase() { tdb.reset(); }
+
+    void kindsDescribeTheirTables()
+    {
+        QCOMPARE(itemkind::fromLetter("f")->catalogue, QStringLiteral("itens"));
+        QCOMPARE(itemkind::fromLetter("E")->stockTable, QStringLiteral("estoquee"));
+        QCOMPARE(itemkind::fromLetter("I")->unitsTable, QStringLiteral("indiidi"));
+        QCOMPARE(itemkind::fromWord("Insumo"), &itemkind::miscellaneous());
+        QCOMPARE(itemkind::fromWord("EPI"), &itemkind::epis());
+        QCOMPARE(itemkind::fromAny("Ferramenta"), &itemkind::tools());
+        QVERIFY(!itemkind::fromAny("X"));
+        QVERIFY(!itemkind::fromAny(""));
+        // Every described table and column exists in the schema.
+        for (const ItemKind *k : itemkind::all()) {
+            for (const auto &[table, column] : {std::pair{k->catalogue, k->minimumColumn}, {k->catalogue, k->lifeColumn},
+                                                {k->catalogue, k->notesColumn}, {k->catalogue, k->purchaseData},
+                                                {k->stockTable, QStringLiteral("Local")},
+                                                {k->unitsTable, QStringLiteral("local")},
+                                                {k->purchaseTable, QStringLiteral("Local")},
+                                                {QStringLiteral("usuarios"), k->rightColumn}}) {
+                QCOMPARE(tdb->count(QStringLiteral("information_schema.columns"),
+                                    QStringLiteral("table_schema = DATABASE() AND table_name = '%1' AND column_name = '%2'")
+                                        .arg(table, column)),
+                         qint64(1));
+            }
+        }
+    }
+
+    void movements_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("startTotal");  // catalogue Quantidade, may be NULL
+        QTest::addColumn<QVariant>("startRow");    // row at "Depósito", or <none>
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("endTotal");
+        QTest::addColumn<double>("endRow");
+        const QVariant none(QStringLiteral("<none>"));
+        const QVariant null = QVariant(QMetaType(QMetaType::Double));
+        QTest::newRow("in, no row yet") << "F" << QVariant(10.0) << none << 5.0 << 15.0 << 5.0;
+        QTest::newRow("out of an existing row") << "E" << QVariant(10.0) << QVariant(10.0) << -4.0 << 6.0 << 6.0;
+        QTest::newRow("NULL total and NULL row") << "I" << null << null << 3.0 << 3.0 << 3.0;
+        QTest::newRow("out, no row: negative row") << "E" << QVariant(2.0) << none << -5.0 << -3.0 << -5.0;
+        QTest::newRow("negative result") << "F" << QVariant(1.0) << QVariant(1.0) << -2.5 << -1.5 << -1.5;
+        QTest::newRow("fraction") << "I" << QVariant(0.1) << QVariant(0.1) << 0.2 << 0.3 << 0.3;
+    }
+    void movements()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, startTotal);
+        QFETCH(QVariant, startRow);
+        QFETCH(double, q);
+        QFETCH(double, endTotal);
+        QFETCH(double, endRow);
+        const ItemKind &k = *itemkind::fromLetter(kind);
+        const QString code = QStringLiteral("00000001");
+        const QString local = QStringLiteral("Depósito");
+        resetItem(k, code, startTotal);
+        if (startRow != QVariant(QStringLiteral("<none>")))
+            setRow(k, code, local, startRow);
+        setRow(k, code, QStringLiteral("Outro"), 7.0); // another location stays as it is
+
+        StockService s(tdb->db());
+        const StockResult r = s.movimentaEstoque(k, code, local, q);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(total(k, code).toDouble(), endTotal);
+        QCOMPARE(rowQty(k, code, local).toDouble(), endRow);
+        QCOMPARE(rowQty(k, code, QStringLiteral("Outro")).toDouble(), 7.0);
+        QCOMPARE(s.saldoNoLocal(k, code, local).value(), endRow);
+        QCOMPARE(s.totalizaLocais(k, code).value(), endRow + 7.0);
+    }
+
+    void missingCatalogueRowIsRefused()
+    {
+        const ItemKind &k = itemkind::tools();
+        resetItem(k, QStringLiteral("00000001"), 1.0);
+        StockService s(tdb->db());
+        const StockResult r = s.movimentaEstoque(k, QStringLiteral("00000099"), QStringLiteral("Depósito"), 5);
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains(QStringLiteral("00000099")));
+        QCOMPARE(tdb->count(k.stockTable), qint64(0)); // no orphan row
+        QVERIFY(!s.transfereLocal(k, QStringLiteral("00000099"), QStringLiteral("A"), QStringLiteral("B"), 1).ok);
+        QCOMPARE(tdb->count(k.stockTable), qint64(0));
+        QVERIFY(!s.ajustaTotal(k, QStringLiteral("00000099"), 0, 3).ok);
+    }
+
+    void failedRowUndoesTheTotal()
+    {
+        // A location name longer than the column: the row is refused, so the total
+        // must not have moved either.
+        const ItemKind &k = itemkind::epis();
+        resetItem(k, QStringLiteral("00000001"), 10.0);
+        StockService s(tdb->db());
+        const StockResult r = s.movimentaEstoque(k, QStringLiteral("00000001"), QString(60, QLatin1Char('x')), 5);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(total(k, QStringLiteral("00000001")).toDouble(), 10.0);
+        QCOMPARE(tdb->count(k.stockTable), qint64(0));
+    }
+
+    void moveBetweenLocationsKeepsTheTotal()
+    {
+        const ItemKind &k = itemkind::miscellaneous();
+        const QString code = QStringLiteral("00000002");
+        resetItem(k, code, 10.0);
+        setRow(k, code, QStringLiteral("A"), 10.0);
+        StockService s(tdb->db());
+        QVERIFY(s.transfereLocal(k, code, QStringLiteral("A"), QStringLiteral("B"), 4).ok);
+        QCOMPARE(total(k, code).toDouble(), 10.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 6.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("B")).toDouble(), 4.0);
+        QVERIFY(s.verificaEquilibrio(k, code).balanced);
+    }
+
+    void movementInsideTheCallersTransaction()
+    {
+        // A recording that writes its own rows and moves stock rolls both back together.
+        const ItemKind &k = itemkind::tools();
+        const QString code = QStringLiteral("00000003");
+        resetItem(k, code, 10.0);
+        QSqlDatabase d = tdb->db();
+        {
+            db::Transaction tx(d);
+            QSqlError err;
+            QString refusal;
+            QVERIFY(StockService::movimentaEstoqueIn(d, k, code, QStringLiteral("A"), -3, &err, &refusal));
+            tx.rollback();
+        }
+        QCOMPARE(total(k, code).toDouble(), 10.0);
+        QCOMPARE(tdb->count(k.stockTable), qint64(0));
+    }
+
+    void concurrentWorkstationsLoseNothing()
+    {
+        const ItemKind &k = itemkind::epis();
+        const QString code = QStringLiteral("00000010");
+        resetItem(k, code, 0.0);
+        constexpr int threads = 8, moves = 40;
+        std::atomic<int> failures{0};
+        std::vector<std::unique_ptr<QThread>> pool;
+        const db::Params params = tdb->params();
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back(QThread::create([&, t] {
+                const QString name = QStringLiteral("ws%1").arg(t);
+                {
+                    QSqlDatabase c = db::connect(name, params);
+                    if (!c.isOpen()) {
+                        failures += moves;
+                        return;
+                    }
+                    StockService s(c);
+                    for (int i = 0; i < moves; ++i) {
+                        // Half the workstations take out of "B", all put into "A" (some new rows).
+                        const QString local = (i % 2 == 0) ? QStringLiteral("A") : QStringLiteral("B%1").arg(i % 4);
+                        const double q = (i % 2 == 0) ? 1.5 : -0.5;
+                        if (!s.movimentaEstoque(k, code, local, q).ok)
+                            ++failures;
+                        if (i % 10 == 0 && !s.transfereLocal(k, code, QStringLiteral("A"), QStringLiteral("C"), 1).ok)
+                            ++failures;
+                    }
+                }
+                db::disconnect(name);
+            }));
+        }
+        for (auto &th : pool)
+            th->start();
+        for (auto &th : pool)
+            QVERIFY(th->wait(100000));
+        QCOMPARE(failures.load(), 0);
+        // Each thread: 20 x +1.5 into A, 20 x -0.5 out of B1/B3, 4 transfers of 1 from A to C.
+        QCOMPARE(total(k, code).toDouble(), threads * (20 * 1.5 - 20 * 0.5));
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), threads * (20 * 1.5 - 4.0));
+        QCOMPARE(rowQty(k, code, QStringLiteral("C")).toDouble(), threads * 4.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("B1")).toDouble(), threads * -5.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("B3")).toDouble(), threads * -5.0);
+        QVERIFY(StockService(tdb->db()).verificaEquilibrio(k, code).balanced);
+    }
+
+    void balanceAtFourDecimals_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("rows");
+        QTest::addColumn<bool>("balanced");
+        QTest::newRow("4 + 6.00001 vs 10") << 10.0 << QList<double>{4, 6.00001} << true;
+        QTest::newRow("4 + 6.0001 vs 10") << 10.0 << QList<double>{4, 6.0001} << false;
+        QTest::newRow("no rows vs 0") << 0.0 << QList<double>{} << true;
+        QTest::newRow("no rows vs 3") << 3.0 << QList<double>{} << false;
+        QTest::newRow("0.1 + 0.2 vs 0.3") << 0.3 << QList<double>{0.1, 0.2} << true;
+        QTest::newRow("negative rows") << -1.0 << QList<double>{2, -3} << true;
+    }
+    void balanceAtFourDecimals()
+    {
+        QFETCH(double, total);
+        QFETCH(QList<double>, rows);
+        QFETCH(bool, balanced);
+        const ItemKind &k = itemkind::tools();
+        const QString code = QStringLiteral("00000020");
+        resetItem(k, code, total);
+        int i = 0;
+        for (double r : rows)
+            setRow(k, code, QStringLiteral("L%1").arg(i++), r);
+        const BalanceCheck b = StockService(tdb->db()).verificaEquilibrio(k, code);
+        QVERIFY(b.ok);
+        QVERIFY(b.itemFound);
+        QCOMPARE(b.balanced, balanced);
+    }
+
+    void roundingIsHalfToEven()
+    {
+        QCOMPARE(roundTo4(0.00005 * 2), 0.0001);
+        QCOMPARE(roundTo4(10.00001), 10.0);
+        QCOMPARE(roundTo4(-2.00004), -2.0);
+        QCOMPARE(formatQuantity3(1234.5), QStringLiteral("1,234.500"));
+        QCOMPARE(formatQuantity3(0), QStringLiteral("0.000"));
+        QCOMPARE(formatQuantity3(-0.0004), QStringLiteral("-0.000"));
+    }
+
+    void adjustmentKeepsAConcurrentMove()
+    {
+        const ItemKind &k = itemkind::miscellaneous();
+        const QString code = QStringLiteral("00000030");
+        resetItem(k, code, 10.0);
+        StockService s(tdb->db());
+        const double shown = s.item(k, code).quantidade;
+        QCOMPARE(shown, 10.0);
+        // Another workstation delivers 3 while the administrator types 12.
+        QSqlDatabase other = tdb->connect(QStringLiteral("other"));
+        QVERIFY(StockService(other).movimentaEstoque(k, code, QStringLiteral("A"), -3).ok);
+        QVERIFY(s.ajustaTotal(k, code, shown, 12).ok);
+        QCOMPARE(total(k, code).toDouble(), 9.0); // 7 + (12 - 10)
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), -3.0); // only the total changed
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockService)
+#include "test_stockservice.moc"
