@@ -144,6 +144,21 @@ void IniFile::removeKey(const QString &section, const QString &key)
     }
 }
 
+void IniFile::removeSection(const QString &section)
+{
+    bool inside = false;
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        if (it->type == Line::Section)
+            inside = it->name.compare(section, Qt::CaseInsensitive) == 0;
+        if (inside) {
+            it = m_lines.erase(it);
+            m_modified = true;
+        } else {
+            ++it;
+        }
+    }
+}
+
 QStringList IniFile::sections() const
 {
     QStringList out;

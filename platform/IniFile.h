@@ -26,6 +26,8 @@ public:
     // Changes the value in place, or appends the key to its section (the section to the file).
     void setValue(const QString &section, const QString &key, const QString &value);
     void removeKey(const QString &section, const QString &key);
+    // Removes the section's header and every line under it.
+    void removeSection(const QString &section);
 
     QStringList sections() const;
     QStringList keys(const QString &section) const;
