@@ -1,0 +1,721 @@
+#include "platform/report/Renderer.h"
+
+#include "platform/Clock.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace tav::report {
+
+// ---- kept rows ------------------------------------------------------------------
+
+struct PreparedReport::Spool {
+    QStringList fields;
+    QHash<QString, int> index;
+    QTemporaryFile file;
+    qint64 rows = 0;
+};
+
+namespace {
+
+class SpoolReader final : public PreparedReport::Reader {
+public:
+    SpoolReader(const QString &path, qint64 rows) : m_file(path), m_left(rows)
+    {
+        if (m_file.open(QIODevice::ReadOnly))
+            m_in.setDevice(&m_file);
+        else
+            m_left = 0;
+    }
+    bool next(Values &row) override
+    {
+        if (m_left <= 0)
+            return false;
+        --m_left;
+        m_in >> row;
+        return m_in.status() == QDataStream::Ok;
+    }
+
+private:
+    QFile m_file;
+    QDataStream m_in;
+    qint64 m_left;
+};
+
+} // namespace
+
+PreparedReport::PreparedReport(Report report) : m_report(std::move(report))
+{
+    m_printedAt = m_report.printedAt.isValid() ? m_report.printedAt : tav::now();
+    for (Section &s : m_report.sections) {
+        auto spool = std::make_unique<Spool>();
+        if (s.rows) {
+            spool->fields = s.rows->fields();
+            for (int i = 0; i < spool->fields.size(); ++i)
+                spool->index.insert(spool->fields.at(i), i);
+            if (spool->file.open()) {
+                QDataStream out(&spool->file);
+                Values row;
+                while (s.rows->next(row)) {
+                    out << row;
+                    ++spool->rows;
+                }
+                spool->file.flush();
+            }
+            s.rows.reset(); // read once; the spool holds them now
+        }
+        m_spools.push_back(std::move(spool));
+    }
+}
+
+PreparedReport::~PreparedReport() = default;
+
+qint64 PreparedReport::rowCount(int section) const
+{
+    return m_spools.at(section)->rows;
+}
+
+const QHash<QString, int> &PreparedReport::fieldIndex(int section) const
+{
+    return m_spools.at(section)->index;
+}
+
+std::unique_ptr<PreparedReport::Reader> PreparedReport::reader(int section) const
+{
+    const Spool &s = *m_spools.at(section);
+    return std::make_unique<SpoolReader>(s.file.fileName(), s.rows);
+}
+
+bool PreparedReport::forEachRow(int section, const std::function<bool(const Values &)> &f) const
+{
+    auto r = reader(section);
+    Values row;
+    while (r->next(row))
+        if (!f(row))
+            return false;
+    return true;
+}
+
+// ---- layout ---------------------------------------------------------------------
+
+namespace {
+
+int alignFlags(Align a)
+{
+    switch (a) {
+    case Align::Left: return Qt::AlignLeft;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+QString cellText(const Cell &c, const Record &rec)
+{
+    const QVariant v = c.value ? c.value(rec) : (c.field.isEmpty() ? QVariant() : rec.value(c.field));
+    const QString value = formatValue(v, c.format);
+    if (c.caption.isEmpty())
+        return value;
+    return value.isEmpty() ? c.caption : c.caption + QLatin1Char(' ') + value;
+}
+
+QVariant cellRaw(const Cell &c, const Record &rec)
+{
+    return c.value ? c.value(rec) : (c.field.isEmpty() ? QVariant() : rec.value(c.field));
+}
+
+// One pass over the report. Without a painter it only measures.
+class Pass {
+public:
+    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount)
+        : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount)
+    {
+        m_px = device->logicalDpiY() / 25.4;
+        m_pageW = device->width();
+        m_pageH = device->height();
+    }
+
+    int run()
+    {
+        measureHeader();
+        startPage();
+        for (const Band &b : m_r.titleBands)
+            band(b);
+        for (int s = 0; s < int(m_r.sections.size()); ++s)
+            section(s);
+        for (const Band &b : m_r.summaryBands)
+            band(b);
+        if (m_r.closingLine)
+            closing();
+        return m_page;
+    }
+
+private:
+    // ---- helpers
+    double mm(double v) const { return v * m_px; }
+
+    const QFont &font(const Style &st)
+    {
+        const QString family = st.family.isEmpty() ? m_r.fontFamily : st.family;
+        const QString key = family + QLatin1Char('|') + QString::number(st.pointSize) + (st.bold ? u'b' : u'n')
+                            + (st.italic ? u'i' : u'n');
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont f(family);
+            f.setPointSizeF(st.pointSize);
+            f.setBold(st.bold);
+            f.setItalic(st.italic);
+            it = m_fonts.insert(key, f);
+        }
+        return it.value();
+    }
+
+    void text(const QRectF &r, int flags, const QString &t, const Style &st, const QColor &color = QColor())
+    {
+        if (!m_p || t.isEmpty())
+            return;
+        m_p->setFont(font(st));
+        m_p->setPen(color.isValid() ? color : st.color);
+        m_p->drawText(r, flags, t);
+    }
+
+    double wrappedHeight(const QString &t, const Style &st, double widthPx)
+    {
+        if (t.isEmpty())
+            return 0;
+        QFontMetricsF fm(font(st), m_device);
+        return fm.boundingRect(QRectF(0, 0, widthPx, 1e9), Qt::TextWordWrap, t).height();
+    }
+
+    void rule(double y, double width = 0.2)
+    {
+        if (!m_p)
+            return;
+        QPen pen(Qt::black);
+        pen.setWidthF(mm(width));
+        m_p->setPen(pen);
+        m_p->drawLine(QPointF(0, y), QPointF(m_pageW, y));
+    }
+
+    // ---- pages
+    void measureHeader()
+    {
+        const HeaderBlock &h = m_r.header;
+        m_boxW = h.codeBox ? mm(62) : 0;
+        m_boxH = h.codeBox ? mm(9) : 0;
+        const double logoW = h.logoSizeMm.isEmpty() || h.logo.isNull() ? 0 : mm(h.logoSizeMm.width());
+        const double logoH = h.logoSizeMm.isEmpty() || h.logo.isNull() ? 0 : mm(h.logoSizeMm.height());
+        m_side = std::max(logoW, m_boxW) + mm(2);
+        if (m_side * 2 > m_pageW * 0.8)
+            m_side = m_pageW * 0.1;
+        m_titleH = std::max(mm(5), wrappedHeight(h.title, titleStyle(), m_pageW - 2 * m_side));
+        const double textH = mm(4.5) + m_titleH + h.lines.size() * mm(4);
+        m_headerH = h.show ? std::max({logoH, m_boxH, textH}) + mm(2) : 0;
+    }
+
+    static Style titleStyle() { return Style::bolded(11); }
+
+    void drawHeader()
+    {
+        const HeaderBlock &h = m_r.header;
+        if (!h.show || !m_p)
+            return;
+        if (!h.logo.isNull() && !h.logoSizeMm.isEmpty())
+            m_p->drawImage(QRectF(0, 0, mm(h.logoSizeMm.width()), mm(h.logoSizeMm.height())), h.logo);
+        Style small;
+        small.pointSize = 7;
+        text(QRectF(m_side, 0, m_pageW - 2 * m_side, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName, small);
+        text(QRectF(m_side, mm(4.5), m_pageW - 2 * m_side, m_titleH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+             h.title, titleStyle());
+        Style line;
+        line.pointSize = 8;
+        double y = mm(4.5) + m_titleH;
+        for (const QString &l : h.lines) {
+            text(QRectF(m_side, y, m_pageW - 2 * m_side, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, l, line);
+            y += mm(4);
+        }
+        if (h.codeBox) {
+            const double x0 = m_pageW - m_boxW;
+            const double widths[3] = {mm(26), mm(16), mm(20)};
+            const QString captions[3] = {QStringLiteral("CÓDIGO"), QStringLiteral("REVISÃO"), QStringLiteral("FL")};
+            const QString values[3] = {h.code, h.revision,
+                                       QStringLiteral("%1/%2").arg(m_page).arg(std::max(m_pageCount, m_page))};
+            QPen pen(Qt::black);
+            pen.setWidthF(mm(0.25));
+            double x = x0;
+            Style cap;
+            cap.pointSize = 6;
+            Style val = Style::bolded(8);
+            for (int i = 0; i < 3; ++i) {
+                m_p->setPen(pen);
+                m_p->setBrush(Qt::NoBrush);
+                m_p->drawRect(QRectF(x, 0, widths[i], m_boxH));
+                text(QRectF(x, mm(0.3), widths[i], mm(3.2)), Qt::AlignHCenter | Qt::AlignVCenter, captions[i], cap);
+                text(QRectF(x, mm(3.5), widths[i], mm(5.5)), (i == 0 ? Qt::AlignHCenter : Qt::AlignHCenter) | Qt::AlignVCenter,
+                     values[i], val);
+                x += widths[i];
+            }
+        }
+    }
+
+    void startPage()
+    {
+        if (m_page > 0 && m_p)
+            m_device->newPage();
+        ++m_page;
+        drawHeader();
+        m_y = m_headerH;
+        m_top = m_y;
+        if (m_inSection >= 0)
+            headings(m_r.sections.at(m_inSection));
+        m_pageTop = m_y;
+    }
+
+    double bottom() const { return m_pageH; }
+
+    // Makes room for h; a new page when it does not fit and the page holds something.
+    void ensure(double h)
+    {
+        if (m_y + h > bottom() + 0.01 && m_y > m_pageTop + 0.01)
+            startPage();
+    }
+
+    double headingsHeight(const Section &s) const
+    {
+        const int n = s.headingLines();
+        return n ? n * mm(s.lineHeightMm) + mm(1.5) : 0;
+    }
+
+    void headings(const Section &s)
+    {
+        const int n = s.headingLines();
+        if (!n)
+            return;
+        const double h = headingsHeight(s);
+        rule(m_y + mm(0.2));
+        for (const Column &c : s.columns) {
+            text(QRectF(mm(c.xMm), m_y + mm(0.75) + c.line * mm(s.lineHeightMm), mm(c.widthMm), mm(s.lineHeightMm)),
+                 alignFlags(c.align) | Qt::AlignVCenter, c.heading, s.headingStyle);
+        }
+        rule(m_y + h - mm(0.2));
+        m_y += h;
+    }
+
+    void band(const Band &b)
+    {
+        const double h = mm(b.heightMm);
+        ensure(h);
+        if (m_p && b.paint) {
+            m_p->save();
+            b.paint(BandContext{m_p, QRectF(0, m_y, m_pageW, h), m_px, m_page, std::max(m_pageCount, m_page)});
+            m_p->restore();
+        }
+        m_y += h;
+    }
+
+    struct Acc {
+        double sum = 0;
+        qint64 count = 0;
+    };
+
+    static void accumulate(std::vector<Acc> &accs, const std::vector<Total> &totals, const Record &rec)
+    {
+        for (size_t i = 0; i < totals.size(); ++i) {
+            const Total &t = totals[i];
+            const QVariant v = t.value ? t.value(rec) : (t.field.isEmpty() ? QVariant() : rec.value(t.field));
+            if (t.op == Total::Sum)
+                accs[i].sum += v.toDouble();
+            else if (t.field.isEmpty() && !t.value)
+                ++accs[i].count;
+            else if (!v.isNull() && !v.toString().trimmed().isEmpty())
+                ++accs[i].count;
+        }
+    }
+
+    void totalsBand(const Section &s, const std::vector<Total> &totals, const std::vector<Acc> &accs)
+    {
+        if (totals.empty())
+            return;
+        int lines = 1;
+        for (const Total &t : totals)
+            lines = std::max(lines, t.line + 1);
+        const double lh = mm(s.lineHeightMm);
+        ensure(lines * lh + mm(1));
+        const double y = m_y + mm(0.5);
+        for (size_t i = 0; i < totals.size(); ++i) {
+            const Total &t = totals[i];
+            const double v = t.op == Total::Sum ? accs[i].sum : double(accs[i].count);
+            const QRectF vr(mm(t.xMm), y + t.line * lh, mm(t.widthMm), lh);
+            text(vr, alignFlags(t.align) | Qt::AlignVCenter, formatValue(v, t.format), t.style);
+            if (!t.label.isEmpty()) {
+                const double lx = t.labelXMm >= 0 ? mm(t.labelXMm) : vr.left() - mm(t.labelWidthMm);
+                const QRectF lr(lx, y + t.line * lh, t.labelXMm >= 0 ? mm(t.labelWidthMm) : mm(t.labelWidthMm) - mm(1), lh);
+                text(lr, (t.labelXMm >= 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t.label, t.style);
+            }
+        }
+        m_y += lines * lh + mm(1);
+    }
+
+    double recordHeight(const Section &s, const Record &rec)
+    {
+        const double lh = mm(s.lineHeightMm);
+        double h = s.detailLines() * lh;
+        for (const Cell &c : s.cells) {
+            if (!c.wrap || c.kind != Cell::Kind::Text)
+                continue;
+            const double th = wrappedHeight(cellText(c, rec), c.style, mm(c.widthMm));
+            h = std::max(h, c.line * lh + std::max(th, c.lines * lh));
+        }
+        return h;
+    }
+
+    void record(const Section &s, const Record &rec, double h)
+    {
+        if (!m_p) {
+            m_y += h;
+            return;
+        }
+        const double lh = mm(s.lineHeightMm);
+        if (s.rowBackground) {
+            const QColor bg = s.rowBackground(rec);
+            if (bg.isValid())
+                m_p->fillRect(QRectF(0, m_y, m_pageW, h), bg);
+        }
+        for (const Cell &c : s.cells) {
+            const QRectF r(mm(c.xMm), m_y + c.line * lh, mm(c.widthMm), c.wrap ? h - c.line * lh : c.lines * lh);
+            switch (c.kind) {
+            case Cell::Kind::Text: {
+                const QColor col = c.color ? c.color(rec) : QColor();
+                const int flags = alignFlags(c.align) | (c.wrap ? (Qt::TextWordWrap | Qt::AlignTop) : Qt::AlignVCenter);
+                text(r, flags, cellText(c, rec), c.style, col);
+                break;
+            }
+            case Cell::Kind::Image: {
+                const QVariant v = cellRaw(c, rec);
+                QImage img = v.typeId() == QMetaType::QImage ? v.value<QImage>() : QImage::fromData(v.toByteArray());
+                if (!img.isNull())
+                    m_p->drawImage(r, img);
+                break;
+            }
+            case Cell::Kind::Barcode: {
+                barcode::Barcode bc;
+                if (bc.encode(c.symbology, cellRaw(c, rec).toString())) {
+                    const double margin = mm(1);
+                    bc.draw(*m_p, r.adjusted(margin, mm(0.5), -margin, -mm(0.5)), c.barcodeText);
+                }
+                break;
+            }
+            }
+        }
+        if (s.ruleBetweenRecords) {
+            QPen pen(QColor(120, 120, 120));
+            pen.setWidthF(mm(0.1));
+            m_p->setPen(pen);
+            m_p->drawLine(QPointF(0, m_y + h), QPointF(m_pageW, m_y + h));
+        }
+        m_y += h;
+    }
+
+    void section(int si)
+    {
+        const Section &s = m_r.sections.at(si);
+        const qint64 rows = m_prep.rowCount(si);
+        if (rows == 0 && s.hideWhenEmpty)
+            return;
+        const QHash<QString, int> &index = m_prep.fieldIndex(si);
+        const double lh = mm(s.lineHeightMm);
+        if (!s.caption.isEmpty()) {
+            ensure(mm(6) + headingsHeight(s) + lh);
+            text(QRectF(0, m_y + mm(1), m_pageW, mm(5)), Qt::AlignLeft | Qt::AlignVCenter, s.caption, s.captionStyle);
+            m_y += mm(6);
+        } else {
+            ensure(headingsHeight(s) + lh);
+        }
+        headings(s);
+        m_inSection = si;
+
+        const size_t G = s.groups.size();
+        std::vector<QVariant> keys(G);
+        std::vector<std::vector<Acc>> groupAcc(G);
+        for (size_t g = 0; g < G; ++g)
+            groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
+        std::vector<Acc> sectionAcc(s.totals.size());
+        bool first = true;
+        const Values empty;
+        Record lastRec(&empty, &index);
+        Values last;
+
+        auto reader = m_prep.reader(si);
+        Values row;
+        while (reader->next(row)) {
+            const Record rec(&row, &index);
+            // Which group level changes first.
+            size_t change = G;
+            for (size_t g = 0; g < G; ++g) {
+                const QVariant k = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
+                if (first || k != keys[g]) {
+                    change = g;
+                    break;
+                }
+            }
+            const double h = recordHeight(s, rec);
+            if (change < G) {
+                if (!first)
+                    for (size_t g = G; g-- > change;)
+                        totalsBand(s, s.groups[g].totals, groupAcc[g]);
+                for (size_t g = change; g < G; ++g) {
+                    keys[g] = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
+                    groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
+                    if (s.groups[g].newPage && !first && m_y > m_pageTop + 0.01)
+                        startPage();
+                    if (s.groups[g].header) {
+                        const QString t = s.groups[g].header(rec);
+                        ensure(lh + mm(0.5) + h);
+                        text(QRectF(0, m_y + mm(0.5), m_pageW, lh), Qt::AlignLeft | Qt::AlignVCenter, t,
+                             s.groups[g].headerStyle);
+                        m_y += lh + mm(0.5);
+                    }
+                }
+            }
+            first = false;
+            ensure(h);
+            record(s, rec, h);
+            for (size_t g = 0; g < G; ++g)
+                accumulate(groupAcc[g], s.groups[g].totals, rec);
+            accumulate(sectionAcc, s.totals, rec);
+        }
+        if (!first)
+            for (size_t g = G; g-- > 0;)
+                totalsBand(s, s.groups[g].totals, groupAcc[g]);
+        m_inSection = -1;
+        if (!s.totals.empty()) {
+            ensure(mm(1));
+            rule(m_y + mm(0.3), 0.15);
+            totalsBand(s, s.totals, sectionAcc);
+        }
+        m_y += mm(2);
+    }
+
+    void closing()
+    {
+        const double h = mm(6);
+        ensure(h);
+        rule(m_y + mm(0.5), 0.15);
+        Style st;
+        st.pointSize = 7;
+        text(QRectF(0, m_y + mm(1), m_pageW / 2, mm(4.5)), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Impresso em %1").arg(m_prep.printedAt().toString(QStringLiteral("dd/MM/yyyy hh:mm"))), st);
+        text(QRectF(m_pageW / 2, m_y + mm(1), m_pageW / 2, mm(4.5)), Qt::AlignRight | Qt::AlignVCenter,
+             m_r.productTitle, st);
+        m_y += h;
+    }
+
+    const PreparedReport &m_prep;
+    const Report &m_r;
+    QPagedPaintDevice *m_device;
+    QPainter *m_p;
+    int m_pageCount;
+    double m_px = 1, m_pageW = 0, m_pageH = 0;
+    double m_boxW = 0, m_boxH = 0, m_side = 0, m_titleH = 0, m_headerH = 0;
+    double m_y = 0, m_top = 0, m_pageTop = 0;
+    int m_page = 0;
+    int m_inSection = -1;
+    QHash<QString, QFont> m_fonts;
+};
+
+} // namespace
+
+void Renderer::applyLayout(QPagedPaintDevice *device) const
+{
+    const Report &r = m_report.report();
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, r.marginsMm, QPageLayout::Millimeter));
+}
+
+bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout)
+{
+    if (!keepLayout)
+        applyLayout(device);
+    {
+        Pass measure(m_report, device, nullptr, 0);
+        m_pages = measure.run();
+    }
+    QPainter painter;
+    if (!painter.begin(device)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível iniciar a impressão");
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    Pass draw(m_report, device, &painter, m_pages);
+    draw.run();
+    return painter.end();
+}
+
+bool savePdf(const PreparedReport &report, const QString &path, QString *error, int *pages)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível gravar o arquivo %1").arg(path);
+        return false;
+    }
+    probe.close();
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Tavelmor"));
+    writer.setTitle(report.report().header.title);
+    Renderer r(report);
+    const bool ok = r.render(&writer, error);
+    if (pages)
+        *pages = r.pageCount();
+    return ok;
+}
+
+bool print(const PreparedReport &report, QPrinter *printer, QString *error)
+{
+    Renderer r(report);
+    return r.render(printer, error);
+}
+
+void preview(const PreparedReport &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Renderer layout(report);
+    layout.applyLayout(&printer);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(report.report().header.title);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) {
+        Renderer r(report);
+        r.render(p, nullptr, true);
+    });
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    dlg.exec();
+}
+
+namespace {
+PreviewHandler &previewHandler()
+{
+    static PreviewHandler h;
+    return h;
+}
+} // namespace
+
+void showPreview(const PreparedReport &report, QWidget *parent)
+{
+    if (previewHandler())
+        previewHandler()(report, parent);
+    else
+        preview(report, parent);
+}
+
+void setPreviewHandler(PreviewHandler handler)
+{
+    previewHandler() = std::move(handler);
+}
+
+bool printWithDialog(const PreparedReport &report, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Renderer r(report);
+    r.applyLayout(&printer);
+    QPrintDialog dlg(&printer, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    return r.render(&printer, nullptr, true);
+}
+
+namespace {
+
+QString csvField(const QString &v)
+{
+    if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n'))
+        || v.contains(QLatin1Char('\r'))) {
+        QString q = v;
+        q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + q + QLatin1Char('"');
+    }
+    return v;
+}
+
+} // namespace
+
+bool writeCsv(const PreparedReport &report, int section, QIODevice *out)
+{
+    const Section &s = report.report().sections.at(section);
+    QTextStream ts(out);
+    ts.setEncoding(QStringConverter::Utf8);
+    QStringList heads;
+    std::vector<const Cell *> cells;
+    for (const Cell &c : s.cells) {
+        if (c.csvName.isEmpty() || c.kind == Cell::Kind::Image)
+            continue;
+        heads << csvField(c.csvName);
+        cells.push_back(&c);
+    }
+    ts << heads.join(QLatin1Char(',')) << '\n';
+    const QHash<QString, int> &index = report.fieldIndex(section);
+    report.forEachRow(section, [&](const Values &row) {
+        const Record rec(&row, &index);
+        QStringList line;
+        for (const Cell *c : cells) {
+            const QVariant v = cellRaw(*c, rec);
+            line << csvField(formatValue(v, c->format));
+        }
+        ts << line.join(QLatin1Char(',')) << '\n';
+        return true;
+    });
+    ts.flush();
+    return ts.status() == QTextStream::Ok;
+}
+
+QString csvText(const PreparedReport &report, int section)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    writeCsv(report, section, &buf);
+    return QString::fromUtf8(bytes);
+}
+
+sheet::ExportTable exportTable(const PreparedReport &report, int section, const sheet::TitleBlock &title,
+                               sheet::DateMode dates)
+{
+    const Section &s = report.report().sections.at(section);
+    sheet::ExportTable t;
+    t.title = title;
+    t.dates = dates;
+    t.sheetName = report.report().name;
+    std::vector<const Cell *> cells;
+    for (const Cell &c : s.cells) {
+        if (c.csvName.isEmpty() || c.kind == Cell::Kind::Image)
+            continue;
+        t.headings << c.csvName;
+        cells.push_back(&c);
+    }
+    std::shared_ptr<PreparedReport::Reader> reader = report.reader(section);
+    const QHash<QString, int> *index = &report.fieldIndex(section);
+    t.next = [reader, cells, index](QVector<QVariant> &out) {
+        Values row;
+        if (!reader->next(row))
+            return false;
+        const Record rec(&row, index);
+        out.clear();
+        for (const Cell *c : cells)
+            out.append(cellRaw(*c, rec));
+        return true;
+    };
+    return t;
+}
+
+} // namespace tav::report

@@ -1,0 +1,310 @@
+// The report layer: multi-page PDF with the header box on every page, groups and
+// totals read back from the PDF text, CSV rows against a reference file, sub-reports
+// hidden when empty, landscape pages, barcodes in a row.
+#include "platform/Clock.h"
+#include "platform/report/Renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tav::report;
+
+namespace {
+
+QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool have(const char *tool)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+// Movement rows: kind, code, name, date, quantity, value.
+std::shared_ptr<RowSource> movements(int n)
+{
+    auto i = std::make_shared<int>(0);
+    return std::make_shared<GeneratorRowSource>(
+        QStringList{"Tipo", "Codigo", "Nome", "Data", "Quantidade", "Valor"},
+        [i, n](Values &row) {
+            if (*i >= n)
+                return false;
+            const int k = (*i)++;
+            row = {k < n / 3 ? QStringLiteral("EPI") : QStringLiteral("FERRAMENTA"),
+                   QStringLiteral("%1").arg(k + 1, 8, 10, QLatin1Char('0')),
+                   QStringLiteral("Item número %1").arg(k + 1), QDate(2023, 3, 1).addDays(k % 28),
+                   double(k % 5 + 1), 10.25 * (k % 3 + 1)};
+            return true;
+        });
+}
+
+Report movementReport(int n)
+{
+    Report r;
+    r.name = QStringLiteral("Movimentos");
+    r.printedAt = QDateTime(QDate(2026, 12, 19), QTime(10, 30));
+    r.header.companyName = QStringLiteral("Empresa Modelo Ltda");
+    r.header.title = QStringLiteral("RELAÇÃO DE MOVIMENTOS");
+    r.header.code = QStringLiteral("REL-0042");
+    r.header.revision = QStringLiteral("3");
+    r.header.lines << QStringLiteral("Período: 01/03/2023 a 31/03/2023");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(30, 90, 160));
+    r.header.logo = logo;
+    r.header.logoSizeMm = QSizeF(35, 14);
+    Section &s = r.addSection(movements(n));
+    s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 20)
+        .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 22, 80)
+        .field(QStringLiteral("DATA"), QStringLiteral("Data"), 104, 20, Align::Left, Format::Date)
+        .field(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 126, 20, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("VALOR"), QStringLiteral("Valor"), 150, 25, Align::Right, Format::Money);
+    Group g;
+    g.key = [](const Record &rec) { return rec.value(QStringLiteral("Tipo")); };
+    g.header = [](const Record &rec) { return QStringLiteral("Tipo: ") + rec.value(QStringLiteral("Tipo")).toString(); };
+    Total count;
+    count.op = Total::Count;
+    count.format = Format::Integer;
+    count.xMm = 22;
+    count.widthMm = 15;
+    count.label = QStringLiteral("Qtos itens:");
+    count.labelWidthMm = 20;
+    count.align = Align::Left;
+    count.xMm = 42;
+    Total sum;
+    sum.field = QStringLiteral("Valor");
+    sum.format = Format::Money;
+    sum.xMm = 150;
+    sum.widthMm = 25;
+    sum.label = QStringLiteral("Total do tipo");
+    g.totals = {count, sum};
+    s.groups.push_back(g);
+    s.total(QStringLiteral("Valor"), Total::Sum, 150, 25, QStringLiteral("Total geral...."), Format::Money);
+    return r;
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void formats_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("money thousands") << QVariant(1234567.5) << int(Format::Money) << "1,234,567.50";
+        QTest::newRow("money negative") << QVariant(-1234.5) << int(Format::Money) << "-1,234.50";
+        QTest::newRow("money negative zero") << QVariant(-0.001) << int(Format::Money) << "0.00";
+        QTest::newRow("money small") << QVariant(999.999) << int(Format::Money) << "1,000.00";
+        QTest::newRow("decimal") << QVariant(3) << int(Format::Decimal2) << "3.00";
+        QTest::newRow("date") << QVariant(QDate(2023, 3, 10)) << int(Format::Date) << "10/03/2023";
+        QTest::newRow("time") << QVariant(QTime(9, 5, 33)) << int(Format::Time) << "09:05";
+        QTest::newRow("null") << QVariant() << int(Format::Money) << "";
+        QTest::newRow("integer rounds") << QVariant(2.6) << int(Format::Integer) << "3";
+    }
+    void formats()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, format);
+        QFETCH(QString, expected);
+        QCOMPARE(formatValue(value, Format(format)), expected);
+    }
+
+    // 300 rows over several pages: every page has the header, the headings and
+    // "FL i/N"; the group and report totals are right.
+    void multiPagePdf()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        PreparedReport prep(movementReport(300));
+        const QString pdf = m_dir.filePath("movimentos.pdf");
+        int pages = 0;
+        QString error;
+        QVERIFY2(savePdf(prep, pdf, &error, &pages), qPrintable(error));
+        QVERIFY(pages >= 4);
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QStringList perPage = text.split(QLatin1Char('\f'));
+        if (perPage.last().trimmed().isEmpty())
+            perPage.removeLast();
+        QCOMPARE(perPage.size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            const QString &p = perPage.at(i);
+            QVERIFY2(p.contains("RELAÇÃO DE MOVIMENTOS"), qPrintable(QString::number(i + 1)));
+            QVERIFY(p.contains("Empresa Modelo Ltda"));
+            QVERIFY(p.contains("REL-0042"));
+            QVERIFY(p.contains("REVISÃO"));
+            QVERIFY(p.contains(QRegularExpression(QStringLiteral("\\bNOME\\b.*\\bDATA\\b.*\\bQTD\\b.*\\bVALOR\\b"))));
+            QVERIFY2(p.contains(QStringLiteral("%1/%2").arg(i + 1).arg(pages)), qPrintable(p.left(400)));
+        }
+        // 100 EPI rows and 200 tool rows; values 10.25, 20.50, 30.75 in turn.
+        double epi = 0, tools = 0;
+        for (int k = 0; k < 300; ++k)
+            (k < 100 ? epi : tools) += 10.25 * (k % 3 + 1);
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Qtos itens:\\s+100\\b"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Qtos itens:\\s+200\\b"))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total do tipo\\s+%1").arg(QRegularExpression::escape(formatMoney(epi))))));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total do tipo\\s+%1").arg(QRegularExpression::escape(formatMoney(tools))))));
+        QVERIFY(perPage.last().contains(QRegularExpression(
+            QStringLiteral("Total geral\\.\\.\\.\\.\\s+%1").arg(QRegularExpression::escape(formatMoney(epi + tools))))));
+        QVERIFY(perPage.last().contains("Impresso em 19/12/2026 10:30"));
+        QVERIFY(perPage.last().contains("Tavelmor"));
+        QVERIFY(text.contains("Tipo: EPI"));
+        QVERIFY(text.contains("Item número 300"));
+        // The same rows make the same pages when printed again (kept rows).
+        int again = 0;
+        QVERIFY(savePdf(prep, m_dir.filePath("again.pdf"), nullptr, &again));
+        QCOMPARE(again, pages);
+        if (have("pdftoppm"))
+            run("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", pdf, m_dir.filePath("movimentos")});
+        if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_REPORTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS")).filePath("movimentos.pdf"));
+    }
+
+    void csvMatchesReference()
+    {
+        Report r;
+        Section &s = r.addSection(std::make_shared<ListRowSource>(
+            QStringList{"Codigo", "Nome", "Data", "Valor"},
+            QVector<Values>{{"00000001", "Luva, raspa", QDate(2023, 3, 10), 1234.5},
+                            {"00000002", "Capacete \"aba\"", QDate(2023, 3, 11), -2.0},
+                            {"00000003", QVariant(), QVariant(), QVariant()}}));
+        s.field("CÓDIGO", "Codigo", 0, 20).field("NOME", "Nome", 20, 60)
+            .field("DATA", "Data", 80, 20, Align::Left, Format::Date)
+            .field("VALOR", "Valor", 100, 20, Align::Right, Format::Money);
+        PreparedReport prep(std::move(r));
+        QFile ref(QFINDTESTDATA("reference/csv_basic.csv"));
+        QVERIFY(ref.open(QIODevice::ReadOnly));
+        QCOMPARE(csvText(prep), QString::fromUtf8(ref.readAll()));
+        QCOMPARE(prep.rowCount(0), 3);
+    }
+
+    void emptySubReportIsHidden_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("two rows") << 2;
+    }
+    void emptySubReportIsHidden()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        QFETCH(int, rows);
+        Report r = movementReport(5);
+        QVector<Values> vouchers;
+        for (int i = 0; i < rows; ++i)
+            vouchers.append({QStringLiteral("V%1").arg(i), 5.0});
+        Section sub;
+        sub.caption = QStringLiteral("VALES");
+        sub.rows = std::make_shared<ListRowSource>(QStringList{"Termo", "ValorVale"}, vouchers);
+        sub.hideWhenEmpty = true;
+        sub.field("Nº TERMO", "Termo", 0, 30).field("VALOR", "ValorVale", 30, 25, Align::Right, Format::Money);
+        sub.total("ValorVale", Total::Sum, 30, 25, "Total de vales", Format::Money);
+        r.sections.push_back(sub);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath(QStringLiteral("sub%1.pdf").arg(rows));
+        QVERIFY(savePdf(prep, pdf));
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QCOMPARE(text.contains("VALES"), rows > 0);
+        QCOMPARE(text.contains("Total de vales"), rows > 0);
+        if (rows)
+            QVERIFY(text.contains(QRegularExpression("Total de vales\\s+10.00")));
+    }
+
+    void landscapeAndWrappedRows()
+    {
+        if (!have("pdfinfo"))
+            QSKIP("pdfinfo missing");
+        Report r;
+        r.orientation = QPageLayout::Landscape;
+        r.header.title = QStringLiteral("FICHA");
+        QVector<Values> rows;
+        const QString memo = QStringLiteral("texto longo ").repeated(120);
+        for (int i = 0; i < 20; ++i)
+            rows.append({i, memo});
+        Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"N", "Obs"}, rows));
+        s.field("N", "N", 0, 10);
+        Cell obs;
+        obs.field = "Obs";
+        obs.xMm = 12;
+        obs.widthMm = 150;
+        obs.wrap = true;
+        s.add(obs);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath("landscape.pdf");
+        int pages = 0;
+        QVERIFY(savePdf(prep, pdf, nullptr, &pages));
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+842 x 595")), qPrintable(info));
+        // Each memo wraps to several lines, so 20 records need far more than one page.
+        QVERIFY(pages >= 3);
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))));
+    }
+
+    void barcodeAndImageInRow()
+    {
+        if (!have("pdftoppm") || !have("zbarimg"))
+            QSKIP("pdftoppm or zbarimg missing");
+        Report r;
+        r.header.show = false;
+        r.closingLine = false;
+        QImage photo(30, 40, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        Section &s = r.addSection(std::make_shared<ListRowSource>(
+            QStringList{"Codigo", "Foto"}, QVector<Values>{{"TAV-0042", photo}}));
+        Cell bc;
+        bc.kind = Cell::Kind::Barcode;
+        bc.field = "Codigo";
+        bc.symbology = tav::barcode::Symbology::Code128;
+        bc.xMm = 10;
+        bc.widthMm = 70;
+        bc.lines = 5;
+        s.add(bc);
+        Cell img;
+        img.kind = Cell::Kind::Image;
+        img.field = "Foto";
+        img.xMm = 100;
+        img.widthMm = 15;
+        img.lines = 5;
+        s.add(img);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath("barcode.pdf");
+        QVERIFY(savePdf(prep, pdf));
+        run("pdftoppm", {"-png", "-r", "200", "-singlefile", pdf, m_dir.filePath("barcode")});
+        QImage page(m_dir.filePath("barcode.png"));
+        QVERIFY(!page.isNull());
+        // The photo is there, red, right of the bars.
+        const double px = 200 / 25.4;
+        const QColor c = page.pixelColor(int((6.35 + 107) * px), int((6.35 + 10) * px));
+        QVERIFY2(c.red() > 200 && c.green() < 60, qPrintable(c.name()));
+        const QString decoded = run("zbarimg", {"-q", m_dir.filePath("barcode.png")});
+        QCOMPARE(decoded.trimmed(), QStringLiteral("CODE-128:TAV-0042"));
+    }
+
+    void unwritablePdfFails()
+    {
+        PreparedReport prep(movementReport(3));
+        QString error;
+        QVERIFY(!savePdf(prep, "/proc/no/such/dir/x.pdf", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(ReportTest)
+#include "test_report.moc"
