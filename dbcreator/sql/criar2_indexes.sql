@@ -339,3 +339,31 @@ ALTER TABLE `testes`
 
 ALTER TABLE `digitais`
   ADD INDEX IF NOT EXISTS `digital_idx1` (`matricula`, `empresa`);
+
+-- Nome do local no estoque por local, nos catálogos e nas transferências entre locais:
+-- a troca de nome de um local e a verificação antes de excluí-lo procuram por ele.
+
+ALTER TABLE `estoquef`
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+
+ALTER TABLE `estoquee`
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+
+ALTER TABLE `estoquei`
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+
+ALTER TABLE `itens`
+  ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`);
+
+ALTER TABLE `epi`
+  ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`);
+
+ALTER TABLE `insumos`
+  ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`);
+
+ALTER TABLE `transfloc`
+  ADD INDEX IF NOT EXISTS `ix_lorigem` (`LOrigem`),
+  ADD INDEX IF NOT EXISTS `ix_ldestino` (`LDestino`);
+
+ALTER TABLE `permiteloc`
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);

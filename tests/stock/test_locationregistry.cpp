@@ -124,6 +124,15 @@ private slots:
         QVERIFY(!guarded.contains(QStringLiteral("itens.localizacao")));
         QVERIFY(!guarded.contains(QStringLiteral("permiteloc.local")));
         QCOMPARE(guarded.size(), renamed.size() - 4); // the three catalogues and permiteloc
+
+        // Every one of them leads an index, so the cascade and the guard never scan.
+        QVERIFY(q.run(QStringLiteral("SELECT DISTINCT table_name, column_name FROM information_schema.statistics "
+                                     "WHERE table_schema = DATABASE() AND seq_in_index = 1")));
+        QSet<QString> indexed;
+        while (q.next())
+            indexed.insert(q.value(0).toString().toLower() + QLatin1Char('.') + q.value(1).toString().toLower());
+        for (const QString &c : renamed)
+            QVERIFY2(indexed.contains(c), qPrintable(c));
     }
 
     void renameCarriesTheNameEverywhere_data()
