@@ -145,4 +145,12 @@ qint64 TestDatabase::count(const QString &table, const QString &where) const
     return scalar(sql).toLongLong();
 }
 
+bool TestDatabase::truncate(const QStringList &tables) const
+{
+    bool ok = true;
+    for (const QString &t : tables)
+        ok = exec(QStringLiteral("TRUNCATE TABLE ") + db::quoteIdentifier(t)) && ok;
+    return ok;
+}
+
 } // namespace tav::test

@@ -35,6 +35,8 @@ public:
     bool exec(const QString &sql) const;
     QVariant scalar(const QString &sql) const;
     qint64 count(const QString &table, const QString &where = QString()) const;
+    // Empties the tables (cheaper than a new database between the cases of a test).
+    bool truncate(const QStringList &tables) const;
 
 private:
     QString m_connection;

@@ -1,0 +1,447 @@
+#include "shell/alerts/AlertEngine.h"
+
+#include "data/Db.h"
+#include "data/WaitWindow.h"
+#include "platform/Clock.h"
+#include "shell/helpers/Helpers.h"
+#include "shell/helpers/OpenQueries.h"
+#include "shell/session/Session.h"
+
+#include <QApplication>
+#include <QSqlRecord>
+#include <QVariant>
+#include <malloc.h>
+
+namespace tav::alerts {
+namespace {
+
+const QDate k1900(1900, 1, 1);
+const QDate k1899(1899, 12, 30);
+
+// Lets the window system run every few rows (each call costs more than a row).
+class Walker {
+public:
+    explicit Walker(const Options &o) : m_o(o) {}
+    // False when the build was cancelled.
+    bool next()
+    {
+        if ((++m_rows & 63) == 0 && m_o.pump)
+            m_o.pump();
+        return !(m_o.cancel && *m_o.cancel);
+    }
+
+private:
+    const Options &m_o;
+    quint64 m_rows = 0;
+};
+
+bool cancelled(const Options &o) { return o.cancel && *o.cancel; }
+
+QDate dateOf(const QVariant &v) { return v.isNull() ? QDate() : v.toDate(); }
+
+struct CustodyKind {
+    char tipo;
+    const char *sql;
+    bool caCheck;
+    bool returnAfter1899; // the return date counts only after 30/12/1899
+    Text devHoje;
+    Text vidaHoje;
+    bool tempoShown;
+};
+
+// Columns: 0 counter, 1 Codigo, 2 Matricula, 3 Data, 4 Hora, 5 Quantidade, 6 Recibo,
+// 7 Patrimonio, 8 Contrato, 9 CA, 10 DtVenceCA, 11 return date, 12 life, 13 item name,
+// 14 consumable flag, 15 employee name.
+// The WHERE clause lets through every row one of the three checks may report; the
+// checks themselves run in custodyRow().
+#define CUSTODY_WHERE(RET, LIFE, CACOND) \
+    " WHERE (" CACOND ")" \
+    " OR (:ret1899 = 1 AND s." RET " > '1899-12-30' AND s." RET " <= DATE_ADD(:hoje, INTERVAL :t DAY))" \
+    " OR (:ret1899 = 0 AND s." RET " IS NOT NULL AND s." RET " <= DATE_ADD(:hoje, INTERVAL :t DAY))" \
+    " OR (:vida = 1 AND s." LIFE " > 0 AND s.Data IS NOT NULL AND (s.Data > :hoje" \
+    "     OR DATE_ADD(s.Data, INTERVAL s." LIFE " DAY) <= DATE_ADD(:hoje, INTERVAL :t + 1 DAY)))"
+
+const CustodyKind kEpi = {
+    'E',
+    "SELECT s.contador, s.Codigo, s.Matricula, s.Data, s.Hora, s.Quantidade, s.Recibo,"
+    " s.Patrimonio, s.Contrato, s.CA, s.DtVenceCA, s.Dtdevolver, s.VidaUtil, c.Nome,"
+    " c.Consumivel, e.Nome"
+    " FROM envioepi s LEFT JOIN epi c ON c.Codigo = s.Codigo"
+    " LEFT JOIN empregados e ON e.Matricula = s.Matricula"
+    CUSTODY_WHERE("Dtdevolver", "VidaUtil",
+                  ":ca = 1 AND s.DtVenceCA > '1900-01-01' AND s.DtVenceCA <= DATE_ADD(:hoje, INTERVAL :t DAY)")
+    " ORDER BY s.contador",
+    true, true, Text::DevHojeEpi, Text::VidaHojeEpi, true};
+
+const CustodyKind kFerr = {
+    'F',
+    "SELECT s.contador, s.Codigo, s.Matricula, s.Data, s.Hora, s.Quantidade, s.Recibo,"
+    " s.Patrimonio, s.Contrato, NULL, NULL, s.Dtdevolver, s.VidaUtil, c.Nome,"
+    " c.Consumivel, e.Nome"
+    " FROM envioferramenta s LEFT JOIN itens c ON c.Codigo = s.Codigo"
+    " LEFT JOIN empregados e ON e.Matricula = s.Matricula"
+    CUSTODY_WHERE("Dtdevolver", "VidaUtil", ":ca = 2")
+    " ORDER BY s.contador",
+    false, true, Text::DevHoje, Text::VidaHoje, false};
+
+const CustodyKind kInsumo = {
+    'I',
+    "SELECT s.Contador, s.Codigo, s.Matricula, s.Data, s.Hora, s.Quantidade, s.Recibo,"
+    " s.Patrimonio, s.Contrato, NULL, NULL, s.DtDevolver, s.vidautil, c.Nome,"
+    " c.Consumivel, e.Nome"
+    " FROM saidainsumos s LEFT JOIN insumos c ON c.Codigo = s.Codigo"
+    " LEFT JOIN empregados e ON e.Matricula = s.Matricula"
+    CUSTODY_WHERE("DtDevolver", "vidautil", ":ca = 2")
+    " ORDER BY s.Contador",
+    false, false, Text::DevHoje, Text::VidaHoje, false};
+
+#undef CUSTODY_WHERE
+
+void custodyRow(const db::Query &q, const CustodyKind &k, AlertTable &table, const Options &o)
+{
+    StringPool &pool = table.pool();
+    Alert base;
+    base.tipo = k.tipo;
+    base.contador = q.value(0).toInt();
+    base.codigo = pool.intern(q.value(1).toString());
+    base.matricula = pool.intern(q.value(2).toString());
+    const QDate data = dateOf(q.value(3));
+    base.hora = q.value(4).isNull() ? QTime() : q.value(4).toTime();
+    base.quantidade = q.value(5).toDouble();
+    base.recibo = pool.intern(q.value(6).toString());
+    base.patrimonio = pool.intern(q.value(7).toString());
+    base.contrato = pool.intern(q.value(8).toString());
+    if (k.caCheck)
+        base.ca = pool.intern(q.value(9).toString());
+    const QDate dtVenceCA = dateOf(q.value(10));
+    const QDate devolver = dateOf(q.value(11));
+    base.vidaUtil = q.value(12).toInt();
+    base.nome = pool.intern(q.value(13).toString());
+    const QString cons = q.value(14).toString();
+    base.consumivel = cons.isEmpty() ? 0 : char(cons.at(0).toLatin1());
+    base.empregado = pool.intern(q.value(15).toString());
+    base.tempoShown = k.tempoShown;
+    if (devolver.isValid() && devolver > k1900)
+        base.dtDevolver = devolver;
+    if (data.isValid() && data > k1900)
+        base.data = data;
+
+    const QDate &today = o.today;
+    auto add = [&](Text t, int n, const QDate &d, bool lifeAlert = false) {
+        Alert a = base;
+        a.text = t;
+        a.tempo = n;
+        a.textDate = d;
+        if (lifeAlert)
+            a.data = data;
+        if (t == Text::CaVencida || t == Text::CaHoje || t == Text::CaVencendo)
+            a.dataca = dtVenceCA;
+        table.append(a);
+    };
+
+    // A: CA validity
+    if (k.caCheck && o.alertaVenceCA && dtVenceCA.isValid() && dtVenceCA > k1900) {
+        if (today > dtVenceCA) {
+            add(Text::CaVencida, DiasEntre(today, dtVenceCA), dtVenceCA);
+        } else {
+            const int n = DiasEntre(today, dtVenceCA);
+            if (n <= o.tempoAntes)
+                add(dtVenceCA == today ? Text::CaHoje : Text::CaVencendo, n, dtVenceCA);
+        }
+    }
+    // B: return date
+    if (devolver.isValid() && (!k.returnAfter1899 || devolver > k1899)) {
+        if (today >= devolver) {
+            if (today == devolver)
+                add(k.devHoje, DiasEntre(today, devolver), devolver);
+            else
+                add(Text::DevVencida, DiasEntre(today, devolver), devolver);
+        } else {
+            const int n = DiasEntre(today, devolver);
+            if (n <= o.tempoAntes)
+                add(Text::DevVencer, n, devolver);
+        }
+    }
+    // C: useful life
+    if (o.alertaVenceVida && base.vidaUtil > 0 && data.isValid()) {
+        const int e = DiasEntre(today, data);
+        if (base.vidaUtil - e <= o.tempoAntes) {
+            const QDate end = data.addDays(base.vidaUtil);
+            const int n = DiasEntre(today, end);
+            if (today > end)
+                add(Text::VidaVencida, n, end, true);
+            else if (end == today)
+                add(k.vidaHoje, n, end, true);
+            else
+                add(Text::VidaVencer, n, end, true);
+        }
+    }
+}
+
+bool custody(QSqlDatabase db, AlertTable &table, const Options &o, const CustodyKind &k)
+{
+    if (cancelled(o))
+        return true;
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromLatin1(k.sql)))
+        return false;
+    q.bindValue(QStringLiteral(":hoje"), o.today);
+    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
+    q.bindValue(QStringLiteral(":ca"), o.alertaVenceCA ? 1 : 0);
+    q.bindValue(QStringLiteral(":vida"), o.alertaVenceVida ? 1 : 0);
+    q.bindValue(QStringLiteral(":ret1899"), k.returnAfter1899 ? 1 : 0);
+    if (!q.exec())
+        return false;
+    Walker w(o);
+    while (q.next()) {
+        if (!w.next())
+            break;
+        custodyRow(q, k, table, o);
+    }
+    return true;
+}
+
+struct DatedKind {
+    char tipo;
+    const char *sql;
+    Text overdue;
+    Text ahead;
+};
+
+// Columns: 0 Codigo, 1 Patrimonio, 2 D (newest due date), 3 item name.
+const DatedKind kAfericao = {
+    'F',
+    "SELECT a.Codigo, a.Patrimonio, MAX(a.DataPrevista) AS D, MAX(c.Nome)"
+    " FROM afericao a JOIN indifer u ON u.Codigo = a.Codigo AND u.Patrimonio = a.Patrimonio"
+    " LEFT JOIN itens c ON c.Codigo = a.Codigo"
+    " WHERE a.DataPrevista IS NOT NULL"
+    " GROUP BY a.Codigo, a.Patrimonio"
+    " HAVING D <= DATE_ADD(:hoje, INTERVAL :t DAY)"
+    " ORDER BY a.Codigo, a.Patrimonio",
+    Text::AferVencida, Text::AferVencer};
+
+const DatedKind kTestes = {
+    'E',
+    "SELECT a.Codigo, a.Patrimonio, MAX(a.DataPrevista) AS D, MAX(c.Nome)"
+    " FROM testes a JOIN indiepi u ON u.Codigo = a.Codigo AND u.Patrimonio = a.Patrimonio"
+    " LEFT JOIN epi c ON c.Codigo = a.Codigo"
+    " WHERE a.DataPrevista IS NOT NULL AND a.Codigo IS NOT NULL"
+    " GROUP BY a.Codigo, a.Patrimonio"
+    " HAVING D <= DATE_ADD(:hoje, INTERVAL :t DAY)"
+    " ORDER BY a.Codigo, a.Patrimonio",
+    Text::TesteVencida, Text::TesteVencer};
+
+// Appends a dated alert when due: overdue on or after D, else within the days ahead.
+bool datedAlert(Alert a, const QDate &d, const Options &o, Text overdue, Text ahead, AlertTable &table)
+{
+    const int n = DiasEntre(o.today, d);
+    if (o.today >= d)
+        a.text = overdue;
+    else if (n <= o.tempoAntes)
+        a.text = ahead;
+    else
+        return false;
+    a.tempo = n;
+    a.tempoShown = true;
+    a.textDate = d;
+    table.append(a);
+    return true;
+}
+
+bool dated(QSqlDatabase db, AlertTable &table, const Options &o, const DatedKind &k)
+{
+    if (cancelled(o))
+        return true;
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromLatin1(k.sql)))
+        return false;
+    q.bindValue(QStringLiteral(":hoje"), o.today);
+    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
+    if (!q.exec())
+        return false;
+    StringPool &pool = table.pool();
+    const quint32 blank = pool.intern(QStringLiteral(" "));
+    Walker w(o);
+    while (q.next()) {
+        if (!w.next())
+            break;
+        const QDate d = dateOf(q.value(2));
+        if (!d.isValid())
+            continue;
+        Alert a;
+        a.tipo = k.tipo;
+        a.codigo = pool.intern(q.value(0).toString());
+        a.patrimonio = pool.intern(q.value(1).toString());
+        a.nome = pool.intern(q.value(3).toString());
+        a.matricula = blank;
+        if (d > k1900)
+            a.data = d;
+        datedAlert(a, d, o, k.overdue, k.ahead, table);
+    }
+    return true;
+}
+
+} // namespace
+
+Options Options::fromSession()
+{
+    const Session &s = session();
+    Options o;
+    o.today = tav::today();
+    o.tempoAntes = s.parametros.Tempoantes;
+    o.alertaVenceCA = s.parametros.AlertaVenceCA == QLatin1String("S");
+    o.alertaVenceVida = s.parametros.AlertaVenceVida == QLatin1String("S");
+    o.habEPI = s.direitos.granted(QStringLiteral("HabEPI"));
+    o.habFerr = s.direitos.granted(QStringLiteral("HabFerr"));
+    o.habInsumos = s.direitos.granted(QStringLiteral("HabInsumos"));
+    o.cancel = &session().CancelaProcesso;
+    o.pump = [] { QCoreApplication::processEvents(); };
+    return o;
+}
+
+bool AlertasEPI(QSqlDatabase db, AlertTable &t, const Options &o) { return custody(db, t, o, kEpi); }
+bool AlertasFerramentas(QSqlDatabase db, AlertTable &t, const Options &o) { return custody(db, t, o, kFerr); }
+bool AlertasInsumos(QSqlDatabase db, AlertTable &t, const Options &o) { return custody(db, t, o, kInsumo); }
+bool AlertasAfericao(QSqlDatabase db, AlertTable &t, const Options &o) { return dated(db, t, o, kAfericao); }
+bool AlertasTestes(QSqlDatabase db, AlertTable &t, const Options &o) { return dated(db, t, o, kTestes); }
+
+bool AlertasManutencao(QSqlDatabase db, AlertTable &table, const Options &o)
+{
+    if (cancelled(o))
+        return true;
+    // Its own query: the shared maintenance dataset's current row stays where it is.
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral(
+            "SELECT m.Cont, m.Codigo, m.Tipo, m.Patrimonio, m.DataEntrada, m.Prazo,"
+            " CASE m.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END"
+            " FROM manutencao m"
+            " LEFT JOIN itens i ON m.Tipo = 'F' AND i.Codigo = m.Codigo"
+            " LEFT JOIN epi e ON m.Tipo = 'E' AND e.Codigo = m.Codigo"
+            " LEFT JOIN insumos s ON m.Tipo = 'I' AND s.Codigo = m.Codigo"
+            " WHERE m.DataEntrada IS NOT NULL AND m.DataDV IS NULL AND m.Prazo IS NOT NULL"
+            " AND DATE_ADD(m.DataEntrada, INTERVAL m.Prazo DAY) <= DATE_ADD(:hoje, INTERVAL :t DAY)"
+            " ORDER BY m.Codigo, m.Matricula, m.DataEntrada, m.Cont")))
+        return false;
+    q.bindValue(QStringLiteral(":hoje"), o.today);
+    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
+    if (!q.exec())
+        return false;
+    StringPool &pool = table.pool();
+    const quint32 blank = pool.intern(QStringLiteral(" "));
+    Walker w(o);
+    while (q.next()) {
+        if (!w.next())
+            break;
+        const QDate entrada = dateOf(q.value(4));
+        if (!entrada.isValid())
+            continue;
+        const QDate d = entrada.addDays(q.value(5).toInt());
+        Alert a;
+        a.contador = q.value(0).toInt();
+        a.codigo = pool.intern(q.value(1).toString());
+        const QString tipo = q.value(2).toString();
+        a.tipo = tipo.isEmpty() ? 0 : char(tipo.at(0).toLatin1());
+        a.patrimonio = pool.intern(q.value(3).toString());
+        a.nome = pool.intern(q.value(6).toString());
+        a.matricula = blank;
+        a.data = entrada;
+        if (d > k1900)
+            a.dtDevolver = d;
+        datedAlert(a, d, o, Text::ManutVencida, Text::ManutVencer, table);
+    }
+    return true;
+}
+
+bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
+{
+    if (cancelled(o))
+        return true;
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral(
+            "SELECT p.Protocolo, p.Modo, p.Tipo, p.Termo, p.DtEmite, p.DtEntrega, p.Matricula, e.Nome"
+            " FROM protocolo p LEFT JOIN empregados e ON e.Matricula = p.Matricula"
+            " WHERE p.DtDevolve IS NULL AND (p.DtEntrega IS NULL OR p.DtEntrega <= :hoje)"
+            " ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo")))
+        return false;
+    q.bindValue(QStringLiteral(":hoje"), o.today);
+    if (!q.exec())
+        return false;
+    StringPool &pool = table.pool();
+    const quint32 blank = pool.intern(QStringLiteral(" "));
+    Walker w(o);
+    while (q.next()) {
+        if (!w.next())
+            break;
+        const QString modoTipo = QLatin1Char('(') + q.value(1).toString() + QLatin1Char('/')
+            + q.value(2).toString() + QLatin1Char(')');
+        const QString termo = q.value(3).toString();
+        const QDate emite = dateOf(q.value(4));
+        const QDate entrega = dateOf(q.value(5));
+        Alert a;
+        a.tipo = 'P';
+        a.codigo = pool.intern(q.value(0).toString());
+        a.matricula = pool.intern(q.value(6).toString());
+        a.nome = pool.intern(q.value(7).toString());
+        a.patrimonio = blank;
+        a.tempoShown = true;
+        a.text = Text::Literal;
+        if (!entrega.isValid()) {
+            a.tempo = emite.isValid() ? DiasEntre(o.today, emite) : 0;
+            if (emite.isValid())
+                a.data = emite;
+            a.literal = pool.intern(QStringLiteral("Protocolo não entregue ") + modoTipo
+                                    + QStringLiteral(" emitido há ") + QString::number(a.tempo)
+                                    + QStringLiteral(" dias - Termo: ") + termo);
+        } else {
+            a.tempo = DiasEntre(entrega, o.today);
+            a.data = entrega;
+            a.literal = pool.intern(QStringLiteral("Protocolo ") + modoTipo
+                                    + QStringLiteral(" entregue há ") + QString::number(a.tempo)
+                                    + QStringLiteral(" dias - Termo: ") + termo);
+        }
+        table.append(a);
+    }
+    return true;
+}
+
+int build(QSqlDatabase db, AlertTable &table, const Options &o)
+{
+    table.clear();
+    if (o.habEPI)
+        AlertasEPI(db, table, o);
+    if (o.habFerr)
+        AlertasFerramentas(db, table, o);
+    if (o.habInsumos)
+        AlertasInsumos(db, table, o);
+    if (o.habFerr)
+        AlertasAfericao(db, table, o);
+    if (o.habEPI)
+        AlertasTestes(db, table, o);
+    AlertasManutencao(db, table, o);
+    AlertasProtocolos(db, table, o);
+    return table.size();
+}
+
+int GeraAlertas(QSqlDatabase db, AlertTable &table, QWidget *parent)
+{
+    FechaConsultas();
+    session().CancelaProcesso = false;
+    WaitWindow wait(parent);
+    wait.setCancelFlag(&session().CancelaProcesso);
+    wait.showMessage(QStringLiteral("Aguarde, verificando alertas...\nPara cancelar digite ESC"));
+    const int n = build(db, table, Options::fromSession());
+    wait.hide();
+    return n;
+}
+
+void LiberaMemoria()
+{
+    malloc_trim(0);
+    QCoreApplication::processEvents();
+}
+
+} // namespace tav::alerts

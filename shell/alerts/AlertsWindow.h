@@ -1,0 +1,48 @@
+#pragma once
+// The alerts window: the list of the last build, its orders, printing, export, and
+// the write-off of held consumables on closing.
+#include <QDialog>
+#include <QSqlDatabase>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QTableView;
+
+namespace tav::alerts {
+class AlertTable;
+struct WriteOffResult;
+
+class AlertsWindow : public QDialog {
+    Q_OBJECT
+public:
+    AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent = nullptr);
+
+    QTableView *grid() const { return m_grid; }
+    QCheckBox *devolverBox() const { return m_devolver; }
+    void setOrderIndex(int index); // RadioGroup1Click
+    // Columns of the grid, by field of the table.
+    static const QVector<int> &gridColumns();
+
+    // sButton1Click / sButton3Click: the report and the export, set by the program
+    // (they go through the report and spreadsheet layers).
+    using Action = std::function<void(AlertsWindow *)>;
+    static void setReportAction(Action a);
+    static void setExportAction(Action a);
+
+    void toggleRow(int row); // a click on the "Dev" cell
+
+protected:
+    void done(int r) override; // FormClose
+
+private:
+    void openItem(const QModelIndex &index); // SMDBGrid1DblClick
+
+    QSqlDatabase m_db;
+    AlertTable *m_table;
+    QTableView *m_grid;
+    QCheckBox *m_devolver;
+    QButtonGroup *m_order;
+};
+
+} // namespace tav::alerts
