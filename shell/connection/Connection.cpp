@@ -1,0 +1,325 @@
+#include "shell/connection/Connection.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "shell/session/Session.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace tav::connection {
+
+extern const char *const kSchemaTables[]; // generated from the scripts' table list
+
+namespace {
+TableOpener g_opener;
+} // namespace
+
+QString cannotOpenMessage() { return QStringLiteral("Base de dados não pode ser aberta!"); }
+QString timeoutMessage() { return QStringLiteral("Esgotado o tempo para conexão a base de dados!"); }
+QString disconnectedMessage() { return QStringLiteral("Base de Dados desconectada"); }
+QString tablesFailedMessage()
+{
+    return QStringLiteral("Problema para abrir a base de dados, que pode ser devido a:\n"
+                          " - configuração incorreta da base no arquivo Zodi.ini;\n"
+                          " - executável e base de dados de versões diferentes.\n"
+                          "Leia o arquivo LogErro.txt");
+}
+
+QString failedTableText(const QString &name)
+{
+    return QStringLiteral("Tabela :") + name + QStringLiteral(" não pode ser aberta");
+}
+
+const QStringList &schemaTables()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (int i = 0; kSchemaTables[i]; ++i)
+            n << QString::fromLatin1(kSchemaTables[i]);
+        return n;
+    }();
+    return names;
+}
+
+QStringList checkTables(QSqlDatabase db, const QStringList &names)
+{
+    QStringList failed;
+    for (const QString &t : names) {
+        db::Query q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(db::quoteIdentifier(t))))
+            failed << t;
+    }
+    return failed;
+}
+
+void setDefaultTableOpener(TableOpener opener) { g_opener = std::move(opener); }
+
+TableOpener defaultTableOpener()
+{
+    if (g_opener)
+        return g_opener;
+    return [](QSqlDatabase db) { return checkTables(db, schemaTables()); };
+}
+
+QString errorLogText(const QStringList &entries, const QDateTime &at)
+{
+    if (entries.isEmpty())
+        return QString();
+    const QString eol = QStringLiteral("\r\n");
+    QString out = QStringLiteral("LOG DE ERRO DE ABERTURA ") + at.date().toString(QStringLiteral("dd/MM/yyyy"))
+        + QLatin1Char(' ') + at.time().toString(QStringLiteral("HH:mm:ss")) + eol;
+    out += QString(85, QLatin1Char('-')) + eol;
+    const int width = int(QString::number(entries.size()).size());
+    for (int i = 0; i < entries.size(); ++i)
+        out += QStringLiteral("%1  %2").arg(i + 1, width, 10, QLatin1Char('0')).arg(entries[i]) + eol;
+    return out;
+}
+
+bool writeErrorLog(const QString &path, const QStringList &entries, const QDateTime &at)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(errorLogText(entries, at).toLatin1());
+    return f.commit();
+}
+
+ConnectResult conectaBase(const Session &s, const ConnectOptions &o)
+{
+    ConnectResult r;
+    auto wait = [&](const QString &t) { if (o.waitMessage) o.waitMessage(t); };
+    auto show = [&](const QString &text) {
+        r.message = text;
+        if (o.showMessages)
+            error(text);
+    };
+
+    db::disconnect(o.connectionName);
+    bool portOk = false;
+    const int port = s.PortaBanco.trimmed().toInt(&portOk);
+    if (!portOk || port <= 0 || port > 65535) {
+        r.status = ConnectResult::Error;
+        r.error = QStringLiteral("Porta inválida: \"%1\"").arg(s.PortaBanco);
+        show(cannotOpenMessage());
+        return r;
+    }
+    r.conexaoOK = !s.BaseDados.isEmpty();
+
+    db::Params p;
+    p.host = s.ServidorBanco;
+    p.port = port;
+    p.database = s.BaseDados;
+    p.user = s.UsuarioBanco;
+    p.password = s.SenhaBanco;
+    p.socket = o.socket;
+    p.connectTimeoutSec = qMax(1, (o.limitMs + 999) / 1000);
+
+    QElapsedTimer timer;
+    timer.start();
+    wait(QStringLiteral("Aguarde, abrindo base de dados..."));
+    QString err;
+    QSqlDatabase db = db::connect(o.connectionName, p, &err);
+    wait(QString());
+    if (!db.isOpen()) {
+        r.conexaoOK = false;
+        r.error = err;
+        db = QSqlDatabase();
+        db::disconnect(o.connectionName);
+        // The driver gives up at the limit; an answer that never came is a time-out.
+        if (timer.elapsed() >= qint64(p.connectTimeoutSec) * 1000 - 250) {
+            r.status = ConnectResult::TimedOut;
+            show(timeoutMessage());
+        } else {
+            r.status = ConnectResult::Error;
+            show(cannotOpenMessage());
+        }
+        return r;
+    }
+
+    if (r.conexaoOK) {
+        wait(QStringLiteral("Aguarde, abrindo tabelas..."));
+        const TableOpener opener = o.openTables ? o.openTables : defaultTableOpener();
+        const QStringList failed = opener(db);
+        for (const QString &t : failed)
+            r.failedTables << failedTableText(t);
+        if (!failed.isEmpty())
+            r.conexaoOK = false;
+        wait(QString());
+    }
+    if (r.conexaoOK) {
+        r.status = ConnectResult::Ok;
+        return r;
+    }
+    r.status = ConnectResult::Failed;
+    writeErrorLog(o.logPath.isEmpty() ? paths::dataFile(QStringLiteral("LogErro.txt")) : o.logPath,
+                  r.failedTables, tav::now());
+    show(s.BaseDados.isEmpty() ? disconnectedMessage() : tablesFailedMessage());
+    return r;
+}
+
+namespace {
+QString text(const QSqlRecord &rec, const char *name)
+{
+    const int i = rec.indexOf(QString::fromLatin1(name));
+    return i < 0 ? QString() : rec.value(i).toString();
+}
+int number(const QSqlRecord &rec, const char *name)
+{
+    const int i = rec.indexOf(QString::fromLatin1(name));
+    return i < 0 ? 0 : rec.value(i).toInt();
+}
+} // namespace
+
+bool loadParametros(QSqlDatabase db, Parametros &p, const QString &empresa, QString *error)
+{
+    db::Query q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM `numeros` ORDER BY `registro` LIMIT 1"))) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        return false;
+    }
+    p = Parametros{};
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        p.MotivoPadrao = text(rec, "MotivoPadrao");
+        p.AlertaMSN = text(rec, "AlertaMSN");
+        p.RolaAlerta = text(rec, "RolaAlerta");
+        p.TempoAlerta = number(rec, "TempoAlerta");
+        p.VerLiberados = text(rec, "VerLiberados");
+        p.LembreteMinimo = text(rec, "LembreteMinimo");
+        p.Tempoantes = number(rec, "Tempoantes");
+        p.RequerSenha = text(rec, "RequerSenha");
+        p.AlertaInicio = text(rec, "AlertaInicio");
+        p.AlertaVenceCA = text(rec, "AlertaVenceCA");
+        p.AlertaVenceVida = text(rec, "AlertaVenceVida");
+        p.MultiplasEmpresas = text(rec, "MultiplasEmpresas");
+        p.LiberaDataEnt = text(rec, "LiberaDataEnt");
+        p.TravaMatricula = text(rec, "TravaMatricula");
+        p.UtilizaBarras = text(rec, "UtilizaBarras");
+        p.EmpresaPrincipal = text(rec, "EmpresaPrincipal");
+        p.EmpresaGrupo = text(rec, "EmpresaGrupo");
+        p.PermiteLoc = text(rec, "PermiteLoc");
+        p.trav_barra = text(rec, "trav_barra");
+        p.trav_entr = text(rec, "trav_entr");
+        p.sopatri = text(rec, "sopatri");
+        p.composai = text(rec, "composai");
+        for (int i = 0; i < rec.count(); ++i)
+            p.all.insert(rec.fieldName(i), rec.value(i));
+    }
+    db::Query c(db);
+    if (c.run(QStringLiteral("SELECT `Pais` FROM `empresa` WHERE `Empresa` = :e"), {{QStringLiteral("e"), empresa}})
+        && c.next())
+        p.Pais = c.value(0).toString();
+    return true;
+}
+
+QString currentCompany(QSqlDatabase db, const QString &preferred)
+{
+    if (!preferred.isEmpty()) {
+        db::Query q(db);
+        // The collation ignores case and accents: keep only the exact name.
+        if (q.run(QStringLiteral("SELECT `Empresa` FROM `empresa` WHERE `Empresa` = :e"),
+                  {{QStringLiteral("e"), preferred}})) {
+            while (q.next())
+                if (q.value(0).toString() == preferred)
+                    return preferred;
+        }
+    }
+    db::Query q(db);
+    if (q.exec(QStringLiteral("SELECT `Empresa` FROM `empresa` ORDER BY `Empresa` LIMIT 1")) && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+QString companyTitle(const Parametros &p, const QString &empresa)
+{
+    return p.MultiplasEmpresas == QLatin1String("S") ? p.EmpresaGrupo : empresa;
+}
+
+Logos loadLogos(QSqlDatabase db, const QString &empresa)
+{
+    Logos l;
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT `Comprimento`, `Largura`, `Logo`, `logopatrocinado` "
+                              "FROM `empresa` WHERE `Empresa` = :e"),
+               {{QStringLiteral("e"), empresa}})
+        || !q.next())
+        return l;
+    l.altura = q.value(0).toInt();
+    l.largura = q.value(1).toInt();
+    auto read = [&](int column, Logo &logo) {
+        if (q.value(column).isNull()) {
+            logo.visible = false;
+            return;
+        }
+        logo.visible = true;
+        // A content that is not a picture leaves the image empty (and visible).
+        if (!logo.image.loadFromData(q.value(column).toByteArray()))
+            logo.image = QImage();
+    };
+    read(2, l.empresa);
+    read(3, l.patrocinado);
+    return l;
+}
+
+void showLogo(QLabel *label, const Logo &logo, int largura, int altura)
+{
+    if (!label)
+        return;
+    label->setVisible(logo.visible);
+    if (logo.image.isNull()) {
+        label->clear();
+        return;
+    }
+    QPixmap pm = QPixmap::fromImage(logo.image);
+    if (largura > 0 && altura > 0) {
+        pm = pm.scaled(largura, altura, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        label->setFixedSize(largura, altura);
+    }
+    label->setPixmap(pm);
+}
+
+CarregaResult carregaParametros(QSqlDatabase db, Session &s, const QString &empresa)
+{
+    CarregaResult r;
+    r.ok = loadParametros(db, s.parametros, empresa, &r.error);
+    r.title = companyTitle(s.parametros, empresa);
+    r.logos = loadLogos(db, empresa);
+    s.LogoAltura = r.logos.altura;
+    s.LogoLargura = r.logos.largura;
+    return r;
+}
+
+int zeraQuantidadesNulas(QSqlDatabase db)
+{
+    static const char *const statements[] = {
+        "Update epi Set quantidade=0 where quantidade is null",
+        "Update insumos Set quantidade=0 where quantidade is null",
+        "Update itens Set quantidade=0 where quantidade is null",
+    };
+    int failed = 0;
+    for (const char *sql : statements) {
+        db::Query q(db);
+        if (!q.exec(QString::fromLatin1(sql)))
+            ++failed;
+    }
+    return failed;
+}
+
+void changeCompany(const QString &connectionName, const std::function<void()> &closeQueries,
+                   const std::function<void()> &runStartup)
+{
+    if (closeQueries)
+        closeQueries();
+    db::disconnect(connectionName);
+    if (runStartup)
+        runStartup();
+}
+
+} // namespace tav::connection
