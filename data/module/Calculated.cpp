@@ -1,0 +1,445 @@
+#include "data/module/Calculated.h"
+
+#include "data/Db.h"
+#include "platform/Clock.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+namespace tav::dm::calc {
+
+namespace {
+QString q(const QString &c) { return db::quoteIdentifier(c); }
+
+QString foldKey(const QVector<QVariant> &vals)
+{
+    QStringList parts;
+    for (const QVariant &v : vals)
+        parts << fold(v);
+    return parts.join(QChar(0x1f));
+}
+
+struct Keyed {
+    QHash<QString, QVector<QVariant>> byKey; // folded key -> source values
+};
+
+// One statement: SELECT keys, cols FROM table WHERE (keys) match any of the rows'.
+bool fetchKeyed(QSqlDatabase db, const QString &table, const QStringList &sourceKeys, const QStringList &cols,
+                const QList<QVector<QVariant>> &keys, Keyed *out, const QString &extraWhere = QString(),
+                const QVariantMap &extraBinds = {})
+{
+    if (keys.isEmpty())
+        return true;
+    QStringList select, ors;
+    for (const QString &k : sourceKeys)
+        select << q(k);
+    for (const QString &c : cols)
+        select << q(c);
+    QVariantMap binds = extraBinds;
+    int n = 0;
+    for (const auto &key : keys) {
+        QStringList ands;
+        for (int i = 0; i < sourceKeys.size(); ++i) {
+            const QString p = QStringLiteral("b%1").arg(n++);
+            ands << QStringLiteral("%1 = :%2").arg(q(sourceKeys[i]), p);
+            binds.insert(p, key[i]);
+        }
+        ors << (ands.size() == 1 ? ands.first() : QStringLiteral("(%1)").arg(ands.join(QStringLiteral(" AND "))));
+    }
+    QString sql;
+    if (sourceKeys.size() == 1) {
+        QStringList ph;
+        for (int i = 0; i < n; ++i)
+            ph << QStringLiteral(":b%1").arg(i);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                  .arg(select.join(QStringLiteral(", ")), q(table), q(sourceKeys.first()), ph.join(QStringLiteral(", ")));
+    } else {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)")
+                  .arg(select.join(QStringLiteral(", ")), q(table), ors.join(QStringLiteral(" OR ")));
+    }
+    if (!extraWhere.isEmpty())
+        sql += QStringLiteral(" AND ") + extraWhere;
+    db::Query qq(db);
+    qq.setForwardOnly(true);
+    if (!qq.run(sql, binds))
+        return false; // a failing look-up leaves the fields empty
+    while (qq.next()) {
+        QVector<QVariant> k, v;
+        for (int i = 0; i < sourceKeys.size(); ++i)
+            k << qq.value(i);
+        for (int i = 0; i < cols.size(); ++i)
+            v << qq.value(sourceKeys.size() + i);
+        const QString fk = foldKey(k);
+        if (!out->byKey.contains(fk)) // the first row wins, as a look-up takes the first
+            out->byKey.insert(fk, v);
+    }
+    return true;
+}
+
+QList<QVector<QVariant>> distinctKeys(Dataset &ds, int first, int last, const QVector<int> &fields, QVector<QString> *rowKey,
+                                      const std::function<bool(int)> &want = {})
+{
+    QList<QVector<QVariant>> out;
+    QSet<QString> seen;
+    rowKey->resize(last - first + 1);
+    for (int r = first; r <= last; ++r) {
+        if (want && !want(r))
+            continue;
+        QVector<QVariant> k;
+        bool missing = false;
+        for (int f : fields) {
+            const QVariant v = ds.valueAt(r, f);
+            if (v.isNull() || !v.isValid())
+                missing = true;
+            k << v;
+        }
+        if (missing)
+            continue;
+        const QString fk = foldKey(k);
+        (*rowKey)[r - first] = fk;
+        if (!seen.contains(fk)) {
+            seen.insert(fk);
+            out << k;
+        }
+    }
+    return out;
+}
+
+QVector<int> indexes(Dataset &ds, const QStringList &names)
+{
+    QVector<int> out;
+    for (const QString &n : names)
+        out << ds.fieldIndex(n);
+    return out;
+}
+
+const char *catalogueOf(QChar kind)
+{
+    switch (kind.toUpper().unicode()) {
+    case 'F': return "itens";
+    case 'E': return "epi";
+    case 'I': return "insumos";
+    default: return nullptr;
+    }
+}
+
+double num(const QVariant &v) { return v.toDouble(); }
+} // namespace
+
+QString fold(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() != QMetaType::QString)
+        return v.toString();
+    const QString d = v.toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out.toCaseFolded();
+}
+
+int daysBetween(const QDate &a, const QDate &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return 0;
+    const qint64 d = qAbs(a.daysTo(b));
+    return d == 0 ? 1 : int(d);
+}
+
+void lookup(Dataset &ds, int first, int last, const QString &table, const QStringList &sourceKeys,
+            const QStringList &rowKeys, const QStringList &cols, const QStringList &targets)
+{
+    const QVector<int> kf = indexes(ds, rowKeys);
+    const QVector<int> tf = indexes(ds, targets);
+    if (kf.contains(-1))
+        return;
+    QVector<QString> rowKey;
+    const auto keys = distinctKeys(ds, first, last, kf, &rowKey);
+    Keyed k;
+    if (!fetchKeyed(ds.database(), table, sourceKeys, cols, keys, &k))
+        return;
+    for (int r = first; r <= last; ++r) {
+        const auto it = k.byKey.constFind(rowKey[r - first]);
+        if (rowKey[r - first].isNull() || it == k.byKey.cend())
+            continue;
+        for (int i = 0; i < tf.size(); ++i)
+            if (tf[i] >= 0)
+                ds.setCalc(r, tf[i], it.value().value(i));
+    }
+}
+
+Dataset::Calculator lookupField(const QString &table, const QStringList &sourceKeys, const QStringList &rowKeys,
+                                const QStringList &cols, const QStringList &targets)
+{
+    return [=](Dataset &ds, int first, int last) { lookup(ds, first, last, table, sourceKeys, rowKeys, cols, targets); };
+}
+
+Dataset::Calculator namesByKind(const QString &kindColumn, const QString &codeColumn, const QStringList &cols,
+                                const QStringList &targets, const QString &onlyKinds)
+{
+    return [=](Dataset &ds, int first, int last) {
+        const int kindF = ds.fieldIndex(kindColumn);
+        const int codeF = ds.fieldIndex(codeColumn);
+        const QVector<int> tf = indexes(ds, targets);
+        if (kindF < 0 || codeF < 0)
+            return;
+        for (QChar kind : onlyKinds) {
+            const char *table = catalogueOf(kind);
+            QVector<QString> rowKey;
+            auto want = [&](int r) { return ds.valueAt(r, kindF).toString().trimmed().compare(QString(kind), Qt::CaseInsensitive) == 0; };
+            const auto keys = distinctKeys(ds, first, last, {codeF}, &rowKey, want);
+            if (keys.isEmpty())
+                continue;
+            Keyed k;
+            if (!fetchKeyed(ds.database(), QString::fromLatin1(table), {QStringLiteral("Codigo")}, cols, keys, &k))
+                continue;
+            for (int r = first; r <= last; ++r) {
+                if (!want(r))
+                    continue;
+                const auto it = k.byKey.constFind(rowKey[r - first]);
+                if (it == k.byKey.cend())
+                    continue;
+                for (int i = 0; i < tf.size(); ++i)
+                    if (tf[i] >= 0)
+                        ds.setCalc(r, tf[i], it.value().value(i));
+            }
+        }
+    };
+}
+
+namespace {
+// Last purchase of each item on the page: one statement (with the supplier's name).
+struct Purchase {
+    QVariant data, nota, fornecedor, valor, nomeFornecedor, nfRemessa, documento;
+};
+
+QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<QVector<QVariant>> &codes)
+{
+    QHash<QString, Purchase> out;
+    if (codes.isEmpty())
+        return out;
+    QStringList ph;
+    QVariantMap binds;
+    for (int i = 0; i < codes.size(); ++i) {
+        ph << QStringLiteral(":c%1").arg(i);
+        binds.insert(QStringLiteral("c%1").arg(i), codes[i].first());
+    }
+    QString inner;
+    if (kind == 'I') {
+        inner = QStringLiteral("SELECT p.Codigo AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, p.NFRemessa, "
+                               "p.DocumentoCompra, ROW_NUMBER() OVER (PARTITION BY p.Codigo ORDER BY p.Data DESC) AS rn "
+                               "FROM comprainsumos p WHERE p.Data IS NOT NULL AND p.Codigo IN (%1)");
+    } else {
+        // The EPI statement has no date condition: a purchase without date still counts.
+        inner = QStringLiteral("SELECT p.Item AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, NULL AS NFRemessa, NULL AS DocumentoCompra, "
+                               "ROW_NUMBER() OVER (PARTITION BY p.Item ORDER BY p.Data DESC) AS rn "
+                               "FROM aquisicoes p WHERE p.Tipo = :tipo%2 AND p.Item IN (%1)")
+                    .arg(QStringLiteral("%1"), kind == 'F' ? QStringLiteral(" AND p.Data IS NOT NULL") : QString());
+        binds.insert(QStringLiteral("tipo"), QString(QLatin1Char(kind)));
+    }
+    inner = inner.arg(ph.join(QStringLiteral(", ")));
+    db::Query qq(db);
+    qq.setForwardOnly(true);
+    if (!qq.run(QStringLiteral("SELECT x.item, x.Data, x.NotaFiscal, x.Fornecedor, x.ValUnitario, f.Nome, x.NFRemessa, "
+                               "x.DocumentoCompra FROM (%1) x LEFT JOIN fornecedores f ON f.Codigo = x.Fornecedor "
+                               "WHERE x.rn = 1")
+                    .arg(inner),
+                binds))
+        return out;
+    while (qq.next()) {
+        Purchase p{qq.value(1), qq.value(2), qq.value(3), qq.value(4), qq.value(5), qq.value(6), qq.value(7)};
+        out.insert(fold(qq.value(0)), p);
+    }
+    return out;
+}
+} // namespace
+
+Dataset::Calculator catalogueFigures(char kind)
+{
+    return [kind](Dataset &ds, int first, int last) {
+        auto f = [&](const char *n) { return ds.fieldIndex(QString::fromLatin1(n)); };
+        const int codigo = f("Codigo"), qtd = f("Quantidade"), env = f("QuantEnviada"), tra = f("QuantTransfere"),
+                  aqu = f(kind == 'I' ? "QuantComprada" : "QuantAquisicao"), dev = f("QuantDevolve"),
+                  irr = f("QuantIrrecuperavel"), emp = f("QuantEmprestado"), man = f("QuantManutencao"),
+                  minimo = f(kind == 'I' ? "Minimo" : "EstoqueMinimo"), unitBase = f("UnitBase");
+        const int saldo = f("Saldo"), repor = f("Repor"), nfU = f("NF_U"), codForn = f("Codigo_fornecedor"),
+                  nomeForn = f("NomeFornecedor"), ultData = f("UltimaData"), ultValF = f("UltimoValorF"),
+                  nfR = f("NF_R"), doc = f("Documento"), totEmp = f("TotalEmpresa"), ultVal = f("UltimoValor"),
+                  total = f("Total"), totGeral = f("TotalGeral");
+        QVector<QString> rowKey;
+        const auto codes = distinctKeys(ds, first, last, {codigo}, &rowKey);
+        const auto purchases = lastPurchases(ds.database(), kind, codes);
+        const QDate floor(1900, 1, 1);
+        for (int r = first; r <= last; ++r) {
+            auto v = [&](int fi) { return num(ds.valueAt(r, fi)); };
+            // Empty counters count as 0, as the field reads of the original did.
+            ds.setCalc(r, saldo, v(qtd) + v(env) + v(tra) - v(aqu) - v(dev) + v(irr) + v(emp));
+            if (v(minimo) > v(qtd))
+                ds.setCalc(r, repor, v(minimo) - v(qtd));
+            const auto it = purchases.constFind(rowKey[r - first]);
+            if (!rowKey[r - first].isNull() && it != purchases.cend()) {
+                ds.setCalc(r, nfU, it->nota);
+                ds.setCalc(r, codForn, it->fornecedor);
+                ds.setCalc(r, nomeForn, it->nomeFornecedor);
+                if (!it->data.isNull() && it->data.toDate() > floor)
+                    ds.setCalc(r, ultData, it->data);
+                ds.setCalc(r, ultValF, it->valor);
+                if (kind == 'I') {
+                    ds.setCalc(r, nfR, it->nfRemessa);
+                    ds.setCalc(r, doc, it->documento);
+                }
+            }
+            ds.setCalc(r, totEmp, v(qtd) + v(env) + v(man));
+            const QVariant uv = v(unitBase) > 0 ? ds.valueAt(r, unitBase) : ds.valueAt(r, ultValF);
+            ds.setCalc(r, ultVal, uv);
+            ds.setCalc(r, total, uv.toDouble() * v(qtd));
+            ds.setCalc(r, totGeral, (v(qtd) + v(man) + v(env)) * uv.toDouble());
+        }
+    };
+}
+
+Dataset::Calculator custody(char kind)
+{
+    return [kind](Dataset &ds, int first, int last) {
+        const bool misc = kind == 'I';
+        const QString holder = misc ? QStringLiteral("nomeempregado") : QStringLiteral("nome");
+        lookup(ds, first, last, QStringLiteral("empregados"), {QStringLiteral("Matricula")}, {QStringLiteral("Matricula")},
+               {QStringLiteral("Nome")}, {holder});
+        const QString itemName = kind == 'F' ? QStringLiteral("nomeferramenta") : kind == 'E' ? QStringLiteral("nomeepi") : QStringLiteral("nome");
+        lookup(ds, first, last, QString::fromLatin1(catalogueOf(QLatin1Char(kind))), {QStringLiteral("Codigo")},
+               {QStringLiteral("Codigo")}, {QStringLiteral("Nome"), QStringLiteral("VidaUtil"), QStringLiteral("Consumivel")},
+               {itemName, QStringLiteral("vidapadrao"), QStringLiteral("consumivel")});
+        const int data = ds.fieldIndex(QStringLiteral("Data"));
+        const int life = ds.fieldIndex(QStringLiteral("VidaUtil"));
+        const int uso = ds.fieldIndex(QStringLiteral("VidaUso"));
+        const int resta = ds.fieldIndex(QStringLiteral("VidaResta"));
+        const int cons = ds.fieldIndex(QStringLiteral("consumivel"));
+        const QDate today = tav::today();
+        for (int r = first; r <= last; ++r) {
+            const int used = daysBetween(today, ds.valueAt(r, data).toDate());
+            ds.setCalc(r, uso, used);
+            ds.setCalc(r, resta, 0);
+            const QVariant l = ds.valueAt(r, life);
+            if (!l.isNull() && l.toInt() > 0)
+                ds.setCalc(r, resta, l.toInt() - used);
+            ds.setCalc(r, cons, ds.valueAt(r, cons).toString().trimmed().toUpper() == QLatin1String("S") ? QStringLiteral("S")
+                                                                                                       : QStringLiteral("N"));
+        }
+    };
+}
+
+Dataset::Calculator kitLine(char kind)
+{
+    return [kind](Dataset &ds, int first, int last) {
+        const QString codeCol = kind == 'F' ? QStringLiteral("Ferramenta") : kind == 'E' ? QStringLiteral("EPI") : QStringLiteral("Insumo");
+        const QString nameField = kind == 'F' ? QStringLiteral("nomeferramenta") : kind == 'E' ? QStringLiteral("NomeEPI") : QStringLiteral("nomeinsumo");
+        const int codeF = ds.fieldIndex(codeCol), qtdF = ds.fieldIndex(QStringLiteral("Quantidade"));
+        const int valor = ds.fieldIndex(QStringLiteral("Valor")), total = ds.fieldIndex(QStringLiteral("TotalKit"));
+        const int nameF = ds.fieldIndex(nameField), tipoF = ds.fieldIndex(QStringLiteral("tipo"));
+        auto isGroup = [&](int r) { return kind == 'E' && tipoF >= 0 && !ds.valueAt(r, tipoF).isNull(); };
+        QVector<QString> rowKey;
+        const auto codes = distinctKeys(ds, first, last, {codeF}, &rowKey, [&](int r) { return !isGroup(r); });
+        const auto purchases = lastPurchases(ds.database(), kind, codes);
+        Keyed items;
+        fetchKeyed(ds.database(), QString::fromLatin1(catalogueOf(QLatin1Char(kind))), {QStringLiteral("Codigo")},
+                   {QStringLiteral("Nome"), QStringLiteral("UnitBase")}, codes, &items);
+        QVector<QString> groupKey;
+        const auto groups = distinctKeys(ds, first, last, {codeF}, &groupKey, isGroup);
+        Keyed grp;
+        fetchKeyed(ds.database(), QStringLiteral("grupoepi"), {QStringLiteral("codigo")},
+                   {QStringLiteral("grupo"), QStringLiteral("valor")}, groups, &grp);
+        for (int r = first; r <= last; ++r) {
+            QVariant value, name;
+            bool found = false;
+            if (isGroup(r)) {
+                const auto it = grp.byKey.constFind(groupKey[r - first]);
+                if (!groupKey[r - first].isNull() && it != grp.byKey.cend()) {
+                    found = true;
+                    name = it.value().value(0);
+                    value = it.value().value(1);
+                }
+            } else {
+                const auto it = items.byKey.constFind(rowKey[r - first]);
+                if (!rowKey[r - first].isNull() && it != items.byKey.cend()) {
+                    found = true;
+                    name = it.value().value(0);
+                    const double base = it.value().value(1).toDouble();
+                    const auto p = purchases.constFind(rowKey[r - first]);
+                    value = base > 0 ? it.value().value(1) : (p != purchases.cend() ? p->valor : QVariant());
+                }
+            }
+            if (!found)
+                continue;
+            ds.setCalc(r, valor, value);
+            ds.setCalc(r, total, value.toDouble() * ds.valueAt(r, qtdF).toDouble());
+            ds.setCalc(r, nameF, name);
+        }
+    };
+}
+
+Dataset::Calculator requisitionLine()
+{
+    return [](Dataset &ds, int first, int last) {
+        const int tipo = ds.fieldIndex(QStringLiteral("Tipo")), pedido = ds.fieldIndex(QStringLiteral("Pedido")),
+                  codigo = ds.fieldIndex(QStringLiteral("Codigo")), qtd = ds.fieldIndex(QStringLiteral("Qtdade")),
+                  entrega = ds.fieldIndex(QStringLiteral("DtEntrega")), qf = ds.fieldIndex(QStringLiteral("QtdFornece")),
+                  df = ds.fieldIndex(QStringLiteral("DataFornece")), atraso = ds.fieldIndex(QStringLiteral("Atraso"));
+        // Supplied quantities of every line on the page: one statement per source.
+        QHash<QString, QPair<QVariant, QVariant>> supplied;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool misc = pass == 1;
+            QStringList ors;
+            QVariantMap binds;
+            int n = 0;
+            for (int r = first; r <= last; ++r) {
+                const bool isI = ds.valueAt(r, tipo).toString().trimmed().toUpper() == QLatin1String("I");
+                if (isI != misc)
+                    continue;
+                if (misc)
+                    ors << QStringLiteral("(Pedido = :p%1 AND Codigo = :c%1)").arg(n);
+                else
+                    ors << QStringLiteral("(Tipo = :t%1 AND Pedido = :p%1 AND Item = :c%1)").arg(n);
+                binds.insert(QStringLiteral("p%1").arg(n), ds.valueAt(r, pedido));
+                binds.insert(QStringLiteral("c%1").arg(n), ds.valueAt(r, codigo));
+                if (!misc)
+                    binds.insert(QStringLiteral("t%1").arg(n), ds.valueAt(r, tipo));
+                ++n;
+            }
+            if (ors.isEmpty())
+                continue;
+            const QString sql = misc ? QStringLiteral("SELECT 'I', Pedido, Codigo, SUM(Quantidade), MAX(Data) FROM comprainsumos "
+                                                      "WHERE %1 GROUP BY Pedido, Codigo")
+                                     : QStringLiteral("SELECT Tipo, Pedido, Item, SUM(Qtdade), MAX(Data) FROM aquisicoes "
+                                                      "WHERE %1 GROUP BY Tipo, Pedido, Item");
+            db::Query qq(ds.database());
+            if (!qq.run(sql.arg(ors.join(QStringLiteral(" OR "))), binds))
+                continue;
+            while (qq.next())
+                supplied.insert(foldKey({qq.value(0), qq.value(1), qq.value(2)}), {qq.value(3), qq.value(4)});
+        }
+        const QDate today = tav::today();
+        for (int r = first; r <= last; ++r) {
+            const bool isI = ds.valueAt(r, tipo).toString().trimmed().toUpper() == QLatin1String("I");
+            const auto it = supplied.constFind(
+                foldKey({isI ? QVariant(QStringLiteral("I")) : ds.valueAt(r, tipo), ds.valueAt(r, pedido), ds.valueAt(r, codigo)}));
+            ds.setCalc(r, qf, 0);
+            if (it != supplied.cend()) {
+                ds.setCalc(r, qf, it->first.isNull() ? QVariant(0) : it->first);
+                if (!it->second.isNull())
+                    ds.setCalc(r, df, it->second);
+            }
+            ds.setCalc(r, atraso, 0);
+            const QDate due = ds.valueAt(r, entrega).toDate();
+            if (due.isValid() && due > QDate(1900, 1, 1) && ds.valueAt(r, qf).toDouble() < ds.valueAt(r, qtd).toDouble())
+                ds.setCalc(r, atraso, int(today.daysTo(due)));
+        }
+    };
+}
+
+} // namespace tav::dm::calc

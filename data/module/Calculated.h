@@ -1,0 +1,45 @@
+#pragma once
+// Calculated and look-up fields, computed for a page of rows at once: one statement
+// per group of fields for all the rows shown, never one per row, and never by moving
+// another dataset's current row.
+#include "data/module/Dataset.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tav::dm::calc {
+
+// Text keys compared as the server compares them (case, accents, trailing blanks).
+QString fold(const QVariant &v);
+
+// Fills `targets` of rows [first,last] from `sourceColumns` of `sourceTable` where
+// `sourceKeys` equal the rows' `rowKeys`. Absent rows leave the fields empty.
+void lookup(Dataset &ds, int first, int last, const QString &sourceTable, const QStringList &sourceKeys,
+            const QStringList &rowKeys, const QStringList &sourceColumns, const QStringList &targets);
+
+// A look-up calculator for addCalculator().
+Dataset::Calculator lookupField(const QString &sourceTable, const QStringList &sourceKeys, const QStringList &rowKeys,
+                                const QStringList &sourceColumns, const QStringList &targets);
+
+// The item's catalogue columns by the row's kind column ("F" itens, "E" epi, "I"
+// insumos): one statement per kind present on the page.
+Dataset::Calculator namesByKind(const QString &kindColumn, const QString &codeColumn, const QStringList &sourceColumns,
+                                const QStringList &targets, const QString &onlyKinds = QStringLiteral("FEI"));
+
+// Stock figures and last purchase of a catalogue (kind 'F', 'E' or 'I').
+Dataset::Calculator catalogueFigures(char kind);
+
+// Holder, item name, default life, consumable flag, days of use and days left of a
+// custody dataset (kind 'F', 'E' or 'I').
+Dataset::Calculator custody(char kind);
+
+// Kit lines: value of the item (its UnitBase or last purchase price), total, name.
+Dataset::Calculator kitLine(char kind);
+
+// Requisition lines: supplied quantity and date, delay.
+Dataset::Calculator requisitionLine();
+
+// Whole days between two dates, 1 when they are equal (never 0 for a delivery today).
+int daysBetween(const QDate &a, const QDate &b);
+
+} // namespace tav::dm::calc

@@ -1,0 +1,457 @@
+#include "data/Db.h"
+#include "data/module/DataModule3.h"
+#include "platform/Clock.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QtTest>
+
+using namespace tav;
+using namespace tav::dm;
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+    test::TestDatabase *m_db = nullptr;
+    DataModule3 *m_dm = nullptr;
+    FixedClock *m_clock = nullptr;
+
+    Dataset *ds(const char *n) { return m_dm->dataset(QString::fromLatin1(n)); }
+    bool exec(const QString &s) { return m_db->exec(s); }
+
+private slots:
+    void initTestCase()
+    {
+        m_clock = new FixedClock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        Clock::install(m_clock);
+        m_db = new test::TestDatabase();
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        // A large custody history, to see that nothing reads it whole.
+        QVERIFY(exec("INSERT INTO historicoenvios (Contador, Matricula, Codigo, Tipo, Data, Hora, Contrato) "
+                     "SELECT seq, LPAD(seq MOD 997, 8, '0'), LPAD(seq MOD 31, 8, '0'), 'F', "
+                     "DATE_ADD('2020-01-01', INTERVAL seq MOD 1500 DAY), '08:00', 'C1' FROM seq_1_to_100000"));
+        m_dm = new DataModule3(m_db->db());
+        QString err, failed;
+        db::resetStatementCount(m_db->db());
+        QVERIFY2(m_dm->open(&err, &failed), qPrintable(failed + ": " + err));
+        // Opening reads the schema once, no table rows.
+        QVERIFY(db::statementCount(m_db->db()) <= 2);
+    }
+    void cleanupTestCase()
+    {
+        delete m_dm;
+        delete m_db;
+        Clock::install(nullptr);
+        delete m_clock;
+    }
+
+    void declaresEveryDataset()
+    {
+        QCOMPARE(m_dm->datasets().size(), 101);
+        QSet<QString> tables;
+        int withMaster = 0;
+        for (Dataset *d : m_dm->datasets()) {
+            QVERIFY2(d->isOpen(), qPrintable(d->name()));
+            tables.insert(d->tableName().toLower());
+            if (d->master())
+                ++withMaster;
+            QCOMPARE(d->rowsFetched(), 0);
+        }
+        QCOMPARE(tables.size(), 92);
+        QCOMPARE(withMaster, 26);
+        QVERIFY(m_dm->dataSource("DSEmpregado")->dataset() == ds("TblEmpregados"));
+        QVERIFY(m_dm->dataSource("DsLocalizacao")->dataset() == ds("TblLocalizacao"));
+        QCOMPARE(m_dm->datasets().first()->name(), QString("TblEmpregados"));
+        QCOMPARE(m_dm->datasets().last()->name(), QString("TblPropriet"));
+        QCOMPARE(ds("TblRequisita")->field("DtEntrega")->heading, QString("Dt Prev Entrega"));
+        QCOMPARE(ds("TblEmpregados")->field("CPF")->editMask, QString("###.###.###-##"));
+        QCOMPARE(ds("TblAquisicao")->field("ValUnitario")->type, FieldType::Money);
+    }
+
+    void largeTableShowsOnePage()
+    {
+        Dataset *h = ds("TblHistoricoEnvios");
+        DatasetModel model(h);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({}); // what a view does when it is shown
+        QCOMPARE(model.rowCount(), h->pageSize());
+        QVERIFY(h->rowsFetched() <= h->pageSize());
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 2 * h->pageSize());
+        // In the declared order, the key last.
+        QString prev;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QString k = h->valueAt(r, h->fieldIndex("Matricula")).toString() +
+                              h->valueAt(r, h->fieldIndex("Data")).toDate().toString(Qt::ISODate) +
+                              QString::number(h->valueAt(r, h->fieldIndex("Contador")).toInt()).rightJustified(7, '0');
+            QVERIFY(k >= prev);
+            prev = k;
+        }
+    }
+
+    // Paging over an order with NULLs, duplicates and case/blank variants returns every
+    // row once, in the server's order.
+    void keysetPagingIsComplete()
+    {
+        QVERIFY(exec("DELETE FROM ferramentasdep"));
+        QStringList values = {"NULL", "'a'", "'A'", "'b'", "'b '", "'c'", "NULL", "'á'", "'d'"};
+        for (int i = 0; i < 23; ++i)
+            QVERIFY(exec(QString("INSERT INTO ferramentasdep (Matricula) VALUES (%1)").arg(values[i % values.size()])));
+        Dataset d(m_db->db(), "paging", "ferramentasdep");
+        d.setOrder({"Matricula"});
+        d.setPageSize(4);
+        QVERIFY(d.open());
+        QVERIFY(d.tableInfo().keyIsRid);
+        QList<qint64> seen;
+        QVERIFY(d.first());
+        do {
+            seen << d.value("rid").toLongLong();
+        } while (d.next());
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec("SELECT rid FROM ferramentasdep ORDER BY Matricula, rid"));
+        QList<qint64> expected;
+        while (q.next())
+            expected << q.value(0).toLongLong();
+        QCOMPARE(seen, expected);
+        // And back again, across pages loaded before the window.
+        QVERIFY(d.locate({"rid"}, {expected.last()}));
+        QList<qint64> back;
+        do {
+            back.prepend(d.value("rid").toLongLong());
+        } while (d.prior());
+        QCOMPARE(back, expected);
+    }
+
+    void custodyPageCostsFewStatements()
+    {
+        QVERIFY(exec("INSERT INTO empregados (Matricula, Nome, Empresa) VALUES ('00000001', 'Ana', 'E')"));
+        QVERIFY(exec("INSERT INTO itens (Codigo, Nome, VidaUtil, Consumivel) VALUES ('F0000001', 'Chave', 30, 'S')"));
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(exec(QString("INSERT INTO envioferramenta (contador, Matricula, Codigo, Data, Hora, Patrimonio, VidaUtil) "
+                                 "VALUES (%1, '00000001', 'F0000001', DATE_SUB('2024-05-10', INTERVAL %1 DAY), '08:00', 'P%1', 30)")
+                             .arg(i)));
+        Dataset *e = ds("TblEnvioFerramentas");
+        e->refresh();
+        db::resetStatementCount(m_db->db());
+        DatasetModel model(e);
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 50);
+        // One statement for the page, at most three for its calculated fields.
+        QVERIFY2(db::statementCount(m_db->db()) <= 4, qPrintable(QString::number(db::statementCount(m_db->db()))));
+        QCOMPARE(e->valueAt(0, e->fieldIndex("nome")).toString(), QString("Ana"));
+        QCOMPARE(e->valueAt(0, e->fieldIndex("nomeferramenta")).toString(), QString("Chave"));
+        QCOMPARE(e->valueAt(0, e->fieldIndex("consumivel")).toString(), QString("S"));
+    }
+
+    void calculatedFields_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const QString tool = "INSERT INTO itens (Codigo, Nome, Quantidade, QuantEnviada, QuantTransfere, QuantAquisicao, "
+                             "QuantDevolve, QuantIrrecuperavel, QuantEmprestado, EstoqueMinimo, UnitBase) VALUES ";
+        QTest::newRow("Saldo left to right") << tool + "('K1', 'x', 10, 3, 0, 12, 2, 1, 0, 0, 0)" << "Tblitens" << "Saldo" << QVariant(0.0);
+        QTest::newRow("Repor equal minimum") << tool + "('K1', 'x', 5, 0, 0, 0, 0, 0, 0, 5, 0)" << "Tblitens" << "Repor" << QVariant();
+        QTest::newRow("Repor below minimum") << tool + "('K1', 'x', 3, 0, 0, 0, 0, 0, 0, 5, 0)" << "Tblitens" << "Repor" << QVariant(2.0);
+        const QString buys = "; INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario, NotaFiscal) VALUES "
+                             "(1, 'K1', 'F', '2023-01-01', 4, 'N1'), (2, 'K1', 'F', '2024-02-01', 6, 'N2'), (3, 'K1', 'F', NULL, 9, 'N3')";
+        QTest::newRow("last purchase price") << tool + "('K1', 'x', 1, 0, 0, 0, 0, 0, 0, 0, 0)" + buys << "Tblitens" << "UltimoValor" << QVariant(6.0);
+        QTest::newRow("last purchase invoice") << tool + "('K1', 'x', 1, 0, 0, 0, 0, 0, 0, 0, 0)" + buys << "Tblitens" << "NF_U" << QVariant("N2");
+        QTest::newRow("UnitBase wins") << tool + "('K1', 'x', 2, 0, 0, 0, 0, 0, 0, 0, 7.5)" + buys << "Tblitens" << "UltimoValor" << QVariant(7.5);
+        QTest::newRow("UnitBase total") << tool + "('K1', 'x', 2, 0, 0, 0, 0, 0, 0, 0, 7.5)" + buys << "Tblitens" << "Total" << QVariant(15.0);
+        QTest::newRow("tool purchase without date ignored")
+            << tool + "('K1', 'x', 1, 0, 0, 0, 0, 0, 0, 0, 0); INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario) VALUES (4, 'K1', 'F', NULL, 9)"
+            << "Tblitens" << "UltimoValorF" << QVariant();
+        QTest::newRow("EPI purchase without date counts")
+            << "INSERT INTO epi (Codigo, Nome, CA) VALUES ('K1', 'luva', '1'); INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario) VALUES (5, 'K1', 'E', NULL, 9)"
+            << "TblEPI" << "UltimoValorF" << QVariant(9.0);
+        QTest::newRow("EPI purchase without date: no date")
+            << "INSERT INTO epi (Codigo, Nome, CA) VALUES ('K1', 'luva', '1'); INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario) VALUES (5, 'K1', 'E', NULL, 9)"
+            << "TblEPI" << "UltimaData" << QVariant();
+        const QString held = "INSERT INTO envioepi (contador, Matricula, Codigo, Data, Hora, Patrimonio, VidaUtil) VALUES (1, 'M1', 'K1', '%1', '08:00', 'P', %2)";
+        QTest::newRow("VidaUso delivered today") << held.arg("2024-05-10").arg(30) << "TblEnvioEPI" << "VidaUso" << QVariant(1);
+        QTest::newRow("VidaResta delivered today") << held.arg("2024-05-10").arg(30) << "TblEnvioEPI" << "VidaResta" << QVariant(29);
+        QTest::newRow("VidaResta exceeded") << held.arg("2024-03-01").arg(30) << "TblEnvioEPI" << "VidaResta" << QVariant(30 - 70);
+        QTest::newRow("VidaResta without life") << held.arg("2024-03-01").arg(0) << "TblEnvioEPI" << "VidaResta" << QVariant(0);
+        QTest::newRow("kit of a group")
+            << "INSERT INTO kitferramentas (Kit) VALUES ('KX'); INSERT INTO grupoepi (codigo, grupo, valor) VALUES ('K1', 'Luvas', 3);"
+               "INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('K1', 'outra', 50);"
+               "INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('KX', 'K1', 2, 'G')"
+            << "TblKitEPI" << "NomeEPI" << QVariant("Luvas");
+        QTest::newRow("requisition delay")
+            << "INSERT INTO regrequisita (Numero) VALUES (7); INSERT INTO requisita (Numero, Tipo, Codigo, Pedido, Qtdade, DtEntrega) "
+               "VALUES (7, 'E', 'K1', 'P1', 5, '2024-05-20')"
+            << "TblRequisita" << "Atraso" << QVariant(10);
+    }
+    void calculatedFields()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, dataset);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        for (const char *t : {"itens", "epi", "aquisicoes", "envioepi", "kitferramentas", "kit_epi", "grupoepi", "regrequisita", "requisita"})
+            QVERIFY(exec(QString("DELETE FROM %1").arg(t)));
+        for (const QString &s : setup.split(';', Qt::SkipEmptyParts))
+            QVERIFY(exec(s));
+        for (Dataset *d : m_dm->datasets())
+            d->refresh();
+        Dataset *d = m_dm->dataset(dataset);
+        if (dataset == "TblKitEPI")
+            QVERIFY(ds("TblKitFerramenta")->first());
+        if (dataset == "TblRequisita")
+            QVERIFY(ds("TblRegRequisita")->first());
+        QVERIFY(!d->isEmpty());
+        const QVariant got = d->value(field);
+        if (!expected.isValid()) {
+            QVERIFY2(got.isNull(), qPrintable(got.toString()));
+        } else {
+            QCOMPARE(got.toDouble(), expected.toDouble());
+            if (expected.typeId() == QMetaType::QString)
+                QCOMPARE(got.toString(), expected.toString());
+        }
+    }
+
+    void postingError_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QVariantList>("duplicate");
+        auto row = [](const char *n, QStringList f, QVariantList v, QVariantList dup) {
+            QTest::newRow(n) << QString(n) << f << v << dup;
+        };
+        row("TblFornecedores", {"Codigo", "Nome"}, {"F0001", "Um"}, {"F0001", "Dois"});
+        row("Tblitens", {"Codigo", "Nome"}, {"T0000001", "Um"}, {"t0000001", "Dois"});
+        row("TblEmpregados", {"Matricula", "Nome", "Empresa"}, {"00000042", "Um", "E"}, {"00000042", "Dois", "E"});
+        row("TblSetor", {"Setor"}, {"Obras"}, {"obras "});
+        row("TblSupervisores", {"Encarregados"}, {"José"}, {"Jose"});
+        row("TblEPI", {"Codigo", "Nome", "CA"}, {"E0000001", "Um", "5"}, {"E0000001", "Dois", "5"});
+        row("TblInsumos", {"Codigo", "Nome"}, {"I0000001", "Um"}, {"I0000001 ", "Dois"});
+        row("TblLocalizacao", {"Localizacao"}, {"Galpão"}, {"GALPÃO"});
+        row("TblTipoMaterial", {"Tipo"}, {"Aço"}, {"Aço"});
+        row("TblSemCA", {"CA"}, {"123"}, {"123"});
+        row("TblPermiteLoc", {"Local"}, {"Galpão"}, {"galpão"});
+        row("TblEstoquee", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão", 2});
+        row("TblEstoquef", {"Local", "Quantidade"}, {"Galpão", 1}, {"GALPÃO", 2});
+        row("TblEstoquei", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão ", 2});
+        row("TblSuper", {"Supervisores"}, {"Maria"}, {"maria"});
+        row("TblGerencia", {"Gerente"}, {"Sul"}, {"Sul"});
+        row("tblgrupoepi", {"codigo", "grupo"}, {"G1", "Luvas"}, {"g1", "Outro"});
+        row("TblRegFerr", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
+        row("TblRegEPI", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
+        row("TblRegistroInsumos", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
+    }
+    void postingError()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QStringList, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(QVariantList, duplicate);
+        // Masters of the stock and hidden-location datasets.
+        exec("INSERT IGNORE INTO itens (Codigo, Nome) VALUES ('M0000001', 'm')");
+        exec("INSERT IGNORE INTO epi (Codigo, Nome, CA) VALUES ('M0000001', 'm', '9')");
+        exec("INSERT IGNORE INTO insumos (Codigo, Nome) VALUES ('M0000001', 'm')");
+        exec("INSERT IGNORE INTO usuarios (Usuario, Tipo) VALUES ('ana', 'A')");
+        for (const char *m : {"Tblitens", "TblEPI", "TblInsumos"})
+            QVERIFY(ds(m)->locate({"Codigo"}, {"M0000001"}));
+        QVERIFY(ds("Tblusuarios")->locate({"Usuario"}, {"ana"}));
+
+        Dataset *d = m_dm->dataset(dataset);
+        const qint64 before = m_db->count(d->tableName());
+        QVERIFY(d->insert());
+        for (int i = 0; i < fields.size(); ++i)
+            QVERIFY(d->setValue(fields[i], values[i]));
+        QCOMPARE(d->post(), PostResult::Posted);
+        QCOMPARE(m_db->count(d->tableName()), before + 1);
+        const QVariant other = d->value(fields.last());
+
+        // Somewhere else first, so the return to the existing row shows.
+        d->first();
+        const bool cancelOnly = dataset.startsWith("TblReg");
+        QVariantList where;
+        for (const QString &f : fields)
+            where << d->value(f);
+        QVERIFY(d->insert());
+        for (int i = 0; i < fields.size(); ++i)
+            QVERIFY(d->setValue(fields[i], duplicate[i]));
+        QCOMPARE(d->post(), PostResult::Failed);
+        QCOMPARE(db::errorCode(d->lastError()), 1062);
+        QVERIFY(d->lastErrorText().contains("Duplicate"));
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(m_db->count(d->tableName()), before + 1);
+        if (cancelOnly) {
+            for (int i = 0; i < fields.size(); ++i) // the dataset did not move
+                QCOMPARE(d->value(fields[i]), where[i]);
+        } else {
+            QCOMPARE(d->value(fields.first()).toString(), values.first().toString()); // the stored row
+            QCOMPARE(d->value(fields.last()), other);
+        }
+    }
+
+    void otherDatasetsKeepTheirEditState()
+    {
+        Dataset *d = ds("TblMotivos");
+        QVERIFY(d->insert());
+        d->setValue("Motivo", QString(60, 'x')); // wider than the column
+        QCOMPARE(d->post(), PostResult::Failed);
+        QCOMPARE(db::errorCode(d->lastError()), 1406);
+        QVERIFY(d->lastErrorText().contains("Motivo"));
+        QCOMPARE(d->state(), State::Insert);
+        d->cancel();
+    }
+
+    void detailFollowsMaster()
+    {
+        exec("DELETE FROM itens");
+        exec("DELETE FROM afericao");
+        QVERIFY(exec("INSERT INTO itens (Codigo, Nome) VALUES ('A0000001', 'a'), ('B0000001', 'b')"));
+        QVERIFY(exec("INSERT INTO indifer (Codigo, Patrimonio) VALUES ('A0000001', 'PA1'), ('B0000001', 'PB1'), ('B0000001', 'PB2')"));
+        Dataset *itens = ds("Tblitens"), *units = ds("TblIndiFER"), *cal = ds("TblAfericao");
+        itens->refresh();
+        QVERIFY(itens->locate({"Codigo"}, {"B0000001"}));
+        DatasetModel model(units);
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(cal->insert());
+        cal->setValue("Patrimonio", "PB1");
+        cal->setValue("Data", QDate(2024, 5, 1));
+        QCOMPARE(cal->post(), PostResult::Posted);
+        QCOMPARE(m_db->scalar("SELECT Codigo FROM afericao").toString(), QString("B0000001"));
+        QVERIFY(itens->locate({"Codigo"}, {"A0000001"}));
+        if (model.canFetchMore({}))
+            model.fetchMore({}); // as a view does after the reset
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(units->value("Patrimonio").toString(), QString("PA1"));
+        QVERIFY(cal->isEmpty());
+        // A calibration without asset number is not stored, silently.
+        QVERIFY(cal->insert());
+        QCOMPARE(cal->post(), PostResult::Aborted);
+        QCOMPARE(m_db->count("afericao"), 1);
+    }
+
+    void usersRule_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("entregas") << "VerEntregas" << "N" << "S";
+        QTest::newRow("baixas") << "VerBaixas" << "N" << "S";
+        QTest::newRow("none keeps N") << "" << "N" << "N";
+        QTest::newRow("none keeps S") << "" << "S" << "S";
+    }
+    void usersRule()
+    {
+        QFETCH(QString, right);
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        static int n = 0;
+        const QString user = QString("u%1").arg(++n);
+        Dataset *u = ds("Tblusuarios");
+        QVERIFY(u->insert());
+        u->setValue("Usuario", user);
+        u->setValue("VerOperac", given);
+        for (const char *r : {"VerRequisicao", "VerAquisicao", "VerTransfere", "VerDevolve", "VerTrocas", "VerPendencias",
+                              "VerCracha", "VerManutencao", "VerEntregas", "VerBaixas"})
+            u->setValue(r, QString(r) == right ? "S" : "N");
+        QCOMPARE(u->post(), PostResult::Posted);
+        QCOMPARE(m_db->scalar(QString("SELECT VerOperac FROM usuarios WHERE Usuario = '%1'").arg(user)).toString(), expected);
+        QCOMPARE(m_db->scalar(QString("SELECT Tipo FROM usuarios WHERE Usuario = '%1'").arg(user)).toString(), QString("O"));
+    }
+
+    void requisitionDefaultsKind()
+    {
+        exec("INSERT IGNORE INTO regrequisita (Numero) VALUES (8)");
+        ds("TblRegRequisita")->refresh();
+        QVERIFY(ds("TblRegRequisita")->locate({"Numero"}, {8}));
+        Dataset *r = ds("TblRequisita");
+        QVERIFY(r->insert());
+        r->setValue("Codigo", "X");
+        QCOMPARE(r->post(), PostResult::Posted);
+        QCOMPARE(m_db->scalar("SELECT Tipo FROM requisita WHERE Numero = 8").toString(), QString("E"));
+    }
+
+    void kitCascadeAllOrNothing()
+    {
+        exec("DELETE FROM kitferramentas");
+        exec("DELETE FROM descricaokit");
+        exec("DELETE FROM kit_epi");
+        QVERIFY(exec("INSERT INTO kitferramentas (Kit) VALUES ('K1'), ('K2')"));
+        QVERIFY(exec("INSERT INTO descricaokit (NomeKit, Ferramenta, Quantidade) VALUES ('K1', 'A', 1), ('K1', 'B', 1), ('K2', 'A', 1)"));
+        QVERIFY(exec("INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('K1', 'E', 1)"));
+        Dataset *kit = ds("TblKitFerramenta");
+        kit->refresh();
+        QVERIFY(kit->locate({"Kit"}, {"K1"}));
+        // The kit's own delete fails: its tool list stays too.
+        QVERIFY(exec("CREATE TRIGGER no_kit_delete BEFORE DELETE ON kitferramentas FOR EACH ROW "
+                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'recusado'"));
+        QVERIFY(!kit->remove());
+        QVERIFY(kit->lastErrorText().contains("recusado"));
+        QCOMPARE(m_db->count("descricaokit", "NomeKit = 'K1'"), 2);
+        QVERIFY(exec("DROP TRIGGER no_kit_delete"));
+        QVERIFY(kit->remove());
+        QCOMPARE(m_db->count("kitferramentas"), 1);
+        QCOMPARE(m_db->count("descricaokit", "NomeKit = 'K1'"), 0);
+        QCOMPARE(m_db->count("descricaokit", "NomeKit = 'K2'"), 1);
+        QCOMPARE(m_db->count("kit_epi"), 1);
+        QCOMPARE(kit->value("Kit").toString(), QString("K2"));
+    }
+
+    void caRefresh()
+    {
+        exec("DELETE FROM epi");
+        exec("DELETE FROM aquisicoes");
+        QVERIFY(exec("INSERT INTO epi (Codigo, Nome, CA) VALUES ('E1', 'a', NULL), ('E2', 'b', '777'), ('E3', 'c', NULL)"));
+        QVERIFY(exec("INSERT INTO aquisicoes (Contador, Item, Tipo, CA, Dataca, Fabricante) VALUES "
+                     "(1, 'E1', 'E', '100', '2024-05-01', 'Velho'), (2, 'E1', 'E', '200', '2024-06-01', 'Perto'), "
+                     "(3, 'E1', 'E', '300', '2025-01-01', 'Longe'), (4, 'E2', 'E', '999', '2024-06-01', 'X')"));
+        Dataset *epi = ds("TblEPI");
+        epi->refresh();
+        QVERIFY(epi->locate({"Codigo"}, {"E3"}));
+        QVERIFY(epi->locate({"Codigo"}, {"E2"}));
+        QVERIFY(epi->locate({"Codigo"}, {"E1"}));
+        QCOMPARE(m_db->scalar("SELECT CA FROM epi WHERE Codigo = 'E1'").toString(), QString("200"));
+        QCOMPARE(m_db->scalar("SELECT Fabricante FROM epi WHERE Codigo = 'E1'").toString(), QString("Perto"));
+        QCOMPARE(m_db->scalar("SELECT Validade FROM epi WHERE Codigo = 'E1'").toDate(), QDate(2024, 6, 1));
+        QCOMPARE(m_db->scalar("SELECT CA FROM epi WHERE Codigo = 'E2'").toString(), QString("777"));
+        QVERIFY(m_db->scalar("SELECT CA FROM epi WHERE Codigo = 'E3'").isNull());
+        QCOMPARE(epi->value("CA").toString(), QString("200"));
+    }
+
+    void blobsReadOnRequest()
+    {
+        QVERIFY(exec("UPDATE itens SET foto = REPEAT('x', 100000) WHERE Codigo = 'A0000001'"));
+        Dataset *itens = ds("Tblitens");
+        itens->refresh();
+        QVERIFY(itens->locate({"Codigo"}, {"A0000001"}));
+        QVERIFY(itens->valueAt(itens->currentIndex(), itens->fieldIndex("foto")).isNull());
+        QCOMPARE(itens->blob("foto").size(), 100000);
+    }
+
+    void crossRefresh()
+    {
+        exec("DELETE FROM epi");
+        QVERIFY(exec("INSERT INTO epi (Codigo, Nome, CA) VALUES ('C1', 'a', '1')"));
+        QVERIFY(exec("INSERT INTO indiepi (Codigo, Patrimonio) VALUES ('C1', 'U1')"));
+        int calls = 0;
+        m_dm->setUnitStatusHook([&](Dataset &d, int first, int last, char kind) {
+            if (d.name() == "TblIndiEPI")
+                ++calls;
+        });
+        ds("TblEPI")->refresh();
+        QVERIFY(ds("TblEPI")->locate({"Codigo"}, {"C1"}));
+        QVERIFY(!ds("TblIndiEPI")->isEmpty());
+        const int before = calls;
+        Dataset *env = ds("TblEnvioEPI");
+        QVERIFY(env->insert());
+        env->setValue("contador", 900);
+        env->setValue("Codigo", "C1");
+        env->setValue("Patrimonio", "U1");
+        QCOMPARE(env->post(), PostResult::Posted);
+        QVERIFY(calls > before); // the units were read again, status recomputed
+        m_dm->setUnitStatusHook({});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "test_datamodule.moc"
