@@ -43,6 +43,8 @@ TableUpdateWindow::TableUpdateWindow(MigrationPlan plan, QWidget *parent)
     note->setPlainText(QStringLiteral("Após a atualização, caso o aplicativo apresente \n"
                                       "algum problema envie e-mail para ")
                        + m_plan.supportEmail);
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 12);
     layout->addWidget(note);
 

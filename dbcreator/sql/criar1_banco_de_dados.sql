@@ -1675,3 +1675,11 @@ CREATE TABLE IF NOT EXISTS `exp_empresa` (
   `rid` BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
   UNIQUE KEY `rid` (`rid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- Comandos da lista de atualização de tabelas já aplicados nesta base, por número
+CREATE TABLE IF NOT EXISTS `atualizacaotabelas` (
+  `Numero` INT NOT NULL,
+  `Data` VARCHAR(10),
+  `Aplicada` DATETIME,
+  PRIMARY KEY (`Numero`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;

@@ -1,0 +1,398 @@
+// The dated migrations: the record inside each database, legacy data, several
+// databases, a database added later, and the window that runs them at start.
+#include "data/migrations/Migrations.h"
+#include "data/migrations/TableUpdateWindow.h"
+#include "shell/connection/StartupMigrations.h"
+#include "shell/settings/ZodiSettings.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace tav;
+
+namespace {
+
+int g_connections = 0;
+
+QSet<int> allNumbers()
+{
+    QSet<int> s;
+    for (const migrations::Statement &st : migrations::list())
+        s.insert(st.number);
+    return s;
+}
+
+// Columns, keys and indexes as information_schema gives them. Column names are
+// compared without case, as the server does: some statements respell them.
+QStringList schemaOf(const test::TestDatabase &d)
+{
+    QStringList out;
+    QSqlQuery q(d.db());
+    q.prepare(QStringLiteral(
+        "SELECT TABLE_NAME, LOWER(COLUMN_NAME), ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+        "COALESCE(COLUMN_DEFAULT, '<null>'), COALESCE(CHARACTER_SET_NAME, ''), "
+        "COALESCE(COLLATION_NAME, ''), COLUMN_KEY, EXTRA "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
+        "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+    q.bindValue(QStringLiteral(":s"), d.name());
+    q.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
+    q.exec();
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 10; ++i)
+            row << q.value(i).toString();
+        out << QStringLiteral("column ") + row.join(QLatin1Char('|'));
+    }
+    QSqlQuery k(d.db());
+    k.prepare(QStringLiteral(
+        "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, COALESCE(SUB_PART, '') "
+        "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
+        "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
+    k.bindValue(QStringLiteral(":s"), d.name());
+    k.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
+    k.exec();
+    while (k.next()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i)
+            row << k.value(i).toString();
+        out << QStringLiteral("index ") + row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+bool hasColumn(const test::TestDatabase &d, const QString &table, const QString &column)
+{
+    QSqlQuery q(d.db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
+                             "AND TABLE_NAME = :t AND COLUMN_NAME = :c"));
+    q.bindValue(QStringLiteral(":s"), d.name());
+    q.bindValue(QStringLiteral(":t"), table);
+    q.bindValue(QStringLiteral(":c"), column);
+    return q.exec() && q.next() && q.value(0).toInt() == 1;
+}
+
+bool hasIndex(const test::TestDatabase &d, const QString &table, const QString &index)
+{
+    QSqlQuery q(d.db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s "
+                             "AND TABLE_NAME = :t AND INDEX_NAME = :i"));
+    q.bindValue(QStringLiteral(":s"), d.name());
+    q.bindValue(QStringLiteral(":t"), table);
+    q.bindValue(QStringLiteral(":i"), index);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+QString columnFact(const test::TestDatabase &d, const QString &table, const QString &column, const char *what)
+{
+    QSqlQuery q(d.db());
+    q.prepare(QStringLiteral("SELECT %1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
+                             "AND TABLE_NAME = :t AND COLUMN_NAME = :c").arg(QLatin1String(what)));
+    q.bindValue(QStringLiteral(":s"), d.name());
+    q.bindValue(QStringLiteral(":t"), table);
+    q.bindValue(QStringLiteral(":c"), column);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// A database as an older version left it: without the record, without what the
+// later statements add, and with NULLs that MySQL 5 let in.
+bool makeLegacy(const test::TestDatabase &d)
+{
+    const char *const steps[] = {
+        "DROP TABLE atualizacaotabelas",
+        "DROP TABLE digitais",
+        "DROP INDEX SaidaInsumos_IDX3 ON saidainsumos",
+        "ALTER TABLE indiepi DROP COLUMN local",
+        "ALTER TABLE indifer DROP COLUMN local",
+        "ALTER TABLE epi DROP COLUMN ajustapat",
+        "ALTER TABLE numeros DROP COLUMN hifen",
+        "ALTER TABLE numeros DROP COLUMN pcodigo",
+        "ALTER TABLE numeros DROP COLUMN tipogera",
+        "ALTER TABLE empresa DROP COLUMN logopatrocinado",
+        "ALTER TABLE usuarios MODIFY Senha VARCHAR(20)",
+        "ALTER TABLE empregados MODIFY Empresa VARCHAR(60) NULL",
+        "ALTER TABLE cracha MODIFY empresa VARCHAR(60) NULL",
+        "INSERT INTO epi (Codigo, Nome, Localizacao) VALUES ('LG000001', 'Luva', 'Prateleira 3')",
+        "INSERT INTO indiepi (Codigo, Patrimonio, desmobilizado) VALUES ('LG000001', 'P1', 'X')",
+        "INSERT INTO cracha (Matricula, Empresa) VALUES ('00000077', NULL)",
+        "INSERT INTO empregados (Matricula, Nome, Empresa) VALUES ('00000077', 'Ana', NULL)",
+    };
+    for (const char *s : steps)
+        if (!d.exec(QString::fromLatin1(s)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestMigrations : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<test::TestDatabase> newDatabase()
+    {
+        auto d = std::make_unique<test::TestDatabase>(QStringLiteral("m%1").arg(++g_connections));
+        return d;
+    }
+    static migrations::Target targetOf(const test::TestDatabase &d, const QString &name)
+    {
+        const db::Params p = d.params();
+        return {name, p.host, p.database, QString::number(p.port), p.user, p.password};
+    }
+    QString zodi() const { return m_dir.filePath(QStringLiteral("Zodi.ini")); }
+    QString cfg() const { return m_dir.filePath(QStringLiteral("Configura.cfg")); }
+    void writeList(const QVector<migrations::Target> &targets)
+    {
+        QFile f(cfg());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Bases desta estação\r\n");
+        for (const migrations::Target &t : targets)
+            f.write(QStringLiteral("#%1\r\n%2\r\n%3\r\n%4\r\n%5\r\n%6\r\n")
+                        .arg(t.name, t.host, t.database, t.port, t.user, t.password).toLatin1());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup()
+    {
+        QFile::remove(zodi());
+        QFile::remove(cfg());
+    }
+
+    void theList()
+    {
+        const QVector<migrations::Statement> &l = migrations::list();
+        QCOMPARE(l.size(), 53);
+        QCOMPARE(l[0].date, QStringLiteral("04/10/2019"));
+        QCOMPARE(l[49].date, QStringLiteral("08/03/2023"));
+        QDate previous;
+        for (const migrations::Statement &s : l) {
+            const QDate d = QDate::fromString(s.date, QStringLiteral("dd/MM/yyyy"));
+            QVERIFY2(d.isValid(), qPrintable(s.date));
+            QVERIFY(!previous.isValid() || previous <= d);
+            previous = d;
+        }
+        QVERIFY(QDate::fromString(l[50].date, QStringLiteral("dd/MM/yyyy")) > QDate(2023, 3, 8));
+        const QStringList lines = migrations::listLines();
+        QCOMPARE(lines.last(), QStringLiteral("*"));
+        QCOMPARE(lines[10], QStringLiteral("02/04/2021ALTER TABLE `testes` CHANGE `Data` `Data` DATE NULL;"));
+    }
+
+    void newDatabaseHasEverything()
+    {
+        auto d = newDatabase();
+        QVERIFY2(d->isValid(), qPrintable(d->error()));
+        QCOMPARE(migrations::appliedNumbers(d->db()), allNumbers());
+        const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
+        QCOMPARE(r.status, migrations::DatabaseRun::Migrated);
+        QCOMPARE(r.applied + r.alreadyThere + r.failed, 0);
+        QCOMPARE(r.skipped, 53);
+    }
+
+    void everyStatementLeavesScriptSchemaAlone()
+    {
+        // Run straight, bypassing the record: the scripts already hold every change.
+        auto d = newDatabase();
+        QVERIFY2(d->isValid(), qPrintable(d->error()));
+        const QStringList before = schemaOf(*d);
+        QVERIFY(before.size() > 500);
+        for (const migrations::Statement &s : migrations::list()) {
+            QSqlQuery q(d->db());
+            for (const QString &b : s.before)
+                q.exec(b);
+            q.exec(s.sql);
+        }
+        const QStringList after = schemaOf(*d);
+        QStringList gone, added;
+        for (const QString &l : before)
+            if (!after.contains(l))
+                gone << l;
+        for (const QString &l : after)
+            if (!before.contains(l))
+                added << l;
+        QVERIFY2(gone.isEmpty() && added.isEmpty(),
+                 qPrintable(QStringLiteral("\nbefore:\n  ") + gone.join(QStringLiteral("\n  "))
+                            + QStringLiteral("\nafter:\n  ") + added.join(QStringLiteral("\n  "))));
+    }
+
+    void legacyDatabaseWithNulls()
+    {
+        auto d = newDatabase();
+        QVERIFY2(d->isValid(), qPrintable(d->error()));
+        QVERIFY(makeLegacy(*d));
+        const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
+        QCOMPARE(r.status, migrations::DatabaseRun::Migrated);
+        QVERIFY(r.applied > 10);
+        // What the list adds is there.
+        QVERIFY(hasIndex(*d, QStringLiteral("saidainsumos"), QStringLiteral("SaidaInsumos_IDX3")));
+        QVERIFY(hasColumn(*d, QStringLiteral("indiepi"), QStringLiteral("local")));
+        QVERIFY(hasColumn(*d, QStringLiteral("epi"), QStringLiteral("ajustapat")));
+        QVERIFY(hasColumn(*d, QStringLiteral("numeros"), QStringLiteral("tipogera")));
+        QVERIFY(hasColumn(*d, QStringLiteral("empresa"), QStringLiteral("logopatrocinado")));
+        QVERIFY(hasIndex(*d, QStringLiteral("digitais"), QStringLiteral("PRIMARY")));
+        QVERIFY(hasIndex(*d, QStringLiteral("digitais"), QStringLiteral("digital_idx1")));
+        QCOMPARE(columnFact(*d, QStringLiteral("usuarios"), QStringLiteral("Senha"), "CHARACTER_MAXIMUM_LENGTH"),
+                 QStringLiteral("255"));
+        // The NULL became '' and the column is NOT NULL again.
+        QCOMPARE(columnFact(*d, QStringLiteral("empregados"), QStringLiteral("Empresa"), "IS_NULLABLE"), QStringLiteral("NO"));
+        QCOMPARE(columnFact(*d, QStringLiteral("cracha"), QStringLiteral("empresa"), "IS_NULLABLE"), QStringLiteral("NO"));
+        QCOMPARE(d->scalar(QStringLiteral("SELECT Empresa FROM empregados WHERE Matricula = '00000077'")).toString(), QString());
+        QCOMPARE(d->count(QStringLiteral("cracha"), QStringLiteral("Matricula = '00000077' AND Empresa = ''")), 1);
+        QVERIFY(!d->scalar(QStringLiteral("SELECT Empresa FROM empregados WHERE Matricula = '00000077'")).isNull());
+        // Data statements ran.
+        QCOMPARE(d->scalar(QStringLiteral("SELECT local FROM indiepi WHERE Codigo = 'LG000001'")).toString(),
+                 QStringLiteral("Prateleira 3"));
+        QCOMPARE(d->scalar(QStringLiteral("SELECT desmobilizado FROM indiepi WHERE Codigo = 'LG000001'")).toString(),
+                 QStringLiteral("N"));
+        // Everything is recorded, and a second run finds nothing to do.
+        QCOMPARE(migrations::appliedNumbers(d->db()).size() + r.failed, 53);
+        const migrations::DatabaseRun again = migrations::migrateDatabase(d->db());
+        QCOMPARE(again.applied, 0);
+        QCOMPARE(again.alreadyThere, 0);
+        QCOMPARE(again.failed, r.failed);
+    }
+
+    void databaseWithSomeApplied()
+    {
+        auto d = newDatabase();
+        QVERIFY2(d->isValid(), qPrintable(d->error()));
+        QVERIFY(makeLegacy(*d));
+        QVERIFY(migrations::ensureRecordTable(d->db()));
+        // It had everything up to 30 (local came in with 20 to 22, so it is put back).
+        QVERIFY(d->exec(QStringLiteral("ALTER TABLE indiepi ADD local varchar(50) DEFAULT NULL")));
+        QVERIFY(d->exec(QStringLiteral("ALTER TABLE indifer ADD local varchar(50) DEFAULT NULL")));
+        QVERIFY(d->exec(QStringLiteral("ALTER TABLE epi ADD ajustapat varchar(1) DEFAULT 'N'")));
+        QVERIFY(d->exec(QStringLiteral("UPDATE indiepi SET local = '' WHERE Codigo = 'LG000001'")));
+        for (int n = 1; n <= 30; ++n)
+            QVERIFY(d->exec(QStringLiteral("INSERT INTO atualizacaotabelas (Numero) VALUES (%1)").arg(n)));
+        const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
+        QCOMPARE(r.skipped, 30);
+        QCOMPARE(r.applied + r.alreadyThere + r.failed, 23);
+        // 23 is not run again: the blank location stays blank.
+        QCOMPARE(d->scalar(QStringLiteral("SELECT local FROM indiepi WHERE Codigo = 'LG000001'")).toString(), QString());
+        // The empty-NULL repair of 17 did not run either: it was recorded.
+        QVERIFY(d->scalar(QStringLiteral("SELECT Empresa FROM empregados WHERE Matricula = '00000077'")).isNull());
+        QVERIFY(hasColumn(*d, QStringLiteral("numeros"), QStringLiteral("hifen")));
+        QVERIFY(hasColumn(*d, QStringLiteral("empresa"), QStringLiteral("logopatrocinado")));
+        QCOMPARE(migrations::appliedNumbers(d->db()).size(), 53 - r.failed);
+    }
+
+    void twoDatabasesThenOneAddedLater()
+    {
+        auto a = newDatabase();
+        auto b = newDatabase();
+        QVERIFY(a->isValid() && b->isValid());
+        QVERIFY(makeLegacy(*a));
+        QVERIFY(makeLegacy(*b));
+        writeList({targetOf(*a, QStringLiteral("Alfa")), targetOf(*b, QStringLiteral("Beta"))});
+
+        MigrationPlan plan = connection::migrationPlan(zodi(), cfg());
+        QCOMPARE(plan.storedDate, QStringLiteral("01/01/1900")); // new workstation
+        QCOMPARE(zodi::migrationDate(zodi()), QStringLiteral("01/01/1900"));
+        QCOMPARE(plan.targets.size(), 2);
+        QList<QPair<int, int>> progress;
+        plan.options.progress = [&](int done, int total) { progress << qMakePair(done, total); };
+        migrations::RunResult r = migrations::run(plan.targets, plan.options);
+        plan.storeDate(r.lastDateSeen);
+        QCOMPARE(r.databases.size(), 2);
+        for (const migrations::DatabaseRun &db : r.databases) {
+            QCOMPARE(db.status, migrations::DatabaseRun::Migrated);
+            QVERIFY(db.applied > 10);
+        }
+        QCOMPARE(r.databases[0].applied, r.databases[1].applied);
+        QVERIFY(hasColumn(*a, QStringLiteral("numeros"), QStringLiteral("hifen")));
+        QVERIFY(hasColumn(*b, QStringLiteral("numeros"), QStringLiteral("hifen")));
+        QCOMPARE(zodi::migrationDate(zodi()), migrations::newestDate());
+        QCOMPARE(progress.last(), qMakePair(106, 106));
+
+        // A third company joins the list after the date has moved on: it gets all it lacks.
+        auto c = newDatabase();
+        QVERIFY(c->isValid());
+        QVERIFY(makeLegacy(*c));
+        writeList({targetOf(*a, QStringLiteral("Alfa")), targetOf(*b, QStringLiteral("Beta")),
+                   targetOf(*c, QStringLiteral("Gama"))});
+        plan = connection::migrationPlan(zodi(), cfg());
+        QCOMPARE(plan.storedDate, migrations::newestDate());
+        r = migrations::run(plan.targets, plan.options);
+        QCOMPARE(r.databases.size(), 3);
+        QCOMPARE(r.databases[0].applied, 0);
+        QCOMPARE(r.databases[1].applied, 0);
+        QCOMPARE(r.databases[2].skipped, 0);
+        QVERIFY(r.databases[2].applied > 10);
+        QVERIFY(hasColumn(*c, QStringLiteral("indiepi"), QStringLiteral("local")));
+        QVERIFY(hasIndex(*c, QStringLiteral("saidainsumos"), QStringLiteral("SaidaInsumos_IDX3")));
+        QCOMPARE(c->scalar(QStringLiteral("SELECT local FROM indiepi WHERE Codigo = 'LG000001'")).toString(),
+                 QStringLiteral("Prateleira 3"));
+    }
+
+    void unreachableEntriesSkipOnlyThemselves()
+    {
+        auto d = newDatabase();
+        QVERIFY(d->isValid());
+        QVERIFY(makeLegacy(*d));
+        QTcpServer silent; // accepts and never speaks
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        migrations::Target wrong = targetOf(*d, QStringLiteral("Senha errada"));
+        wrong.password = QStringLiteral("nao-e-esta");
+        migrations::Target mute = targetOf(*d, QStringLiteral("Mudo"));
+        mute.host = QStringLiteral("127.0.0.1");
+        mute.port = QString::number(silent.serverPort());
+        migrations::Target badPort = targetOf(*d, QStringLiteral("Porta"));
+        badPort.port = QStringLiteral("abc");
+        migrations::Target noDb = targetOf(*d, QStringLiteral("Sem base"));
+        noDb.database.clear();
+        migrations::RunOptions o;
+        o.limitMs = 1000;
+        const migrations::RunResult r = migrations::run({wrong, mute, badPort, noDb, targetOf(*d, QStringLiteral("Boa"))}, o);
+        QCOMPARE(r.databases.size(), 5);
+        QCOMPARE(r.databases[0].status, migrations::DatabaseRun::Refused);
+        QVERIFY(!r.databases[0].error.contains(QStringLiteral("nao-e-esta")));
+        QCOMPARE(r.databases[1].status, migrations::DatabaseRun::TimedOut);
+        QCOMPARE(r.databases[2].status, migrations::DatabaseRun::BadPort);
+        QCOMPARE(r.databases[3].status, migrations::DatabaseRun::Skipped);
+        QCOMPARE(r.databases[4].status, migrations::DatabaseRun::Migrated);
+        QCOMPARE(r.lastDateSeen, migrations::newestDate());
+        // Nothing reached: the date is left empty, so everything is looked at again next time.
+        const migrations::RunResult none = migrations::run({badPort, noDb}, o);
+        QCOMPARE(none.lastDateSeen, QString());
+    }
+
+    void windowAtStart()
+    {
+        auto d = newDatabase();
+        QVERIFY(d->isValid());
+        QVERIFY(makeLegacy(*d));
+        const db::Params p = d->params();
+        QFile f(zodi());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[BASE DE DADOS]\r\nDataBase=%1\r\nServer=%2\r\nPorta=%3\r\nUserID=%4\r\nPassword=%5\r\n"
+                               "[Atualizado]\r\nData=16/05/2021\r\n")
+                    .arg(p.database, p.host).arg(p.port).arg(p.user, p.password).toLatin1());
+        f.close();
+        qputenv("TAVELMOR_SUPPORT_EMAIL", "suporte@example.invalid");
+        TableUpdateWindow w(connection::migrationPlan(zodi(), cfg()));
+        QCOMPARE(w.objectName(), QStringLiteral("TForm171"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Atualização de tabelas"));
+        QCOMPARE(w.baseDateText(), QStringLiteral("Data base: 16/05/2021"));
+        w.show();
+        w.grab().save(QStringLiteral("table_update.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.hasRun() && !w.isVisible(), 60000);
+        QCOMPARE(w.result().databases.size(), 1);
+        QCOMPARE(w.result().databases[0].status, migrations::DatabaseRun::Migrated);
+        // The record decides, not the date: statement 1 (2019) ran too.
+        QVERIFY(hasIndex(*d, QStringLiteral("saidainsumos"), QStringLiteral("SaidaInsumos_IDX3")));
+        QCOMPARE(zodi::migrationDate(zodi()), migrations::newestDate());
+        QCOMPARE(w.progressBar()->value(), w.progressBar()->maximum());
+    }
+};
+
+QTEST_MAIN(TestMigrations)
+#include "test_migrations.moc"
