@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the stock windows share: Enter moving to the next control, the
+// quantity field's decimal separator, and the hook through which the location
+// lists hide the locations restricted for the logged user.
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace tav::stockwin {
+
+// Enter and Return move the focus to the next control of `window` (multi-line
+// texts are left alone: install it only on the one-line controls).
+class EnterMovesFocus : public QObject {
+public:
+    explicit EnterMovesFocus(QWidget *window);
+    void watch(QWidget *control);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+};
+
+// A typed "," becomes the decimal point.
+void decimalCommaToPoint(QLineEdit *edit);
+// "1.5", "1,5", " 2 " -> number; false for anything else.
+bool parseQuantity(const QString &text, double *value);
+// The quantity as the editors show it: no thousands separator, "." decimals.
+QString quantityText(double v);
+
+// The locations a list shows to the logged user. The data module's rule
+// (FiltraLocaisPermitidos) is installed here by the main program; until then the
+// default hides the locations `permiteloc` lists for tav::session().UsuarioAtual.
+using LocationListFilter = std::function<QStringList(QSqlDatabase db, const QStringList &names)>;
+void setLocationListFilter(LocationListFilter filter); // empty: back to the default
+QStringList visibleLocations(QSqlDatabase db, const QStringList &names);
+
+} // namespace tav::stockwin
