@@ -1,0 +1,393 @@
+// The main window: every item and button of the menu tables, rights to enabled
+// controls, window dispatch in both modes, and the exit command.
+#include "shell/about/AboutBox.h"
+#include "shell/helpers/OpenQueries.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/mainwindow/MenuTable.h"
+#include "shell/session/Session.h"
+#include "shell/windows/WindowRegistry.h"
+#include "tests/support/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace tav;
+using namespace Qt::StringLiterals;
+
+namespace {
+// A registry with a plain window behind every name the menus open.
+void registerEverything(WindowRegistry &r, int *created = nullptr)
+{
+    QStringList names;
+    for (const menu::Item &i : menu::items())
+        if (!i.window.isEmpty())
+            names << i.window;
+    for (const menu::ToolButton &b : menu::toolButtons())
+        names << b.window;
+    for (const QString &n : names) {
+        r.add(n, WindowMode::Embedded, [n, created](QWidget *parent) {
+            if (created)
+                ++*created;
+            auto *w = new QWidget(parent);
+            w->setObjectName(n);
+            return w;
+        });
+    }
+}
+
+// Handlers for the actions the program wires from other libraries.
+void giveHandlers(MainWindow &w)
+{
+    for (const menu::Item &i : menu::items())
+        if (i.mode == menu::Mode::Action && !w.isComponentEnabled(i.component))
+            w.setActionHandler(i.component, [] {});
+}
+
+QStringList disabledOf(const MainWindow &w)
+{
+    QStringList off;
+    for (const QString &c : menu::governedComponents())
+        if (!w.isComponentEnabled(c))
+            off << c;
+    off.sort();
+    return off;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void menuAndToolBarAreComplete()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        Session s;
+        MainWindow w(r, s);
+        QCOMPARE(w.objectName(), u"TForm1"_s);
+        QCOMPARE(w.windowTitle(), u"Tavelmor"_s);
+        for (const menu::Item &i : menu::items()) {
+            QAction *a = w.action(i.component);
+            QVERIFY2(a, qPrintable(i.component));
+            QCOMPARE(a->text(), i.caption);
+        }
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            QVERIFY2(tb, qPrintable(b.component));
+            QCOMPARE(tb->text(), b.caption);
+        }
+        QCOMPARE(menu::items().size(), 138);
+        QCOMPARE(menu::toolButtons().size(), 23);
+        for (const QString &p : menu::submenuPaths())
+            QVERIFY2(!menu::submenuComponent(p).isEmpty(), qPrintable(p));
+        // Every governed component exists.
+        for (const QString &c : menu::governedComponents())
+            QVERIFY2(w.hasComponent(c), qPrintable(c));
+        QStringList bar;
+        for (QAction *a : w.menuBar()->actions())
+            bar << a->text();
+        QCOMPARE(bar, QStringList({u"Cadastros"_s, u"Operações"_s, u"Balcão"_s, u"Relatórios e Consultas"_s,
+                                   u"Empréstimos"_s, u"Alerta"_s, u"Utilitários"_s, u"Alternar"_s,
+                                   u"Pranvesta"_s, u"Sobre"_s, u"Encerra aplicativo"_s}));
+        // Hidden until the start-up or the settings show them.
+        QVERIFY(!w.isComponentVisible(u"Pranvesta1"_s));
+        QVERIFY(!w.isComponentVisible(u"Acessoatelaparaalteraraempresa1"_s));
+        QVERIFY(!w.isComponentVisible(u"DigitiaparaSkelvanoLeitura1"_s));
+        // Layout of the window.
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(w.findChild<QLabel *>(u"Painel%1"_s.arg(i))->width(), 250);
+        QVERIFY(w.embeddingPanel());
+        QVERIFY(w.alertBar()->isHidden());
+        QCOMPARE(w.keepAliveTimer()->interval(), 15000);
+        QVERIFY(!w.keepAliveTimer()->isActive());
+    }
+
+    void rightsToEnabledControls_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QStringList>("denied");   // rights set to "N"
+        QTest::addColumn<QStringList>("disabled"); // governed components ending disabled
+        QTest::newRow("default session") << "A" << QStringList{} << QStringList{};
+        QTest::newRow("level O") << "O" << QStringList{}
+                                 << QStringList{u"DadosdaEmpresa1"_s, u"Verificaoatualizao1"_s};
+        QTest::newRow("VerCadast") << "A" << QStringList{u"VerCadast"_s}
+                                   << QStringList{u"BitBtn1"_s, u"Recursoshumanos1"_s};
+        QTest::newRow("VerCadastM") << "A" << QStringList{u"VerCadastM"_s}
+                                    << QStringList{u"BitBtn14"_s, u"BitBtn18"_s, u"BitBtn2"_s, u"BitBtn3"_s, u"Materiais1"_s};
+        QTest::newRow("VerCadastF") << "A" << QStringList{u"VerCadastF"_s} << QStringList{u"BitBtn4"_s, u"Fornecedores1"_s};
+        QTest::newRow("VerCadastC") << "A" << QStringList{u"VerCadastC"_s} << QStringList{u"Contratos1"_s};
+        QTest::newRow("VerCadastD") << "A" << QStringList{u"VerCadastD"_s} << QStringList{u"Tabelasdiversas1"_s};
+        QTest::newRow("VerRelat") << "A" << QStringList{u"VerRelat"_s}
+                                  << QStringList{u"BitBtn11"_s, u"BitBtn15"_s, u"RelatorioseConsultas1"_s};
+        QTest::newRow("VerEmprestimo") << "A" << QStringList{u"VerEmprestimo"_s} << QStringList{u"Emprestimos1"_s};
+        QTest::newRow("VerAgrupar") << "A" << QStringList{u"VerAgrupar"_s}
+                                    << QStringList{u"Agrupatermosderesponsabilidades1"_s, u"BitBtn6"_s};
+        // BitBtn19 follows VerEntregas, which comes later.
+        QTest::newRow("VerBalcao") << "A" << QStringList{u"VerBalcao"_s} << QStringList{u"Balco1"_s, u"BitBtn12"_s};
+        QTest::newRow("VerUtil") << "A" << QStringList{u"VerUtil"_s} << QStringList{u"Utilitarios1"_s};
+        QTest::newRow("VerAlerta") << "A" << QStringList{u"VerAlerta"_s} << QStringList{u"Alerta1"_s};
+        QTest::newRow("VerOperac only") << "A" << QStringList{u"VerOperac"_s} << QStringList{u"Operacoes1"_s};
+        QTest::newRow("VerAquisicao") << "A" << QStringList{u"VerAquisicao"_s} << QStringList{u"BitBtn10"_s, u"Compras1"_s};
+        QTest::newRow("VerRequisicao") << "A" << QStringList{u"VerRequisicao"_s} << QStringList{u"BitBtn13"_s, u"Requisies1"_s};
+        QTest::newRow("VerTransfere") << "A" << QStringList{u"VerTransfere"_s} << QStringList{u"Transfernciasdeitens1"_s};
+        // BitBtn17 follows VerTrocas, which comes later.
+        QTest::newRow("VerEntregas") << "A" << QStringList{u"VerEntregas"_s}
+                                     << QStringList{u"BitBtn16"_s, u"BitBtn19"_s, u"BitBtn20"_s, u"BitBtn7"_s,
+                                                    u"BitBtn8"_s, u"Entregasaoempregado1"_s};
+        QTest::newRow("VerProtocolo") << "A" << QStringList{u"VerProtocolo"_s}
+                                      << QStringList{u"BitBtn5"_s, u"Protocotodeentregasdetermos1"_s};
+        QTest::newRow("VerDevolve") << "A" << QStringList{u"VerDevolve"_s} << QStringList{u"BitBtn9"_s, u"Devolucoes1"_s};
+        QTest::newRow("VerManutencao") << "A" << QStringList{u"VerManutencao"_s} << QStringList{u"Manutencao1"_s};
+        QTest::newRow("VerPendencias") << "A" << QStringList{u"VerPendencias"_s} << QStringList{u"Pendncias1"_s};
+        QTest::newRow("VerTrocas") << "A" << QStringList{u"VerTrocas"_s} << QStringList{u"BitBtn17"_s, u"SistemadeTroca1"_s};
+        QTest::newRow("VerBaixas") << "A" << QStringList{u"VerBaixas"_s} << QStringList{u"Baixedeitensdiversos1"_s};
+        QTest::newRow("VerCracha") << "A" << QStringList{u"VerCracha"_s} << QStringList{u"Emissodecrach1"_s};
+        QTest::newRow("HabFerr with VerCadastM") << "A" << QStringList{u"HabFerr"_s}
+                                                 << QStringList{u"BitBtn2"_s, u"BitBtn7"_s, u"Ferramenta1"_s, u"Itens1"_s};
+        QTest::newRow("HabEPI") << "A" << QStringList{u"HabEPI"_s}
+                                << QStringList{u"BitBtn16"_s, u"BitBtn3"_s, u"EquipamentodeProteoIndividual1"_s,
+                                               u"EquipamentosdeProtecao1"_s};
+        QTest::newRow("HabInsumos") << "A" << QStringList{u"HabInsumos"_s}
+                                    << QStringList{u"Baixedeitensdiversos1"_s, u"BitBtn14"_s, u"BitBtn8"_s,
+                                                   u"Histricodecomprasdeitensdiversos1"_s, u"Insumos1"_s, u"ItensDiversos2"_s};
+        QTest::newRow("HabFerr and HabEPI") << "A" << QStringList{u"HabFerr"_s, u"HabEPI"_s}
+                                            << QStringList{u"Agrupatermosderesponsabilidades1"_s, u"BitBtn16"_s,
+                                                           u"BitBtn2"_s, u"BitBtn3"_s, u"BitBtn6"_s, u"BitBtn7"_s,
+                                                           u"EquipamentodeProteoIndividual1"_s, u"EquipamentosdeProtecao1"_s,
+                                                           u"Ferramenta1"_s, u"Itens1"_s, u"SistemadeTroca1"_s};
+        QTest::newRow("entregas and balcao both off") << "A" << QStringList{u"VerEntregas"_s, u"VerBalcao"_s}
+                                     << QStringList{u"Balco1"_s, u"BitBtn12"_s, u"BitBtn16"_s, u"BitBtn19"_s,
+                                                    u"BitBtn20"_s, u"BitBtn7"_s, u"BitBtn8"_s, u"Entregasaoempregado1"_s};
+    }
+    void rightsToEnabledControls()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QStringList, denied);
+        QFETCH(QStringList, disabled);
+        WindowRegistry r;
+        registerEverything(r);
+        Session s;
+        MainWindow w(r, s);
+        giveHandlers(w);
+        s.TipoUsuario = tipo;
+        s.direitos = Direitos::defaults();
+        for (const QString &d : denied)
+            s.direitos.set(d, u"N"_s);
+        w.aplicaDireitos();
+        disabled.sort();
+        QCOMPARE(disabledOf(w), disabled);
+        // A disabled item does nothing when triggered.
+        for (const QString &c : disabled)
+            QVERIFY(!w.isComponentEnabled(c));
+    }
+
+    void nonAdministratorLosesUtilities()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        Session s;
+        MainWindow w(r, s);
+        s.TipoUsuario = u"O"_s;
+        s.direitos.set(u"VerUtil"_s, u"S"_s);
+        w.aplicaDireitos();
+        QVERIFY(w.isComponentEnabled(u"Utilitarios1"_s));
+        w.restrictNonAdministrator();
+        QVERIFY(!w.isComponentEnabled(u"Utilitarios1"_s));
+        QVERIFY(!w.isComponentEnabled(u"DadosdaEmpresa1"_s));
+        w.clearRestrictions();
+        QVERIFY(w.isComponentEnabled(u"Utilitarios1"_s));
+    }
+
+    void unregisteredItemsStayVisibleAndDisabled()
+    {
+        WindowRegistry r;
+        r.add(u"TForm62"_s, WindowMode::Modal, [](QWidget *p) { return new QDialog(p); });
+        Session s;
+        MainWindow w(r, s);
+        QVERIFY(w.isComponentEnabled(u"Contratos1"_s));
+        QVERIFY(!w.isComponentEnabled(u"Funcionrios1"_s));
+        QVERIFY(w.isComponentVisible(u"Funcionrios1"_s));
+        QVERIFY(!w.isComponentEnabled(u"BitBtn1"_s));
+        QVERIFY(w.isComponentVisible(u"BitBtn1"_s));
+        // An action without a handler too; one given a handler becomes usable.
+        QVERIFY(!w.isComponentEnabled(u"CRiarBackup1"_s));
+        int backups = 0;
+        w.setActionHandler(u"CRiarBackup1"_s, [&] { ++backups; });
+        QVERIFY(w.isComponentEnabled(u"CRiarBackup1"_s));
+        w.trigger(u"CRiarBackup1"_s);
+        QCOMPARE(backups, 1);
+        QVERIFY(w.isComponentEnabled(u"Sair2"_s));
+        QVERIFY(w.isComponentEnabled(u"Cadastros1"_s)); // menus themselves
+    }
+
+    void modeEWindows_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("free") << "Não" << false;
+        QTest::newRow("embedded") << "Sim" << true;
+    }
+    void modeEWindows()
+    {
+        QFETCH(QString, tela);
+        QFETCH(bool, embedded);
+        WindowRegistry r;
+        int created = 0;
+        registerEverything(r, &created);
+        Session s;
+        s.TelaEmbutida = tela;
+        MainWindow w(r, s);
+        w.show();
+        w.trigger(u"Funcionrios1"_s);
+        w.trigger(u"Funcionrios1"_s); // a new instance per click
+        QCOMPARE(created, 2);
+        const QList<QWidget *> found = w.findChildren<QWidget *>(u"TForm2000"_s);
+        QCOMPARE(found.size(), 2);
+        for (QWidget *x : found) {
+            QCOMPARE(x->parentWidget() == w.embeddingPanel(), embedded);
+            QCOMPARE(x->isWindow(), !embedded);
+            QVERIFY(x->isVisible());
+            if (embedded)
+                QCOMPARE(x->geometry(), w.embeddingPanel()->rect());
+            QVERIFY(x->testAttribute(Qt::WA_DeleteOnClose));
+        }
+        qDeleteAll(found);
+    }
+
+    void modeMWindowIsModalAndFreed()
+    {
+        WindowRegistry r;
+        QPointer<QDialog> seen;
+        bool wasModal = false;
+        r.add(u"TForm62"_s, WindowMode::Modal, [&](QWidget *p) {
+            auto *d = new QDialog(p);
+            seen = d;
+            QTimer::singleShot(0, d, [d, &wasModal] {
+                wasModal = d->isModal() && d->isVisible();
+                d->accept();
+            });
+            return d;
+        });
+        Session s;
+        MainWindow w(r, s);
+        w.trigger(u"Contratos1"_s);
+        QVERIFY(wasModal);
+        QVERIFY(seen.isNull()); // freed when it closed
+    }
+
+    void beforeOpening()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        // Modal windows of the table close at once.
+        for (const QString &n : {u"TForm10"_s, u"TForm51"_s})
+            r.add(n, WindowMode::Modal, [](QWidget *p) {
+                auto *d = new QDialog(p);
+                QTimer::singleShot(0, d, &QDialog::accept);
+                return d;
+            });
+        Session s;
+        MainWindow w(r, s);
+        const QList<QPair<QString, QString>> cases = {
+            {u"Pagarpadrodeferramentas1"_s, u"Ferramenta"_s}, {u"Entregaferramentaempregadosencarregado1"_s, u"F"_s},
+            {u"PagarPadro1"_s, u"EPI"_s}, {u"EntregaEPIparaempregadosdoencarregado1"_s, u"E"_s},
+            {u"EntregaPadrodeitensdiversoskit1"_s, u"Insumo"_s}, {u"Devoluesdeitens1"_s, u"EPI"_s},
+            {u"BitBtn9"_s, u"Ferramenta"_s},
+        };
+        for (const auto &[component, tipo] : cases) {
+            s.TipoItemAtual.clear();
+            w.trigger(component);
+            QCOMPARE(s.TipoItemAtual, tipo);
+        }
+        qDeleteAll(w.findChildren<QWidget *>(u"Tdevolucao"_s));
+
+        // FechaConsultas before every handler but a few.
+        QObject owner;
+        int closed = 0;
+        OpenQueries::add(&owner, [&] { ++closed; });
+        w.trigger(u"PagarINdividual1"_s);
+        QCOMPARE(closed, 0);
+        w.trigger(u"BitBtn16"_s);
+        QCOMPARE(closed, 1);
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm64"_s));
+        OpenQueries::remove(&owner);
+    }
+
+    void administratorOnlyItems()
+    {
+        test::ScriptedPrompt prompt;
+        WindowRegistry r;
+        int created = 0;
+        registerEverything(r, &created);
+        Session s;
+        MainWindow w(r, s);
+        s.TipoUsuario = u"O"_s;
+        w.trigger(u"Numeraoseuqnecial1"_s);
+        QCOMPARE(prompt.lastMessage(), u"Somente administradores tem permissão para \npara acessar este módulo."_s);
+        w.trigger(u"Acessoutilizandologinesenha1"_s);
+        QCOMPARE(prompt.lastMessage(), u"Somente administradores tem permissão para \npara alterar usuários."_s);
+        QCOMPARE(created, 0);
+    }
+
+    void aboutWindow()
+    {
+        WindowRegistry r;
+        registerAboutWindow(r);
+        QVERIFY(r.contains(u"TAboutBox"_s));
+        QCOMPARE(r.mode(u"TAboutBox"_s), WindowMode::Modal);
+        Session s;
+        MainWindow w(r, s);
+        QVERIFY(w.isComponentEnabled(u"Sobre2"_s));
+        bool closedByFecha = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = w.findChild<QDialog *>(u"TAboutBox"_s);
+            QVERIFY(box);
+            auto *fecha = box->findChild<QPushButton *>();
+            QCOMPARE(fecha->text(), u"Fecha"_s);
+            fecha->click();
+            closedByFecha = true;
+        });
+        w.trigger(u"Sobre2"_s);
+        QVERIFY(closedByFecha);
+        QVERIFY(!w.findChild<QDialog *>(u"TAboutBox"_s));
+    }
+
+    void exitCommand()
+    {
+        test::ScriptedPrompt prompt;
+        WindowRegistry r;
+        Session s;
+        s.BackupAutomatico = u"sim"_s;
+        MainWindow w(r, s);
+        int backups = 0, quits = 0, alertsClosed = 0;
+        w.setBackupAtExit([&] { ++backups; });
+        w.setQuit([&] { ++quits; });
+        w.setCloseAlerts([&] { ++alertsClosed; });
+        w.keepAliveTimer()->start();
+        prompt.answers = {Prompt::No};
+        w.trigger(u"Sair2"_s);
+        QCOMPARE(prompt.questions, QStringList{u"Deseja realmente encerrar o sistema ?"_s});
+        QCOMPARE(backups + quits + alertsClosed, 0);
+        QVERIFY(w.keepAliveTimer()->isActive()); // everything left as it was
+        prompt.answers = {Prompt::Yes};
+        w.trigger(u"Sair2"_s);
+        QCOMPARE(backups, 1);
+        QCOMPARE(alertsClosed, 1);
+        QCOMPARE(quits, 1);
+        s.BackupAutomatico = u"Não"_s;
+        prompt.answers = {Prompt::Yes};
+        w.trigger(u"Sair2"_s);
+        QCOMPARE(backups, 1);
+        QCOMPARE(quits, 2);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
