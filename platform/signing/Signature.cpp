@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <cctype>
+
 namespace tav::signing {
 
 namespace {
@@ -69,6 +71,15 @@ bool verify(const QByteArray &data, const QByteArray &signature, const QByteArra
 
 QByteArray decodeKey(const QString &base64, int expectedSize)
 {
+    const QByteArray text = base64.trimmed().toLatin1();
+    // Hex is accepted too, as some tools print keys that way.
+    if (text.size() == 2 * expectedSize) {
+        bool hex = true;
+        for (char c : text)
+            hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+        if (hex)
+            return QByteArray::fromHex(text);
+    }
     const auto r = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!r || r.decoded.size() != expectedSize)

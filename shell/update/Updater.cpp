@@ -260,8 +260,18 @@ bool Updater::ConectadoInternet() const
 bool Updater::ConectaServidorAtualizacao()
 {
     ftp::Account a;
-    a.host = m_settings.ftpHost;
+    a.host = m_settings.ftpHost.trimmed();
     a.port = m_settings.ftpPort;
+    // "host:port" in the host setting names another port
+    const int colon = a.host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && a.host.count(QLatin1Char(':')) == 1) {
+        bool ok = false;
+        const int port = a.host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            a.port = port;
+            a.host = a.host.left(colon);
+        }
+    }
     a.user = m_settings.ftpUser;
     a.password = m_settings.ftpPassword;
     a.folder = m_settings.ftpFolder;

@@ -433,6 +433,8 @@ private slots:
         putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
         UpdateSettings s = settings();
         s.automatic = false; // plays no part here
+        s.ftpHost = QStringLiteral("127.0.0.1:%1").arg(m_port); // the port given with the host
+        s.ftpPort = 21;
         test::ScriptedPrompt prompt;
         Updater u(s);
         u.setConnectivityCheck([online] { return online; });
@@ -496,6 +498,7 @@ private slots:
         UpdateSettings s = settings();
         s.networkFolder = m_net->path();
         s.biometric = true;
+        s.publicKeyBase64 = QString::fromLatin1(m_keys.publicKey.toHex()); // a key written in hex
         const QString folderBio = QDir(m_net->path()).filePath("skelvano");
         writeFile(folderBio, "#!/bin/sh\necho leitor 3\n");
         QVERIFY(version::writeRecordedVersion(folderBio, "3.0"));
