@@ -283,7 +283,44 @@ bool dated(QSqlDatabase db, AlertTable &table, const Options &o, const DatedKind
     return true;
 }
 
+const char *const kManutencaoSql =
+    "SELECT m.Cont, m.Codigo, m.Tipo, m.Patrimonio, m.DataEntrada, m.Prazo,"
+    " CASE m.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END"
+    " FROM manutencao m"
+    " LEFT JOIN itens i ON m.Tipo = 'F' AND i.Codigo = m.Codigo"
+    " LEFT JOIN epi e ON m.Tipo = 'E' AND e.Codigo = m.Codigo"
+    " LEFT JOIN insumos s ON m.Tipo = 'I' AND s.Codigo = m.Codigo"
+    " WHERE m.DataEntrada IS NOT NULL AND m.DataDV IS NULL AND m.Prazo IS NOT NULL"
+    " AND DATE_ADD(m.DataEntrada, INTERVAL m.Prazo DAY) <= DATE_ADD(:hoje, INTERVAL :t DAY)"
+    " ORDER BY m.Codigo, m.Matricula, m.DataEntrada, m.Cont";
+
+const char *const kProtocoloSql =
+    "SELECT p.Protocolo, p.Modo, p.Tipo, p.Termo, p.DtEmite, p.DtEntrega, p.Matricula, e.Nome"
+    " FROM protocolo p LEFT JOIN empregados e ON e.Matricula = p.Matricula"
+    " WHERE p.DtDevolve IS NULL AND (p.DtEntrega IS NULL OR p.DtEntrega <= :hoje)"
+    " ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo";
+
 } // namespace
+
+QStringList alertStatements(const Options &o)
+{
+    const QStringList sqls = {QString::fromLatin1(kEpi.sql), QString::fromLatin1(kFerr.sql),
+                              QString::fromLatin1(kInsumo.sql), QString::fromLatin1(kAfericao.sql),
+                              QString::fromLatin1(kTestes.sql), QString::fromLatin1(kManutencaoSql),
+                              QString::fromLatin1(kProtocoloSql)};
+    const int ret[] = {1, 1, 0, 0, 0, 0, 0};
+    QStringList out;
+    for (int i = 0; i < sqls.size(); ++i) {
+        QString s = sqls[i];
+        s.replace(QLatin1String(":ret1899"), QString::number(ret[i]));
+        s.replace(QLatin1String(":vida"), o.alertaVenceVida ? QStringLiteral("1") : QStringLiteral("0"));
+        s.replace(QLatin1String(":hoje"), QLatin1Char('\'') + o.today.toString(Qt::ISODate) + QLatin1Char('\''));
+        s.replace(QLatin1String(":ca"), o.alertaVenceCA ? QStringLiteral("1") : QStringLiteral("0"));
+        s.replace(QLatin1String(":t"), QString::number(o.tempoAntes));
+        out << s;
+    }
+    return out;
+}
 
 Options Options::fromSession()
 {
@@ -314,16 +351,7 @@ bool AlertasManutencao(QSqlDatabase db, AlertTable &table, const Options &o)
     // Its own query: the shared maintenance dataset's current row stays where it is.
     db::Query q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral(
-            "SELECT m.Cont, m.Codigo, m.Tipo, m.Patrimonio, m.DataEntrada, m.Prazo,"
-            " CASE m.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END"
-            " FROM manutencao m"
-            " LEFT JOIN itens i ON m.Tipo = 'F' AND i.Codigo = m.Codigo"
-            " LEFT JOIN epi e ON m.Tipo = 'E' AND e.Codigo = m.Codigo"
-            " LEFT JOIN insumos s ON m.Tipo = 'I' AND s.Codigo = m.Codigo"
-            " WHERE m.DataEntrada IS NOT NULL AND m.DataDV IS NULL AND m.Prazo IS NOT NULL"
-            " AND DATE_ADD(m.DataEntrada, INTERVAL m.Prazo DAY) <= DATE_ADD(:hoje, INTERVAL :t DAY)"
-            " ORDER BY m.Codigo, m.Matricula, m.DataEntrada, m.Cont")))
+    if (!q.prepare(QString::fromLatin1(kManutencaoSql)))
         return false;
     q.bindValue(QStringLiteral(":hoje"), o.today);
     q.bindValue(QStringLiteral(":t"), o.tempoAntes);
@@ -361,11 +389,7 @@ bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
         return true;
     db::Query q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral(
-            "SELECT p.Protocolo, p.Modo, p.Tipo, p.Termo, p.DtEmite, p.DtEntrega, p.Matricula, e.Nome"
-            " FROM protocolo p LEFT JOIN empregados e ON e.Matricula = p.Matricula"
-            " WHERE p.DtDevolve IS NULL AND (p.DtEntrega IS NULL OR p.DtEntrega <= :hoje)"
-            " ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo")))
+    if (!q.prepare(QString::fromLatin1(kProtocoloSql)))
         return false;
     q.bindValue(QStringLiteral(":hoje"), o.today);
     if (!q.exec())

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -42,6 +43,10 @@ int build(QSqlDatabase db, AlertTable &table, const Options &o);
 // The build as the main program runs it: open queries closed, the cancel flag cleared,
 // the wait window "Aguarde, verificando alertas..." shown while it runs.
 int GeraAlertas(QSqlDatabase db, AlertTable &table, QWidget *parent = nullptr);
+
+// The generators' statements with the values of o written in (for measuring them with
+// other tools; the values are dates and numbers made here, not outside input).
+QStringList alertStatements(const Options &o);
 
 // Asks the system to give back freed memory.
 void LiberaMemoria();
