@@ -7,6 +7,8 @@
 #include "shell/session/Session.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -21,6 +23,24 @@ QClipboard *clipboard()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
                                                                           : nullptr;
+}
+// Puts text on the clipboard and makes sure we own it. X refuses a new owner whose
+// time stamp is older than the last change, which is what we hold until the news of
+// the previous owner's change has been processed; so process it and try again.
+bool takeClipboard(QClipboard *cb, const QString &text)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        cb->setText(text);
+        if (cb->ownsClipboard() && cb->text() == text)
+            return true;
+        if (t.elapsed() > 3000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
 }
 } // namespace
 
@@ -78,14 +98,14 @@ BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString 
     // answer (the previous employee) back. A sentinel we own stays until the reader
     // replaces it.
     m_sentinel = QStringLiteral("TAVELMOR-AGUARDA-%1").arg(QRandomGenerator::global()->generate64());
-    cb->setText(m_sentinel);
-    QCoreApplication::processEvents();
+    if (!takeClipboard(cb, m_sentinel))
+        return failed; // the previous answer would be read back as the new one
 
     const ProgramRun run = ExecutaPrograma(m_program, {QStringLiteral("V")}, true);
-    if (!run.succeeded())
-        return failed;
     // Let the ownership change reach us before the clipboard is read.
     QCoreApplication::processEvents();
+    if (!run.succeeded())
+        return failed;
     const QMimeData *data = cb->mimeData();
     const QString text = data && data->hasText() ? data->text() : QString();
     return checkAnswer(db, text, m_sentinel, mainCompany);
@@ -94,7 +114,7 @@ BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString 
 bool BiometricReader::enrol(const QString &matricula, const QString &empresa)
 {
     if (QClipboard *cb = clipboard())
-        cb->setText(matricula + empresa);
+        takeClipboard(cb, matricula + empresa);
     return ExecutaPrograma(m_program, {QStringLiteral("C")}, false).started;
 }
 
