@@ -8,6 +8,10 @@
 
 namespace tav::dm {
 
+#ifdef TAVELMOR_HAS_UNITSTATUS
+DataModule3::UnitStatusHook unitStatusHook(); // UnitStatusFields.cpp
+#endif
+
 namespace {
 const DatasetDecl kDecls[] = {
 #include "data/module/DatasetDeclarations.inc"
@@ -84,6 +88,9 @@ DataModule3::DataModule3(QSqlDatabase db, QObject *parent) : QObject(parent), m_
 {
     setObjectName(QStringLiteral("DataModule3"));
     declare();
+#ifdef TAVELMOR_HAS_UNITSTATUS
+    m_unitStatus = unitStatusHook();
+#endif
 }
 
 void DataModule3::declare()
@@ -419,7 +426,9 @@ void DataModule3::attachCalculated()
             if (m_unitStatus)
                 m_unitStatus(d, first, last, kind);
         });
+#ifndef TAVELMOR_HAS_UNITSTATUS
         look(u.name, "fornecedores", "codigo", "CodFornece", "nome", "nomefornece");
+#endif
     }
 }
 

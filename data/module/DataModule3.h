@@ -62,6 +62,7 @@ public:
     // class; it is wired here once, for all six datasets.
     using UnitStatusHook = std::function<void(Dataset &, int first, int last, char kind)>;
     void setUnitStatusHook(UnitStatusHook hook) { m_unitStatus = std::move(hook); }
+    const UnitStatusHook &unitStatusHook() const { return m_unitStatus; }
 
 private:
     void declare();

@@ -434,9 +434,12 @@ private slots:
         QVERIFY(exec("INSERT INTO epi (Codigo, Nome, CA) VALUES ('C1', 'a', '1')"));
         QVERIFY(exec("INSERT INTO indiepi (Codigo, Patrimonio) VALUES ('C1', 'U1')"));
         int calls = 0;
+        const DataModule3::UnitStatusHook status = m_dm->unitStatusHook();
         m_dm->setUnitStatusHook([&](Dataset &d, int first, int last, char kind) {
             if (d.name() == "TblIndiEPI")
                 ++calls;
+            if (status)
+                status(d, first, last, kind);
         });
         ds("TblEPI")->refresh();
         QVERIFY(ds("TblEPI")->locate({"Codigo"}, {"C1"}));
@@ -445,11 +448,18 @@ private slots:
         Dataset *env = ds("TblEnvioEPI");
         QVERIFY(env->insert());
         env->setValue("contador", 900);
+        env->setValue("Matricula", "00000042");
+        env->setValue("Data", QDate(2024, 5, 9));
+        env->setValue("Hora", QTime(8, 0));
         env->setValue("Codigo", "C1");
         env->setValue("Patrimonio", "U1");
         QCOMPARE(env->post(), PostResult::Posted);
         QVERIFY(calls > before); // the units were read again, status recomputed
-        m_dm->setUnitStatusHook({});
+        if (status) {
+            QCOMPARE(ds("TblIndiEPI")->value("Status").toString(), QString("Em uso"));
+            QCOMPARE(ds("TblIndiEPI")->value("Matricula").toString(), QString("00000042"));
+        }
+        m_dm->setUnitStatusHook(status);
     }
 };
 
