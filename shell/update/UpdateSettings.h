@@ -15,6 +15,7 @@ struct UpdateSettings {
     QString ftpPassword;
     QString ftpFolder;       // remote folder holding VersaoFTP.ini and the archives
     QString publicKeyBase64; // Ed25519 key the archives and programs must be signed with
+    int timeoutSec = 15;     // a server that does not answer for this long is given up
 };
 
 } // namespace tav

@@ -9,6 +9,7 @@
 #include "shell/update/UpdateFeedback.h"
 #include "shell/update/VersionCompare.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,13 @@ bool Updater::verifySignature(const QString &file, const QString &shownName)
 
 bool Updater::openWorkDir()
 {
+    // Work folders left by an update that was killed halfway.
+    const QDir folder(programFolder());
+    for (const QFileInfo &fi : folder.entryInfoList({QStringLiteral(".atualizacao-*")},
+                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    }
     // In the program folder itself, so the new program arrives by a rename on the same disk.
     m_work = std::make_unique<QTemporaryDir>(QDir(programFolder()).filePath(QStringLiteral(".atualizacao-XXXXXX")));
     if (!m_work->isValid()) {
@@ -275,6 +283,8 @@ bool Updater::ConectaServidorAtualizacao()
     a.user = m_settings.ftpUser;
     a.password = m_settings.ftpPassword;
     a.folder = m_settings.ftpFolder;
+    a.connectTimeoutSec = m_settings.timeoutSec;
+    a.stallTimeoutSec = 2 * m_settings.timeoutSec;
     m_ftp.setAccount(a);
     if (!m_ftp.connectToServer()) {
         say(QStringLiteral("Erro ao acessar o servidor de atualização: ") + m_ftp.errorText());
@@ -339,7 +349,8 @@ bool Updater::download(Program p)
         return true;
     };
     if (!m_ftp.download(k.archive, local, progress)) {
-        say(k.downloadError + m_ftp.errorText());
+        const bool cancelled = fb && fb->cancelled();
+        say(k.downloadError + (cancelled ? QStringLiteral("cancelada pelo usuário") : m_ftp.errorText()));
         m_work.reset();
         return false;
     }

@@ -362,6 +362,25 @@ private slots:
         QVERIFY(!QFile::exists(prog("VersaoFTP.ini")));
     }
 
+    // A server that accepts and never speaks: given up after the time limit, with a message.
+    void silentServer()
+    {
+        installOld();
+        QTcpServer silent; // connections wait in the backlog, unanswered
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        UpdateSettings s = settings();
+        s.ftpPort = silent.serverPort();
+        s.timeoutSec = 1;
+        test::ScriptedPrompt prompt;
+        Updater u(s);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(runStart(u), Updater::StartOutcome::Continue);
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY2(prompt.lastMessage().startsWith("Erro ao acessar o servidor de atualização: "),
+                 qPrintable(prompt.lastMessage()));
+    }
+
     void notWritableFolder()
     {
         if (::geteuid() == 0)
