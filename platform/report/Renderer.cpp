@@ -216,15 +216,23 @@ private:
         m_boxH = h.codeBox ? mm(9) : 0;
         const double logoW = h.logoSizeMm.isEmpty() || h.logo.isNull() ? 0 : mm(h.logoSizeMm.width());
         const double logoH = h.logoSizeMm.isEmpty() || h.logo.isNull() ? 0 : mm(h.logoSizeMm.height());
-        m_side = std::max(logoW, m_boxW) + mm(2);
-        if (m_side * 2 > m_pageW * 0.8)
-            m_side = m_pageW * 0.1;
-        m_titleH = std::max(mm(5), wrappedHeight(h.title, titleStyle(), m_pageW - 2 * m_side));
+        // Company name, title and filters are centred between the logo and the box.
+        m_textLeft = logoW > 0 ? logoW + mm(2) : 0;
+        m_textWidth = m_pageW - m_textLeft - (m_boxW > 0 ? m_boxW + mm(2) : 0);
+        if (m_textWidth < m_pageW * 0.3) {
+            m_textLeft = 0;
+            m_textWidth = m_pageW;
+        }
+        // A long title gets a smaller type before it wraps.
+        m_titleStyle = Style::bolded(11);
+        while (m_titleStyle.pointSize > 8
+               && QFontMetricsF(font(m_titleStyle), m_device).horizontalAdvance(h.title) > m_textWidth)
+            m_titleStyle.pointSize -= 0.5;
+        m_titleH = std::max(mm(5), wrappedHeight(h.title, m_titleStyle, m_textWidth));
         const double textH = mm(4.5) + m_titleH + h.lines.size() * mm(4);
         m_headerH = h.show ? std::max({logoH, m_boxH, textH}) + mm(2) : 0;
     }
 
-    static Style titleStyle() { return Style::bolded(11); }
 
     void drawHeader()
     {
@@ -235,14 +243,14 @@ private:
             m_p->drawImage(QRectF(0, 0, mm(h.logoSizeMm.width()), mm(h.logoSizeMm.height())), h.logo);
         Style small;
         small.pointSize = 7;
-        text(QRectF(m_side, 0, m_pageW - 2 * m_side, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName, small);
-        text(QRectF(m_side, mm(4.5), m_pageW - 2 * m_side, m_titleH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-             h.title, titleStyle());
+        text(QRectF(m_textLeft, 0, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName, small);
+        text(QRectF(m_textLeft, mm(4.5), m_textWidth, m_titleH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+             h.title, m_titleStyle);
         Style line;
         line.pointSize = 8;
         double y = mm(4.5) + m_titleH;
         for (const QString &l : h.lines) {
-            text(QRectF(m_side, y, m_pageW - 2 * m_side, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, l, line);
+            text(QRectF(m_textLeft, y, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, l, line);
             y += mm(4);
         }
         if (h.codeBox) {
@@ -527,11 +535,12 @@ private:
     QPainter *m_p;
     int m_pageCount;
     double m_px = 1, m_pageW = 0, m_pageH = 0;
-    double m_boxW = 0, m_boxH = 0, m_side = 0, m_titleH = 0, m_headerH = 0;
+    double m_boxW = 0, m_boxH = 0, m_textLeft = 0, m_textWidth = 0, m_titleH = 0, m_headerH = 0;
     double m_y = 0, m_top = 0, m_pageTop = 0;
     int m_page = 0;
     int m_inSection = -1;
     QHash<QString, QFont> m_fonts;
+    Style m_titleStyle;
 };
 
 } // namespace
