@@ -1,0 +1,90 @@
+#include "shell/formats/Formats.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace tav::fmt {
+
+QString date(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate parseDate(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QString time(const QTime &t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("hh:mm")) : QString();
+}
+
+QTime parseTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+}
+
+QString dateTime(const QDateTime &dt)
+{
+    return dt.isValid() ? date(dt.date()) + QLatin1Char(' ') + time(dt.time()) : QString();
+}
+
+QLocale programLocale()
+{
+    QLocale l = QLocale::c();
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    return l;
+}
+
+QString number(double v, int decimals, bool thousands)
+{
+    QLocale l = QLocale::c();
+    l.setNumberOptions(thousands ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', decimals);
+}
+
+double parseNumber(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    bool good = false;
+    double v = 0;
+    if (!t.contains(QLatin1Char(',')))
+        v = programLocale().toDouble(t, &good);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+namespace {
+// Sunday first, as the program's tables are kept.
+const char *const kShortDays[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sab"};
+const char *const kLongDays[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+const char *const kShortMonths[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
+                                    "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
+const char *const kLongMonths[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
+                                   "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+int sundayFirst(int dayOfWeek) { return dayOfWeek % 7; } // 7 (Sunday) -> 0
+} // namespace
+
+QString shortDayName(int d) { return d >= 1 && d <= 7 ? QString::fromUtf8(kShortDays[sundayFirst(d)]) : QString(); }
+QString longDayName(int d) { return d >= 1 && d <= 7 ? QString::fromUtf8(kLongDays[sundayFirst(d)]) : QString(); }
+QString shortMonthName(int m) { return m >= 1 && m <= 12 ? QString::fromUtf8(kShortMonths[m - 1]) : QString(); }
+QString longMonthName(int m) { return m >= 1 && m <= 12 ? QString::fromUtf8(kLongMonths[m - 1]) : QString(); }
+
+void applyProgramFormats()
+{
+    // Qt reads the machine's locale once; the default we set here is what every
+    // widget (spin boxes, validators, item views) uses from now on.
+    QLocale::setDefault(programLocale());
+}
+
+} // namespace tav::fmt

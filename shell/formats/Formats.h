@@ -1,0 +1,35 @@
+#pragma once
+// The program's fixed formats, whatever the machine's locale: dates "dd/mm/yyyy",
+// times "hh:mm", decimal ".", thousands ",", Portuguese day and month names.
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+namespace tav::fmt {
+
+QString date(const QDate &d);        // "dd/mm/yyyy"; empty for a null date
+QDate parseDate(const QString &text); // "d/m/yyyy" or "dd/mm/yyyy"; null when invalid
+QString time(const QTime &t);        // "hh:mm"
+QTime parseTime(const QString &text);
+QString dateTime(const QDateTime &dt); // "dd/mm/yyyy hh:mm"
+
+// Numbers: "." decimal, "," thousands.
+QString number(double v, int decimals = 2, bool thousands = true);
+// "2.5" is two and a half; "2,5" is refused (ok false), as are thousands separators.
+double parseNumber(const QString &text, bool *ok = nullptr);
+
+// Names, day 1 = Monday … 7 = Sunday (QDate::dayOfWeek), month 1 … 12.
+QString shortDayName(int dayOfWeek);   // "Seg" …, "Sab", "Dom"
+QString longDayName(int dayOfWeek);    // "Segunda" …, "Sábado", "Domingo"
+QString shortMonthName(int month);     // "Jan" … "Dez"
+QString longMonthName(int month);      // "Janeiro" … "Dezembro"
+
+// The locale every widget of the program uses ("." decimal, "," group, no locale
+// of the machine's), set as Qt's default locale by applyProgramFormats.
+QLocale programLocale();
+// AcertaPadraoData: run at start before any window exists; later changes of the
+// machine's regional settings do not reach a running program.
+void applyProgramFormats();
+
+} // namespace tav::fmt

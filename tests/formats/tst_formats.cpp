@@ -1,0 +1,244 @@
+// Fixed formats, the keyboard rule and the Portuguese dialog texts.
+#include "shell/formats/DialogTexts.h"
+#include "shell/formats/Formats.h"
+#include "shell/formats/KeyboardFilter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace tav;
+using namespace Qt::StringLiterals;
+
+class TestFormats : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // A machine whose locale writes numbers the other way round.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        fmt::applyProgramFormats();
+        KeyboardFilter::install();
+        dialogs::install();
+    }
+
+    void dates()
+    {
+        QCOMPARE(fmt::date(QDate(2023, 2, 3)), u"03/02/2023"_s);
+        QCOMPARE(fmt::date(QDate()), QString());
+        QCOMPARE(fmt::parseDate(u"3/2/2023"_s), QDate(2023, 2, 3));
+        QCOMPARE(fmt::parseDate(u"31/12/2024"_s), QDate(2024, 12, 31));
+        QVERIFY(!fmt::parseDate(u"31/02/2024"_s).isValid());
+        QVERIFY(!fmt::parseDate(u"2024-12-31"_s).isValid());
+        QCOMPARE(fmt::time(QTime(7, 5, 59)), u"07:05"_s);
+        QCOMPARE(fmt::parseTime(u"7:05"_s), QTime(7, 5));
+        QCOMPARE(fmt::dateTime(QDateTime(QDate(2023, 2, 3), QTime(14, 30))), u"03/02/2023 14:30"_s);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal point") << "2.5" << true << 2.5;
+        QTest::newRow("comma refused") << "2,5" << false << 0.0;
+        QTest::newRow("thousands refused") << "1,234.5" << false << 0.0;
+        QTest::newRow("integer") << " 12 " << true << 12.0;
+        QTest::newRow("negative") << "-0.25" << true << -0.25;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        bool good = !ok;
+        QCOMPARE(fmt::parseNumber(text, &good), value);
+        QCOMPARE(good, ok);
+    }
+
+    void numberOutputAndLocale()
+    {
+        QCOMPARE(fmt::number(1234567.891), u"1,234,567.89"_s);
+        QCOMPARE(fmt::number(2.5, 3, false), u"2.500"_s);
+        QCOMPARE(QLocale().decimalPoint(), u"."_s);
+        QDoubleSpinBox spin;
+        spin.setDecimals(2);
+        spin.setValue(2.5);
+        QCOMPARE(spin.text(), u"2.50"_s);
+    }
+
+    void names()
+    {
+        const QStringList shortDays{u"Seg"_s, u"Ter"_s, u"Qua"_s, u"Qui"_s, u"Sex"_s, u"Sab"_s, u"Dom"_s};
+        const QStringList longDays{u"Segunda"_s, u"Terça"_s, u"Quarta"_s, u"Quinta"_s, u"Sexta"_s, u"Sábado"_s, u"Domingo"_s};
+        for (int d = 1; d <= 7; ++d) {
+            QCOMPARE(fmt::shortDayName(d), shortDays[d - 1]);
+            QCOMPARE(fmt::longDayName(d), longDays[d - 1]);
+        }
+        QCOMPARE(fmt::shortDayName(QDate(2023, 2, 5).dayOfWeek()), u"Dom"_s); // a Sunday
+        QCOMPARE(fmt::shortMonthName(9), u"Set"_s);
+        QCOMPARE(fmt::longMonthName(3), u"Março"_s);
+        QCOMPARE(fmt::longMonthName(12), u"Dezembro"_s);
+        QVERIFY(fmt::longMonthName(13).isEmpty());
+    }
+
+    void keyboardRule()
+    {
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *e1 = new QLineEdit;
+        auto *e2 = new QLineEdit;
+        auto *memo = new QPlainTextEdit;
+        auto *button = new QPushButton(u"Grava"_s);
+        auto *combo = new QComboBox;
+        combo->addItems({u"um"_s, u"dois"_s, u"três"_s});
+        auto *e3 = new QLineEdit;
+        auto *list = new QListWidget;
+        list->addItems({u"a"_s, u"b"_s, u"c"_s});
+        list->setCurrentRow(0);
+        auto *grid = new QTableWidget(3, 3);
+        grid->setCurrentCell(0, 0);
+        auto *e4 = new QLineEdit;
+        for (QWidget *x : QList<QWidget *>{e1, e2, memo, button, combo, e3, list, grid, e4})
+            lay->addWidget(x);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        // Edit: Enter and Down move on, Up moves back.
+        e1->setFocus();
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e2);
+        press(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), e1);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), e2);
+        press(Qt::Key_Enter); // the keypad's Enter too
+        QCOMPARE(QApplication::focusWidget(), memo);
+
+        // Memo: Enter starts a new line, arrows stay inside.
+        QTest::keyClicks(memo, u"linha"_s);
+        press(Qt::Key_Return);
+        QTest::keyClicks(memo, u"dois"_s);
+        QCOMPARE(memo->toPlainText(), u"linha\ndois"_s);
+        press(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), memo);
+
+        // Button: Enter presses it.
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(clicked.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), button);
+
+        // Combo box: Down moves the selection, Enter moves on.
+        combo->setFocus();
+        combo->setCurrentIndex(0);
+        press(Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), combo);
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e3);
+
+        // List box: Down moves the selection, Enter moves on.
+        list->setFocus();
+        press(Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(QApplication::focusWidget(), list);
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        // Grid: Enter acts as Tab there; arrows keep their meaning.
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentColumn(), 1);
+        press(Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        // With Shift or Control the keys are left alone.
+        e1->setFocus();
+        QTest::keyClick(e1, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), e1);
+    }
+
+    void dialogTexts()
+    {
+        QVERIFY2(QFile::exists(dialogs::qtTranslationFile()), qPrintable(dialogs::qtTranslationFile()));
+        const QList<QPair<QMessageBox::StandardButton, QString>> buttons = {
+            {QMessageBox::Yes, u"&Sim"_s}, {QMessageBox::No, u"&Não"_s}, {QMessageBox::Ok, u"OK"_s},
+            {QMessageBox::Cancel, u"Cancelar"_s}, {QMessageBox::Help, u"&Ajuda"_s},
+            {QMessageBox::Abort, u"&Abortar"_s}, {QMessageBox::Retry, u"&Repetir"_s},
+            {QMessageBox::Ignore, u"&Ignorar"_s}, {QMessageBox::NoToAll, u"N&ao para Tudo"_s},
+            {QMessageBox::YesToAll, u"Sim para &Tudo"_s},
+        };
+        QMessageBox box;
+        for (const auto &[b, expected] : buttons)
+            box.addButton(b);
+        for (const auto &[b, expected] : buttons)
+            QCOMPARE(box.button(b)->text(), expected);
+        // Qt's own pt_BR translation covers the others.
+        QDialogButtonBox other(QDialogButtonBox::Close | QDialogButtonBox::Save);
+        QCOMPARE(other.button(QDialogButtonBox::Close)->text(), u"Fechar"_s);
+        QCOMPARE(other.button(QDialogButtonBox::Save)->text(), u"Salvar"_s);
+
+        QCOMPARE(dialogs::text(dialogs::Text::TitleWarning), u"Atenção"_s);
+        QCOMPARE(dialogs::text(dialogs::Text::TitleError), u"Erro"_s);
+        QCOMPARE(dialogs::text(dialogs::Text::TitleInformation), u"Informação"_s);
+        QCOMPARE(dialogs::text(dialogs::Text::TitleConfirmation), u"Confirmação"_s);
+        QCOMPARE(dialogs::text(dialogs::Text::HelpCaption), u"Ajuda"_s);
+        QCOMPARE(dialogs::text(dialogs::Text::All), u"&Tudo"_s);
+    }
+
+    void promptTitles()
+    {
+        dialogs::PortuguesePrompt prompt;
+        QString title;
+        QStringList texts;
+        auto answer = [&](QMessageBox::StandardButton which) {
+            QTimer::singleShot(0, [&, which] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                title = box->windowTitle();
+                texts.clear();
+                for (QAbstractButton *b : box->buttons())
+                    texts << b->text();
+                texts.sort();
+                box->button(which)->click();
+            });
+        };
+        answer(QMessageBox::No);
+        QCOMPARE(prompt.question(u"Deseja realmente encerrar o sistema ?"_s, Prompt::Yes | Prompt::No,
+                                 Prompt::No, QString()),
+                 Prompt::No);
+        QCOMPARE(title, u"Confirmação"_s);
+        QCOMPARE(texts, QStringList({u"&Não"_s, u"&Sim"_s}));
+        const QList<QPair<Prompt::Kind, QString>> kinds = {{Prompt::Kind::Information, u"Informação"_s},
+                                                          {Prompt::Kind::Warning, u"Atenção"_s},
+                                                          {Prompt::Kind::Error, u"Erro"_s}};
+        for (const auto &[kind, expected] : kinds) {
+            answer(QMessageBox::Ok);
+            prompt.message(kind, u"x"_s, QString());
+            QCOMPARE(title, expected);
+            QCOMPARE(texts, QStringList{u"OK"_s});
+        }
+    }
+};
+
+QTEST_MAIN(TestFormats)
+#include "tst_formats.moc"
