@@ -6,6 +6,8 @@
 #include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "shell/settings/ZodiSettings.h"
+#include "shell/skins/Skins.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,17 +104,8 @@ void CreatorWindow::loadConfiguration()
     m_user->setText(s.user);
     m_password->setText(s.password);
 
-    // Skin: "none" keeps the plain look; else Skins/<name>.qss, falling back to MACOS.
-    const QString skin = ini.value(QStringLiteral("Skin"), QStringLiteral("Skin"));
-    if (skin.trimmed() == QLatin1String("none"))
-        return;
-    QFile qss(paths::installFile(QStringLiteral("Skins/") + skin + QStringLiteral(".qss")));
-    if (skin.isEmpty() || !qss.open(QIODevice::ReadOnly)) {
-        qss.setFileName(paths::installFile(QStringLiteral("Skins/MACOS.qss")));
-        if (!qss.open(QIODevice::ReadOnly))
-            return;
-    }
-    qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    // The skin is only read here, never written.
+    skins::apply(ini.value(zodi::kSkin, zodi::kSkin));
 }
 
 void CreatorWindow::create()

@@ -2,12 +2,12 @@
 
 #include "data/Db.h"
 #include "platform/IniFile.h"
+#include "shell/settings/ZodiSettings.h"
 
 #include <QElapsedTimer>
 
 namespace tav::creator {
 namespace {
-const QString kSection = QStringLiteral("BASE DE DADOS");
 const QString kConnection = QStringLiteral("dorvimex");
 
 struct Step {
@@ -45,36 +45,13 @@ Step connectStep(const Settings &s, const QString &database, const Options &o)
 
 Settings loadSettings(IniFile &ini, const QString &defaultPassword)
 {
-    Settings s;
-    s.database = ini.value(kSection, QStringLiteral("DataBase"));
-    s.host = ini.value(kSection, QStringLiteral("Server"));
-    s.port = ini.value(kSection, QStringLiteral("Porta"));
-    s.user = ini.value(kSection, QStringLiteral("UserID"));
-    s.password = ini.value(kSection, QStringLiteral("Password"));
-    struct Default { QString key; QString *value; QString fallback; };
-    const Default defaults[] = {
-        {QStringLiteral("DataBase"), &s.database, QStringLiteral("tavelmor")},
-        {QStringLiteral("Server"), &s.host, QStringLiteral("localhost")},
-        {QStringLiteral("Porta"), &s.port, QStringLiteral("3306")},
-        {QStringLiteral("UserID"), &s.user, QStringLiteral("root")},
-        {QStringLiteral("Password"), &s.password, defaultPassword},
-    };
-    for (const Default &d : defaults) {
-        if (d.value->isEmpty()) {
-            *d.value = d.fallback;
-            ini.setValue(kSection, d.key, d.fallback);
-        }
-    }
-    return s;
+    const zodi::ConnectionSettings c = zodi::readConnection(ini, defaultPassword);
+    return {c.database, c.server, c.port, c.user, c.password};
 }
 
 void storeSettings(IniFile &ini, const Settings &s)
 {
-    ini.setValue(kSection, QStringLiteral("DataBase"), s.database);
-    ini.setValue(kSection, QStringLiteral("Server"), s.host);
-    ini.setValue(kSection, QStringLiteral("Porta"), s.port);
-    ini.setValue(kSection, QStringLiteral("UserID"), s.user);
-    ini.setValue(kSection, QStringLiteral("Password"), s.password);
+    zodi::writeConnection(ini, {s.database, s.host, s.port, s.user, s.password});
 }
 
 QString Result::message() const

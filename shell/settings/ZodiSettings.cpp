@@ -54,7 +54,7 @@ ConnectionSettings connectionDefaults()
             QStringLiteral("root"), installation::defaultDatabasePassword()};
 }
 
-ConnectionSettings readConnection(ZodiFile &file, const QString &defaultPassword)
+ConnectionSettings readConnection(IniFile &file, const QString &defaultPassword)
 {
     ConnectionSettings s;
     s.database = file.value(kBaseDados, kDataBase);
@@ -79,12 +79,17 @@ ConnectionSettings readConnection(ZodiFile &file, const QString &defaultPassword
     return s;
 }
 
+ConnectionSettings readConnection(ZodiFile &file, const QString &defaultPassword)
+{
+    return readConnection(file.ini(), defaultPassword);
+}
+
 ConnectionSettings readConnection(ZodiFile &file)
 {
     return readConnection(file, installation::defaultDatabasePassword());
 }
 
-void writeConnection(ZodiFile &file, const ConnectionSettings &s)
+void writeConnection(IniFile &file, const ConnectionSettings &s)
 {
     file.setValue(kBaseDados, kDataBase, s.database);
     file.setValue(kBaseDados, kServer, s.server);
@@ -92,6 +97,8 @@ void writeConnection(ZodiFile &file, const ConnectionSettings &s)
     file.setValue(kBaseDados, kUserID, s.user);
     file.setValue(kBaseDados, kPassword, s.password);
 }
+
+void writeConnection(ZodiFile &file, const ConnectionSettings &s) { writeConnection(file.ini(), s); }
 
 LocalSettings readLocalSettings(const QString &path)
 {

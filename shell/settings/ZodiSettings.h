@@ -77,8 +77,10 @@ struct ConnectionSettings {
 // the installation's default). What the console, importer and creator read at start.
 ConnectionSettings readConnection(ZodiFile &file, const QString &defaultPassword);
 ConnectionSettings readConnection(ZodiFile &file);
+ConnectionSettings readConnection(IniFile &ini, const QString &defaultPassword);
 // Writes the five keys as given (blanks included).
 void writeConnection(ZodiFile &file, const ConnectionSettings &s);
+void writeConnection(IniFile &ini, const ConnectionSettings &s);
 // The defaults of the connection keys (company choice falls back to them).
 ConnectionSettings connectionDefaults();
 
