@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
+#include "shell/update/UpdateSettings.h"
 
 #include <QFile>
 #include <QHash>
@@ -237,6 +238,32 @@ UpdateServerSettings readUpdateServer(const QString &path)
     u.password = file.value(kAtualizado, kSenhaAtualizacao);
     u.remoteFolder = file.value(kAtualizado, kPastaAtualizacao);
     u.publicKey = file.value(kAtualizado, kChaveAssinaturaAtualizacao);
+    return u;
+}
+
+UpdateSettings updateSettings(const QString &path)
+{
+    ZodiFile file(path);
+    UpdateSettings u;
+    u.programFolder = paths::installDir();
+    u.networkFolder = file.value(kAtualizado, kCaminho);
+    u.automatic = isSim(file.value(kAtualizado, kAcessaFTP));
+    u.biometric = isSim(file.value(kLeitor, kBiometrico));
+    QString host = file.value(kAtualizado, kServidorAtualizacao).trimmed();
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && host.count(QLatin1Char(':')) == 1) { // not a bare IPv6 address
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port <= 65535) {
+            u.ftpPort = port;
+            host.truncate(colon);
+        }
+    }
+    u.ftpHost = host;
+    u.ftpUser = file.value(kAtualizado, kUsuarioAtualizacao);
+    u.ftpPassword = file.value(kAtualizado, kSenhaAtualizacao);
+    u.ftpFolder = file.value(kAtualizado, kPastaAtualizacao);
+    u.publicKeyBase64 = file.value(kAtualizado, kChaveAssinaturaAtualizacao);
     return u;
 }
 

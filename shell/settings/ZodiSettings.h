@@ -8,6 +8,7 @@
 namespace tav {
 class IniFile;
 struct Session;
+struct UpdateSettings;
 
 namespace zodi {
 
@@ -127,6 +128,9 @@ struct UpdateServerSettings {
     QString publicKey; // Ed25519 public key of the update archives, base64 or hex
 };
 UpdateServerSettings readUpdateServer(const QString &path = defaultPath());
+// Everything the update reads: caminho, AcessaFTP, Biometrico and the update
+// server ("host" or "host:port" in ServidorAtualizacao).
+UpdateSettings updateSettings(const QString &path = defaultPath());
 
 } // namespace zodi
 } // namespace tav

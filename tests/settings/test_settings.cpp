@@ -3,6 +3,7 @@
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
 #include "shell/skins/Skins.h"
+#include "shell/update/UpdateSettings.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -220,6 +221,19 @@ private slots:
         QCOMPARE(u.password, QStringLiteral("fp"));
         QCOMPARE(u.remoteFolder, QStringLiteral("/upd"));
         QCOMPARE(u.publicKey, QStringLiteral("abcd"));
+        UpdateSettings full = zodi::updateSettings(path());
+        QVERIFY(full.automatic);
+        QCOMPARE(full.ftpHost, QStringLiteral("ftp.local"));
+        QCOMPARE(full.ftpPort, 21);
+        QCOMPARE(full.ftpPassword, QStringLiteral("fp"));
+        QCOMPARE(full.ftpFolder, QStringLiteral("/upd"));
+        QCOMPARE(full.publicKeyBase64, QStringLiteral("abcd"));
+        zodi::ZodiFile f(path());
+        f.setValue(zodi::kAtualizado, zodi::kServidorAtualizacao, QStringLiteral("ftp.local:2121"));
+        QVERIFY(f.save());
+        full = zodi::updateSettings(path());
+        QCOMPARE(full.ftpHost, QStringLiteral("ftp.local"));
+        QCOMPARE(full.ftpPort, 2121);
     }
 
     void migrationDate()
