@@ -1,4 +1,4 @@
-#include "stock/core/LocationStock.h"
+#include "stock/core/StockPerLocation.h"
 
 #include "data/Db.h"
 #include "shell/session/Session.h"
@@ -20,9 +20,9 @@ QString key(const QString &local)
     return k.toCaseFolded();
 }
 
-LocationStock::Result result(LocationStock::Outcome o, const QString &e = QString())
+StockPerLocation::Result result(StockPerLocation::Outcome o, const QString &e = QString())
 {
-    LocationStock::Result r;
+    StockPerLocation::Result r;
     r.outcome = o;
     r.error = e;
     return r;
@@ -30,7 +30,7 @@ LocationStock::Result result(LocationStock::Outcome o, const QString &e = QStrin
 
 } // namespace
 
-LocationStockPolicy::Mode LocationStockPolicy::modeOf(const QString &permiteLoc)
+StockPerLocationPolicy::Mode StockPerLocationPolicy::modeOf(const QString &permiteLoc)
 {
     if (permiteLoc == QLatin1String("S"))
         return Mode::Allowed;
@@ -39,22 +39,22 @@ LocationStockPolicy::Mode LocationStockPolicy::modeOf(const QString &permiteLoc)
     return Mode::Unset;
 }
 
-bool LocationStockPolicy::rowLocked(const QString &local) const
+bool StockPerLocationPolicy::rowLocked(const QString &local) const
 {
     return restricted.contains(key(local));
 }
 
-LocationStockPolicy LocationStock::policy(const Session &s)
+StockPerLocationPolicy StockPerLocation::policy(const Session &s)
 {
-    LocationStockPolicy p;
-    p.mode = LocationStockPolicy::modeOf(s.parametros.PermiteLoc);
+    StockPerLocationPolicy p;
+    p.mode = StockPerLocationPolicy::modeOf(s.parametros.PermiteLoc);
     for (const QString &l : LocationRegistry(m_db).ocultos(s.UsuarioAtual))
         p.restricted.insert(key(l));
     return p;
 }
 
-LocationStock::Result LocationStock::grava(const ItemKind &kind, const QString &codigo,
-                                           const LocationStockEdit &e, const LocationStockPolicy &p)
+StockPerLocation::Result StockPerLocation::grava(const ItemKind &kind, const QString &codigo,
+                                           const StockPerLocationEdit &e, const StockPerLocationPolicy &p)
 {
     if (!std::isfinite(e.typed) || !std::isfinite(e.shown))
         return result(Outcome::Error, QStringLiteral("Quantidade inválida."));
@@ -97,8 +97,8 @@ LocationStock::Result LocationStock::grava(const ItemKind &kind, const QString &
     return result(Outcome::Done);
 }
 
-LocationStock::Result LocationStock::exclui(const ItemKind &kind, const QString &codigo, const QString &local,
-                                            const LocationStockPolicy &p)
+StockPerLocation::Result StockPerLocation::exclui(const ItemKind &kind, const QString &codigo, const QString &local,
+                                            const StockPerLocationPolicy &p)
 {
     if (!p.canDelete(local))
         return result(Outcome::Denied);

@@ -16,7 +16,7 @@ namespace tav {
 struct Session;
 
 // What the window may do, from `PermiteLoc` and the user's hidden locations.
-struct LocationStockPolicy {
+struct StockPerLocationPolicy {
     enum class Mode { Allowed, Locked, Unset }; // "S", "N", anything else
     Mode mode = Mode::Unset;
     QSet<QString> restricted; // locations hidden from the user, compared as the server does
@@ -37,7 +37,7 @@ struct LocationStockPolicy {
 };
 
 // An edit of one row as the window collected it.
-struct LocationStockEdit {
+struct StockPerLocationEdit {
     QString originalLocal; // the row's location as shown; empty for a new row
     bool isNew = false;
     QString local;         // the location chosen now
@@ -46,9 +46,9 @@ struct LocationStockEdit {
     QString observa;
 };
 
-class LocationStock {
+class StockPerLocation {
 public:
-    explicit LocationStock(QSqlDatabase db) : m_db(db), m_stock(db) {}
+    explicit StockPerLocation(QSqlDatabase db) : m_db(db), m_stock(db) {}
 
     enum class Outcome { Done, Denied, Empty, Duplicate, NotFound, Error };
     struct Result {
@@ -57,15 +57,15 @@ public:
         bool ok() const { return outcome == Outcome::Done; }
     };
 
-    LocationStockPolicy policy(const Session &s);
+    StockPerLocationPolicy policy(const Session &s);
     // Saves a new row, or applies an edit of an existing one (the location, the
     // quantity as `typed - shown`, the note). Duplicate when the chosen location
     // already has a row for the item.
-    Result grava(const ItemKind &kind, const QString &codigo, const LocationStockEdit &e,
-                 const LocationStockPolicy &p);
+    Result grava(const ItemKind &kind, const QString &codigo, const StockPerLocationEdit &e,
+                 const StockPerLocationPolicy &p);
     // Deletes the row, whatever its quantity; the total keeps its value.
     Result exclui(const ItemKind &kind, const QString &codigo, const QString &local,
-                  const LocationStockPolicy &p);
+                  const StockPerLocationPolicy &p);
 
     StockService &stock() { return m_stock; }
 

@@ -1,5 +1,6 @@
 #include "stock/windows/LocationRegistryWindow.h"
 
+#include "data/locations/LocationFilter.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "stock/windows/WindowSupport.h"
@@ -79,6 +80,7 @@ LocationRegistryWindow::LocationRegistryWindow(QSqlDatabase db, QWidget *parent)
     connect(m_fecha, &QPushButton::clicked, this, &QDialog::reject);
 
     m_access = m_registry.acesso(session());
+    FiltraLocaisPermitidos(db); // hides the user's restricted locations from the list
     m_novo->setEnabled(m_access.canAddDelete);
     m_exclui->setEnabled(m_access.canAddDelete);
     resize(470, 460);

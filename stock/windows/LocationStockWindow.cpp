@@ -1,5 +1,6 @@
 #include "stock/windows/LocationStockWindow.h"
 
+#include "data/locations/LocationFilter.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "stock/core/LocationRegistry.h"
@@ -38,6 +39,7 @@ LocationStockWindow::LocationStockWindow(QSqlDatabase db, QWidget *parent)
     m_kind = itemkind::fromLetter(s.TipoItemAtual);
     m_codigo = s.CodigoItemAtual;
     m_policy = m_book.policy(s);
+    FiltraLocaisPermitidos(db); // hides the user's restricted locations from the lists
 
     auto *enter = new stockwin::EnterMovesFocus(this);
     auto *main = new QVBoxLayout(this);
@@ -245,7 +247,7 @@ bool LocationStockWindow::savePending()
 {
     if (!hasPendingEdit())
         return true;
-    LocationStockEdit e;
+    StockPerLocationEdit e;
     e.isNew = m_isNew;
     e.local = m_local->currentText();
     e.observa = m_note->toPlainText();
@@ -262,18 +264,18 @@ bool LocationStockWindow::savePending()
     }
     // An untouched quantity is no change, whatever the rounding of the field.
     e.typed = (!m_isNew && m_qty->text().trimmed() == stockwin::quantityText(e.shown)) ? e.shown : typed;
-    const LocationStock::Result r = m_book.grava(*m_kind, m_codigo, e, m_policy);
+    const StockPerLocation::Result r = m_book.grava(*m_kind, m_codigo, e, m_policy);
     switch (r.outcome) {
-    case LocationStock::Outcome::Done:
-    case LocationStock::Outcome::Duplicate: // the row that has the location is shown instead
-    case LocationStock::Outcome::NotFound:
-    case LocationStock::Outcome::Denied:
+    case StockPerLocation::Outcome::Done:
+    case StockPerLocation::Outcome::Duplicate: // the row that has the location is shown instead
+    case StockPerLocation::Outcome::NotFound:
+    case StockPerLocation::Outcome::Denied:
         reload(e.local);
-        return r.outcome == LocationStock::Outcome::Done || r.outcome == LocationStock::Outcome::Duplicate;
-    case LocationStock::Outcome::Empty:
+        return r.outcome == StockPerLocation::Outcome::Done || r.outcome == StockPerLocation::Outcome::Duplicate;
+    case StockPerLocation::Outcome::Empty:
         warn(QStringLiteral("Informe a localização do material."));
         return false;
-    case LocationStock::Outcome::Error:
+    case StockPerLocation::Outcome::Error:
         error(r.error);
         return false;
     }
@@ -340,8 +342,8 @@ void LocationStockWindow::exclui()
         return;
     if (!ask(QStringLiteral("Deseja realmente apagar itens dessa localização ?")))
         return;
-    const LocationStock::Result r = m_book.exclui(*m_kind, m_codigo, m_rows[m_current].local, m_policy);
-    if (r.outcome == LocationStock::Outcome::Error)
+    const StockPerLocation::Result r = m_book.exclui(*m_kind, m_codigo, m_rows[m_current].local, m_policy);
+    if (r.outcome == StockPerLocation::Outcome::Error)
         error(r.error);
     reload();
 }

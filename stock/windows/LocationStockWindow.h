@@ -3,7 +3,7 @@
 // corrections of the per-location rows. The caller sets TipoItemAtual ("F", "E",
 // "I") and CodigoItemAtual in the session. Closing warns when the rows no longer
 // add up to the catalogue total.
-#include "stock/core/LocationStock.h"
+#include "stock/core/StockPerLocation.h"
 
 #include <QDialog>
 #include <QList>
@@ -52,8 +52,8 @@ private:
     bool closingChecks();
 
     QSqlDatabase m_db;
-    LocationStock m_book;
-    LocationStockPolicy m_policy;
+    StockPerLocation m_book;
+    StockPerLocationPolicy m_policy;
     const ItemKind *m_kind = nullptr;
     QString m_codigo;
 

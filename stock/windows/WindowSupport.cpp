@@ -1,13 +1,11 @@
 #include "stock/windows/WindowSupport.h"
 
-#include "shell/session/Session.h"
-#include "stock/core/LocationRegistry.h"
+#include "data/locations/LocationFilter.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSet>
 #include <QWidget>
 
 namespace tav::stockwin {
@@ -86,14 +84,9 @@ QStringList visibleLocations(QSqlDatabase db, const QStringList &names)
 {
     if (filterSlot())
         return filterSlot()(db, names);
-    QSet<QString> hidden;
-    for (const QString &h : LocationRegistry(db).ocultos(session().UsuarioAtual))
-        hidden.insert(h.trimmed().toCaseFolded());
-    if (hidden.isEmpty())
-        return names;
     QStringList shown;
     for (const QString &n : names)
-        if (!hidden.contains(n.trimmed().toCaseFolded()))
+        if (!LocationFilter::isHidden(n))
             shown.append(n);
     return shown;
 }

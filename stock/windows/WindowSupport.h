@@ -33,9 +33,9 @@ bool parseQuantity(const QString &text, double *value);
 // The quantity as the editors show it: no thousands separator, "." decimals.
 QString quantityText(double v);
 
-// The locations a list shows to the logged user. The data module's rule
-// (FiltraLocaisPermitidos) is installed here by the main program; until then the
-// default hides the locations `permiteloc` lists for tav::session().UsuarioAtual.
+// The locations a list shows to the logged user: by default those the filter in
+// force (FiltraLocaisPermitidos, which the windows call on showing) does not hide;
+// a filter set here replaces that rule.
 using LocationListFilter = std::function<QStringList(QSqlDatabase db, const QStringList &names)>;
 void setLocationListFilter(LocationListFilter filter); // empty: back to the default
 QStringList visibleLocations(QSqlDatabase db, const QStringList &names);
