@@ -56,8 +56,8 @@ void WaitWindowFeedback::progress(qint64 done, qint64 total)
     if (!m_window || total <= 0)
         return; // as during the download of the version file
     const ProgressTexts t = progressTexts(done, total);
+    m_window->setLines(t.percent, t.transferred); // Label2, Label3
     m_window->setProgress(done, total);
-    m_window->showMessage(m_message + QLatin1Char('\n') + t.percent + QLatin1Char('\n') + t.transferred);
 }
 
 void WaitWindowFeedback::close()

@@ -543,8 +543,10 @@ private slots:
         QVERIFY(fb.window());
         QCOMPARE(fb.window()->objectName(), QStringLiteral("TfrmAtualizando"));
         fb.progress(1024 * 1024, 2048 * 1024);
-        QVERIFY(fb.window()->message().contains("Porcentagem: 50%"));
-        QVERIFY(fb.window()->message().contains("Transmitidos: 1,024 KB de 2,048 KB"));
+        QCOMPARE(fb.window()->line2(), QStringLiteral("Porcentagem: 50%"));
+        QCOMPARE(fb.window()->line3(), QStringLiteral("Transmitidos: 1,024 KB de 2,048 KB"));
+        QCOMPARE(fb.window()->message(), QStringLiteral("Aguarde, existe uma versão mais recente. O sistema será atualizado!"));
+        QVERIFY(fb.window()->progressShown());
         fb.close();
         QVERIFY(!fb.window());
     }
