@@ -1,0 +1,70 @@
+// Benchmark of the data module on the benchmark database (bench/bench_server.sh load).
+// A second database, fresh from the creation scripts, is made beside it for the
+// empty-database figures and dropped at the end. Prints "name: value unit" lines.
+#include "bench/datamodule/DataModuleBench.h"
+#include "data/Db.h"
+#include "data/SchemaScripts.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cl;
+    cl.addHelpOption();
+    cl.addOption({"host", "server host", "host", "127.0.0.1"});
+    cl.addOption({"port", "server port", "port", "33406"});
+    cl.addOption({"user", "user", "user", "tavbench"});
+    cl.addOption({"password-file", "file holding the password", "file"});
+    cl.addOption({"database", "database with the generated data", "name", "tavelmor_bench"});
+    cl.addOption({"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)});
+    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
+    cl.addOption({"small-history", "rows of the small delivery history", "n", "10000"});
+    cl.process(app);
+
+    tav::db::Params p;
+    p.host = cl.value("host");
+    p.port = cl.value("port").toInt();
+    p.user = cl.value("user");
+    p.database = cl.value("database");
+    if (cl.isSet("password-file")) {
+        QFile f(cl.value("password-file"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
+            return 2;
+        }
+        p.password = QString::fromUtf8(f.readAll()).trimmed();
+    }
+    QString err;
+    QSqlDatabase large = tav::db::connect(QStringLiteral("large"), p, &err);
+    if (!large.isOpen()) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        return 1;
+    }
+    tav::db::Params e = p;
+    e.database = p.database + QStringLiteral("_vazio");
+    {
+        QSqlQuery q(large);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + tav::db::quoteIdentifier(e.database));
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + tav::db::quoteIdentifier(e.database))) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(e.database));
+            return 1;
+        }
+    }
+    QSqlDatabase empty = tav::db::connect(QStringLiteral("empty"), e, &err);
+    bool ok = empty.isOpen() && tav::schema::runCreationScripts(empty, cl.value("sql-dir")).ok();
+    if (!ok)
+        std::fprintf(stderr, "cannot make the empty database: %s\n", qPrintable(err));
+    if (ok) {
+        tav::bench::DataModuleBenchOptions o;
+        o.runs = cl.value("runs").toInt();
+        o.smallHistoryRows = cl.value("small-history").toInt();
+        ok = tav::bench::runDataModuleBench(large, empty, o, stdout);
+    }
+    QSqlQuery(large).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + tav::db::quoteIdentifier(e.database));
+    return ok ? 0 : 1;
+}
