@@ -118,6 +118,66 @@ StockResult StockService::transfereLocal(const ItemKind &kind, const QString &co
     return StockResult::failure(!refusal.isEmpty() ? refusal : error);
 }
 
+bool StockService::retiraDoLocalIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
+                                   const QString &local, double q, QSqlError *err, QString *refusal,
+                                   bool *insufficient, double *saldo)
+{
+    if (insufficient)
+        *insufficient = false;
+    if (!std::isfinite(q) || q <= 0) {
+        if (refusal)
+            *refusal = QStringLiteral("Quantidade inválida.");
+        return false;
+    }
+    // Catalogue row first, as every movement locks it, then the location's row.
+    db::Query cat(dbc);
+    if (!cat.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(t(kind.catalogue)),
+                 {{"c", codigo}})) {
+        if (err)
+            *err = cat.lastError();
+        return false;
+    }
+    if (!cat.next()) {
+        if (refusal)
+            *refusal = notFound(codigo);
+        return false;
+    }
+    db::Query row(dbc);
+    if (!row.run(QStringLiteral("SELECT COALESCE(Quantidade, 0) FROM %1 WHERE Codigo = :c AND Local = :l FOR UPDATE")
+                     .arg(t(kind.stockTable)),
+                 {{"c", codigo}, {"l", local}})) {
+        if (err)
+            *err = row.lastError();
+        return false;
+    }
+    const double have = row.next() ? row.value(0).toDouble() : 0.0;
+    if (saldo)
+        *saldo = have;
+    if (q > have) {
+        if (insufficient)
+            *insufficient = true;
+        if (refusal)
+            *refusal = QStringLiteral("Saldo insuficiente no local %1: %2.").arg(local, formatQuantity3(have));
+        return false;
+    }
+    return movimentaEstoqueIn(dbc, kind, codigo, local, -q, err, refusal);
+}
+
+StockResult StockService::retiraDoLocal(const ItemKind &kind, const QString &codigo, const QString &local, double q)
+{
+    QString refusal, error;
+    bool insufficient = false;
+    double saldo = 0;
+    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+        refusal.clear();
+        return retiraDoLocalIn(m_db, kind, codigo, local, q, err, &refusal, &insufficient, &saldo);
+    }, &error);
+    StockResult r = ok ? StockResult::success() : StockResult::failure(!refusal.isEmpty() ? refusal : error);
+    r.insufficient = insufficient;
+    r.saldo = saldo;
+    return r;
+}
+
 std::optional<double> StockService::saldoNoLocal(const ItemKind &kind, const QString &codigo,
                                                  const QString &local)
 {

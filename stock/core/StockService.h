@@ -17,6 +17,8 @@ namespace tav {
 struct StockResult {
     bool ok = false;
     QString error; // for the user; empty when ok
+    bool insufficient = false; // retiraDoLocal: the location holds less than asked
+    double saldo = 0;          // retiraDoLocal: what the location held
     explicit operator bool() const { return ok; }
     static StockResult success() { return {true, {}}; }
     static StockResult failure(const QString &e) { return {false, e}; }
@@ -64,6 +66,14 @@ public:
     static bool movimentaEstoqueIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
                                    const QString &local, double q, QSqlError *err,
                                    QString *refusal);
+    // Takes q (> 0) out of `local` only when SaldoNoLocal there is at least q; the
+    // check and the movement run under the same row locks, so two workstations
+    // cannot both take the last units. Refused with `insufficient` set otherwise.
+    StockResult retiraDoLocal(const ItemKind &kind, const QString &codigo, const QString &local, double q);
+    // The same inside the caller's transaction; *saldo gets the quantity found.
+    static bool retiraDoLocalIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
+                                const QString &local, double q, QSqlError *err, QString *refusal,
+                                bool *insufficient, double *saldo);
     static bool moveLocationRowIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
                                   const QString &local, double q, QSqlError *err);
 

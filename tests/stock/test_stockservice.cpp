@@ -228,6 +228,64 @@ private slots:
         QVERIFY(StockService(tdb->db()).verificaEquilibrio(k, code).balanced);
     }
 
+    void withdrawalChecksTheLocation()
+    {
+        const ItemKind &k = itemkind::tools();
+        const QString code = QStringLiteral("00000040");
+        resetItem(k, code, 5.0);
+        setRow(k, code, QStringLiteral("A"), 5.0);
+        StockService s(tdb->db());
+        StockResult r = s.retiraDoLocal(k, code, QStringLiteral("A"), 6);
+        QVERIFY(!r.ok);
+        QVERIFY(r.insufficient);
+        QCOMPARE(r.saldo, 5.0);
+        r = s.retiraDoLocal(k, code, QStringLiteral("Vazio"), 1); // no row: 0 available
+        QVERIFY(r.insufficient);
+        QCOMPARE(tdb->count(k.stockTable), qint64(1));
+        QVERIFY(s.retiraDoLocal(k, code, QStringLiteral("A"), 5).ok); // all of it is allowed
+        QCOMPARE(total(k, code).toDouble(), 0.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 0.0);
+        QVERIFY(!s.retiraDoLocal(k, QStringLiteral("00000099"), QStringLiteral("A"), 1).ok);
+        QVERIFY(!s.retiraDoLocal(k, code, QStringLiteral("A"), 0).ok);
+    }
+
+    void concurrentWithdrawalsNeverOverdraw()
+    {
+        // 8 workstations try to take 1 each, 10 times, out of 30 units: exactly 30 go.
+        const ItemKind &k = itemkind::miscellaneous();
+        const QString code = QStringLiteral("00000041");
+        resetItem(k, code, 30.0);
+        setRow(k, code, QStringLiteral("A"), 30.0);
+        std::atomic<int> taken{0}, errors{0};
+        std::vector<std::unique_ptr<QThread>> pool;
+        const db::Params params = tdb->params();
+        for (int t = 0; t < 8; ++t) {
+            pool.emplace_back(QThread::create([&, t] {
+                const QString name = QStringLiteral("wd%1").arg(t);
+                {
+                    QSqlDatabase c = db::connect(name, params);
+                    StockService s(c);
+                    for (int i = 0; i < 10; ++i) {
+                        const StockResult r = s.retiraDoLocal(k, code, QStringLiteral("A"), 1);
+                        if (r.ok)
+                            ++taken;
+                        else if (!r.insufficient)
+                            ++errors;
+                    }
+                }
+                db::disconnect(name);
+            }));
+        }
+        for (auto &th : pool)
+            th->start();
+        for (auto &th : pool)
+            QVERIFY(th->wait(100000));
+        QCOMPARE(errors.load(), 0);
+        QCOMPARE(taken.load(), 30);
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 0.0);
+        QCOMPARE(total(k, code).toDouble(), 0.0);
+    }
+
     void balanceAtFourDecimals_data()
     {
         QTest::addColumn<double>("total");
