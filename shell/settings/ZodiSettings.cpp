@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
+#include "shell/skins/Skins.h"
 #include "shell/update/UpdateSettings.h"
 
 #include <QFile>
@@ -153,6 +154,14 @@ void applyToSession(const LocalSettings &s, Session &session, const QString &pat
     session.LeitorBiometrico = s.biometrico;
     session.NomeSkin = s.skin;
     session.CaminhoIni = path;
+}
+
+LocalSettings leConfiguracao(Session &session, const QString &path)
+{
+    LocalSettings s = readLocalSettings(path);
+    applyToSession(s, session, path);
+    skins::apply(s.skin);
+    return s;
 }
 
 namespace {

@@ -108,6 +108,10 @@ LocalSettings readLocalSettings(const QString &path = defaultPath());
 // Copies what the main program keeps into its session record.
 void applyToSession(const LocalSettings &s, Session &session, const QString &path = defaultPath());
 
+// The start-up's reading: readLocalSettings, the session's fields, and the skin
+// applied. The network update check and the menu item belong to the main window.
+LocalSettings leConfiguracao(Session &session, const QString &path = defaultPath());
+
 // Titles of the custody, return, loan and theft terms.
 const QStringList &termTitleKeys();
 QString termTitleDefault(const QString &key);

@@ -93,6 +93,8 @@ private slots:
         QTEST(s.telaEmbutidaOn(), "telaOn");
         QTEST(int(prompt.questions.size()), "questions");
         QVERIFY(s.saved);
+        if (QByteArray(QTest::currentDataTag()) == "all set, keys in other case")
+            QCOMPARE(readAll(path()), content); // nothing blank: nothing added, nothing respelled
 
         // What was read is what the file now holds; a second read asks nothing more
         // unless the question went unanswered.
