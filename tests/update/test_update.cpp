@@ -383,19 +383,25 @@ private slots:
 
     void notWritableFolder()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into any folder");
-        installOld();
         putVersions("9.1.182.0");
         putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
-        QFile(m_prog->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        UpdateSettings s = settings();
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            s.programFolder = QStringLiteral("/proc"); // root writes anywhere else
+        } else {
+            installOld();
+            QFile(m_prog->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
         test::ScriptedPrompt prompt;
-        Updater u(settings());
+        Updater u(s);
         const auto outcome = runStart(u);
         QFile(m_prog->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(outcome, Updater::StartOutcome::Continue);
+        QCOMPARE(prompt.messages.size(), 1);
         QVERIFY2(prompt.lastMessage().contains("não permite gravação"), qPrintable(prompt.lastMessage()));
-        QCOMPARE(version::LeVersaoArquivo(prog("dezaduroruv"), "FileVersion"), QStringLiteral("9.1.181.0"));
+        if (!root)
+            QCOMPARE(version::LeVersaoArquivo(prog("dezaduroruv"), "FileVersion"), QStringLiteral("9.1.181.0"));
     }
 
     // The biometric reader: installed from its archive when the main program is current;
