@@ -51,6 +51,8 @@ QByteArray hashOf(const QString &p)
 }
 
 struct RecordingFeedback : UpdateFeedback {
+    bool cancel = false;
+    bool cancelled() const override { return cancel; }
     QStringList shown;
     QList<QPair<qint64, qint64>> steps;
     int closed = 0;
@@ -343,6 +345,23 @@ private slots:
         QCOMPARE(runStart(u), Updater::StartOutcome::Continue);
         QVERIFY(prompt.messages.isEmpty());
         QCOMPARE(hashOf(prog("dezaduroruv")), before);
+    }
+
+    // Escape in the wait window stops the download; nothing is installed.
+    void cancelledDownload()
+    {
+        installOld();
+        const QByteArray before = hashOf(prog("dezaduroruv"));
+        putVersions("9.1.182.0");
+        putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
+        RecordingFeedback fb;
+        fb.cancel = true;
+        test::ScriptedPrompt prompt;
+        Updater u(settings(), &fb);
+        QCOMPARE(runStart(u), Updater::StartOutcome::Continue);
+        QCOMPARE(prompt.allMessages(), QStringList{"Erro ao baixar a atualização: cancelada pelo usuário"});
+        QCOMPARE(hashOf(prog("dezaduroruv")), before);
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void offlineOrOffSkipsSilently()
