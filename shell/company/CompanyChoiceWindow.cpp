@@ -138,7 +138,13 @@ CompanyChoiceWindow::Outcome chooseCompany(Session &session, QWidget *parent, co
 {
     if (!company::listFileExists(listPath))
         return CompanyChoiceWindow::Outcome::Closed;
-    CompanyChoiceWindow w(company::read(listPath), session, parent);
+    const company::List list = company::read(listPath);
+    if (!list.readable) {
+        // The settings file's connection stands.
+        warn(QStringLiteral("Não foi possível ler o arquivo \"Configura.cfg\"."));
+        return CompanyChoiceWindow::Outcome::Closed;
+    }
+    CompanyChoiceWindow w(list, session, parent);
     w.exec();
     return w.outcome();
 }

@@ -50,7 +50,7 @@ private:
 };
 
 // Start-up step: shows the window when the list file exists. Returns Closed when
-// there is no list file (nothing shown).
+// there is no list file (nothing shown) or it cannot be read (said so).
 CompanyChoiceWindow::Outcome chooseCompany(Session &session, QWidget *parent = nullptr,
                                            const QString &listPath = company::defaultPath());
 

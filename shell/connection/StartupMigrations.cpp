@@ -17,6 +17,8 @@ QString supportEmail()
 MigrationPlan migrationPlan(const QString &zodiPath, const QString &listPath)
 {
     MigrationPlan plan;
+    // A list file that cannot be read counts as none: the settings file's database.
+    const company::List list = company::read(listPath);
     {
         zodi::ZodiFile file(zodiPath);
         plan.storedDate = file.value(zodi::kAtualizado, zodi::kData);
@@ -25,7 +27,7 @@ MigrationPlan migrationPlan(const QString &zodiPath, const QString &listPath)
             file.setValue(zodi::kAtualizado, zodi::kData, plan.storedDate);
             file.save(); // errors writing the settings file are ignored
         }
-        if (!company::listFileExists(listPath)) {
+        if (!list.readable) {
             migrations::Target t;
             t.name = QStringLiteral("Zodi.ini");
             t.database = file.value(zodi::kBaseDados, zodi::kDataBase);
@@ -36,8 +38,8 @@ MigrationPlan migrationPlan(const QString &zodiPath, const QString &listPath)
             plan.targets << t;
         }
     }
-    if (company::listFileExists(listPath)) {
-        for (const company::Entry &e : company::read(listPath).entries)
+    if (list.readable) {
+        for (const company::Entry &e : list.entries)
             plan.targets << migrations::Target{e.name, e.host, e.database, e.port, e.user, e.password};
     }
     plan.supportEmail = supportEmail();

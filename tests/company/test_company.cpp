@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tav;
@@ -77,6 +79,20 @@ private slots:
         Session s;
         QCOMPARE(chooseCompany(s, nullptr, QStringLiteral("/nonexistent/Configura.cfg")),
                  CompanyChoiceWindow::Outcome::Closed);
+    }
+
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Configura.cfg"));
+        QVERIFY(QDir().mkdir(path)); // there, but no file to read
+        const company::List l = company::read(path);
+        QVERIFY(l.exists);
+        QVERIFY(!l.readable);
+        test::ScriptedPrompt prompt;
+        Session s;
+        QCOMPARE(chooseCompany(s, nullptr, path), CompanyChoiceWindow::Outcome::Closed);
+        QCOMPARE(prompt.messages.size(), 1);
     }
 
     void choice()
