@@ -128,7 +128,10 @@ void LocationRegistryWindow::applyNameLock()
 
 void LocationRegistryWindow::selectRow(int row)
 {
+    // Committing may reorder the list: find the chosen name again afterwards.
+    const QString target = (row >= 0 && row < m_names.size()) ? m_names[row] : QString();
     commitName();
+    row = target.isNull() ? -1 : m_names.indexOf(target);
     if (row < 0 || row >= m_names.size())
         return;
     m_isNew = false;

@@ -286,13 +286,22 @@ void LocationStockWindow::selectRow(int row)
 {
     if (row == m_current && !m_isNew)
         return;
+    const QString target = (row >= 0 && row < m_rows.size()) ? m_rows[row].local : QString();
     // Moving to another row saves what was typed, as a data-aware list does.
-    if (hasPendingEdit() && !savePending()) {
-        QSignalBlocker b(m_grid->selectionModel());
-        if (m_current >= 0)
-            m_grid->selectionModel()->setCurrentIndex(m_model->index(m_current, 0),
-                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        return;
+    if (hasPendingEdit()) {
+        if (savePending()) {
+            // The save re-read the rows: find the chosen one again.
+            row = -1;
+            for (int i = 0; i < m_rows.size(); ++i)
+                if (m_rows[i].local == target)
+                    row = i;
+        } else {
+            QSignalBlocker b(m_grid->selectionModel());
+            if (m_current >= 0)
+                m_grid->selectionModel()->setCurrentIndex(m_model->index(m_current, 0),
+                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
     }
     if (row < 0 || row >= m_rows.size())
         return;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -182,6 +183,30 @@ private slots:
         QCOMPARE(rowQty(QStringLiteral("Almoxarifado")), saved);
         // Either way the closing check runs on the rows as they now are.
         QCOMPARE(prompt.allMessages().contains(QStringLiteral("Estoques não estão equilibrados!")), saved != 10.0);
+    }
+
+    void movingInTheListSavesTheEdit()
+    {
+        seed();
+        session().parametros.PermiteLoc = QString();
+        test::ScriptedPrompt prompt;
+        LocationStockWindow w(tdb->db());
+        w.show();
+        child<QLineEdit>(w, "edQtdade")->setText(QStringLiteral("8"));
+        auto *local = child<QComboBox>(w, "cbLocal");
+        local->setCurrentIndex(local->findText(QStringLiteral("Pátio"))); // the row moves to another location
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("grid"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(rowQty(QStringLiteral("Pátio")), 8.0);
+        QCOMPARE(rowQty(QStringLiteral("Almoxarifado")), -999.0);
+        // The list is re-read and shows the row that was chosen.
+        QCOMPARE(w.rows().at(w.currentRow()).local, QStringLiteral("Galpão d'Água"));
+        QCOMPARE(child<QLineEdit>(w, "edQtdade")->text(), QStringLiteral("4"));
+        QCOMPARE(child<QLineEdit>(w, "edTotal")->text(), QStringLiteral("14.000"));
+        w.reject();
+        QVERIFY(prompt.questions.isEmpty()); // nothing pending any more
+        QCOMPARE(prompt.allMessages(), QStringList{QStringLiteral("Estoques não estão equilibrados!")});
     }
 
     void noteAloneChangesWithPermiteLocN()
