@@ -77,7 +77,6 @@ struct Cell {
     barcode::Symbology symbology = barcode::Symbology::Code128;
     bool barcodeText = true;
     QString csvName;         // column name in the CSV/workbook rows; empty: no column
-    Format sheetFormat = Format::Text; // ignored: sheets get the raw value
 
     Cell &at(double x, double w) { xMm = x; widthMm = w; return *this; }
 };

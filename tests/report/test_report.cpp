@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
+#include "platform/spreadsheet/WorkbookReader.h"
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -292,6 +294,74 @@ private slots:
         QVERIFY2(c.red() > 200 && c.green() < 60, qPrintable(c.name()));
         const QString decoded = run("zbarimg", {"-q", m_dir.filePath("barcode.png")});
         QCOMPARE(decoded.trimmed(), QStringLiteral("CODE-128:TAV-0042"));
+    }
+
+    // The path the preview and the print dialog take: a QPrinter at printer resolution.
+    void printerPathPaginatesAlike()
+    {
+        PreparedReport prep(movementReport(300));
+        int pdfPages = 0;
+        QVERIFY(savePdf(prep, m_dir.filePath("w.pdf"), nullptr, &pdfPages));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath("printer.pdf"));
+        Renderer r(prep);
+        QVERIFY(r.render(&printer));
+        QCOMPARE(r.pageCount(), pdfPages);
+        if (have("pdftotext")) {
+            const QString text = run("pdftotext", {"-layout", m_dir.filePath("printer.pdf"), "-"});
+            QVERIFY(text.contains(QStringLiteral("%1/%1").arg(pdfPages)));
+        }
+    }
+
+    void rowsToWorkbook()
+    {
+        PreparedReport prep(movementReport(10));
+        tav::sheet::TitleBlock title;
+        title.company = "Empresa Modelo Ltda";
+        title.title = "RELAÇÃO DE MOVIMENTOS";
+        tav::sheet::ExportTable t = exportTable(prep, 0, title, tav::sheet::DateMode::Value);
+        const QString file = m_dir.filePath("mov.xlsx");
+        tav::sheet::XlsxWriter w(file);
+        QCOMPARE(tav::sheet::writeTable(w, t), 4 + 1 + 10);
+        QVERIFY(w.close());
+        QString error;
+        auto reader = tav::sheet::openWorkbook(file, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QVector<tav::sheet::CellRow> rows;
+        QVERIFY(reader->readAll(0, &rows, &error));
+        QCOMPARE(rows.size(), 14);
+        QCOMPARE(rows[2].value(0).toString(), QString("RELAÇÃO DE MOVIMENTOS"));
+        QCOMPARE(rows[3], (tav::sheet::CellRow{"CÓDIGO", "NOME", "DATA", "QTD", "VALOR"}));
+        QCOMPARE(rows[4], (tav::sheet::CellRow{"00000001", "Item número 1", QDate(2023, 3, 1), 1.0, 10.25}));
+    }
+
+    void colourRule()
+    {
+        if (!have("pdftoppm"))
+            QSKIP("pdftoppm missing");
+        Report r;
+        r.header.show = false;
+        r.closingLine = false;
+        Section &s = r.addSection(std::make_shared<ListRowSource>(
+            QStringList{"Status"}, QVector<Values>{{"Em uso"}, {"Vencido"}, {"Em uso"}}));
+        s.field("STATUS", "Status", 0, 40);
+        s.lineHeightMm = 10;
+        s.rowBackground = [](const Record &rec) {
+            return rec.value("Status").toString() == "Vencido" ? QColor(Qt::yellow) : QColor();
+        };
+        PreparedReport prep(std::move(r));
+        QVERIFY(savePdf(prep, m_dir.filePath("colour.pdf")));
+        run("pdftoppm", {"-png", "-r", "100", "-singlefile", m_dir.filePath("colour.pdf"), m_dir.filePath("colour")});
+        QImage page(m_dir.filePath("colour.png"));
+        QVERIFY(!page.isNull());
+        const double px = 100 / 25.4;
+        // Headings take one 10 mm line + 1.5 mm, then 10 mm a row; sample rows 1 and 2.
+        const int x = int((6.35 + 150) * px);
+        const QColor row1 = page.pixelColor(x, int((6.35 + 11.5 + 5) * px));
+        const QColor row2 = page.pixelColor(x, int((6.35 + 11.5 + 15) * px));
+        QCOMPARE(row1, QColor(Qt::white));
+        QCOMPARE(row2, QColor(Qt::yellow));
     }
 
     void unwritablePdfFails()

@@ -1,0 +1,228 @@
+// A long report to PDF, with the coded header, logo and "FL i/N" on every page, one
+// group per item kind with totals: time per size (median of runs, each in a fresh
+// process), rows per second, peak memory, and how the time grows from 10k to 100k
+// rows. Rows come from `historicoenvios` of the benchmark database when it is up
+// (bench/bench_server.sh load), else from a generator. --smoke: one tiny run.
+#include "data/Db.h"
+#include "platform/report/Renderer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tav;
+
+namespace {
+
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(key))
+            return l.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QMap<QString, QString> readEnv(const QString &path)
+{
+    QMap<QString, QString> out;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &l : f.readAll().split('\n')) {
+            const int eq = l.indexOf('=');
+            if (eq > 0)
+                out.insert(QString::fromUtf8(l.left(eq)), QString::fromUtf8(l.mid(eq + 1)).trimmed());
+        }
+    return out;
+}
+
+bool connectBench(QSqlDatabase *db)
+{
+    const QString dir = qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench-db"));
+    const auto env = readEnv(dir + QStringLiteral("/connection.env"));
+    if (env.isEmpty())
+        return false;
+    db::Params p;
+    p.host = env.value(QStringLiteral("BENCH_HOST"));
+    p.port = env.value(QStringLiteral("BENCH_PORT")).toInt();
+    p.user = env.value(QStringLiteral("BENCH_USER"));
+    QFile pw(env.value(QStringLiteral("BENCH_PASSWORD_FILE")));
+    if (pw.open(QIODevice::ReadOnly))
+        p.password = QString::fromUtf8(pw.readAll()).trimmed();
+    p.database = env.value(QStringLiteral("BENCH_DB"));
+    *db = db::connect(QStringLiteral("bench"), p);
+    return db->isOpen();
+}
+
+std::shared_ptr<report::RowSource> generated(int n)
+{
+    auto i = std::make_shared<int>(0);
+    return std::make_shared<report::GeneratorRowSource>(
+        QStringList{"Tipo", "Codigo", "Matricula", "Data", "Hora", "Quantidade", "valordia", "Motivo"},
+        [i, n](report::Values &row) {
+            if (*i >= n)
+                return false;
+            const int k = (*i)++;
+            row = {QString(QChar(u"EFI"[(k * 3) / n])), QStringLiteral("%1").arg(10000000 + k % 3000, 8, 10, QChar('0')),
+                   QStringLiteral("%1").arg(k % 10000, 8, 10, QChar('0')), QDate(2024, 1, 1).addDays(k % 700),
+                   QTime(7, 0).addSecs(k % 36000), double(k % 7 + 1), 1.5 * (k % 40), QStringLiteral("Entrega normal")};
+            return true;
+        });
+}
+
+report::Report describe(std::shared_ptr<report::RowSource> rows)
+{
+    using namespace report;
+    Report r;
+    r.name = QStringLiteral("Historico");
+    r.header.companyName = QStringLiteral("Empresa de Benchmark Ltda");
+    r.header.title = QStringLiteral("HISTÓRICO DE ENTREGAS");
+    r.header.code = QStringLiteral("REL-0001");
+    r.header.revision = QStringLiteral("0");
+    r.header.lines << QStringLiteral("Período: 01/01/2024 a 31/12/2025");
+    QImage logo(250, 100, QImage::Format_RGB32);
+    logo.fill(QColor(20, 80, 150));
+    r.header.logo = logo;
+    r.header.logoSizeMm = QSizeF(35, 14);
+    Section &s = r.addSection(std::move(rows));
+    s.field("CÓDIGO", "Codigo", 0, 18).field("MATRÍCULA", "Matricula", 19, 18)
+        .field("DATA", "Data", 38, 18, Align::Left, Format::Date).field("HORA", "Hora", 57, 12, Align::Left, Format::Time)
+        .field("MOTIVO", "Motivo", 70, 50).field("QTD", "Quantidade", 121, 18, Align::Right, Format::Decimal2)
+        .field("VALOR", "valordia", 140, 22, Align::Right, Format::Money);
+    Group g;
+    g.key = [](const Record &rec) { return rec.value(QStringLiteral("Tipo")); };
+    g.header = [](const Record &rec) { return QStringLiteral("Tipo: ") + rec.value(QStringLiteral("Tipo")).toString(); };
+    Total c;
+    c.op = Total::Count;
+    c.format = Format::Integer;
+    c.xMm = 121;
+    c.widthMm = 18;
+    c.label = QStringLiteral("Qtos itens:");
+    Total v;
+    v.field = QStringLiteral("valordia");
+    v.format = Format::Money;
+    v.xMm = 140;
+    v.widthMm = 22;
+    g.totals = {c, v};
+    s.groups.push_back(g);
+    s.total("valordia", Total::Sum, 140, 22, "Total geral....", Format::Money);
+    return r;
+}
+
+// One run in this process: prints "seconds pages peak_kb source".
+int single(int rows, bool generatedOnly)
+{
+    QSqlDatabase db;
+    const bool fromDb = !generatedOnly && connectBench(&db);
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    std::shared_ptr<report::RowSource> source;
+    if (fromDb) {
+        db::Query q(db);
+        q.setForwardOnly(true);
+        if (!q.run(QStringLiteral("SELECT Tipo, Codigo, Matricula, Data, Hora, Quantidade, valordia, Motivo "
+                                  "FROM historicoenvios ORDER BY Tipo, Contador LIMIT :n"),
+                   {{QStringLiteral("n"), rows}})) {
+            std::fprintf(stderr, "query: %s\n", qPrintable(q.lastError().text()));
+            return 1;
+        }
+        source = std::make_shared<report::QueryRowSource>(q);
+    } else {
+        source = generated(rows);
+    }
+    report::PreparedReport prep(describe(source));
+    int pages = 0;
+    QString error;
+    if (!report::savePdf(prep, dir.filePath("bench.pdf"), &error, &pages)) {
+        std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%.3f %d %ld %s %lld\n", t.elapsed() / 1000.0, pages, statusKb("VmHWM:"), fromDb ? "query" : "generated",
+                prep.rowCount(0));
+    return 0;
+}
+
+struct Figures {
+    double seconds = 0;
+    long peakKb = 0;
+    int pages = 0;
+    QString source;
+};
+
+bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figures *out)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        QStringList args{QStringLiteral("--single"), QString::number(rows)};
+        if (generatedOnly)
+            args << QStringLiteral("--generated");
+        p.start(self, args);
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            std::fprintf(stderr, "%s", p.readAllStandardError().constData());
+            return false;
+        }
+        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
+        if (f.size() < 5)
+            return false;
+        times.push_back(f[0].toDouble());
+        out->pages = f[1].toInt();
+        out->peakKb = std::max(out->peakKb, f[2].toLong());
+        out->source = f[3];
+        if (f[4].toInt() != rows)
+            std::fprintf(stderr, "only %s rows available\n", qPrintable(f[4]));
+    }
+    out->seconds = median(times);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool generatedOnly = args.contains(QStringLiteral("--generated"));
+    const int at = args.indexOf(QStringLiteral("--single"));
+    if (at > 0 && at + 1 < args.size())
+        return single(args.at(at + 1).toInt(), generatedOnly);
+
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const QString self = app.applicationFilePath();
+    if (smoke) {
+        Figures f;
+        if (!measure(self, 300, 1, true, &f))
+            return 1;
+        std::printf("report_smoke_300_rows: %.3f s\n", f.seconds);
+        std::printf("report_smoke_pages: %d pages\n", f.pages);
+        return f.pages > 1 ? 0 : 1;
+    }
+    Figures small, large;
+    if (!measure(self, 10000, 5, generatedOnly, &small) || !measure(self, 100000, 5, generatedOnly, &large))
+        return 1;
+    std::printf("report_source: %s\n", qPrintable(large.source));
+    std::printf("report_10k_rows_pdf: %.2f s\n", small.seconds);
+    std::printf("report_100k_rows_pdf: %.2f s\n", large.seconds);
+    std::printf("report_100k_pages: %d pages\n", large.pages);
+    std::printf("report_100k_rows_per_second: %.0f rows/s\n", 100000 / large.seconds);
+    std::printf("report_10k_peak_memory: %.1f MB\n", small.peakKb / 1024.0);
+    std::printf("report_100k_peak_memory: %.1f MB\n", large.peakKb / 1024.0);
+    std::printf("report_100k_over_10k_time: %.2f x\n", large.seconds / small.seconds);
+    return 0;
+}
