@@ -122,6 +122,8 @@ private slots:
                                           << connection::cannotOpenMessage() << false;
         QTest::newRow("port not a number") << "port" << int(connection::ConnectResult::Error)
                                            << connection::cannotOpenMessage() << false;
+        QTest::newRow("port out of range") << "range" << int(connection::ConnectResult::Error)
+                                           << connection::cannotOpenMessage() << false;
         QTest::newRow("port refused") << "refused" << int(connection::ConnectResult::Error)
                                       << connection::cannotOpenMessage() << false;
         QTest::newRow("empty database name") << "empty" << int(connection::ConnectResult::Failed)
@@ -142,6 +144,8 @@ private slots:
             s.BaseDados = QStringLiteral("nao_existe_tavelmor");
         else if (what == QLatin1String("port"))
             s.PortaBanco = QStringLiteral("33o6");
+        else if (what == QLatin1String("range"))
+            s.PortaBanco = QStringLiteral("70000");
         else if (what == QLatin1String("empty"))
             s.BaseDados.clear();
         else if (what == QLatin1String("tables"))
