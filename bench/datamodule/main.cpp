@@ -2,6 +2,7 @@
 // A second database, fresh from the creation scripts, is made beside it for the
 // empty-database figures and dropped at the end. Prints "name: value unit" lines.
 #include "bench/datamodule/DataModuleBench.h"
+#include "bench/generator/BenchData.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     cl.addOption({"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)});
     cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
     cl.addOption({"small-history", "rows of the small delivery history", "n", "10000"});
+    cl.addOption({"load-scale", "first make the database afresh and fill it with the generator at this scale", "scale"});
     cl.process(app);
 
     tav::db::Params p;
@@ -40,6 +42,31 @@ int main(int argc, char **argv)
         p.password = QString::fromUtf8(f.readAll()).trimmed();
     }
     QString err;
+    auto makeDatabase = [&](const QString &name) {
+        tav::db::Params a = p;
+        a.database.clear();
+        QSqlDatabase admin = tav::db::connect(QStringLiteral("admin"), a, &err);
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + tav::db::quoteIdentifier(name));
+        return q.exec(QStringLiteral("CREATE DATABASE ") + tav::db::quoteIdentifier(name));
+    };
+    if (cl.isSet("load-scale")) {
+        if (!makeDatabase(p.database)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(p.database));
+            return 1;
+        }
+        QSqlDatabase d = tav::db::connect(QStringLiteral("load"), p, &err);
+        if (!d.isOpen() || !tav::schema::runCreationScripts(d, cl.value("sql-dir")).ok()) {
+            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(p.database), qPrintable(err));
+            return 1;
+        }
+        tav::bench::GeneratorOptions g;
+        g.scale = cl.value("load-scale").toDouble();
+        if (!tav::bench::generate(d, g, &err)) {
+            std::fprintf(stderr, "generator: %s\n", qPrintable(err));
+            return 1;
+        }
+    }
     QSqlDatabase large = tav::db::connect(QStringLiteral("large"), p, &err);
     if (!large.isOpen()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));

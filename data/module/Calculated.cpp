@@ -383,6 +383,45 @@ Dataset::Calculator kitLine(char kind)
     };
 }
 
+Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QString &codeColumn, CatalogueApply apply)
+{
+    return [=](Dataset &ds, int first, int last) {
+        const int kindF = ds.fieldIndex(kindColumn), codeF = ds.fieldIndex(codeColumn);
+        if (kindF < 0 || codeF < 0)
+            return;
+        QVector<const CatalogueValues *> found(last - first + 1, nullptr);
+        QHash<QString, CatalogueValues> byKind[3];
+        const char kinds[] = {'F', 'E', 'I'};
+        for (int k = 0; k < 3; ++k) {
+            const QChar kind = QLatin1Char(kinds[k]);
+            auto want = [&](int r) { return ds.valueAt(r, kindF).toString().trimmed().compare(QString(kind), Qt::CaseInsensitive) == 0; };
+            QVector<QString> rowKey;
+            const auto codes = distinctKeys(ds, first, last, {codeF}, &rowKey, want);
+            if (codes.isEmpty())
+                continue;
+            Keyed items;
+            fetchKeyed(ds.database(), QString::fromLatin1(catalogueOf(kind)), {QStringLiteral("Codigo")},
+                       {QStringLiteral("Nome"), QStringLiteral("Quantidade"), QStringLiteral("NCM"), QStringLiteral("UnitBase")},
+                       codes, &items);
+            const auto purchases = lastPurchases(ds.database(), kinds[k], codes);
+            for (auto it = items.byKey.cbegin(); it != items.byKey.cend(); ++it) {
+                CatalogueValues v{it.value().value(0), it.value().value(1), it.value().value(2), QVariant()};
+                const auto p = purchases.constFind(it.key());
+                v.ultimoValor = it.value().value(3).toDouble() > 0 ? it.value().value(3) : (p != purchases.cend() ? p->valor : QVariant());
+                byKind[k].insert(it.key(), v);
+            }
+            for (int r = first; r <= last; ++r)
+                if (want(r) && !rowKey[r - first].isNull()) {
+                    const auto it = byKind[k].constFind(rowKey[r - first]);
+                    if (it != byKind[k].cend())
+                        found[r - first] = &it.value();
+                }
+        }
+        for (int r = first; r <= last; ++r)
+            apply(ds, r, found[r - first]);
+    };
+}
+
 Dataset::Calculator requisitionLine()
 {
     return [](Dataset &ds, int first, int last) {

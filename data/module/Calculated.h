@@ -36,6 +36,14 @@ Dataset::Calculator custody(char kind);
 // Kit lines: value of the item (its UnitBase or last purchase price), total, name.
 Dataset::Calculator kitLine(char kind);
 
+// What the rows take from the catalogue of their kind: name, stock, NCM and the value
+// (UnitBase when above 0, else the last purchase price).
+struct CatalogueValues {
+    QVariant nome, quantidade, ncm, ultimoValor;
+};
+using CatalogueApply = std::function<void(Dataset &, int row, const CatalogueValues *found)>;
+Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QString &codeColumn, CatalogueApply apply);
+
 // Requisition lines: supplied quantity and date, delay.
 Dataset::Calculator requisitionLine();
 

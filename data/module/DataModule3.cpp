@@ -313,7 +313,6 @@ void DataModule3::atualizaValidadeCA()
 void DataModule3::attachCalculated()
 {
     using namespace calc;
-    const QString M = QStringLiteral("Matricula");
     const QString C = QStringLiteral("Codigo");
     auto add = [this](const char *name, Dataset::Calculator c) { ds(name)->addCalculator(std::move(c)); };
     auto look = [&](const char *name, const char *table, const char *srcKeys, const char *rowKeys, const char *cols,
@@ -403,6 +402,34 @@ void DataModule3::attachCalculated()
     byKind("TblEmprestimos", "Tipo", "Codigo", "Nome", "NomeItem");
     byKind("TblAquisicao", "Tipo", "Item", "Nome,NCM", "NomeItem,NCM", "EF");
     byKind("TblRequisita", "Tipo", "Codigo", "Nome", "NomeItem");
+
+    // Transfer lines and the synthesis take name, stock and value from the catalogue
+    // of their kind (read, not located: the shared catalogue rows stay where they are).
+    add("TblItensTransfere", catalogueValuesByKind(QStringLiteral("Tipo"), C, [](Dataset &d, int r, const CatalogueValues *c) {
+        const double qtd = d.valueAt(r, d.fieldIndex(QStringLiteral("Qtdade"))).toDouble();
+        if (c) {
+            d.setCalc(r, d.fieldIndex(QStringLiteral("NomeItem")), c->nome);
+            d.setCalc(r, d.fieldIndex(QStringLiteral("Estoque")), c->quantidade.toDouble() - qtd);
+            d.setCalc(r, d.fieldIndex(QStringLiteral("Valor")), c->ultimoValor);
+            d.setCalc(r, d.fieldIndex(QStringLiteral("NCM")), c->ncm);
+        }
+        d.setCalc(r, d.fieldIndex(QStringLiteral("Total")), d.valueAt(r, d.fieldIndex(QStringLiteral("Valor"))).toDouble() * qtd);
+    }));
+    look("TblSintese", "empregados", "matricula", "Matricula", "nome", "nomeempregado");
+    add("TblSintese", catalogueValuesByKind(QStringLiteral("Tipo"), C, [](Dataset &d, int r, const CatalogueValues *c) {
+        if (c) {
+            d.setCalc(r, d.fieldIndex(QStringLiteral("NomeItem")), c->nome);
+            d.setCalc(r, d.fieldIndex(QStringLiteral("Valor")), c->ultimoValor);
+        }
+        const double valor = d.valueAt(r, d.fieldIndex(QStringLiteral("Valor"))).toDouble();
+        const double poder = valor * d.valueAt(r, d.fieldIndex(QStringLiteral("EmPoder"))).toDouble();
+        const double enviar = valor * d.valueAt(r, d.fieldIndex(QStringLiteral("AEnviar"))).toDouble();
+        const double periodo = valor * d.valueAt(r, d.fieldIndex(QStringLiteral("NoPeriodo"))).toDouble();
+        d.setCalc(r, d.fieldIndex(QStringLiteral("valorpoder")), poder);
+        d.setCalc(r, d.fieldIndex(QStringLiteral("valoraenviar")), enviar);
+        d.setCalc(r, d.fieldIndex(QStringLiteral("valorperiodo")), periodo);
+        d.setCalc(r, d.fieldIndex(QStringLiteral("Total")), enviar + poder + periodo);
+    }));
 
     // Returns of tools: what is left to pay.
     add("TblDevolucao", [](Dataset &d, int first, int last) {

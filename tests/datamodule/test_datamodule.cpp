@@ -141,6 +141,20 @@ private slots:
         QCOMPARE(e->valueAt(0, e->fieldIndex("nome")).toString(), QString("Ana"));
         QCOMPARE(e->valueAt(0, e->fieldIndex("nomeferramenta")).toString(), QString("Chave"));
         QCOMPARE(e->valueAt(0, e->fieldIndex("consumivel")).toString(), QString("S"));
+        // The oldest first: delivered 60 days ago with a life of 30.
+        QCOMPARE(e->valueAt(0, e->fieldIndex("VidaUso")).toInt(), 60);
+        QCOMPARE(e->valueAt(0, e->fieldIndex("VidaResta")).toInt(), -30);
+        // A catalogue page: its figures and last purchases in one statement.
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(exec(QString("INSERT INTO itens (Codigo, Nome, Quantidade) VALUES ('G%1', 'g', 1)").arg(i, 7, 10, QChar('0'))));
+        Dataset *itens = ds("Tblitens");
+        itens->close();
+        QVERIFY(itens->open());
+        db::resetStatementCount(m_db->db());
+        DatasetModel cat(itens);
+        cat.fetchMore({});
+        QCOMPARE(cat.rowCount(), 50);
+        QVERIFY2(db::statementCount(m_db->db()) <= 2, qPrintable(QString::number(db::statementCount(m_db->db()))));
     }
 
     void calculatedFields_data()
@@ -179,6 +193,19 @@ private slots:
                "INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('K1', 'outra', 50);"
                "INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('KX', 'K1', 2, 'G')"
             << "TblKitEPI" << "NomeEPI" << QVariant("Luvas");
+        QTest::newRow("transfer line stock left")
+            << "INSERT INTO itens (Codigo, Nome, Quantidade, UnitBase) VALUES ('K1', 'x', 10, 2);"
+               "INSERT INTO regtransfere (Numero) VALUES (3); INSERT INTO transferencia (Numero, Tipo, Codigo, Qtdade) VALUES (3, 'F', 'K1', 4)"
+            << "TblItensTransfere" << "Estoque" << QVariant(6.0);
+        QTest::newRow("transfer line total")
+            << "INSERT INTO itens (Codigo, Nome, Quantidade, UnitBase) VALUES ('K1', 'x', 10, 2);"
+               "INSERT INTO regtransfere (Numero) VALUES (3); INSERT INTO transferencia (Numero, Tipo, Codigo, Qtdade) VALUES (3, 'F', 'K1', 4)"
+            << "TblItensTransfere" << "Total" << QVariant(8.0);
+        QTest::newRow("synthesis total")
+            << "INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('K1', 'x', 0);"
+               "INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario) VALUES (9, 'K1', 'E', '2024-01-01', 3);"
+               "INSERT INTO sintese (Matricula, Codigo, Tipo, AEnviar, EmPoder, NoPeriodo) VALUES ('M', 'K1', 'E', 1, 2, 4)"
+            << "TblSintese" << "Total" << QVariant(21.0);
         QTest::newRow("requisition delay")
             << "INSERT INTO regrequisita (Numero) VALUES (7); INSERT INTO requisita (Numero, Tipo, Codigo, Pedido, Qtdade, DtEntrega) "
                "VALUES (7, 'E', 'K1', 'P1', 5, '2024-05-20')"
@@ -190,7 +217,8 @@ private slots:
         QFETCH(QString, dataset);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        for (const char *t : {"itens", "epi", "aquisicoes", "envioepi", "kitferramentas", "kit_epi", "grupoepi", "regrequisita", "requisita"})
+        for (const char *t : {"itens", "epi", "aquisicoes", "envioepi", "kitferramentas", "kit_epi", "grupoepi", "regrequisita",
+                              "requisita", "regtransfere", "transferencia", "sintese"})
             QVERIFY(exec(QString("DELETE FROM %1").arg(t)));
         for (const QString &s : setup.split(';', Qt::SkipEmptyParts))
             QVERIFY(exec(s));
@@ -201,6 +229,8 @@ private slots:
             QVERIFY(ds("TblKitFerramenta")->first());
         if (dataset == "TblRequisita")
             QVERIFY(ds("TblRegRequisita")->first());
+        if (dataset == "TblItensTransfere")
+            QVERIFY(ds("TblTransferencia")->first());
         QVERIFY(!d->isEmpty());
         const QVariant got = d->value(field);
         if (!expected.isValid()) {
