@@ -187,6 +187,10 @@ const QVector<Case> &cases()
          {irrec(kMisc, 'I', "I-SOLD", "2026-03-10", "14:00", "00000001"),
           "INSERT INTO vendas (Codigo, Patrimonio, Data, Hora, Matricula) VALUES ('INS00001','I-SOLD','2026-03-12','15:00','00000002')"},
          "Venda", "00000002", " ", "2026-03-12", "15:00", "Bruno Costa"},
+        {"misc unit sold stays sold against a newer delivery", 'I', kMisc, "I-SOLD2",
+         {"INSERT INTO vendas (Codigo, Patrimonio, Data, Hora, Matricula) VALUES ('INS00001','I-SOLD2','2026-03-01','15:00','00000001')",
+          saida("I-SOLD2", "2026-03-12", "09:00", "00000002", "CT2", "9")},
+         "Venda", "00000001", "CT2", "2026-03-01", "15:00", "Ana Silva"},
         {"composite misc unit delivered", 'I', kMisc, "I-KIT",
          {saida("I-KIT", "2026-03-10", "09:00", "00000001", "CT1", "8"), comp("composicao", kMisc, "I-KIT", kMisc, "I-PART")},
          "Em uso", "00000001", "CT1", "2026-03-10", "09:00", "Ana Silva"},
@@ -210,6 +214,7 @@ private slots:
     void batchEqualsOneUnit_data();
     void batchEqualsOneUnit();
     void fixedNumberOfStatements();
+    void compositesCanBeLeftOut();
     void failingStageDoesNothing();
 
 private:
@@ -296,6 +301,18 @@ void TestUnitStatus::fixedNumberOfStatements()
     tav::db::resetStatementCount(db);
     UnitStatusService::computeAll(db, ItemKind::Misc);
     QCOMPARE(tav::db::statementCount(db), 2);
+}
+
+void TestUnitStatus::compositesCanBeLeftOut()
+{
+    const UnitStatusResult own = UnitStatusService::computeOne(m_db->db(), ItemKind::Tool, {kTool, "F-PART"}, false);
+    QCOMPARE(own.status, QStringLiteral("À disposição"));
+    QVERIFY(own.matricula.isEmpty());
+    QVERIFY(!own.data.isValid());
+    const auto all = UnitStatusService::computeAll(m_db->db(), ItemKind::Misc, false);
+    for (const UnitStatusRow &row : all)
+        if (row.key.patrimonio == QLatin1String("I-PART"))
+            QCOMPARE(row.result.status, QStringLiteral("À disposição"));
 }
 
 // A table that cannot be read makes only its stage do nothing.
