@@ -238,7 +238,17 @@ QVariant AlertTable::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, o, role);
-    return fieldName(section);
+    switch (section) { // the captions of the alerts window
+    case Codigo: return QStringLiteral("Código");
+    case DtDevolver: return QStringLiteral("Dt Devolver");
+    case VidaUtil: return QStringLiteral("Vida Útil");
+    case Matricula: return QStringLiteral("Matrícula");
+    case Observacao: return QStringLiteral("Observação");
+    case CONSUMIVEL: return QStringLiteral("Cons");
+    case DEVOLVE: return QStringLiteral("Dev");
+    case Dataca: return QStringLiteral("Validade CA");
+    default: return fieldName(section);
+    }
 }
 
 Qt::ItemFlags AlertTable::flags(const QModelIndex &index) const

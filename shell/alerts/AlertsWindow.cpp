@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -49,34 +48,6 @@ public:
 
 private:
     AlertTable *m_table;
-};
-
-// The grid's view of the table: the columns of the list, with their captions.
-class GridModel : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    bool filterAcceptsColumn(int col, const QModelIndex &) const override
-    {
-        return AlertsWindow::gridColumns().contains(col);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole) {
-            const int src = mapToSource(index(0, section)).column();
-            switch (src < 0 ? AlertsWindow::gridColumns().value(section) : src) {
-            case AlertTable::Codigo: return QStringLiteral("Código");
-            case AlertTable::DtDevolver: return QStringLiteral("Dt Devolver");
-            case AlertTable::VidaUtil: return QStringLiteral("Vida Útil");
-            case AlertTable::Matricula: return QStringLiteral("Matrícula");
-            case AlertTable::Observacao: return QStringLiteral("Observação");
-            case AlertTable::CONSUMIVEL: return QStringLiteral("Cons");
-            case AlertTable::DEVOLVE: return QStringLiteral("Dev");
-            case AlertTable::Dataca: return QStringLiteral("Validade CA");
-            default: break;
-            }
-        }
-        return QSortFilterProxyModel::headerData(section, o, role);
-    }
 };
 
 } // namespace
@@ -114,10 +85,14 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
 
-    auto *proxy = new GridModel(this);
-    proxy->setSourceModel(m_table);
     m_grid->setObjectName(QStringLiteral("SMDBGrid1"));
-    m_grid->setModel(proxy);
+    m_grid->setModel(m_table);
+    // The grid's columns, in the list's order; the other fields stay hidden.
+    QHeaderView *head = m_grid->horizontalHeader();
+    for (int c = 0; c < AlertTable::ColumnCount; ++c)
+        m_grid->setColumnHidden(c, !gridColumns().contains(c));
+    for (int i = 0; i < gridColumns().size(); ++i)
+        head->moveSection(head->visualIndex(gridColumns()[i]), i);
     m_grid->setAlternatingRowColors(true);
     m_grid->setStyleSheet(QStringLiteral(
         "QTableView { background: rgb(223,223,207); alternate-background-color: rgb(191,191,160); }"));
@@ -125,17 +100,24 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    const int devCol = int(gridColumns().indexOf(AlertTable::DEVOLVE));
-    m_grid->setItemDelegateForColumn(devCol, new DevDelegate(m_table, this));
-    m_grid->horizontalHeader()->setSectionResizeMode(int(gridColumns().indexOf(AlertTable::Observacao)),
-                                                     QHeaderView::Stretch);
-    connect(m_grid, &QTableView::clicked, this, [this, proxy, devCol](const QModelIndex &i) {
-        if (i.column() == devCol)
-            toggleRow(proxy->mapToSource(i).row());
+    m_grid->setItemDelegateForColumn(AlertTable::DEVOLVE, new DevDelegate(m_table, this));
+    head->setSectionResizeMode(AlertTable::Observacao, QHeaderView::Stretch);
+    head->setMinimumSectionSize(28);
+    for (int c : {AlertTable::Tipo, AlertTable::CONSUMIVEL, AlertTable::DEVOLVE})
+        m_grid->setColumnWidth(c, 36);
+    m_grid->setColumnWidth(AlertTable::Nome, 150);
+    for (int c : {AlertTable::Codigo, AlertTable::Data, AlertTable::DtDevolver, AlertTable::Matricula,
+                  AlertTable::CA, AlertTable::Dataca})
+        m_grid->setColumnWidth(c, 78);
+    for (int c : {AlertTable::VidaUtil, AlertTable::Tempo})
+        m_grid->setColumnWidth(c, 56);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        if (i.column() == AlertTable::DEVOLVE)
+            toggleRow(i.row());
     });
-    connect(m_grid, &QTableView::doubleClicked, this, [this, proxy, devCol](const QModelIndex &i) {
-        if (i.column() != devCol)
-            openItem(proxy->mapToSource(i));
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (i.column() != AlertTable::DEVOLVE)
+            openItem(i);
     });
 
     auto *legend = new QLabel(QStringLiteral("Cons - Consumível (não retorna ao estoque)\nDev - Devolver\n"

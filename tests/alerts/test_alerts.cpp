@@ -2,6 +2,14 @@
 #include "shell/alerts/AlertRotation.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/alerts/AlertWriteOff.h"
+#include "shell/alerts/AlertsReport.h"
+#include "shell/alerts/AlertsWindow.h"
+#include "shell/session/Session.h"
+#include "tests/support/ScriptedPrompt.h"
+#include <QCheckBox>
+#include <QTableView>
+#include "platform/report/Renderer.h"
+#include "platform/spreadsheet/WorkbookReader.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSignalSpy>
@@ -297,6 +305,90 @@ private slots:
 
         rot.verificaVencimentos(&t, false, false, 5000);
         QVERIFY(!rot.isRunning());
+    }
+
+    // The list on paper and in a workbook, in the table's current order.
+    void reportAndExport()
+    {
+        QVERIFY(m_db->exec("INSERT INTO envioferramenta (Matricula, Codigo, Quantidade, Data, Dtdevolver, VidaUtil) VALUES "
+                           "('00000001', 'F0000001', 1, " + d(-9) + ", " + d(-1) + ", 365)"));
+        AlertTable t;
+        build(m_db->db(), t, opts(5));
+        QCOMPARE(t.size(), 1);
+        report::HeaderBlock h;
+        h.companyName = "Empresa Modelo";
+        h.title = QString::fromUtf8(kAlertsReportTitle);
+        h.code = "REL-0093";
+        h.revision = "0";
+        report::PreparedReport prepared(alertsReport(t, h));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("alertas.pdf");
+        int pages = 0;
+        QString err;
+        QVERIFY2(report::savePdf(prepared, pdf, &err, &pages), qPrintable(err));
+        QCOMPARE(pages, 1);
+        if (qEnvironmentVariableIsSet("TAVELMOR_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("TAVELMOR_KEEP_PDF"));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *s : {"RELAÇÃO DE ALERTAS", "Matrícula", "Dt Devolver", "Observação", "Furadeira",
+                              "Ana Souza", "365", "REL-0093"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        QVERIFY(text.contains("Data da devolução vencida há 1 dias"));
+
+        sheet::ExportOptions eo;
+        eo.folder = dir.path();
+        eo.open = false;
+        const sheet::ExportResult r = sheet::exportaPlanilha(alertsExport(t, "Empresa Modelo"), eo);
+        QVERIFY(r.ok);
+        auto reader = sheet::openWorkbook(r.path, &err);
+        QVERIFY2(reader, qPrintable(err));
+        QVector<sheet::CellRow> rows;
+        QVERIFY(reader->readAll(0, &rows, &err));
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0].value(0).toString(), QStringLiteral("Empresa Modelo"));
+        QCOMPARE(rows[1].value(0).toString(), QStringLiteral("Tavelmor"));
+        QCOMPARE(rows[2].value(0).toString(), QString::fromUtf8(kAlertsReportTitle));
+        QCOMPARE(rows[4].value(10).toString(), QStringLiteral("Observação"));
+        QCOMPARE(rows[5].value(0).toString(), QStringLiteral("F0000001"));
+        QCOMPARE(rows[5].value(3).toString(), br(-9));
+        QVERIFY(rows[5].value(4).isNull()); // no CA date
+        QCOMPARE(rows[5].value(6).toDouble(), 365.0);
+    }
+
+    // The window: a click on "Dev" ticks a consumable, closing with the box ticked
+    // writes it off; the ticks of other alerts change nothing.
+    void windowFlow()
+    {
+        QVERIFY(m_db->exec("INSERT INTO envioepi (contador, Matricula, Codigo, Data, Quantidade, Dtdevolver, Local) VALUES "
+                           "(7, '00000001', 'E0000001', " + d(-20) + ", 2, " + d(-1) + ", 'Central'),"
+                           "(8, '00000002', 'E0000002', " + d(-20) + ", 1, " + d(-2) + ", 'Central')"));
+        AlertTable t;
+        build(m_db->db(), t, opts(5));
+        test::ScriptedPrompt prompt;
+        session().UsuarioAtual = "caixa1";
+        AlertsWindow w(m_db->db(), &t);
+        w.resize(1100, 420);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView *grid = w.grid();
+        const int dev = AlertTable::DEVOLVE;
+        for (int r = 0; r < 2; ++r) {
+            const QRect cell = grid->visualRect(grid->model()->index(r, dev));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QVERIFY(t.at(0).devolve);
+        QVERIFY(!t.at(1).devolve); // not a consumable
+        if (qEnvironmentVariableIsSet("TAVELMOR_KEEP_PNG"))
+            w.grab().save(qEnvironmentVariable("TAVELMOR_KEEP_PNG"));
+        w.devolverBox()->setChecked(true);
+        w.accept();
+        QCOMPARE(m_db->count("consumidos", "PResponsa = 'caixa1' AND Local = 'Central'"), 1);
+        QCOMPARE(m_db->count("envioepi"), 1);
+        QCOMPARE(t.size(), 1);
+        QVERIFY(prompt.messages.isEmpty());
     }
 
     void orders()
