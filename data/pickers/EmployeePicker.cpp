@@ -113,7 +113,10 @@ EmployeePicker::EmployeePicker(QSqlDatabase db, QWidget *parent)
     connect(m_dismissed, &QCheckBox::toggled, this, &EmployeePicker::reload);
     connect(m_inactive, &QCheckBox::toggled, this, &EmployeePicker::reload);
     connect(m_overdue, &QCheckBox::toggled, this, &EmployeePicker::overdueToggled);
-    connect(m_filterButton, &QPushButton::clicked, this, &EmployeePicker::reload);
+    connect(m_filterButton, &QPushButton::clicked, this, [this] {
+        m_query.loadRoster(); // "Filtrar" also reads the employees afresh
+        reload();
+    });
     connect(m_select, &QPushButton::clicked, this, &EmployeePicker::choose);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableView::doubleClicked, this, &EmployeePicker::choose);
@@ -182,7 +185,9 @@ EmployeeFilter EmployeePicker::currentFilter() const
 void EmployeePicker::reload()
 {
     const EmployeeFilter f = currentFilter();
-    m_rows = m_query.list(f);
+    if (!m_query.rosterLoaded())
+        m_query.loadRoster();
+    m_rows = m_query.filterRoster(f);
     QVector<QVector<QVariant>> cells;
     cells.reserve(m_rows.size());
     for (const EmployeeRow &r : std::as_const(m_rows))

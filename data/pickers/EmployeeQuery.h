@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace tav {
 
@@ -50,12 +51,31 @@ public:
     // With countOverdue the kept counts are used (loaded first when not yet).
     QList<EmployeeRow> list(const EmployeeFilter &filter);
 
+    // The window's way: every employee read once (four short columns and the two
+    // flags), then each keystroke filters and sorts those rows in memory, comparing as
+    // the server does (case and accents ignored). False when the read failed.
+    bool loadRoster();
+    bool rosterLoaded() const { return m_rosterLoaded; }
+    QList<EmployeeRow> filterRoster(const EmployeeFilter &filter);
+
+    // The comparison key of a text as the server's collation sees it.
+    static QString collationKey(const QString &text);
+
 private:
+    struct RosterRow {
+        EmployeeRow row;
+        bool dismissed = false;
+        bool inactive = false;
+        QString keys[4]; // collation keys of matricula, Nome, Cargo, Setor
+    };
     static QString key(const QString &matricula);
+    bool keep(const EmployeeFilter &f, EmployeeRow &r) const;
 
     QSqlDatabase m_db;
     QHash<QString, int> m_counts;
     bool m_loaded = false;
+    QVector<RosterRow> m_roster;
+    bool m_rosterLoaded = false;
 };
 
 } // namespace tav
