@@ -1,6 +1,7 @@
 #include "shell/reporting/ReportHeader.h"
 
 #include "data/Db.h"
+#include "platform/report/Renderer.h"
 #include "shell/session/Session.h"
 
 #include <QSqlRecord>
@@ -149,6 +150,35 @@ report::HeaderBlock montaCabecalho(QSqlDatabase db, const ReportKey &key, const 
     h.logoSizeMm = fonte == FonteLogo::Sessao ? tamanhoLogo(session.LogoAltura, session.LogoLargura)
                                                : tamanhoLogo(e.comprimento, e.largura);
     return h;
+}
+
+void previewRelatorio(QSqlDatabase db, const Session &session, const ReportKey &key, report::Report report,
+                      QWidget *parent, FonteLogo fonte)
+{
+    const QStringList lines = report.header.lines;
+    report.header = montaCabecalho(db, key, session, fonte);
+    report.header.lines = lines;
+    report::PreparedReport prepared(std::move(report));
+    report::showPreview(prepared, parent);
+}
+
+sheet::TitleBlock tituloPlanilha(const Session &session, const QString &titulo, const QStringList &filtros,
+                                 const QString &produto)
+{
+    sheet::TitleBlock t;
+    t.company = session.NomeEmpresaPrincipal;
+    t.product = produto;
+    t.title = titulo;
+    t.filters = filtros;
+    return t;
+}
+
+sheet::ExportResult exportaRelatorio(const Session &session, report::Report report,
+                                     const sheet::ExportOptions &options, sheet::DateMode dates)
+{
+    const sheet::TitleBlock title = tituloPlanilha(session, report.header.title, report.header.lines);
+    report::PreparedReport prepared(std::move(report));
+    return sheet::exportaPlanilha(report::exportTable(prepared, 0, title, dates), options);
 }
 
 } // namespace tav::reporting

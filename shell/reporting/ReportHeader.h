@@ -3,12 +3,15 @@
 // `isorelato` (the administrator renames and codifies reports there), the company
 // name and its logo at 14/100 of the stored size.
 #include "platform/report/Report.h"
+#include "platform/spreadsheet/Export.h"
 
 #include <QDate>
 #include <QImage>
 #include <QSizeF>
 #include <QSqlDatabase>
 #include <QString>
+
+class QWidget;
 
 namespace tav {
 struct Session;
@@ -69,5 +72,21 @@ enum class FonteLogo {
 // (NomeEmpresaPrincipal), its logo sized by the rule.
 report::HeaderBlock montaCabecalho(QSqlDatabase db, const ReportKey &key, const Session &session,
                                    FonteLogo fonte = FonteLogo::Sessao);
+
+// What a report window's print button ends with: the header of the rule (the
+// report's own header lines, its filters, are kept), then the maximised preview.
+void previewRelatorio(QSqlDatabase db, const Session &session, const ReportKey &key, report::Report report,
+                      QWidget *parent = nullptr, FonteLogo fonte = FonteLogo::Sessao);
+
+// The first rows of a window's export: the company (NomeEmpresaPrincipal), the
+// product title, the report title and the filters.
+sheet::TitleBlock tituloPlanilha(const Session &session, const QString &titulo, const QStringList &filtros = {},
+                                 const QString &produto = QStringLiteral("Tavelmor"));
+
+// What a window's export button does with the rows of the report it prints
+// (its first section): the export rule, with the report's title and filters.
+sheet::ExportResult exportaRelatorio(const Session &session, report::Report report,
+                                     const sheet::ExportOptions &options = {},
+                                     sheet::DateMode dates = sheet::DateMode::Text);
 
 } // namespace tav::reporting

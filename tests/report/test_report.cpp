@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStandardItemModel>
 #include <QPrinter>
 #include "platform/spreadsheet/WorkbookReader.h"
 #include <QProcess>
@@ -192,6 +193,20 @@ private slots:
         QVERIFY(ref.open(QIODevice::ReadOnly));
         QCOMPARE(csvText(prep), QString::fromUtf8(ref.readAll()));
         QCOMPARE(prep.rowCount(0), 3);
+    }
+
+    void rowsFromAModel()
+    {
+        QStandardItemModel model(3, 2);
+        model.setHorizontalHeaderLabels({"Codigo", "Nome"});
+        for (int i = 0; i < 3; ++i) {
+            model.setData(model.index(i, 0), QStringLiteral("0000000%1").arg(i + 1));
+            model.setData(model.index(i, 1), QStringLiteral("Item %1").arg(i + 1));
+        }
+        Report r;
+        r.addSection(std::make_shared<ModelRowSource>(&model)).field("CÓDIGO", "Codigo", 0, 20).field("NOME", "Nome", 20, 60);
+        PreparedReport prep(std::move(r));
+        QCOMPARE(csvText(prep), QString("CÓDIGO,NOME\n00000001,Item 1\n00000002,Item 2\n00000003,Item 3\n"));
     }
 
     void emptySubReportIsHidden_data()

@@ -215,6 +215,53 @@ private slots:
         QCOMPARE(m_db.count("isorelato", "Numero = 170"), 1);
     }
 
+    // What a report window calls: it says what it prints, the frame adds the rest.
+    void reportWindowFrame()
+    {
+        QVERIFY(m_db.exec("INSERT INTO isorelato (Numero, Nome, Codigo, nomerelato, Revisao) VALUES "
+                          "(25, 'Relato', 'REL-0025', NULL, 1)"));
+        report::Report r;
+        r.header.title = "ignored: the rule gives the title";
+        r.header.lines << "Período: 01/03/2023 a 31/03/2023";
+        report::Section &sec = r.addSection(std::make_shared<report::ListRowSource>(
+            QStringList{"Codigo", "Quantidade"}, QVector<report::Values>{{"00000042", 3.0}, {"00000043", 1.5}}));
+        sec.field("CÓDIGO", "Codigo", 0, 20).field("QTD", "Quantidade", 22, 20, report::Align::Right, report::Format::Decimal2);
+        Session s;
+        s.NomeEmpresaPrincipal = "Empresa Modelo";
+        const ReportKey key{25, "Relato", "RELAÇÃO DE ENTREGAS NO PERÍODO"};
+        {
+            PreviewCatcher preview;
+            previewRelatorio(m_db.db(), s, key, r);
+            QCOMPARE(preview.shown, 1);
+            QCOMPARE(preview.title, QString("RELAÇÃO DE ENTREGAS NO PERÍODO"));
+            QCOMPARE(preview.rows, 2);
+        }
+        QCOMPARE(m_db.scalar("SELECT nomerelato FROM isorelato WHERE Numero = 25").toString(),
+                 QString("RELAÇÃO DE ENTREGAS NO PERÍODO"));
+
+        FakeOpener opener;
+        test::ScriptedPrompt prompt;
+        sheet::ExportOptions opt;
+        opt.folder = m_tmp.filePath("frame");
+        r.header.title = "RELAÇÃO DE ENTREGAS NO PERÍODO";
+        r.sections[0].rows = std::make_shared<report::ListRowSource>(
+            QStringList{"Codigo", "Quantidade"}, QVector<report::Values>{{"00000042", 3.0}, {"00000043", 1.5}});
+        const sheet::ExportResult x = exportaRelatorio(s, r, opt);
+        QVERIFY(x.ok);
+        QString error;
+        auto reader = sheet::openWorkbook(x.path, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QVector<sheet::CellRow> rows;
+        QVERIFY(reader->readAll(0, &rows, &error));
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows[0].value(0).toString(), QString("Empresa Modelo"));
+        QCOMPARE(rows[1].value(0).toString(), QString("Tavelmor"));
+        QCOMPARE(rows[2].value(0).toString(), QString("RELAÇÃO DE ENTREGAS NO PERÍODO"));
+        QCOMPARE(rows[3].value(0).toString(), QString("Período: 01/03/2023 a 31/03/2023"));
+        QCOMPARE(rows[4], (sheet::CellRow{"CÓDIGO", "QTD"}));
+        QCOMPARE(rows[6], (sheet::CellRow{"00000043", 1.5}));
+    }
+
     // ---- logo rule ---------------------------------------------------------------
 
     void logoSize_data()
