@@ -1,6 +1,8 @@
 #include "shell/alerts/AlertsReport.h"
 
 #include "shell/alerts/AlertTable.h"
+#include "shell/reporting/ReportHeader.h"
+#include "shell/session/Session.h"
 
 namespace tav::alerts {
 namespace {
@@ -96,6 +98,20 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
         return true;
     };
     return e;
+}
+
+void previewAlerts(QSqlDatabase db, const AlertTable &table, QWidget *parent)
+{
+    reporting::ReportKey key;
+    key.numero = kAlertsWindowNumber;
+    key.nome = QString::fromLatin1(kAlertsReportName);
+    key.tituloPadrao = QString::fromUtf8(kAlertsReportTitle);
+    reporting::previewRelatorio(db, session(), key, alertsReport(table, {}), parent);
+}
+
+void exportAlerts(QSqlDatabase db, const AlertTable &table)
+{
+    sheet::exportaPlanilha(alertsExport(table, reporting::carregaEmpresa(db).nome));
 }
 
 } // namespace tav::alerts

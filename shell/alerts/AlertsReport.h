@@ -3,6 +3,10 @@
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
 
+#include <QSqlDatabase>
+
+class QWidget;
+
 namespace tav::alerts {
 class AlertTable;
 
@@ -17,5 +21,10 @@ report::Report alertsReport(const AlertTable &table, const report::HeaderBlock &
 // The workbook: company, "Tavelmor", the title, a blank row, the headings, then one
 // row per alert (dates as text, written only when set; life and count as numbers).
 sheet::ExportTable alertsExport(const AlertTable &table, const QString &company);
+
+// "Relação": the report with the header rule's texts, in the preview.
+void previewAlerts(QSqlDatabase db, const AlertTable &table, QWidget *parent = nullptr);
+// "Exporta para Planilha": the workbook, company of the first company row.
+void exportAlerts(QSqlDatabase db, const AlertTable &table);
 
 } // namespace tav::alerts

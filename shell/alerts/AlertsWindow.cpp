@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/alerts/AlertWriteOff.h"
+#include "shell/alerts/AlertsReport.h"
 #include "shell/session/Session.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -23,9 +24,6 @@
 
 namespace tav::alerts {
 namespace {
-
-AlertsWindow::Action g_report;
-AlertsWindow::Action g_export;
 
 // The "Dev" column: a grey tick, red when the alert is ticked for write-off.
 class DevDelegate : public QStyledItemDelegate {
@@ -61,9 +59,6 @@ const QVector<int> &AlertsWindow::gridColumns()
         AlertTable::Dataca};
     return cols;
 }
-
-void AlertsWindow::setReportAction(Action a) { g_report = std::move(a); }
-void AlertsWindow::setExportAction(Action a) { g_export = std::move(a); }
 
 AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
     : QDialog(parent)
@@ -144,11 +139,9 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
     exporta->setObjectName(QStringLiteral("sButton3"));
     auto *fecha = new QPushButton(QStringLiteral("Fecha"), this);
     fecha->setObjectName(QStringLiteral("sButton2"));
-    connect(relacao, &QPushButton::clicked, this, [this] { if (g_report) g_report(this); });
-    connect(exporta, &QPushButton::clicked, this, [this] { if (g_export) g_export(this); });
+    connect(relacao, &QPushButton::clicked, this, [this] { previewAlerts(m_db, *m_table, this); });
+    connect(exporta, &QPushButton::clicked, this, [this] { exportAlerts(m_db, *m_table); });
     connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
-    relacao->setEnabled(bool(g_report));
-    exporta->setEnabled(bool(g_export));
 
     auto *bottom = new QHBoxLayout;
     auto *left = new QVBoxLayout;

@@ -24,12 +24,6 @@ public:
     // Columns of the grid, by field of the table.
     static const QVector<int> &gridColumns();
 
-    // sButton1Click / sButton3Click: the report and the export, set by the program
-    // (they go through the report and spreadsheet layers).
-    using Action = std::function<void(AlertsWindow *)>;
-    static void setReportAction(Action a);
-    static void setExportAction(Action a);
-
     void toggleRow(int row); // a click on the "Dev" cell
 
 protected:

@@ -338,6 +338,18 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         QVERIFY(text.contains("Data da devolução vencida há 1 dias"));
 
+        // "Relação" takes its header from the codification table.
+        QVERIFY(m_db->exec("INSERT INTO isorelato (Numero, Nome, Codigo, nomerelato, Revisao) "
+                           "VALUES (93, 'Relato', 'REL-0042', 'ALERTAS DA OBRA', 3)"));
+        report::HeaderBlock shown;
+        report::setPreviewHandler([&](const report::PreparedReport &rep, QWidget *) { shown = rep.report().header; });
+        previewAlerts(m_db->db(), t);
+        report::setPreviewHandler({});
+        QCOMPARE(shown.title, QStringLiteral("ALERTAS DA OBRA"));
+        QCOMPARE(shown.code, QStringLiteral("REL-0042"));
+        QCOMPARE(shown.revision, QStringLiteral("3"));
+        QVERIFY(m_db->exec("DELETE FROM isorelato"));
+
         sheet::ExportOptions eo;
         eo.folder = dir.path();
         eo.open = false;
