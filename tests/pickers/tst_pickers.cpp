@@ -255,6 +255,13 @@ void TestPickers::employeeWindowTypingAndChoice()
     QVERIFY(!w.vencidoColumnShown());
     QTest::keyClicks(w.filterEdit(), QStringLiteral("sil"));
     QCOMPARE(w.rowCount(), 2);
+    // Enter moves on to the next control instead of closing the window.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.filterEdit()->setFocus();
+    QTest::keyClick(w.filterEdit(), Qt::Key_Return);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.filterEdit()->hasFocus());
     w.grid()->setCurrentIndex(w.grid()->model()->index(1, 1));
     QTest::mouseClick(w.selectButton(), Qt::LeftButton);
     QCOMPARE(w.result(), int(QDialog::Accepted));
