@@ -4,6 +4,7 @@
 #include "shell/alerts/AlertWriteOff.h"
 #include "shell/alerts/AlertsReport.h"
 #include "shell/alerts/AlertsWindow.h"
+#include "shell/alerts/AlertsController.h"
 #include "shell/session/Session.h"
 #include "tests/support/ScriptedPrompt.h"
 #include <QCheckBox>
@@ -401,6 +402,41 @@ private slots:
         QCOMPARE(m_db->count("envioepi"), 1);
         QCOMPARE(t.size(), 1);
         QVERIFY(prompt.messages.isEmpty());
+    }
+
+    // The three moments: start (rights and switches), the menu item, the rotation.
+    void controller()
+    {
+        QVERIFY(m_db->exec("INSERT INTO envioferramenta (Matricula, Codigo, Quantidade, Dtdevolver) VALUES "
+                           "('00000001', 'F0000001', 1, CURDATE() - INTERVAL 3 DAY)"));
+        Session &s = session();
+        const Session saved = s;
+        test::ScriptedPrompt prompt;
+        AlertsController c;
+        int opened = 0;
+        c.setWindowRunner([&](QSqlDatabase, AlertTable *t, QWidget *) { opened += t->size(); });
+
+        s.direitos.set("VerAlerta", "N");
+        s.parametros.AlertaInicio = "S";
+        c.atStart(m_db->db(), nullptr);
+        QCOMPARE(opened, 0);
+
+        s.direitos.set("VerAlerta", "S");
+        s.parametros.RolaAlerta = "S";
+        s.parametros.TempoAlerta = 3000;
+        c.atStart(m_db->db(), nullptr);
+        QCOMPARE(opened, 1);
+        QVERIFY(c.rotation().isRunning());
+
+        prompt.answers = {Prompt::No};
+        c.menuAlerta(m_db->db(), nullptr);
+        QCOMPARE(opened, 1);
+        QVERIFY(m_db->exec("DELETE FROM envioferramenta"));
+        c.menuAlerta(m_db->db(), nullptr);
+        QCOMPARE(prompt.questions, QStringList({"Deseja gerar alertas? ", "Deseja gerar alertas? "}));
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhum alerta a ser apresentado!"));
+        QCOMPARE(opened, 1);
+        s = saved;
     }
 
     void orders()
