@@ -455,6 +455,32 @@ bool Dataset::first()
     return true;
 }
 
+bool Dataset::last()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    ensureFetched();
+    if (!m_atEnd) {
+        bool ok = false;
+        QVector<Row> rows = readPage(nullptr, false, false, m_pageSize, &ok);
+        if (!ok)
+            return false;
+        m_rows = rows;
+        m_atStart = rows.size() < m_pageSize;
+        m_atEnd = true;
+        m_current = -1;
+        if (!m_rows.isEmpty())
+            recalc(0, m_rows.size() - 1);
+        emit reset();
+    }
+    if (m_rows.isEmpty())
+        return false;
+    setCurrent(m_rows.size() - 1);
+    m_bof = false;
+    m_eof = true;
+    return true;
+}
+
 bool Dataset::next()
 {
     ensureFetched();
@@ -935,30 +961,48 @@ DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(p
             all << f.name;
     setColumns(all);
     m_rows = ds->loadedCount();
-    connect(ds, &Dataset::reset, this, [this] {
-        beginResetModel();
-        m_rows = m_ds->loadedCount();
-        endResetModel();
-    });
+    connect(ds, &Dataset::reset, this, &DatasetModel::resetFromDataset);
     connect(ds, &Dataset::rowsAppended, this, [this](int first, int last) {
-        if (first != m_rows) { // out of step: start again
-            beginResetModel();
-            m_rows = m_ds->loadedCount();
-            endResetModel();
+        if (m_notifying || first != m_rows) { // out of step: start again
+            resetFromDataset();
             return;
         }
+        m_notifying = true;
         beginInsertRows({}, first, last);
         m_rows = last + 1;
         endInsertRows();
+        m_notifying = false;
     });
     connect(ds, &Dataset::rowsPrepended, this, [this](int count) {
+        if (m_notifying) {
+            resetFromDataset();
+            return;
+        }
+        m_notifying = true;
         beginInsertRows({}, 0, count - 1);
         m_rows += count;
         endInsertRows();
+        m_notifying = false;
     });
     connect(ds, &Dataset::rowChanged, this, [this](int r) {
         emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     });
+}
+
+void DatasetModel::resetFromDataset()
+{
+    if (m_notifying) { // a listener fetched while we were telling: tell again afterwards
+        m_resetAgain = true;
+        return;
+    }
+    m_notifying = true;
+    do {
+        m_resetAgain = false;
+        beginResetModel();
+        m_rows = m_ds->loadedCount();
+        endResetModel();
+    } while (m_resetAgain);
+    m_notifying = false;
 }
 
 void DatasetModel::setColumns(const QStringList &fields)
@@ -1023,11 +1067,15 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
     return f.heading.isEmpty() ? f.name : f.heading;
 }
 
-bool DatasetModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_ds->canFetchMore(); }
+bool DatasetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_notifying && m_ds->canFetchMore();
+}
 
 void DatasetModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid())
+    // Not while listeners are being told of a change: the rows would arrive inside it.
+    if (!parent.isValid() && !m_notifying)
         m_ds->fetchMore();
 }
 

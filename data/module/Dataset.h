@@ -94,6 +94,7 @@ public:
     bool first();
     bool next();
     bool prior();
+    bool last(); // the last page only, not the rows before it
     bool moveTo(int loadedIndex);
     // Moves to the first row (in order) whose fields equal the values by the server's
     // own comparison. False (and the row stays) when none.
@@ -218,9 +219,13 @@ public:
     static QString format(const FieldDef &f, const QVariant &v);
 
 private:
+    void resetFromDataset();
+
     Dataset *m_ds;
     QVector<int> m_cols;
     int m_rows = 0;
+    bool m_notifying = false;
+    bool m_resetAgain = false;
 };
 
 } // namespace tav::dm

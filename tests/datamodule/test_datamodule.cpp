@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace tav;
@@ -319,16 +320,42 @@ private slots:
         }
     }
 
-    void otherDatasetsKeepTheirEditState()
+    void refusedValuesAreNotCut_data()
     {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("code");
+        QTest::newRow("too wide") << QString(60, 'x') << 1406;
+        QTest::newRow("outside the character set") << QString::fromUtf8("Motivo \xF0\x9F\x94\xA7") << 1366;
+    }
+    void refusedValuesAreNotCut()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, code);
         Dataset *d = ds("TblMotivos");
+        const qint64 before = m_db->count("motivos");
         QVERIFY(d->insert());
-        d->setValue("Motivo", QString(60, 'x')); // wider than the column
+        d->setValue("Motivo", value);
         QCOMPARE(d->post(), PostResult::Failed);
-        QCOMPARE(db::errorCode(d->lastError()), 1406);
+        QCOMPARE(db::errorCode(d->lastError()), code);
         QVERIFY(d->lastErrorText().contains("Motivo"));
+        QVERIFY(d->lastErrorText().contains("nada foi gravado"));
+        // No posting-error rule here: the row stays in insert state for the user to mend.
         QCOMPARE(d->state(), State::Insert);
         d->cancel();
+        QCOMPARE(m_db->count("motivos"), before);
+    }
+
+    void lastAndBackAcrossPages()
+    {
+        Dataset *h = ds("TblHistoricoEnvios");
+        QVERIFY(h->last());
+        const qint64 fetched = h->rowsFetched();
+        const int lastKey = h->value("Contador").toInt();
+        QCOMPARE(lastKey, m_db->scalar("SELECT Contador FROM historicoenvios ORDER BY Matricula DESC, Data DESC, Hora DESC, "
+                                       "Codigo DESC, Contrato DESC, Tipo DESC, Contador DESC LIMIT 1").toInt());
+        for (int i = 0; i < h->pageSize() + 5; ++i)
+            QVERIFY(h->prior());
+        QVERIFY(h->rowsFetched() - fetched <= 2 * h->pageSize()); // two pages, not the table
     }
 
     void detailFollowsMaster()
@@ -341,6 +368,7 @@ private slots:
         itens->refresh();
         QVERIFY(itens->locate({"Codigo"}, {"B0000001"}));
         DatasetModel model(units);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.fetchMore({});
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(cal->insert());
