@@ -8,6 +8,7 @@
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,6 +25,9 @@
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,10 +46,35 @@ constexpr int kKeepAliveMs = 15000;
 struct PanelLook {
     QString title;
     QString colour;
+    bool operator==(const PanelLook &o) const { return title == o.title; }
 };
 const QVector<PanelLook> kPanels = {
     {u"CADASTROS"_s, u"#dbe9f7"_s}, {u"COMPRAS"_s, u"#e2f2dc"_s}, {u"ENTREGAS"_s, u"#fdf0d5"_s},
     {u"DEVOLUÇÕES"_s, u"#f7dede"_s}, {u"FUNÇÕES"_s, u"#e9e1f5"_s},
+};
+
+// A tool-bar button with its picture over a caption that may take two lines, so
+// the twenty buttons fit the fixed width of the window.
+class PanelButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken))
+            p.drawPrimitive(QStyle::PE_PanelButtonTool, opt);
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        const QSize is = iconSize();
+        const QRect iconRect((width() - is.width()) / 2, 4, is.width(), is.height());
+        icon().paint(&p, iconRect, Qt::AlignCenter, mode);
+        const QRect textRect(1, iconRect.bottom() + 3, width() - 2, height() - iconRect.bottom() - 4);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
 };
 
 QStyle::StandardPixmap iconFor(const QString &component)
@@ -101,6 +130,8 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
 
     // Fixed border, client area 1180 x 772 below the menu bar.
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen *sc = screen())
+        move(sc->availableGeometry().center() - rect().center());
 }
 
 MainWindow::~MainWindow() = default;
@@ -153,18 +184,18 @@ void MainWindow::buildToolBar()
 
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(3);
+    row->setContentsMargins(1, 2, 1, 2);
+    row->setSpacing(2);
     QHash<QString, QHBoxLayout *> panelRows;
     QVBoxLayout *cumulativo = nullptr;
     for (const PanelLook &look : kPanels) {
         auto *frame = new QFrame;
-        frame->setObjectName(u"Painel"_s + look.title);
+        frame->setObjectName(u"Painel%1"_s.arg(kPanels.indexOf(look) + 1));
         frame->setFrameShape(QFrame::StyledPanel);
         frame->setStyleSheet(u"QFrame#%1 { background: %2; border: 1px solid #9aa7b4; border-radius: 4px; }"_s
                                  .arg(frame->objectName(), look.colour));
         auto *v = new QVBoxLayout(frame);
-        v->setContentsMargins(3, 1, 3, 3);
+        v->setContentsMargins(2, 1, 2, 3);
         v->setSpacing(1);
         auto *title = new QLabel(look.title);
         title->setAlignment(Qt::AlignCenter);
@@ -195,7 +226,7 @@ void MainWindow::buildToolBar()
     bar->addWidget(strip);
 
     for (const menu::ToolButton &b : menu::toolButtons()) {
-        auto *tb = new QToolButton;
+        QToolButton *tb = b.panel == u"CUMULATIVO"_s ? new QToolButton : new PanelButton;
         tb->setObjectName(b.component);
         tb->setText(b.caption);
         tb->setAutoRaise(true);
@@ -204,15 +235,22 @@ void MainWindow::buildToolBar()
         m_buttons.insert(b.component, tb);
         if (b.panel == u"CUMULATIVO"_s) {
             tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            tb->setFixedSize(78, 22);
+            tb->setFixedSize(80, 24);
             tb->setStyleSheet(u"font-size: 7pt;"_s);
             cumulativo->addWidget(tb);
         } else {
             tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             tb->setIcon(style()->standardIcon(iconFor(b.component)));
             tb->setIconSize(QSize(32, 32));
-            tb->setFixedSize(b.caption.size() > 11 ? 74 : 56, 84);
-            tb->setStyleSheet(u"QToolButton { font-size: 7pt; }"_s);
+            QFont f = tb->font();
+            f.setPointSizeF(7);
+            tb->setFont(f);
+            // Wide enough for the caption's longest word; the rest wraps.
+            const QFontMetrics fm(f);
+            int widest = 0;
+            for (const QString &word : b.caption.split(QLatin1Char(' ')))
+                widest = std::max(widest, fm.horizontalAdvance(word));
+            tb->setFixedSize(std::max(44, widest + 6), 80);
             QHBoxLayout *h = panelRows.value(b.panel);
             if (b.panel == u"FUNÇÕES"_s)
                 h->insertWidget(h->count() - 2, tb); // before the stretch and the sub-panel
@@ -304,6 +342,15 @@ void MainWindow::showEvent(QShowEvent *e)
         // After the window is on screen, so the sequence's modal windows sit above it.
         QTimer::singleShot(0, this, [this] { emit firstShown(); });
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    QMainWindow::closeEvent(e);
+    if (m_quit)
+        m_quit();
+    else
+        QCoreApplication::quit(); // free windows of the program do not keep it running
 }
 
 QAction *MainWindow::action(const QString &component) const

@@ -83,6 +83,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // The close box ends the program at once: no question, no backup.
+    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -66,6 +66,7 @@ Result run(Session &s, View &view, const Steps &steps)
         closeQueries();
         if (steps.login && steps.login() != LoginOutcome::LoggedIn)
             return end(13);
+        view.aplicaDireitos(); // the user's own rights now
         view.setStatus(1, QStringLiteral("Usuário: ") + s.UsuarioAtual);
     }
     // 14

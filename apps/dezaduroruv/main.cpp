@@ -1,0 +1,69 @@
+// Dezaduroruv, the main program of the store.
+#include "platform/Prompt.h"
+#include "shell/about/AboutBox.h"
+#include "shell/formats/DialogTexts.h"
+#include "shell/formats/Formats.h"
+#include "shell/formats/KeyboardFilter.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/session/Session.h"
+#include "shell/startup/ProgramShell.h"
+#include "shell/startup/SingleInstance.h"
+#include "shell/startup/SplashWindow.h"
+#include "shell/windows/WindowRegistry.h"
+#include "stock/windows/Registration.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+
+namespace {
+
+// Every window library of the program puts its windows into the registry here,
+// explicitly: a self-registering object in a static library would be dropped by
+// the linker.
+void registerProgramWindows(tav::WindowRegistry &registry)
+{
+    tav::registerAboutWindow(registry);
+    tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    tav::fmt::applyProgramFormats();
+
+    // A running instance is found; this one starts anyway and brings that one's
+    // window up when it ends.
+    tav::SingleInstance instance;
+
+    auto *splash = new tav::SplashWindow;
+    splash->show();
+    app.processEvents();
+
+    tav::dialogs::install();
+    static tav::dialogs::PortuguesePrompt prompt;
+    tav::Prompt::install(&prompt);
+    QApplication::setApplicationName(QStringLiteral("Tavelmor"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavelmor"));
+    tav::KeyboardFilter::install();
+
+    tav::WindowRegistry &registry = tav::windowRegistry();
+    registerProgramWindows(registry);
+    tav::ProgramShell shell(registry, tav::session());
+    QObject::connect(&instance, &tav::SingleInstance::raiseRequested, shell.mainWindow(), [&shell] {
+        shell.mainWindow()->showNormal();
+        shell.mainWindow()->raise();
+        shell.mainWindow()->activateWindow();
+    });
+
+    splash->setPanelText(QStringLiteral("Abrindo base de dados."));
+    splash->hide();
+    delete splash;
+
+    shell.mainWindow()->show();
+    const int rc = app.exec();
+    if (instance.otherInstanceFound())
+        instance.notifyFirst();
+    return rc;
+}

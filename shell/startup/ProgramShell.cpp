@@ -1,0 +1,306 @@
+#include "shell/startup/ProgramShell.h"
+
+#include "data/WaitWindow.h"
+#include "data/module/DataModule3.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/version/VersionInfo.h"
+#include "shell/alerts/AlertEngine.h"
+#include "shell/alerts/AlertRotation.h"
+#include "shell/alerts/AlertTable.h"
+#include "shell/alerts/AlertsWindow.h"
+#include "shell/backup/DatabaseBackup.h"
+#include "shell/company/CompanyChoiceWindow.h"
+#include "shell/company/CompanyList.h"
+#include "shell/connection/Connection.h"
+#include "shell/connection/StartupMigrations.h"
+#include "shell/helpers/OpenQueries.h"
+#include "shell/login/LoginWindow.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/reporting/StockRefusalLog.h"
+#include "shell/reporting/SupplierList.h"
+#include "shell/session/Session.h"
+#include "shell/settings/ZodiSettings.h"
+#include "shell/update/UpdateFeedback.h"
+#include "shell/update/Updater.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tav {
+
+namespace {
+
+class MainWindowView final : public startup::View {
+public:
+    MainWindowView(MainWindow &w, Session &s) : m_w(w), m_s(s) {}
+    void setStatus(int panel, const QString &text) override { m_w.setStatusText(panel, text); }
+    void setCompanyChangeVisible(bool v) override { m_w.setComponentVisible(u"Acessoatelaparaalteraraempresa1"_s, v); }
+    void setPranvestaVisible(bool v) override { m_w.setComponentVisible(u"Pranvesta1"_s, v); }
+    void setGroupTitle(const QString &t) override { m_w.groupTitleLabel()->setText(t); }
+    void setCompanyTitle(const QString &t) override { m_w.companyTitleLabel()->setText(t); }
+    void showLogos(const QString &empresa) override
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection::kMainConnection, false);
+        if (!db.isOpen())
+            return;
+        const connection::Logos logos = connection::loadLogos(db, empresa);
+        connection::showLogo(m_w.logoLabel(), logos.empresa, logos.largura, logos.altura);
+        connection::showLogo(m_w.secondLogoLabel(), logos.patrocinado, logos.largura, logos.altura);
+    }
+    void aplicaDireitos() override
+    {
+        m_w.clearRestrictions();
+        m_w.setComponentVisible(u"DigitiaparaSkelvanoLeitura1"_s, m_s.leitorBiometrico());
+        m_w.aplicaDireitos();
+    }
+    void restrictNonAdministrator() override { m_w.restrictNonAdministrator(); }
+    void startKeepAlive() override { m_w.keepAliveTimer()->start(); }
+
+private:
+    MainWindow &m_w;
+    Session &m_s;
+};
+
+bool isS(const QString &v) { return v == QLatin1String("S"); }
+
+BackupSettings backupSettings(const Session &s)
+{
+    BackupSettings b;
+    b.connection.host = s.ServidorBanco;
+    b.connection.port = s.PortaBanco.toInt();
+    b.connection.database = s.BaseDados;
+    b.connection.user = s.UsuarioBanco;
+    b.connection.password = s.SenhaBanco;
+    return b;
+}
+
+} // namespace
+
+ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *parent)
+    : QObject(parent), m_registry(registry), m_session(session)
+{
+    m_window = std::make_unique<MainWindow>(registry, session);
+    m_view = std::make_unique<MainWindowView>(*m_window, session);
+    m_alerts = new alerts::AlertTable(this);
+    m_rotation = new alerts::AlertRotation(this);
+    connect(m_rotation, &alerts::AlertRotation::barVisibleChanged, m_window->alertBar(), &QWidget::setVisible);
+    connect(m_rotation, &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &QLabel::setText);
+    m_window->setConnectionName(connection::kMainConnection);
+    m_window->setKeepAlive([this] { startup::keepAlive(database(), m_session.UsuarioAtual); });
+    connect(m_window.get(), &MainWindow::firstShown, this, [this] { runStartup(); });
+    buildSteps();
+    wireMenu();
+}
+
+ProgramShell::~ProgramShell()
+{
+    m_dataModule.reset();
+    m_window.reset();
+}
+
+QSqlDatabase ProgramShell::database() const
+{
+    return QSqlDatabase::database(connection::kMainConnection, false);
+}
+
+void ProgramShell::showModal(const QString &name)
+{
+    QWidget *w = m_registry.create(name, m_window.get());
+    if (!w)
+        return;
+    w->setWindowFlag(Qt::Window, true);
+    if (auto *d = qobject_cast<QDialog *>(w)) {
+        d->exec();
+        delete d;
+    } else {
+        delete w; // the sequence's windows are dialogs
+    }
+}
+
+void ProgramShell::buildSteps()
+{
+    startup::Steps &st = m_steps;
+    st.closeQueries = [] { FechaConsultas(); };
+    st.readSettings = [this] {
+        const zodi::LocalSettings local = zodi::readLocalSettings();
+        zodi::applyToSession(local, m_session);
+        if (!local.caminho.trimmed().isEmpty()) {
+            WaitWindowFeedback feedback;
+            Updater updater(zodi::updateSettings(), &feedback);
+            if (updater.checkNetworkFolder() == Updater::NetworkOutcome::Installed) {
+                updater.restartProgram();
+                return false;
+            }
+        }
+        return true;
+    };
+    st.companyListExists = [] { return company::listFileExists(); };
+    st.chooseCompany = [this] {
+        return chooseCompany(m_session, m_window.get()) != CompanyChoiceWindow::Outcome::Quit;
+    };
+    st.runMigrations = [this] { connection::runTableUpdates(m_window.get()); };
+    st.connect = [this] {
+        connection::ConnectOptions o;
+        o.openTables = [this](QSqlDatabase db) -> QStringList {
+            m_dataModule.reset();
+            m_dataModule = std::make_unique<dm::DataModule3>(db);
+            QString error, failed;
+            if (!m_dataModule->open(&error, &failed))
+                return {failed.isEmpty() ? error : failed};
+            return {};
+        };
+        o.waitMessage = [](const QString &text) {
+            if (text.isEmpty()) {
+                delete WaitWindow::current();
+                return;
+            }
+            WaitWindow *w = WaitWindow::current();
+            if (!w)
+                w = new WaitWindow;
+            w->showMessage(text);
+        };
+        const connection::ConnectResult r = connection::conectaBase(m_session, o);
+        return r.shouldEnd() ? startup::ConnectOutcome::Failed : startup::ConnectOutcome::Ok;
+    };
+    st.database = [this] { return database(); };
+    st.carregaParametros = [this] {
+        QSqlDatabase db = database();
+        connection::carregaParametros(db, m_session, connection::currentCompany(db));
+    };
+    st.automaticUpdate = [this] {
+        const UpdateSettings settings = zodi::updateSettings();
+        if (!settings.automatic)
+            return false;
+        WaitWindowFeedback feedback;
+        Updater updater(settings, &feedback);
+        if (updater.runAtStart() == Updater::StartOutcome::Restart) {
+            updater.restartProgram();
+            return true;
+        }
+        return false;
+    };
+    st.login = [this] {
+        LoginWindow w(database(), m_session, m_window.get());
+        w.exec();
+        return w.outcome() == LoginWindow::Outcome::LoggedIn ? startup::LoginOutcome::LoggedIn
+                                                             : startup::LoginOutcome::Ended;
+    };
+    st.zeraQuantidades = [this] { connection::zeraQuantidadesNulas(database()); };
+    st.minimumStock = [this] { showModal(u"TForm89"_s); };
+    st.buildAlerts = [this] { return alerts::GeraAlertas(database(), *m_alerts, m_window.get()); };
+    st.showAlerts = [this] {
+        alerts::AlertsWindow w(database(), m_alerts, m_window.get());
+        w.exec();
+    };
+    st.verificaVencimentos = [this] { verificaVencimentos(); };
+    st.wait = [](const QString &text) {
+        static WaitWindow *w = nullptr;
+        if (text.isEmpty()) {
+            delete w;
+            w = nullptr;
+            return;
+        }
+        if (!w)
+            w = new WaitWindow;
+        w->showMessage(text);
+    };
+    st.pranvestaExists = [] { return QFileInfo(paths::installFile(u"pranvesta"_s)).isExecutable(); };
+    st.showReleases = [this] { showModal(u"TForm130"_s); };
+    st.version = version::LeVersaoArquivo(QCoreApplication::applicationFilePath(), u"FileVersion"_s);
+    st.webAddress = u"www.tavelmor.com.br"_s;
+}
+
+void ProgramShell::verificaVencimentos()
+{
+    const Parametros &p = m_session.parametros;
+    m_rotation->verificaVencimentos(m_alerts, isS(p.RolaAlerta), isS(p.AlertaMSN), p.TempoAlerta);
+}
+
+startup::Result ProgramShell::runStartup()
+{
+    if (m_running)
+        return {};
+    m_running = true;
+    m_window->keepAliveTimer()->stop();
+    const startup::Result r = startup::run(m_session, *m_view, m_steps);
+    m_running = false;
+    if (r.ended) {
+        // Nothing else may run: end the application once the loop gets control.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    } else {
+        refreshCompany();
+    }
+    emit startupFinished(r.ended);
+    return r;
+}
+
+void ProgramShell::refreshCompany()
+{
+    // Label8 by the rule of CarregaParametros, and the logos.
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return;
+    const QString empresa = connection::currentCompany(db, m_session.parametros.EmpresaPrincipal);
+    m_window->companyTitleLabel()->setText(connection::companyTitle(m_session.parametros, empresa));
+    m_view->showLogos(empresa);
+}
+
+void ProgramShell::changeCompany()
+{
+    m_dataModule.reset();
+    connection::changeCompany(connection::kMainConnection, [] { FechaConsultas(); },
+                              [this] { runStartup(); });
+}
+
+void ProgramShell::alertsOnRequest()
+{
+    if (!ask(u"Deseja gerar alertas? "_s))
+        return;
+    if (alerts::GeraAlertas(database(), *m_alerts, m_window.get()) == 0) {
+        info(u"Nenhum alerta a ser apresentado!"_s);
+        m_alerts->clear();
+        return;
+    }
+    alerts::AlertsWindow w(database(), m_alerts, m_window.get());
+    w.exec();
+}
+
+void ProgramShell::wireMenu()
+{
+    MainWindow *w = m_window.get();
+    w->setActionHandler(u"Alerta1"_s, [this] { alertsOnRequest(); });
+    w->setActionHandler(u"CRiarBackup1"_s, [this] { DatabaseBackup(backupSettings(m_session)).CRiarBackup1Click(); });
+    w->setBackupAtExit([this] { DatabaseBackup(backupSettings(m_session)).BackupNaSaida(); });
+    w->setCloseAlerts([this] {
+        m_rotation->timer().stop();
+        m_alerts->clear();
+    });
+    w->setActionHandler(u"Verificaoatualizao1"_s, [] {
+        WaitWindowFeedback feedback;
+        Updater(zodi::updateSettings(), &feedback).Verificaoatualizao1Click();
+    });
+    w->setActionHandler(u"Acessoatelaparaalteraraempresa1"_s, [this] { changeCompany(); });
+    w->setActionHandler(u"Imprimir1"_s, [this] { reporting::SupplierList(database()).imprimir(m_session, m_window.get()); });
+    w->setActionHandler(u"ExportarparaExcel1"_s, [this] { reporting::SupplierList(database()).exportarParaExcel(); });
+    w->setActionHandler(u"Impressodologdeitensporestoqueinsuficiente1"_s,
+                        [this] { reporting::imprimeSemSaldo(database(), m_session, m_window.get()); });
+    w->setAfterOpen(u"DadosdaEmpresa1"_s, [this] { refreshCompany(); });
+    w->setAfterOpen(u"Numeraoseuqnecial1"_s, [this] {
+        QSqlDatabase db = database();
+        connection::carregaParametros(db, m_session, connection::currentCompany(db));
+        if (isS(m_session.parametros.RolaAlerta) || isS(m_session.parametros.AlertaMSN)) {
+            m_steps.wait(u"Aguarde, verificando vencimentos..."_s);
+            verificaVencimentos();
+            m_steps.wait(QString());
+        }
+    });
+}
+
+} // namespace tav

@@ -1,0 +1,55 @@
+#pragma once
+// The main program put together: the main window, the data module, the alert
+// table, and the start-up sequence wired to the settings, company choice,
+// migrations, connection, update, login, alerts and the windows it shows.
+#include "shell/startup/Startup.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <memory>
+
+namespace tav {
+class MainWindow;
+class WindowRegistry;
+struct Session;
+namespace dm { class DataModule3; }
+namespace alerts { class AlertTable; class AlertRotation; }
+
+class ProgramShell : public QObject {
+    Q_OBJECT
+public:
+    ProgramShell(WindowRegistry &registry, Session &session, QObject *parent = nullptr);
+    ~ProgramShell() override;
+
+    MainWindow *mainWindow() const { return m_window.get(); }
+    QSqlDatabase database() const;
+    // The steps the program runs (tests replace some of them).
+    startup::Steps &steps() { return m_steps; }
+    // Runs the start-up sequence; ends the application when a step says so.
+    startup::Result runStartup();
+
+signals:
+    void startupFinished(bool ended);
+
+private:
+    void buildSteps();
+    void wireMenu();
+    void refreshCompany();
+    void changeCompany();
+    void alertsOnRequest();
+    void verificaVencimentos();
+    void showModal(const QString &name);
+
+    WindowRegistry &m_registry;
+    Session &m_session;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<startup::View> m_view;
+    std::unique_ptr<dm::DataModule3> m_dataModule;
+    alerts::AlertTable *m_alerts = nullptr;
+    alerts::AlertRotation *m_rotation = nullptr;
+    startup::Steps m_steps;
+    QString m_currentCompany;
+    bool m_running = false;
+};
+
+} // namespace tav
