@@ -103,7 +103,8 @@ sheet::ExportResult SupplierList::exportaPlanilha(const sheet::ExportOptions &op
         return {};
     }
     model.setQuery(std::move(q));
-    return sheet::exportModel(model, QStringLiteral("Fornecedores"), QStringLiteral("Fornecedores"), options);
+    // The sheet is named after the data module's dataset, as the grid exporter names it.
+    return sheet::exportModel(model, QStringLiteral("TblFornecedores"), QStringLiteral("Fornecedores"), options);
 }
 
 bool SupplierList::imprimir(const Session &session, QWidget *parent) const

@@ -388,6 +388,7 @@ private slots:
         QString error;
         auto reader = sheet::openWorkbook(r.path, &error);
         QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->sheetNames(), QStringList{"TblFornecedores"});
         QVector<sheet::CellRow> rows;
         QVERIFY(reader->readAll(0, &rows, &error));
         QCOMPARE(rows.size(), 4);
