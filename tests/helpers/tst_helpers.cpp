@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace tav;
@@ -72,6 +73,14 @@ void TestHelpers::diasEntre()
 
 void TestHelpers::diasEntreDates()
 {
+    // Across a clock change two midnights apart are two days, whatever the zone.
+    const QTimeZone sp("America/Sao_Paulo");
+    if (sp.isValid()) {
+        const QDateTime a(QDate(2018, 11, 3), QTime(0, 30), sp);
+        const QDateTime b(QDate(2018, 11, 5), QTime(0, 30), sp);
+        QCOMPARE(DiasEntre(a, b), 2);
+        QCOMPARE(DiasEntre(a, QDateTime(QDate(2018, 11, 4), QTime(12, 30), sp)), 2);
+    }
     QCOMPARE(DiasEntre(QDate(2026, 2, 28), QDate(2026, 2, 28)), 1);
     QCOMPARE(DiasEntre(QDate(2026, 2, 28), QDate(2026, 3, 2)), 2);
     QCOMPARE(DiasEntre(QDate(2026, 3, 2), QDate(2026, 2, 28)), 2);
