@@ -365,6 +365,20 @@ private slots:
         QCOMPARE(none.lastDateSeen, QString());
     }
 
+    void listFileWithoutBlocks()
+    {
+        writeList({});
+        zodi::setMigrationDate(QStringLiteral("08/03/2023"), zodi());
+        TableUpdateWindow w(connection::migrationPlan(zodi(), cfg()));
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.hasRun() && !w.isVisible(), 10000);
+        QVERIFY(w.result().databases.isEmpty());
+        // No database reached the list: the date is left empty and every database is
+        // looked at again next time.
+        QCOMPARE(zodi::migrationDate(zodi()), QString());
+        QVERIFY(QFile(zodi()).open(QIODevice::ReadOnly));
+    }
+
     void windowAtStart()
     {
         auto d = newDatabase();
