@@ -68,7 +68,7 @@ private slots:
         const QByteArray bytes = log();
         QVERIFY(bytes.endsWith("\r\n"));
         const QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), entries + 3); // header, dashes, entries, the empty piece after the last CRLF
+        QCOMPARE(lines.size(), entries + 3); // header, dashes, entries, and what follows the last CRLF
         QCOMPARE(lines[0], QStringLiteral("LOG DE ERRO DE ABERTURA 08/03/2023 07:05:09"));
         QCOMPARE(lines[1], QString(85, QLatin1Char('-')));
         QTEST(lines[2], "first");
