@@ -12,6 +12,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextStream>
 
 #include <cmath>
@@ -320,8 +324,68 @@ private:
         m_y += h;
     }
 
+    // Rich text over pages: each page takes the lines that fit whole.
+    void flowText(const Band &b)
+    {
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(m_device);
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(font(b.textStyle));
+        doc.setHtml(b.html);
+        doc.setTextWidth(m_pageW);
+        const double docH = doc.documentLayout()->documentSize().height();
+        std::vector<double> lineBottoms;
+        for (QTextBlock blk = doc.begin(); blk.isValid(); blk = blk.next()) {
+            const QTextLayout *l = blk.layout();
+            const double top = doc.documentLayout()->blockBoundingRect(blk).top();
+            for (int i = 0; l && i < l->lineCount(); ++i) {
+                const QTextLine line = l->lineAt(i);
+                lineBottoms.push_back(top + line.y() + line.height());
+            }
+        }
+        std::sort(lineBottoms.begin(), lineBottoms.end());
+        double pos = 0;
+        while (pos < docH - 0.5) {
+            const double avail = bottom() - m_y;
+            double end = pos;
+            for (double lb : lineBottoms)
+                if (lb <= pos + avail + 0.01 && lb > end)
+                    end = lb;
+            if (pos + avail >= docH)
+                end = docH;
+            if (end <= pos + 0.01) {
+                if (m_y > m_pageTop + 0.01) {
+                    startPage();
+                    continue;
+                }
+                end = pos + avail; // a line taller than a page is cut
+            }
+            if (m_p) {
+                m_p->save();
+                m_p->translate(0, m_y - pos);
+                QAbstractTextDocumentLayout::PaintContext ctx;
+                // Lines are drawn (and land in the PDF's text) when they touch the
+                // clip, so it stays just inside the slice's first and last lines.
+                ctx.clip = QRectF(0, pos + 1, m_pageW, std::max(1.0, end - pos - 2));
+                ctx.palette.setColor(QPalette::Text, b.textStyle.color);
+                m_p->setClipRect(QRectF(0, pos, m_pageW, end - pos));
+                doc.documentLayout()->draw(m_p, ctx);
+                m_p->restore();
+            }
+            m_y += end - pos;
+            pos = end;
+            if (pos < docH - 0.5)
+                startPage();
+        }
+        m_y += mm(b.spaceAfterMm);
+    }
+
     void band(const Band &b)
     {
+        if (!b.paint && !b.html.isEmpty()) {
+            flowText(b);
+            return;
+        }
         const double h = mm(b.heightMm);
         ensure(h);
         if (m_p && b.paint) {

@@ -124,9 +124,15 @@ struct BandContext {
     }
 };
 
+// Either drawn by paint at a fixed height, or, without paint, a rich text (terms and
+// other documents: the caller fills in the fields) that flows over as many pages as
+// it needs, cut between lines.
 struct Band {
     double heightMm = 10;
     std::function<void(const BandContext &)> paint;
+    QString html;
+    Style textStyle = Style{10};
+    double spaceAfterMm = 2;
 };
 
 // A list of rows with its headings, groups and totals. The first section is the

@@ -379,6 +379,40 @@ private slots:
         QCOMPARE(row2, QColor(Qt::yellow));
     }
 
+    // A term's text flows over pages, cut between lines, under the header of each page.
+    void textFlowsOverPages()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        Report r;
+        r.header.title = "TERMO DE RESPONSABILIDADE";
+        QString html;
+        for (int i = 1; i <= 60; ++i)
+            html += QStringLiteral("<p>Cláusula %1: declaro ter recebido os itens abaixo e me comprometo a "
+                                   "devolvê-los em bom estado de conservação quando solicitado.</p>").arg(i);
+        Band term;
+        term.html = html;
+        r.titleBands.push_back(term);
+        Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Item"}, QVector<Values>{{"Luva"}}));
+        s.field("ITEM", "Item", 0, 50);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath("term.pdf");
+        int pages = 0;
+        QVERIFY(savePdf(prep, pdf, nullptr, &pages));
+        QVERIFY(pages >= 2);
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QStringList perPage = text.split('\f');
+        for (int i = 0; i < pages; ++i)
+            QVERIFY(perPage.at(i).contains(QStringLiteral("%1/%2").arg(i + 1).arg(pages)));
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY2(text.contains(QStringLiteral("Cláusula %1:").arg(i)), qPrintable(QString::number(i)));
+        // Every clause's last words are printed too: no line lost at a page break.
+        QCOMPARE(text.count("quando solicitado."), 60);
+        QVERIFY(perPage.at(pages - 1).contains("Luva"));
+        if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_REPORTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS")).filePath("term.pdf"));
+    }
+
     void unwritablePdfFails()
     {
         PreparedReport prep(movementReport(3));
