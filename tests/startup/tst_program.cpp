@@ -1,0 +1,181 @@
+// The program's start-up as main.cpp runs it, against a test database: the settings
+// file beside the program, the real connection, data module, login window.
+#include "platform/Paths.h"
+#include "shell/login/Credential.h"
+#include "shell/login/LoginWindow.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/session/Session.h"
+#include "shell/settings/ZodiSettings.h"
+#include "shell/startup/ProgramShell.h"
+#include "shell/startup/SingleInstance.h"
+#include "shell/windows/WindowRegistry.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace tav;
+using namespace Qt::StringLiterals;
+
+class TestProgram : public QObject {
+    Q_OBJECT
+    test::TestDatabase *m_db = nullptr;
+
+    void writeSettings(const QString &password)
+    {
+        QFile::remove(zodi::defaultPath());
+        QFile::remove(paths::dataFile(u"Configura.cfg"_s));
+        zodi::ZodiFile f;
+        const db::Params p = m_db->params();
+        zodi::writeConnection(f, {p.database, p.host, QString::number(p.port), p.user, password});
+        f.setValue(zodi::kAtualizado, zodi::kAcessaFTP, u"não"_s);
+        QVERIFY(f.save());
+    }
+    void setParam(const QString &column, const QString &value)
+    {
+        QVERIFY(column == u"RequerSenha"_s);
+        db::Query q(m_db->db());
+        QVERIFY(q.run(u"UPDATE numeros SET RequerSenha = :v"_s, {{u"v"_s, value}}));
+    }
+    // Types into the login window when it comes up, once per pair.
+    void answerLogin(const QStringList &typed, QStringList *messagesSeen = nullptr)
+    {
+        auto *state = new int(0);
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [=] {
+            auto *w = qobject_cast<LoginWindow *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            if (*state + 1 >= typed.size()) {
+                timer->stop();
+                delete state;
+                timer->deleteLater();
+                return;
+            }
+            w->userEdit()->setText(typed[*state]);
+            w->passwordEdit()->setText(typed[*state + 1]);
+            *state += 2;
+            w->acessaButton()->click();
+        });
+        timer->start(20);
+        Q_UNUSED(messagesSeen);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = new test::TestDatabase;
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        QVERIFY(m_db->exec(u"INSERT INTO usuarios (Usuario, Tipo, VerUtil, VerAlerta, VerEntregas) "
+                           "VALUES ('clerk', 'O', 'S', 'N', 'S')"_s));
+        QVERIFY(credential::setPassword(m_db->db(), u"clerk"_s, u"certa"_s));
+        QVERIFY(m_db->exec(u"INSERT INTO empresa (Empresa) VALUES ('Alfa Ltda')"_s));
+    }
+    void cleanupTestCase() { delete m_db; }
+
+    void startsWithoutLogin()
+    {
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"N"_s);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        const startup::Result r = shell.runStartup();
+        QVERIFY2(!r.ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        MainWindow *w = shell.mainWindow();
+        QCOMPARE(w->statusText(1), u"Usuário: Administrador"_s);
+        QVERIFY(w->statusText(2).startsWith(u"Versão: "_s));
+        QVERIFY(w->keepAliveTimer()->isActive());
+        QCOMPARE(w->groupTitleLabel()->text(), QString()); // no Configura.cfg
+        QCOMPARE(w->companyTitleLabel()->text(), u"Alfa Ltda"_s);
+        QCOMPARE(m_db->count(u"empresa"_s, u"Empresa = 'Empresa Modelo'"_s), 0);
+        QVERIFY(!w->isComponentVisible(u"Acessoatelaparaalteraraempresa1"_s));
+        QVERIFY(w->isComponentEnabled(u"Utilitarios1"_s));
+        QCOMPARE(s.BaseDados, m_db->name());
+        // The keep-alive runs on the main connection.
+        const qint64 before = db::statementCount(shell.database());
+        QMetaObject::invokeMethod(w->keepAliveTimer(), "timeout", Qt::DirectConnection);
+        QCOMPARE(db::statementCount(shell.database()), before + 1);
+    }
+
+    void loginWindowAtStart()
+    {
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"S"_s);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        answerLogin({u"Clerk"_s, u"certa"_s, u"clerk"_s, u"certa"_s});
+        const startup::Result r = shell.runStartup();
+        QVERIFY(!r.ended);
+        QCOMPARE(prompt.allMessages(), QStringList{u"Usuário/Senha não tem permissão\nTentativa: 1/3"_s});
+        MainWindow *w = shell.mainWindow();
+        QCOMPARE(w->statusText(1), u"Usuário: clerk"_s);
+        // Level "O": "Utilitários" and "Empresa" off although VerUtil is "S".
+        QVERIFY(!w->isComponentEnabled(u"Utilitarios1"_s));
+        QVERIFY(!w->isComponentEnabled(u"DadosdaEmpresa1"_s));
+        QVERIFY(!w->isComponentEnabled(u"Alerta1"_s));         // VerAlerta "N"
+        QVERIFY(!w->isComponentEnabled(u"Operacoes1"_s));      // VerOperac null
+        QVERIFY(w->isComponentEnabled(u"Sair2"_s));
+    }
+
+    void threeWrongPasswordsEndTheProgram()
+    {
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"S"_s);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        answerLogin({u"clerk"_s, u"x"_s, u"clerk "_s, u"certa"_s, u"CLERK"_s, u"certa"_s});
+        const startup::Result r = shell.runStartup();
+        QVERIFY(r.ended);
+        QCOMPARE(r.step, 13);
+        QCOMPARE(prompt.allMessages().last(), u"Tentativas esgotadas"_s);
+        QVERIFY(!shell.mainWindow()->keepAliveTimer()->isActive());
+    }
+
+    void refusedConnectionEndsWithoutShowingTheAccount()
+    {
+        const QString wrong = u"senha-errada-123"_s;
+        writeSettings(wrong);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        const startup::Result r = shell.runStartup();
+        QVERIFY(r.ended);
+        QCOMPARE(r.step, 7);
+        QVERIFY(!prompt.messages.isEmpty());
+        for (const QString &m : prompt.allMessages())
+            QVERIFY2(!m.contains(wrong), qPrintable(m));
+    }
+
+    void secondInstance()
+    {
+        const QString name = u"tavelmor-test-%1"_s.arg(QCoreApplication::applicationPid());
+        SingleInstance first(name);
+        QVERIFY(!first.otherInstanceFound());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        {
+            SingleInstance second(name);
+            QVERIFY(second.otherInstanceFound());
+            QVERIFY(raised.isEmpty()); // a second instance starts normally
+            QVERIFY(second.notifyFirst());
+        }
+        QTRY_COMPARE(raised.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
