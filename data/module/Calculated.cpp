@@ -342,7 +342,8 @@ Dataset::Calculator kitLine(char kind)
         const int codeF = ds.fieldIndex(codeCol), qtdF = ds.fieldIndex(QStringLiteral("Quantidade"));
         const int valor = ds.fieldIndex(QStringLiteral("Valor")), total = ds.fieldIndex(QStringLiteral("TotalKit"));
         const int nameF = ds.fieldIndex(nameField), tipoF = ds.fieldIndex(QStringLiteral("tipo"));
-        auto isGroup = [&](int r) { return kind == 'E' && tipoF >= 0 && !ds.valueAt(r, tipoF).isNull(); };
+        // An empty kind is an EPI code, as a NULL one is; "G" (or any other mark) a group.
+        auto isGroup = [&](int r) { return kind == 'E' && tipoF >= 0 && !ds.valueAt(r, tipoF).toString().trimmed().isEmpty(); };
         QVector<QString> rowKey;
         const auto codes = distinctKeys(ds, first, last, {codeF}, &rowKey, [&](int r) { return !isGroup(r); });
         const auto purchases = lastPurchases(ds.database(), kind, codes);

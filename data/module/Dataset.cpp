@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <memory>
+
 namespace tav::dm {
 
 namespace {
@@ -160,6 +162,16 @@ void Dataset::close()
     m_state = State::Inactive;
     emit reset();
     emit stateChanged();
+}
+
+bool Dataset::keyMayRepeat() const
+{
+    if (m_info.keyIsRid)
+        return false;
+    for (const QString &k : m_info.keyColumns)
+        if (const ColumnInfo *c = m_info.column(k); c && c->nullable)
+            return true;
+    return false;
 }
 
 int Dataset::fieldIndex(const QString &n) const
@@ -788,7 +800,13 @@ PostResult Dataset::post()
         QVariantMap kb;
         const QString where = keyWhere(m_buffer.key, kb, QStringLiteral("k"));
         binds.insert(kb);
+        // A key that may hold NULLs could match more than one row: then nothing stays changed.
+        std::unique_ptr<db::Transaction> tx;
+        if (keyMayRepeat())
+            tx = std::make_unique<db::Transaction>(m_db);
         ok = qq.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(m_table), cols.join(QStringLiteral(", ")), where), binds);
+        if (tx && ok && qq.numRowsAffected() == 1)
+            tx->commit();
     }
     if (ok && (inserting || !cols.isEmpty()) && qq.numRowsAffected() != 1) {
         setError(QSqlError(), qq.numRowsAffected() == 0
@@ -873,11 +891,16 @@ bool Dataset::remove()
             return false;
         }
     } else {
+        std::unique_ptr<db::Transaction> tx;
+        if (keyMayRepeat())
+            tx = std::make_unique<db::Transaction>(m_db);
         db::Query qq(m_db);
         if (!qq.run(sql, binds)) {
             setError(qq.lastError());
             return false;
         }
+        if (tx && qq.numRowsAffected() == 1)
+            tx->commit();
         if (qq.numRowsAffected() != 1) {
             setError(QSqlError(), QStringLiteral("O registro não foi encontrado no banco de dados (outra estação pode tê-lo excluído)."));
             refresh();

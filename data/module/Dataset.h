@@ -166,6 +166,7 @@ private:
     QVector<QVariant> linkValues() const;
     bool anchorAt(const QVector<QVariant> &sortValues);
     int findByKey(const QVector<QVariant> &key) const;
+    bool keyMayRepeat() const;
     QString keyWhere(const QVector<QVariant> &key, QVariantMap &binds, const QString &prefix) const;
     QVector<QVariant> readSortValuesWhere(const QString &where, const QVariantMap &binds, bool *found);
 

@@ -207,6 +207,10 @@ private slots:
                "INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario) VALUES (9, 'K1', 'E', '2024-01-01', 3);"
                "INSERT INTO sintese (Matricula, Codigo, Tipo, AEnviar, EmPoder, NoPeriodo) VALUES ('M', 'K1', 'E', 1, 2, 4)"
             << "TblSintese" << "Total" << QVariant(21.0);
+        QTest::newRow("kit of an EPI, empty kind")
+            << "INSERT INTO kitferramentas (Kit) VALUES ('KX'); INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('K1', 'Bota', 50);"
+               "INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('KX', 'K1', 2, '')"
+            << "TblKitEPI" << "TotalKit" << QVariant(100.0);
         QTest::newRow("requisition delay")
             << "INSERT INTO regrequisita (Numero) VALUES (7); INSERT INTO requisita (Numero, Tipo, Codigo, Pedido, Qtdade, DtEntrega) "
                "VALUES (7, 'E', 'K1', 'P1', 5, '2024-05-20')"
