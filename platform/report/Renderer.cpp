@@ -415,9 +415,10 @@ private:
         }
     }
 
-    void totalsBand(const Section &s, const std::vector<Total> &totals, const std::vector<Acc> &accs)
+    void totalsBand(const Section &s, const std::vector<Total> &totals, const std::vector<Acc> &accs,
+                    const QString &footer = QString())
     {
-        if (totals.empty())
+        if (totals.empty() && footer.isEmpty())
             return;
         int lines = 1;
         for (const Total &t : totals)
@@ -425,6 +426,8 @@ private:
         const double lh = mm(s.lineHeightMm);
         ensure(lines * lh + mm(1));
         const double y = m_y + mm(0.5);
+        if (!footer.isEmpty())
+            text(QRectF(0, y, m_pageW / 2, lh), Qt::AlignLeft | Qt::AlignVCenter, footer, Style::bolded());
         for (size_t i = 0; i < totals.size(); ++i) {
             const Total &t = totals[i];
             const double v = t.op == Total::Sum ? accs[i].sum : double(accs[i].count);
@@ -507,6 +510,8 @@ private:
             return;
         const QHash<QString, int> &index = m_prep.fieldIndex(si);
         const double lh = mm(s.lineHeightMm);
+        if (s.newPage && m_y > m_pageTop + 0.01)
+            startPage();
         if (!s.caption.isEmpty()) {
             ensure(mm(6) + headingsHeight(s) + lh);
             text(QRectF(0, m_y + mm(1), m_pageW, mm(5)), Qt::AlignLeft | Qt::AlignVCenter, s.caption, s.captionStyle);
@@ -524,9 +529,12 @@ private:
             groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
         std::vector<Acc> sectionAcc(s.totals.size());
         bool first = true;
-        const Values empty;
-        Record lastRec(&empty, &index);
-        Values last;
+        Values last; // the record before, for the footers of the groups it closes
+        auto closeGroup = [&](size_t g) {
+            const Group &grp = s.groups[g];
+            const QString footer = grp.footer ? grp.footer(Record(&last, &index)) : QString();
+            totalsBand(s, grp.totals, groupAcc[g], footer);
+        };
 
         auto reader = m_prep.reader(si);
         Values row;
@@ -545,7 +553,7 @@ private:
             if (change < G) {
                 if (!first)
                     for (size_t g = G; g-- > change;)
-                        totalsBand(s, s.groups[g].totals, groupAcc[g]);
+                        closeGroup(g);
                 for (size_t g = change; g < G; ++g) {
                     keys[g] = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
                     groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
@@ -566,10 +574,12 @@ private:
             for (size_t g = 0; g < G; ++g)
                 accumulate(groupAcc[g], s.groups[g].totals, rec);
             accumulate(sectionAcc, s.totals, rec);
+            if (G)
+                last = row;
         }
         if (!first)
             for (size_t g = G; g-- > 0;)
-                totalsBand(s, s.groups[g].totals, groupAcc[g]);
+                closeGroup(g);
         m_inSection = -1;
         if (!s.totals.empty()) {
             ensure(mm(1));

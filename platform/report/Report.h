@@ -109,6 +109,8 @@ struct Group {
     std::function<QString(const Record &)> header; // heading text; empty function: none
     Style headerStyle = Style::bolded(8);
     std::vector<Total> totals;                     // printed at the end of each group
+    // Text at the left of the group's totals line, from its last record ("Total de EPI").
+    std::function<QString(const Record &)> footer;
     bool newPage = false;                          // each group starts a page
 };
 
@@ -147,6 +149,7 @@ struct Section {
     std::vector<Total> totals;       // at the end of the section
     double lineHeightMm = 4.2;
     bool hideWhenEmpty = false;      // sub-reports whose query has no rows
+    bool newPage = false;            // starts on a page of its own
     bool ruleBetweenRecords = false; // a thin line after each record
     ColorFn rowBackground;           // colour rule for a whole record
     Style headingStyle = Style::bolded(7.5);

@@ -92,6 +92,7 @@ Report movementReport(int n)
     sum.widthMm = 25;
     sum.label = QStringLiteral("Total do tipo");
     g.totals = {count, sum};
+    g.footer = [](const Record &rec) { return QStringLiteral("Fim de ") + rec.value(QStringLiteral("Tipo")).toString(); };
     s.groups.push_back(g);
     s.total(QStringLiteral("Valor"), Total::Sum, 150, 25, QStringLiteral("Total geral...."), Format::Money);
     return r;
@@ -166,6 +167,8 @@ private slots:
         QVERIFY(perPage.last().contains("Impresso em 19/12/2026 10:30"));
         QVERIFY(perPage.last().contains("Tavelmor"));
         QVERIFY(text.contains("Tipo: EPI"));
+        QVERIFY(text.contains(QRegularExpression("Fim de EPI\\s+Qtos itens:\\s+100\\b")));
+        QVERIFY(text.contains(QRegularExpression("Fim de FERRAMENTA\\s+Qtos itens:\\s+200\\b")));
         QVERIFY(text.contains("Item número 300"));
         // The same rows make the same pages when printed again (kept rows).
         int again = 0;
