@@ -5,6 +5,7 @@
 #include "data/pickers/EmployeeQuery.h"
 #include "data/pickers/ItemPicker.h"
 #include "data/pickers/ItemQuery.h"
+#include "data/pickers/Pickers.h"
 #include "platform/Clock.h"
 #include "shell/session/Session.h"
 #include "tests/support/TestDatabase.h"
@@ -53,6 +54,7 @@ private slots:
     void itemQuery();
     void itemWindowConsumable();
     void itemWindowChoiceAndClose();
+    void callersContract();
 
 private:
     test::TestDatabase *m_db = nullptr;
@@ -413,6 +415,41 @@ void TestPickers::itemWindowChoiceAndClose()
     QCOMPARE(w.rowCount(), 0);
     QTest::mouseClick(w.selectButton(), Qt::LeftButton);
     QCOMPARE(s.CodigoItemAtual, QString());
+}
+
+void TestPickers::callersContract()
+{
+    const QSqlDatabase db = m_db->db();
+    Session &s = session();
+    // A runner standing in for the user: shows the window, types, chooses.
+    pickers::setRunner([](QDialog &d) {
+        d.show();
+        if (auto *w = qobject_cast<EmployeePicker *>(&d)) {
+            w->filterEdit()->setText(QStringLiteral("carla"));
+            w->selectButton()->click();
+        } else if (auto *w = qobject_cast<ItemPicker *>(&d)) {
+            if (w->consumableBox()->isChecked())
+                w->selectButton()->click();
+            else
+                w->closeButton()->click();
+        }
+        return d.result();
+    });
+    s.MatriculaAtual = QStringLiteral("00000002");
+    QVERIFY(pickers::chooseEmployee(db));
+    QCOMPARE(s.MatriculaAtual, QStringLiteral("00000003"));
+
+    QVERIFY(pickers::chooseItem(db, QStringLiteral("E"), QStringLiteral("E2"), true));
+    QCOMPARE(s.CodigoItemAtual, QStringLiteral("E1")); // first consumable EPI by name
+    QCOMPARE(s.SoConsumivel, QStringLiteral("N"));
+    QVERIFY(!pickers::chooseItem(db, QStringLiteral("E"), QStringLiteral("E2")));
+    QCOMPARE(s.CodigoItemAtual, QStringLiteral("E2"));
+
+    // A runner that never closes the window: no choice, the consumable filter reset.
+    pickers::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+    QVERIFY(!pickers::chooseItem(db, QStringLiteral("I"), QString(), true));
+    QCOMPARE(s.SoConsumivel, QStringLiteral("N"));
+    pickers::setRunner({});
 }
 
 QTEST_MAIN(TestPickers)

@@ -1,0 +1,40 @@
+#include "data/pickers/Pickers.h"
+
+#include "data/pickers/EmployeePicker.h"
+#include "data/pickers/ItemPicker.h"
+#include "shell/session/Session.h"
+
+namespace tav::pickers {
+
+namespace {
+Runner &runner()
+{
+    static Runner r;
+    return r;
+}
+
+int run(QDialog &d) { return runner() ? runner()(d) : d.exec(); }
+} // namespace
+
+void setRunner(Runner r) { runner() = std::move(r); }
+
+bool chooseEmployee(const QSqlDatabase &db, QWidget *parent)
+{
+    EmployeePicker w(db, parent);
+    return run(w) == QDialog::Accepted;
+}
+
+bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode, bool onlyConsumable,
+                QWidget *parent)
+{
+    Session &s = session();
+    s.TipoItemAtual = kind;
+    s.CodigoItemAtual = currentCode;
+    s.SoConsumivel = onlyConsumable ? QStringLiteral("S") : QStringLiteral("N");
+    ItemPicker w(db, parent);
+    const bool chosen = run(w) == QDialog::Accepted;
+    s.SoConsumivel = QStringLiteral("N"); // also when a runner never closed the window
+    return chosen;
+}
+
+} // namespace tav::pickers

@@ -1,0 +1,27 @@
+#pragma once
+// Opening the pickers the way every caller does: set the session fields, show the
+// window modally, read the session back. Tests of the callers replace the modal run.
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace tav::pickers {
+
+// The employee picker; true when a choice was made (MatriculaAtual then holds it,
+// empty when the list was empty). Otherwise MatriculaAtual keeps what it held.
+bool chooseEmployee(const QSqlDatabase &db, QWidget *parent = nullptr);
+
+// The item picker for kind "F", "E" or "I", starting from the code currentCode;
+// true when a choice was made (CodigoItemAtual then holds it, empty for an empty list).
+bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode,
+                bool onlyConsumable = false, QWidget *parent = nullptr);
+
+// How a picker window runs: exec() unless a test installs its own (it gets the window,
+// already set up, and returns the dialog's result). An empty function restores exec().
+using Runner = std::function<int(QDialog &)>;
+void setRunner(Runner runner);
+
+} // namespace tav::pickers
