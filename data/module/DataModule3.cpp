@@ -75,6 +75,8 @@ void parseFields(Dataset *d, const char *spec, FieldKind kind)
     }
 }
 
+DataModule3 *g_current = nullptr;
+
 bool blank(const QVariant &v) { return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty(); }
 } // namespace
 
@@ -87,6 +89,7 @@ const QVector<DatasetDecl> &DataModule3::declarations()
 DataModule3::DataModule3(QSqlDatabase db, QObject *parent) : QObject(parent), m_db(db)
 {
     setObjectName(QStringLiteral("DataModule3"));
+    g_current = this;
     declare();
 #ifdef TAVELMOR_HAS_UNITSTATUS
     m_unitStatus = unitStatusHook();
@@ -111,6 +114,14 @@ void DataModule3::declare()
     attachRules();
     attachCalculated();
 }
+
+DataModule3::~DataModule3()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+DataModule3 *DataModule3::current() { return g_current; }
 
 Dataset *DataModule3::dataset(const QString &name) const { return m_byName.value(name); }
 DataSource *DataModule3::dataSource(const QString &name) const { return m_sources.value(name); }

@@ -38,6 +38,9 @@ class DataModule3 : public QObject {
     Q_OBJECT
 public:
     explicit DataModule3(QSqlDatabase db, QObject *parent = nullptr);
+    ~DataModule3() override;
+    // The program's one module (the last one made), for windows that bind to it.
+    static DataModule3 *current();
 
     static const QVector<DatasetDecl> &declarations();
 

@@ -47,6 +47,7 @@ private slots:
     void declaresEveryDataset()
     {
         QCOMPARE(m_dm->datasets().size(), 101);
+        QCOMPARE(DataModule3::current(), m_dm);
         QSet<QString> tables;
         int withMaster = 0;
         for (Dataset *d : m_dm->datasets()) {
