@@ -76,6 +76,11 @@ QString RemoveCaracteresEspeciais(const QString &text, bool showMessage, bool *c
     return out;
 }
 
+QString NormalizaMatricula(const QString &typed, bool showMessage)
+{
+    return RemoveCaracteresEspeciais(typed.trimmed(), showMessage).rightJustified(8, QLatin1Char('0'));
+}
+
 QChar FiltraTeclaNumerica(QChar key, const QString &text, bool decimals)
 {
     if (key == QLatin1Char('-'))

@@ -29,6 +29,12 @@ QString RemoveAcentos(const QString &text);
 QString RemoveCaracteresEspeciais(const QString &text, bool showMessage = true,
                                   bool *changed = nullptr);
 
+// The employee-number rule for a typed number: special characters become "0" (with
+// the message above), then the text is left-padded with "0" to 8 characters; letters
+// stay. "00000000" means no employee.
+QString NormalizaMatricula(const QString &typed, bool showMessage = true);
+inline const QString kSemEmpregado = QStringLiteral("00000000");
+
 // Key filter of numeric edits: returns the key to let through, or QChar() (null) to
 // swallow it. "-" always passes; backspace and digits pass; with decimals "." passes
 // as the decimal separator unless the text already holds one.

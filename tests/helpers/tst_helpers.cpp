@@ -37,6 +37,8 @@ private slots:
     void removeAcentos();
     void removeCaracteresEspeciais_data();
     void removeCaracteresEspeciais();
+    void normalizaMatricula_data();
+    void normalizaMatricula();
     void filtraTeclaNumerica_data();
     void filtraTeclaNumerica();
     void patrimonioWidths_data();
@@ -143,6 +145,29 @@ void TestHelpers::removeCaracteresEspeciais()
     bool changed = false;
     QCOMPARE(RemoveCaracteresEspeciais(in, false, &changed), out);
     QCOMPARE(changed, messages > 0);
+    QCOMPARE(prompt.messages.size(), messages);
+}
+
+void TestHelpers::normalizaMatricula_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("short") << "42" << "00000042" << 0;
+    QTest::newRow("letters stay") << "ab42" << "0000ab42" << 0;
+    QTest::newRow("special first, then padded") << "4.2" << "00000402" << 1;
+    QTest::newRow("full") << "12345678" << "12345678" << 0;
+    QTest::newRow("blanks") << " 7 " << "00000007" << 0;
+    QTest::newRow("empty is no employee") << "" << "00000000" << 0;
+}
+
+void TestHelpers::normalizaMatricula()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, number);
+    QFETCH(int, messages);
+    test::ScriptedPrompt prompt;
+    QCOMPARE(NormalizaMatricula(typed), number);
     QCOMPARE(prompt.messages.size(), messages);
 }
 
