@@ -82,10 +82,9 @@ void WaitWindow::setFrameStyle()
 void WaitWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!parentWidget()) {
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
+    // Centred on the screen, not on the window that opened it.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
     QApplication::processEvents();
 }
 
