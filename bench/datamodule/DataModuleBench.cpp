@@ -141,6 +141,7 @@ bool runDataModuleBench(QSqlDatabase large, QSqlDatabase empty, const DataModule
     }
     scroll(large, "Tblitens", "datamodule_scroll_catalogue", o.scrollPages, runs, out);
     scroll(large, "TblEnvioEPI", "datamodule_scroll_custody", o.scrollPages, runs, out);
+    scroll(large, "TblIndiFERT", "datamodule_scroll_units", o.scrollPages, runs, out); // with the computed status
 
     // The small history: the empty database filled to the small size.
     {
