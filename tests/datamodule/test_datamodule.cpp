@@ -350,6 +350,32 @@ private slots:
         QCOMPARE(m_db->count("motivos"), before);
     }
 
+    // Updates and deletes go by key (or rid); exactly one matched row, else an error.
+    void rowChangedElsewhere()
+    {
+        QVERIFY(exec("DELETE FROM motivos"));
+        QVERIFY(exec("INSERT INTO motivos (Motivo) VALUES ('Perda'), ('Troca')"));
+        Dataset *d = ds("TblMotivos");
+        QVERIFY(d->refresh());
+        QVERIFY(d->locate({"Motivo"}, {"Troca"}));
+        QVERIFY(d->edit());
+        d->setValue("Motivo", "Troca"); // unchanged: still one matched row
+        QCOMPARE(d->post(), PostResult::Posted);
+        QVERIFY(d->edit());
+        d->setValue("Motivo", "Troca de tamanho");
+        QSqlDatabase other = m_db->connect("other");
+        QVERIFY(QSqlQuery(other).exec("DELETE FROM motivos WHERE Motivo = 'Troca'"));
+        QCOMPARE(d->post(), PostResult::Failed);
+        QVERIFY(d->lastErrorText().contains("não foi encontrado"));
+        d->cancel();
+        QCOMPARE(m_db->count("motivos"), 1);
+        QVERIFY(d->refresh());
+        QVERIFY(d->first());
+        QVERIFY(QSqlQuery(other).exec("DELETE FROM motivos"));
+        QVERIFY(!d->remove());
+        QVERIFY(d->lastErrorText().contains("não foi encontrado"));
+    }
+
     void lastAndBackAcrossPages()
     {
         Dataset *h = ds("TblHistoricoEnvios");
