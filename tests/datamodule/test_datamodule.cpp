@@ -68,6 +68,19 @@ private slots:
         QCOMPARE(ds("TblAquisicao")->field("ValUnitario")->type, FieldType::Money);
     }
 
+    void missingTableStopsTheOpening()
+    {
+        test::TestDatabase bare(QStringLiteral("bare"), false);
+        QVERIFY(bare.isValid());
+        QVERIFY(bare.exec("CREATE TABLE empregados (Matricula VARCHAR(8) NOT NULL PRIMARY KEY, Nome VARCHAR(60))"));
+        DataModule3 dm(bare.db());
+        QString err, failed;
+        QVERIFY(!dm.open(&err, &failed));
+        QCOMPARE(failed, QString("TblFornecedores")); // the first in the declared order that has no table
+        QVERIFY(err.contains("fornecedores"));
+        QVERIFY(dm.dataset("TblEmpregados")->isOpen());
+    }
+
     void largeTableShowsOnePage()
     {
         Dataset *h = ds("TblHistoricoEnvios");
