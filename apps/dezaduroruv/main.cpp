@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +56,12 @@ int main(int argc, char *argv[])
         shell.mainWindow()->showNormal();
         shell.mainWindow()->raise();
         shell.mainWindow()->activateWindow();
+    });
+
+    QObject::connect(&shell, &tav::ProgramShell::startupFinished, &app, [](bool ended) {
+        // A step that ends the program ends it: nothing else runs.
+        if (ended)
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });
 
     splash->setPanelText(QStringLiteral("Abrindo base de dados."));

@@ -231,12 +231,8 @@ startup::Result ProgramShell::runStartup()
     m_window->keepAliveTimer()->stop();
     const startup::Result r = startup::run(m_session, *m_view, m_steps);
     m_running = false;
-    if (r.ended) {
-        // Nothing else may run: end the application once the loop gets control.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    } else {
+    if (!r.ended)
         refreshCompany();
-    }
     emit startupFinished(r.ended);
     return r;
 }

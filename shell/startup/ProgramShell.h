@@ -25,10 +25,11 @@ public:
     QSqlDatabase database() const;
     // The steps the program runs (tests replace some of them).
     startup::Steps &steps() { return m_steps; }
-    // Runs the start-up sequence; ends the application when a step says so.
+    // Runs the start-up sequence.
     startup::Result runStartup();
 
 signals:
+    // ended: a step ended the program (the program then quits).
     void startupFinished(bool ended);
 
 private:

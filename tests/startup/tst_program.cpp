@@ -2,6 +2,7 @@
 // file beside the program, the real connection, data module, login window.
 #include "platform/Paths.h"
 #include "shell/login/Credential.h"
+#include "shell/company/CompanyChoiceWindow.h"
 #include "shell/login/LoginWindow.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/session/Session.h"
@@ -159,6 +160,50 @@ private slots:
         QVERIFY(!prompt.messages.isEmpty());
         for (const QString &m : prompt.allMessages())
             QVERIFY2(!m.contains(wrong), qPrintable(m));
+    }
+
+    void companyListAndChangeOfCompany()
+    {
+        writeSettings(u"nao-usada"_s); // the list's block gives the account
+        setParam(u"RequerSenha"_s, u"N"_s);
+        const db::Params p = m_db->params();
+        {
+            QFile cfg(paths::dataFile(u"Configura.cfg"_s));
+            QVERIFY(cfg.open(QIODevice::WriteOnly));
+            cfg.write(u"#Filial Norte\n%1\n%2\n%3\n%4\n%5\n"_s
+                          .arg(p.host, p.database, QString::number(p.port), p.user, p.password)
+                          .toUtf8());
+        }
+        int shown = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *w = qobject_cast<CompanyChoiceWindow *>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            ++shown;
+            w->choose(0);
+            w->acessaButton()->click();
+        });
+        answer.start(20);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        QVERIFY2(!shell.runStartup().ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        QCOMPARE(shown, 1);
+        MainWindow *w = shell.mainWindow();
+        QCOMPARE(w->groupTitleLabel()->text(), u"Filial Norte"_s);
+        QVERIFY(w->isComponentVisible(u"Acessoatelaparaalteraraempresa1"_s));
+        QVERIFY(w->isComponentEnabled(u"Acessoatelaparaalteraraempresa1"_s));
+        // The change of company runs the whole sequence again.
+        QSignalSpy finished(&shell, &ProgramShell::startupFinished);
+        w->trigger(u"Acessoatelaparaalteraraempresa1"_s);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(shown, 2);
+        QVERIFY(shell.database().isOpen());
+        QVERIFY(w->keepAliveTimer()->isActive());
+        QFile::remove(paths::dataFile(u"Configura.cfg"_s));
     }
 
     void secondInstance()
