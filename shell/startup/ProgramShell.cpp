@@ -97,10 +97,13 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     connect(m_window.get(), &MainWindow::firstShown, this, [this] { runStartup(); });
     buildSteps();
     wireMenu();
+    // Windows that open others by name do it the way the main menu does.
+    setWindowOpener([w = m_window.get()](const QString &name) { return w->openWindow(name); });
 }
 
 ProgramShell::~ProgramShell()
 {
+    setWindowOpener({});
     m_dataModule.reset();
     m_window.reset();
 }
