@@ -386,6 +386,15 @@ private slots:
         w.trigger(u"Sair2"_s);
         QCOMPARE(backups, 1);
         QCOMPARE(quits, 2);
+
+        // The close box ends at once: no question, no backup.
+        s.BackupAutomatico = u"Sim"_s;
+        prompt.questions.clear();
+        w.show();
+        w.close();
+        QCOMPARE(quits, 3);
+        QCOMPARE(backups, 1);
+        QVERIFY(prompt.questions.isEmpty());
     }
 };
 
