@@ -20,21 +20,19 @@ AlertsController::AlertsController(QObject *parent) : QObject(parent)
     };
 }
 
-void AlertsController::openWindow(QSqlDatabase db, QWidget *parent) { m_runner(db, &m_table, parent); }
-
-void AlertsController::atStart(QSqlDatabase db, QWidget *parent)
+int AlertsController::build(QSqlDatabase db, QWidget *parent)
 {
-    const Session &s = session();
-    if (!s.direitos.granted(QStringLiteral("VerAlerta")))
-        return;
-    if (yes(s.parametros.AlertaInicio)) {
-        GeraAlertas(db, m_table, parent);
-        m_built = true;
-        if (m_table.size() > 0)
-            openWindow(db, parent);
-    }
-    if (yes(s.parametros.RolaAlerta) || yes(s.parametros.AlertaMSN))
-        verificaVencimentos(parent);
+    m_built = true;
+    return GeraAlertas(db, m_table, parent);
+}
+
+void AlertsController::showWindow(QSqlDatabase db, QWidget *parent) { m_runner(db, &m_table, parent); }
+
+void AlertsController::close()
+{
+    m_rotation.timer().stop();
+    m_table.clear();
+    m_built = false;
 }
 
 void AlertsController::menuAlerta(QSqlDatabase db, QWidget *parent)
@@ -42,27 +40,27 @@ void AlertsController::menuAlerta(QSqlDatabase db, QWidget *parent)
     FechaConsultas();
     if (!ask(QStringLiteral("Deseja gerar alertas? ")))
         return;
-    GeraAlertas(db, m_table, parent);
-    m_built = true;
-    if (m_table.size() == 0) {
+    if (build(db, parent) == 0) {
         info(QStringLiteral("Nenhum alerta a ser apresentado!"));
+        close();
         return;
     }
-    openWindow(db, parent);
+    showWindow(db, parent);
 }
 
 void AlertsController::afterParameters(QWidget *parent)
 {
     const Session &s = session();
-    if (yes(s.parametros.RolaAlerta) || yes(s.parametros.AlertaMSN))
-        verificaVencimentos(parent);
+    if (yes(s.parametros.RolaAlerta) || yes(s.parametros.AlertaMSN)) {
+        WaitWindow wait(parent);
+        wait.showMessage(QStringLiteral("Aguarde, verificando vencimentos..."));
+        verificaVencimentos();
+    }
 }
 
-void AlertsController::verificaVencimentos(QWidget *parent)
+void AlertsController::verificaVencimentos()
 {
     const Session &s = session();
-    WaitWindow wait(parent);
-    wait.showMessage(QStringLiteral("Aguarde, verificando vencimentos..."));
     // Before any build the table is closed: the bar stays hidden.
     m_rotation.verificaVencimentos(m_built ? &m_table : nullptr, yes(s.parametros.RolaAlerta),
                                    yes(s.parametros.AlertaMSN), s.parametros.TempoAlerta);

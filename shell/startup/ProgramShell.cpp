@@ -5,10 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/version/VersionInfo.h"
-#include "shell/alerts/AlertEngine.h"
-#include "shell/alerts/AlertRotation.h"
-#include "shell/alerts/AlertTable.h"
-#include "shell/alerts/AlertsWindow.h"
+#include "shell/alerts/AlertsController.h"
 #include "shell/backup/DatabaseBackup.h"
 #include "shell/company/CompanyChoiceWindow.h"
 #include "shell/company/CompanyList.h"
@@ -88,10 +85,9 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
 {
     m_window = std::make_unique<MainWindow>(registry, session);
     m_view = std::make_unique<MainWindowView>(*m_window, session);
-    m_alerts = new alerts::AlertTable(this);
-    m_rotation = new alerts::AlertRotation(this);
-    connect(m_rotation, &alerts::AlertRotation::barVisibleChanged, m_window->alertBar(), &QWidget::setVisible);
-    connect(m_rotation, &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &QLabel::setText);
+    m_alerts = new alerts::AlertsController(this);
+    connect(&m_alerts->rotation(), &alerts::AlertRotation::barVisibleChanged, m_window->alertBar(), &QWidget::setVisible);
+    connect(&m_alerts->rotation(), &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &QLabel::setText);
     m_window->setConnectionName(connection::kMainConnection);
     m_window->setKeepAlive([this] { startup::keepAlive(database(), m_session.UsuarioAtual); });
     connect(m_window.get(), &MainWindow::firstShown, this, [this] { runStartup(); });
@@ -197,12 +193,9 @@ void ProgramShell::buildSteps()
     };
     st.zeraQuantidades = [this] { connection::zeraQuantidadesNulas(database()); };
     st.minimumStock = [this] { showModal(u"TForm89"_s); };
-    st.buildAlerts = [this] { return alerts::GeraAlertas(database(), *m_alerts, m_window.get()); };
-    st.showAlerts = [this] {
-        alerts::AlertsWindow w(database(), m_alerts, m_window.get());
-        w.exec();
-    };
-    st.verificaVencimentos = [this] { verificaVencimentos(); };
+    st.buildAlerts = [this] { return m_alerts->build(database(), m_window.get()); };
+    st.showAlerts = [this] { m_alerts->showWindow(database(), m_window.get()); };
+    st.verificaVencimentos = [this] { m_alerts->verificaVencimentos(); };
     st.wait = [](const QString &text) {
         static WaitWindow *w = nullptr;
         if (text.isEmpty()) {
@@ -218,12 +211,6 @@ void ProgramShell::buildSteps()
     st.showReleases = [this] { showModal(u"TForm130"_s); };
     st.version = version::LeVersaoArquivo(QCoreApplication::applicationFilePath(), u"FileVersion"_s);
     st.webAddress = u"www.tavelmor.com.br"_s;
-}
-
-void ProgramShell::verificaVencimentos()
-{
-    const Parametros &p = m_session.parametros;
-    m_rotation->verificaVencimentos(m_alerts, isS(p.RolaAlerta), isS(p.AlertaMSN), p.TempoAlerta);
 }
 
 startup::Result ProgramShell::runStartup()
@@ -258,29 +245,13 @@ void ProgramShell::changeCompany()
                               [this] { runStartup(); });
 }
 
-void ProgramShell::alertsOnRequest()
-{
-    if (!ask(u"Deseja gerar alertas? "_s))
-        return;
-    if (alerts::GeraAlertas(database(), *m_alerts, m_window.get()) == 0) {
-        info(u"Nenhum alerta a ser apresentado!"_s);
-        m_alerts->clear();
-        return;
-    }
-    alerts::AlertsWindow w(database(), m_alerts, m_window.get());
-    w.exec();
-}
-
 void ProgramShell::wireMenu()
 {
     MainWindow *w = m_window.get();
-    w->setActionHandler(u"Alerta1"_s, [this] { alertsOnRequest(); });
+    w->setActionHandler(u"Alerta1"_s, [this] { m_alerts->menuAlerta(database(), m_window.get()); });
     w->setActionHandler(u"CRiarBackup1"_s, [this] { DatabaseBackup(backupSettings(m_session)).CRiarBackup1Click(); });
     w->setBackupAtExit([this] { DatabaseBackup(backupSettings(m_session)).BackupNaSaida(); });
-    w->setCloseAlerts([this] {
-        m_rotation->timer().stop();
-        m_alerts->clear();
-    });
+    w->setCloseAlerts([this] { m_alerts->close(); });
     w->setActionHandler(u"Verificaoatualizao1"_s, [] {
         WaitWindowFeedback feedback;
         Updater(zodi::updateSettings(), &feedback).Verificaoatualizao1Click();
@@ -294,11 +265,7 @@ void ProgramShell::wireMenu()
     w->setAfterOpen(u"Numeraoseuqnecial1"_s, [this] {
         QSqlDatabase db = database();
         connection::carregaParametros(db, m_session, connection::currentCompany(db));
-        if (isS(m_session.parametros.RolaAlerta) || isS(m_session.parametros.AlertaMSN)) {
-            m_steps.wait(u"Aguarde, verificando vencimentos..."_s);
-            verificaVencimentos();
-            m_steps.wait(QString());
-        }
+        m_alerts->afterParameters(m_window.get());
     });
 }
 

@@ -13,7 +13,7 @@ class MainWindow;
 class WindowRegistry;
 struct Session;
 namespace dm { class DataModule3; }
-namespace alerts { class AlertTable; class AlertRotation; }
+namespace alerts { class AlertsController; }
 
 class ProgramShell : public QObject {
     Q_OBJECT
@@ -37,8 +37,6 @@ private:
     void wireMenu();
     void refreshCompany();
     void changeCompany();
-    void alertsOnRequest();
-    void verificaVencimentos();
     void showModal(const QString &name);
 
     WindowRegistry &m_registry;
@@ -46,8 +44,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<startup::View> m_view;
     std::unique_ptr<dm::DataModule3> m_dataModule;
-    alerts::AlertTable *m_alerts = nullptr;
-    alerts::AlertRotation *m_rotation = nullptr;
+    alerts::AlertsController *m_alerts = nullptr;
     startup::Steps m_steps;
     QString m_currentCompany;
     bool m_running = false;

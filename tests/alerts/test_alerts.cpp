@@ -404,7 +404,7 @@ private slots:
         QVERIFY(prompt.messages.isEmpty());
     }
 
-    // The three moments: start (rights and switches), the menu item, the rotation.
+    // The menu item and the rotation after the parameters window.
     void controller()
     {
         QVERIFY(m_db->exec("INSERT INTO envioferramenta (Matricula, Codigo, Quantidade, Dtdevolver) VALUES "
@@ -415,25 +415,26 @@ private slots:
         AlertsController c;
         int opened = 0;
         c.setWindowRunner([&](QSqlDatabase, AlertTable *t, QWidget *) { opened += t->size(); });
-
-        s.direitos.set("VerAlerta", "N");
-        s.parametros.AlertaInicio = "S";
-        c.atStart(m_db->db(), nullptr);
-        QCOMPARE(opened, 0);
-
-        s.direitos.set("VerAlerta", "S");
         s.parametros.RolaAlerta = "S";
         s.parametros.TempoAlerta = 3000;
-        c.atStart(m_db->db(), nullptr);
-        QCOMPARE(opened, 1);
-        QVERIFY(c.rotation().isRunning());
+
+        // Before any build the bar stays hidden.
+        c.afterParameters(nullptr);
+        QVERIFY(!c.rotation().isRunning());
 
         prompt.answers = {Prompt::No};
         c.menuAlerta(m_db->db(), nullptr);
+        QCOMPARE(opened, 0);
+        c.menuAlerta(m_db->db(), nullptr);
         QCOMPARE(opened, 1);
+        c.afterParameters(nullptr);
+        QVERIFY(c.rotation().isRunning());
+        QCOMPARE(c.rotation().timer().interval(), 3000);
+
         QVERIFY(m_db->exec("DELETE FROM envioferramenta"));
         c.menuAlerta(m_db->db(), nullptr);
-        QCOMPARE(prompt.questions, QStringList({"Deseja gerar alertas? ", "Deseja gerar alertas? "}));
+        QCOMPARE(prompt.questions.size(), 3);
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja gerar alertas? "));
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhum alerta a ser apresentado!"));
         QCOMPARE(opened, 1);
         s = saved;
