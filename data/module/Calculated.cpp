@@ -1,5 +1,7 @@
 #include "data/module/Calculated.h"
 
+#include "data/ItemKind.h"
+
 #include "data/Db.h"
 #include "platform/Clock.h"
 
@@ -480,6 +482,23 @@ Dataset::Calculator requisitionLine()
                 ds.setCalc(r, atraso, int(today.daysTo(due)));
         }
     };
+}
+
+double ultimoValor(QSqlDatabase db, char kind, const QString &codigo)
+{
+    const ItemKind *k = itemkind::fromLetter(QString(QLatin1Char(kind)));
+    if (!k)
+        return 0;
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT UnitBase FROM %1 WHERE Codigo = :c").arg(k->catalogue),
+               {{QStringLiteral("c"), codigo}})
+        || !q.next())
+        return 0;
+    if (q.value(0).toDouble() > 0)
+        return q.value(0).toDouble();
+    const auto purchases = lastPurchases(db, kind, {QVector<QVariant>{codigo}});
+    const auto it = purchases.constFind(fold(QVariant(codigo)));
+    return it == purchases.cend() ? 0 : it->valor.toDouble();
 }
 
 } // namespace tav::dm::calc

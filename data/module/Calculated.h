@@ -44,6 +44,10 @@ struct CatalogueValues {
 using CatalogueApply = std::function<void(Dataset &, int row, const CatalogueValues *found)>;
 Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QString &codeColumn, CatalogueApply apply);
 
+// UltimoValor of one item: its UnitBase when above 0, else its last purchase price;
+// 0 when the item is not in its catalogue.
+double ultimoValor(QSqlDatabase db, char kind, const QString &codigo);
+
 // Requisition lines: supplied quantity and date, delay.
 Dataset::Calculator requisitionLine();
 

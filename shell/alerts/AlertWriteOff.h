@@ -22,7 +22,4 @@ struct WriteOffResult {
 WriteOffResult Devolve(QSqlDatabase db, AlertTable &table, const QString &usuario,
                        const QDateTime &now);
 
-// UltimoValor of an item: its base price when above 0, else the newest purchase price.
-double ultimoValor(QSqlDatabase db, char tipo, const QString &codigo);
-
 } // namespace tav::alerts

@@ -4,7 +4,7 @@
 // hidden locations deciding what may change. A typed quantity is saved as the
 // change against the value shown, so a movement made meanwhile by another
 // workstation is kept. None of this touches the catalogue total.
-#include "stock/core/ItemKind.h"
+#include "data/ItemKind.h"
 #include "stock/core/StockService.h"
 
 #include <QSet>

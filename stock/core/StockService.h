@@ -4,7 +4,7 @@
 // kind's per-location table. A movement changes both by the same quantity, in one
 // transaction, by relative updates, so workstations moving the same item at once
 // never overwrite each other. Every stock-moving window goes through here.
-#include "stock/core/ItemKind.h"
+#include "data/ItemKind.h"
 
 #include <QList>
 #include <QSqlDatabase>

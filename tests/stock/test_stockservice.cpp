@@ -1,7 +1,7 @@
 // The movement rule against the real database: the catalogue total and the
 // per-location row move together, atomically, under concurrent workstations.
 #include "data/Db.h"
-#include "stock/core/ItemKind.h"
+#include "data/ItemKind.h"
 #include "stock/core/StockService.h"
 #include "tests/support/TestDatabase.h"
 

@@ -22,6 +22,8 @@ struct ItemKind {
     QString purchaseData;  // DadosAquisicao / DadosAquisicao / DadosCompra
     QString purchaseTable; // aquisicoes (by Item and Tipo) / comprainsumos (by Codigo)
     QString rightColumn;   // HabFerr / HabEPI / HabInsumos
+    QString custodyTable;  // envioferramenta / envioepi / saidainsumos: what employees hold
+    QString custodyCounter; // contador / contador / Contador: the custody row's counter
 
     bool operator==(const ItemKind &o) const { return letter == o.letter; }
 };

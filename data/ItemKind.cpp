@@ -1,4 +1,4 @@
-#include "stock/core/ItemKind.h"
+#include "data/ItemKind.h"
 
 namespace tav::itemkind {
 
@@ -8,7 +8,8 @@ const ItemKind &tools()
                             QStringLiteral("itens"), QStringLiteral("estoquef"), QStringLiteral("indifer"),
                             QStringLiteral("EstoqueMinimo"), QStringLiteral("VidaUtil"),
                             QStringLiteral("Observacao"), QStringLiteral("DadosAquisicao"),
-                            QStringLiteral("aquisicoes"), QStringLiteral("HabFerr")};
+                            QStringLiteral("aquisicoes"), QStringLiteral("HabFerr"),
+                            QStringLiteral("envioferramenta"), QStringLiteral("contador")};
     return k;
 }
 
@@ -18,7 +19,8 @@ const ItemKind &epis()
                             QStringLiteral("epi"), QStringLiteral("estoquee"), QStringLiteral("indiepi"),
                             QStringLiteral("EstoqueMinimo"), QStringLiteral("VidaUtil"),
                             QStringLiteral("Observacao"), QStringLiteral("DadosAquisicao"),
-                            QStringLiteral("aquisicoes"), QStringLiteral("HabEPI")};
+                            QStringLiteral("aquisicoes"), QStringLiteral("HabEPI"),
+                            QStringLiteral("envioepi"), QStringLiteral("contador")};
     return k;
 }
 
@@ -28,7 +30,8 @@ const ItemKind &miscellaneous()
                             QStringLiteral("insumos"), QStringLiteral("estoquei"), QStringLiteral("indiidi"),
                             QStringLiteral("Minimo"), QStringLiteral("vidautil"),
                             QStringLiteral("Observacoes"), QStringLiteral("DadosCompra"),
-                            QStringLiteral("comprainsumos"), QStringLiteral("HabInsumos")};
+                            QStringLiteral("comprainsumos"), QStringLiteral("HabInsumos"),
+                            QStringLiteral("saidainsumos"), QStringLiteral("Contador")};
     return k;
 }
 
