@@ -1,6 +1,7 @@
 #include "data/module/Calculated.h"
 
 #include "data/ItemKind.h"
+#include "platform/Days.h"
 
 #include "data/Db.h"
 #include "platform/Clock.h"
@@ -148,10 +149,7 @@ QString fold(const QVariant &v)
 
 int daysBetween(const QDate &a, const QDate &b)
 {
-    if (!a.isValid() || !b.isValid())
-        return 0;
-    const qint64 d = qAbs(a.daysTo(b));
-    return d == 0 ? 1 : int(d);
+    return a.isValid() && b.isValid() ? DiasEntre(a, b) : 0;
 }
 
 void lookup(Dataset &ds, int first, int last, const QString &table, const QStringList &sourceKeys,

@@ -11,25 +11,6 @@
 
 namespace tav {
 
-int DiasEntre(const QDateTime &a, const QDateTime &b)
-{
-    if (a == b)
-        return 1;
-    // Calendar arithmetic on the wall-clock values: a day across a clock change is
-    // still one day.
-    const QDateTime wa(a.date(), a.time(), Qt::UTC);
-    const QDateTime wb(b.date(), b.time(), Qt::UTC);
-    const double days = std::abs(double(wa.msecsTo(wb))) / 86400000.0;
-    return int(std::floor(days + 0.5));
-}
-
-int DiasEntre(const QDate &a, const QDate &b)
-{
-    if (a == b)
-        return 1;
-    return int(std::abs(a.daysTo(b)));
-}
-
 qint64 TamanhoArquivo(const QString &path)
 {
     const QFileInfo fi(path);

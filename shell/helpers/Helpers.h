@@ -7,14 +7,13 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "platform/Days.h"
+
 class QRandomGenerator;
 
 namespace tav {
 
-// Whole days between two moments: 1 when they are exactly equal, otherwise |a - b| in
-// days rounded half up (so less than half a day apart gives 0).
-int DiasEntre(const QDateTime &a, const QDateTime &b);
-int DiasEntre(const QDate &a, const QDate &b);
+// DiasEntre lives with the formats, so the data module counts days the same way.
 
 // Size in bytes of the first ordinary, not hidden file matching path (the file name
 // part may hold the wildcards * and ?); -1 when none matches.

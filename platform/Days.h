@@ -1,0 +1,13 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+
+namespace tav {
+
+// Whole days between two moments: 1 when they are exactly equal, otherwise |a - b| in
+// days rounded half up (so less than half a day apart gives 0). Every day count of
+// alerts, terms, returns and reports uses it.
+int DiasEntre(const QDateTime &a, const QDateTime &b);
+int DiasEntre(const QDate &a, const QDate &b);
+
+} // namespace tav
