@@ -1,3 +1,4 @@
+#include "bench/generator/BenchCommon.h"
 #include "bench/datamodule/DataModuleBench.h"
 
 #include "data/Db.h"
@@ -20,12 +21,7 @@ using dm::DataModule3;
 using dm::Dataset;
 using dm::DatasetModel;
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const int n = int(v.size());
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+double median(const QVector<double> &v) { return bench::median(std::vector<double>(v.begin(), v.end())); }
 
 // Peak resident memory of this process so far.
 double peakMegabytes()

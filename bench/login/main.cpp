@@ -2,6 +2,7 @@
 // (one fast salted hash per employee) and one argon2id password check at login.
 // Runs on a fresh database of the test server (TAVELMOR_TEST_DBDIR); --smoke uses
 // 200 employees, otherwise 10,000; medians of 5 runs.
+#include "bench/generator/BenchCommon.h"
 #include "shell/login/Credential.h"
 #include "tests/support/TestDatabase.h"
 
@@ -14,11 +15,7 @@
 using namespace tav;
 
 namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 } // namespace
 

@@ -2,9 +2,8 @@
 // window (counts and first list) and a keystroke in its filter (list refreshed),
 // medians of several runs. With --smoke it runs once on a tiny database of the test
 // server.
-#include "bench/generator/BenchData.h"
+#include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
-#include "data/SchemaScripts.h"
 #include "data/pickers/EmployeePicker.h"
 #include "data/pickers/EmployeeQuery.h"
 
@@ -21,25 +20,6 @@ using namespace tav;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QMap<QString, QString> readEnv(const QString &path)
-{
-    QMap<QString, QString> out;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &l : f.readAll().split('\n')) {
-            const int eq = l.indexOf('=');
-            if (eq > 0)
-                out.insert(QString::fromUtf8(l.left(eq)), QString::fromUtf8(l.mid(eq + 1)).trimmed());
-        }
-    return out;
-}
-
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 } // namespace
@@ -53,50 +33,18 @@ int main(int argc, char **argv)
     const int runs = smoke ? 1 : 5;
 
     db::Params p;
-    if (smoke) {
-        const QString dir = qEnvironmentVariable("TAVELMOR_TEST_DBDIR");
-        QFile pf(dir + QStringLiteral("/port"));
-        pf.open(QIODevice::ReadOnly);
-        p.host = QStringLiteral("127.0.0.1");
-        p.port = QString::fromLatin1(pf.readAll()).trimmed().toInt();
-        p.user = QStringLiteral("tavtest");
-        p.password = QStringLiteral("tavtest-pw");
-        {
-            QSqlDatabase admin = db::connect(QStringLiteral("admin"), p);
-            db::Query(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS bench_pickers_smoke"));
-            db::Query(admin).exec(QStringLiteral("CREATE DATABASE bench_pickers_smoke"));
-        }
-        db::disconnect(QStringLiteral("admin"));
-        p.database = QStringLiteral("bench_pickers_smoke");
-    } else {
-        const QString dir = qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench-db"));
-        const auto env = readEnv(dir + QStringLiteral("/connection.env"));
-        if (env.isEmpty()) {
-            std::fprintf(stderr, "no %s/connection.env: run bench/bench_server.sh load first\n", qPrintable(dir));
-            return 2;
-        }
-        p.host = env.value(QStringLiteral("BENCH_HOST"));
-        p.port = env.value(QStringLiteral("BENCH_PORT")).toInt();
-        p.user = env.value(QStringLiteral("BENCH_USER"));
-        QFile pw(env.value(QStringLiteral("BENCH_PASSWORD_FILE")));
-        pw.open(QIODevice::ReadOnly);
-        p.password = QString::fromUtf8(pw.readAll()).trimmed();
-        p.database = env.value(QStringLiteral("BENCH_DB"));
-    }
     QString err;
+    const QString smokeName = QStringLiteral("bench_pickers_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err)
+                             : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
     QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
     if (!db.isOpen()) {
         std::fprintf(stderr, "connect: %s\n", qPrintable(err));
         return 2;
-    }
-    if (smoke) {
-        const schema::CreationReport r = schema::runCreationScripts(db, qEnvironmentVariable("TAVELMOR_SQL_DIR"));
-        bench::GeneratorOptions g;
-        g.scale = 0.001;
-        if (!r.ok() || !bench::generate(db, g, &err)) {
-            std::fprintf(stderr, "smoke database: %s %s\n", qPrintable(r.firstError), qPrintable(err));
-            return 1;
-        }
     }
 
     // Opening with the count on: the grouped counts, then the whole list by name.
@@ -164,11 +112,16 @@ int main(int argc, char **argv)
     }
 
     std::printf("picker_employees_listed: %d rows\n", listed);
-    std::printf("picker_filter_in_memory_median: %.1f ms\n", median(lookups));
-    std::printf("picker_filter_statement_median: %.1f ms\n", median(statements));
-    std::printf("picker_overdue_counts_median: %.1f ms\n", median(counts));
-    std::printf("picker_open_with_count_median: %.1f ms\n", median(open));
-    std::printf("picker_keystroke_median: %.1f ms\n", median(keys));
+    std::printf("picker_filter_in_memory_median: %.1f ms\n", bench::median(lookups));
+    std::printf("picker_filter_statement_median: %.1f ms\n", bench::median(statements));
+    std::printf("picker_overdue_counts_median: %.1f ms\n", bench::median(counts));
+    std::printf("picker_open_with_count_median: %.1f ms\n", bench::median(open));
+    std::printf("picker_keystroke_median: %.1f ms\n", bench::median(keys));
     std::printf("picker_keystroke_max: %.1f ms\n", worst);
+    if (smoke) {
+        db = QSqlDatabase();
+        db::disconnect(QStringLiteral("bench"));
+        bench::dropSmokeDatabase(smokeName);
+    }
     return 0;
 }

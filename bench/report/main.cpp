@@ -3,6 +3,7 @@
 // process), rows per second, peak memory, and how the time grows from 10k to 100k
 // rows. Rows come from `historicoenvios` of the benchmark database when it is up
 // (bench/bench_server.sh load), else from a generator. --smoke: one tiny run.
+#include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
 
@@ -19,50 +20,12 @@ using namespace tav;
 
 namespace {
 
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(key))
-            return l.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QMap<QString, QString> readEnv(const QString &path)
-{
-    QMap<QString, QString> out;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &l : f.readAll().split('\n')) {
-            const int eq = l.indexOf('=');
-            if (eq > 0)
-                out.insert(QString::fromUtf8(l.left(eq)), QString::fromUtf8(l.mid(eq + 1)).trimmed());
-        }
-    return out;
-}
-
 bool connectBench(QSqlDatabase *db)
 {
-    const QString dir = qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench-db"));
-    const auto env = readEnv(dir + QStringLiteral("/connection.env"));
-    if (env.isEmpty())
-        return false;
     db::Params p;
-    p.host = env.value(QStringLiteral("BENCH_HOST"));
-    p.port = env.value(QStringLiteral("BENCH_PORT")).toInt();
-    p.user = env.value(QStringLiteral("BENCH_USER"));
-    QFile pw(env.value(QStringLiteral("BENCH_PASSWORD_FILE")));
-    if (pw.open(QIODevice::ReadOnly))
-        p.password = QString::fromUtf8(pw.readAll()).trimmed();
-    p.database = env.value(QStringLiteral("BENCH_DB"));
+    QString err;
+    if (!bench::benchConnection(&p, nullptr, &err))
+        return false;
     *db = db::connect(QStringLiteral("bench"), p);
     return db->isOpen();
 }
@@ -151,7 +114,7 @@ int single(int rows, bool generatedOnly)
         std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%.3f %d %ld %s %lld\n", t.elapsed() / 1000.0, pages, statusKb("VmHWM:"), fromDb ? "query" : "generated",
+    std::printf("%.3f %d %ld %s %lld\n", t.elapsed() / 1000.0, pages, bench::procStatusKb("VmHWM:"), fromDb ? "query" : "generated",
                 prep.rowCount(0));
     return 0;
 }
@@ -186,7 +149,7 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
         if (f[4].toInt() != rows)
             std::fprintf(stderr, "only %s rows available\n", qPrintable(f[4]));
     }
-    out->seconds = median(times);
+    out->seconds = bench::median(times);
     return true;
 }
 

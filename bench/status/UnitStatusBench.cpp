@@ -1,3 +1,4 @@
+#include "bench/generator/BenchCommon.h"
 #include "bench/status/UnitStatusBench.h"
 
 #include "data/status/UnitStatus.h"
@@ -22,12 +23,7 @@ namespace {
 const char *unitTable(ItemKind k) { return k == ItemKind::Tool ? "indifer" : k == ItemKind::Epi ? "indiepi" : "indiidi"; }
 const char *kindName(ItemKind k) { return k == ItemKind::Tool ? "tools" : k == ItemKind::Epi ? "epis" : "misc"; }
 
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const int n = int(v.size());
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+double median(const QVector<double> &v) { return bench::median(std::vector<double>(v.begin(), v.end())); }
 
 // A page from the middle of the units in the order the registry lists them.
 QVector<UnitKey> page(QSqlDatabase db, ItemKind kind, int size)
