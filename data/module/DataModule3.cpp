@@ -51,9 +51,9 @@ QStringList list(const char *s)
     return out;
 }
 
-void parseFields(Dataset *d, const char *spec, FieldKind kind)
+void parseFields(Dataset *d, const char *list, FieldKind kind)
 {
-    for (const QString &item : QString::fromLatin1(spec).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &item : QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = item.section(QLatin1Char(':'), 0, 0).trimmed();
         const QString type = item.section(QLatin1Char(':'), 1).trimmed();
         FieldType t = FieldType::Text;
