@@ -37,6 +37,30 @@ private:
 
 bool cancelled(const Options &o) { return o.cancel && *o.cancel; }
 
+// Runs one generator's statement and hands each row to f, until the end or a cancel.
+// False when the statement failed (that generator ends, the build goes on).
+template <class RowFn>
+bool walk(QSqlDatabase db, const char *sql, const QVariantMap &binds, const Options &o, RowFn f)
+{
+    if (cancelled(o))
+        return true;
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromLatin1(sql)))
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        return false;
+    Walker w(o);
+    while (q.next()) {
+        if (!w.next())
+            break;
+        f(q);
+    }
+    return true;
+}
+
 QDate dateOf(const QVariant &v) { return v.isNull() ? QDate() : v.toDate(); }
 
 struct CustodyKind {
@@ -180,26 +204,12 @@ void custodyRow(const db::Query &q, const CustodyKind &k, AlertTable &table, con
 
 bool custody(QSqlDatabase db, AlertTable &table, const Options &o, const CustodyKind &k)
 {
-    if (cancelled(o))
-        return true;
-    db::Query q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(k.sql)))
-        return false;
-    q.bindValue(QStringLiteral(":hoje"), o.today);
-    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
-    q.bindValue(QStringLiteral(":ca"), o.alertaVenceCA ? 1 : 0);
-    q.bindValue(QStringLiteral(":vida"), o.alertaVenceVida ? 1 : 0);
-    q.bindValue(QStringLiteral(":ret1899"), k.returnAfter1899 ? 1 : 0);
-    if (!q.exec())
-        return false;
-    Walker w(o);
-    while (q.next()) {
-        if (!w.next())
-            break;
-        custodyRow(q, k, table, o);
-    }
-    return true;
+    const QVariantMap binds = {{QStringLiteral("hoje"), o.today},
+                               {QStringLiteral("t"), o.tempoAntes},
+                               {QStringLiteral("ca"), o.alertaVenceCA ? 1 : 0},
+                               {QStringLiteral("vida"), o.alertaVenceVida ? 1 : 0},
+                               {QStringLiteral("ret1899"), k.returnAfter1899 ? 1 : 0}};
+    return walk(db, k.sql, binds, o, [&](const db::Query &q) { custodyRow(q, k, table, o); });
 }
 
 struct DatedKind {
@@ -251,25 +261,13 @@ bool datedAlert(Alert a, const QDate &d, const Options &o, Text overdue, Text ah
 
 bool dated(QSqlDatabase db, AlertTable &table, const Options &o, const DatedKind &k)
 {
-    if (cancelled(o))
-        return true;
-    db::Query q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(k.sql)))
-        return false;
-    q.bindValue(QStringLiteral(":hoje"), o.today);
-    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
-    if (!q.exec())
-        return false;
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
-    Walker w(o);
-    while (q.next()) {
-        if (!w.next())
-            break;
+    const QVariantMap binds = {{QStringLiteral("hoje"), o.today}, {QStringLiteral("t"), o.tempoAntes}};
+    return walk(db, k.sql, binds, o, [&](const db::Query &q) {
         const QDate d = dateOf(q.value(2));
         if (!d.isValid())
-            continue;
+            return;
         Alert a;
         a.tipo = k.tipo;
         a.codigo = pool.intern(q.value(0).toString());
@@ -279,8 +277,7 @@ bool dated(QSqlDatabase db, AlertTable &table, const Options &o, const DatedKind
         if (d > k1900)
             a.data = d;
         datedAlert(a, d, o, k.overdue, k.ahead, table);
-    }
-    return true;
+    });
 }
 
 const char *const kManutencaoSql =
@@ -346,26 +343,14 @@ bool AlertasTestes(QSqlDatabase db, AlertTable &t, const Options &o) { return da
 
 bool AlertasManutencao(QSqlDatabase db, AlertTable &table, const Options &o)
 {
-    if (cancelled(o))
-        return true;
     // Its own query: the shared maintenance dataset's current row stays where it is.
-    db::Query q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(kManutencaoSql)))
-        return false;
-    q.bindValue(QStringLiteral(":hoje"), o.today);
-    q.bindValue(QStringLiteral(":t"), o.tempoAntes);
-    if (!q.exec())
-        return false;
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
-    Walker w(o);
-    while (q.next()) {
-        if (!w.next())
-            break;
+    const QVariantMap binds = {{QStringLiteral("hoje"), o.today}, {QStringLiteral("t"), o.tempoAntes}};
+    return walk(db, kManutencaoSql, binds, o, [&](const db::Query &q) {
         const QDate entrada = dateOf(q.value(4));
         if (!entrada.isValid())
-            continue;
+            return;
         const QDate d = entrada.addDays(q.value(5).toInt());
         Alert a;
         a.contador = q.value(0).toInt();
@@ -379,27 +364,15 @@ bool AlertasManutencao(QSqlDatabase db, AlertTable &table, const Options &o)
         if (d > k1900)
             a.dtDevolver = d;
         datedAlert(a, d, o, Text::ManutVencida, Text::ManutVencer, table);
-    }
-    return true;
+    });
 }
 
 bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
 {
-    if (cancelled(o))
-        return true;
-    db::Query q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(kProtocoloSql)))
-        return false;
-    q.bindValue(QStringLiteral(":hoje"), o.today);
-    if (!q.exec())
-        return false;
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
-    Walker w(o);
-    while (q.next()) {
-        if (!w.next())
-            break;
+    const QVariantMap binds = {{QStringLiteral("hoje"), o.today}};
+    return walk(db, kProtocoloSql, binds, o, [&](const db::Query &q) {
         const QString modoTipo = QLatin1Char('(') + q.value(1).toString() + QLatin1Char('/')
             + q.value(2).toString() + QLatin1Char(')');
         const QString termo = q.value(3).toString();
@@ -428,8 +401,7 @@ bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
                                     + QStringLiteral(" dias - Termo: ") + termo);
         }
         table.append(a);
-    }
-    return true;
+    });
 }
 
 int build(QSqlDatabase db, AlertTable &table, const Options &o)
