@@ -4,6 +4,7 @@
 #include "platform/Installation.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/spreadsheet/Export.h"
 #include "shell/session/Session.h"
 #include "shell/skins/Skins.h"
 #include "shell/update/UpdateSettings.h"
@@ -112,6 +113,7 @@ LocalSettings readLocalSettings(const QString &path)
     s.biometrico = file.value(kLeitor, kBiometrico);
     s.backup = file.value(kBaseDados, kBackup);
     s.telaEmbutida = file.value(kSkin, kTelaEmbutida);
+    s.exportFolder = file.value(kPlanilha, kPasta).trimmed();
 
     if (s.biometrico.isEmpty()) {
         s.biometrico = QStringLiteral("não");
@@ -154,6 +156,7 @@ void applyToSession(const LocalSettings &s, Session &session, const QString &pat
     session.LeitorBiometrico = s.biometrico;
     session.NomeSkin = s.skin;
     session.CaminhoIni = path;
+    sheet::setExportFolder(s.exportFolder); // blank goes back to the documents folder
 }
 
 LocalSettings leConfiguracao(Session &session, const QString &path)

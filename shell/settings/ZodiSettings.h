@@ -36,6 +36,9 @@ inline const QString kLeitor = QStringLiteral("Leitor");
 inline const QString kBiometrico = QStringLiteral("Biometrico");
 inline const QString kTitulo = QStringLiteral("Titulo");
 inline const QString kImagens = QStringLiteral("IMAGENS");
+// Where spreadsheet exports are written; blank: the user's documents folder.
+inline const QString kPlanilha = QStringLiteral("Planilha");
+inline const QString kPasta = QStringLiteral("Pasta");
 
 // "Sim"/"sim"/"SIM" (surrounding blanks ignored).
 bool isSim(const QString &value);
@@ -94,6 +97,7 @@ struct LocalSettings {
     ConnectionSettings connection;
     QString backup;
     QString telaEmbutida;
+    QString exportFolder;  // [Planilha] Pasta, trimmed; blank: the documents folder
     bool saved = true;     // false when writing the defaults back failed (ignored)
 
     bool acessaFTPOn() const { return isSim(acessaFTP); }
@@ -105,7 +109,8 @@ struct LocalSettings {
 // defaults back, and asks once (through the prompt) whether updates come
 // automatically when AcessaFTP is blank.
 LocalSettings readLocalSettings(const QString &path = defaultPath());
-// Copies what the main program keeps into its session record.
+// Copies what the main program keeps into its session record, and sets the folder
+// of spreadsheet exports.
 void applyToSession(const LocalSettings &s, Session &session, const QString &path = defaultPath());
 
 // The start-up's reading: readLocalSettings, the session's fields, and the skin

@@ -1,5 +1,6 @@
 // Zodi.ini: defaults written back, the update question, term titles, skins.
 #include "platform/IniFile.h"
+#include "platform/spreadsheet/Export.h"
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
 #include "shell/skins/Skins.h"
@@ -236,6 +237,22 @@ private slots:
         full = zodi::updateSettings(path());
         QCOMPARE(full.ftpHost, QStringLiteral("ftp.local"));
         QCOMPARE(full.ftpPort, 2121);
+    }
+
+    void exportFolder()
+    {
+        test::ScriptedPrompt prompt;
+        const QString docs = sheet::exportFolder(); // nothing set yet
+        writeAll(path(), "[Atualizado]\r\nAcessaFTP=sim\r\n[planilha]\r\npasta= /srv/planilhas \r\n");
+        Session s;
+        zodi::applyToSession(zodi::readLocalSettings(path()), s, path());
+        QCOMPARE(sheet::exportFolder(), QStringLiteral("/srv/planilhas"));
+        // A blank key (or none, after a change of company) goes back to the documents folder,
+        // and the key is not written into a file that lacks it.
+        writeAll(path(), "[Atualizado]\r\nAcessaFTP=sim\r\n");
+        zodi::applyToSession(zodi::readLocalSettings(path()), s, path());
+        QCOMPARE(sheet::exportFolder(), docs);
+        QVERIFY(!readAll(path()).contains("Planilha"));
     }
 
     void migrationDate()
