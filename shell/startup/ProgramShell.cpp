@@ -48,6 +48,9 @@ public:
         if (!db.isOpen())
             return;
         const connection::Logos logos = connection::loadLogos(db, empresa);
+        // MostraLogos copies the logo size of the company it shows.
+        m_s.LogoAltura = logos.altura;
+        m_s.LogoLargura = logos.largura;
         connection::showLogo(m_w.logoLabel(), logos.empresa, logos.largura, logos.altura);
         connection::showLogo(m_w.secondLogoLabel(), logos.patrocinado, logos.largura, logos.altura);
     }
@@ -221,8 +224,6 @@ startup::Result ProgramShell::runStartup()
     m_window->keepAliveTimer()->stop();
     const startup::Result r = startup::run(m_session, *m_view, m_steps);
     m_running = false;
-    if (!r.ended)
-        refreshCompany();
     emit startupFinished(r.ended);
     return r;
 }

@@ -206,6 +206,29 @@ private slots:
         QFile::remove(paths::dataFile(u"Configura.cfg"_s));
     }
 
+    void sampleCompanyGivesWayToTheNextRow()
+    {
+        // EmpresaPrincipal names no row: the sample company is deleted and the row
+        // after it becomes the company shown, with its own logo size.
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"N"_s);
+        QVERIFY(m_db->exec(u"UPDATE numeros SET EmpresaPrincipal = 'Nenhuma', MultiplasEmpresas = 'N'"_s));
+        QVERIFY(m_db->exec(u"INSERT INTO empresa (Empresa, Comprimento, Largura) VALUES "
+                           "('Empresa Modelo', 10, 20), ('Zeta SA', 40, 50)"_s));
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        QVERIFY2(!shell.runStartup().ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        QCOMPARE(m_db->count(u"empresa"_s, u"Empresa = 'Empresa Modelo'"_s), 0);
+        QCOMPARE(s.NomeEmpresaPrincipal, u"Alfa Ltda"_s);
+        QCOMPARE(shell.mainWindow()->companyTitleLabel()->text(), u"Zeta SA"_s);
+        QCOMPARE(s.LogoAltura, 40);
+        QCOMPARE(s.LogoLargura, 50);
+        QVERIFY(m_db->exec(u"DELETE FROM empresa WHERE Empresa = 'Zeta SA'"_s));
+        QVERIFY(m_db->exec(u"UPDATE numeros SET EmpresaPrincipal = NULL"_s));
+    }
+
     void secondInstance()
     {
         const QString name = u"tavelmor-test-%1"_s.arg(QCoreApplication::applicationPid());
