@@ -183,6 +183,13 @@ void MainWindow::buildToolBar()
     addToolBar(Qt::TopToolBarArea, bar);
 
     auto *strip = new QWidget;
+    // The panels keep their own compact look whatever skin is in force.
+    // (a style sheet's sizes and fonts win over the widgets' own).
+    strip->setStyleSheet(u"QToolButton { font-size: 7pt; padding: 0px; border: none; background: transparent; }"
+                         "QToolButton[painel=\"grande\"] { min-height: 80px; max-height: 80px; }"
+                         "QToolButton[painel=\"pequeno\"] { min-height: 24px; max-height: 24px; }"
+                         "QToolButton:hover { border: 1px solid #7fa7e6; border-radius: 3px; }"
+                         "QToolButton:disabled { color: #9a9a9a; }"_s);
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(1, 2, 1, 2);
     row->setSpacing(2);
@@ -228,6 +235,7 @@ void MainWindow::buildToolBar()
     for (const menu::ToolButton &b : menu::toolButtons()) {
         QToolButton *tb = b.panel == u"CUMULATIVO"_s ? new QToolButton : new PanelButton;
         tb->setObjectName(b.component);
+        tb->setProperty("painel", b.panel == u"CUMULATIVO"_s ? u"pequeno"_s : u"grande"_s);
         tb->setText(b.caption);
         tb->setAutoRaise(true);
         const QString component = b.component;

@@ -131,8 +131,8 @@ void ProgramShell::buildSteps()
     startup::Steps &st = m_steps;
     st.closeQueries = [] { FechaConsultas(); };
     st.readSettings = [this] {
-        const zodi::LocalSettings local = zodi::readLocalSettings();
-        zodi::applyToSession(local, m_session);
+        // LeConfiguracao: the session's fields and the skin.
+        const zodi::LocalSettings local = zodi::leConfiguracao(m_session);
         if (!local.caminho.trimmed().isEmpty()) {
             WaitWindowFeedback feedback;
             Updater updater(zodi::updateSettings(), &feedback);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -395,6 +396,26 @@ private slots:
         QCOMPARE(quits, 3);
         QCOMPARE(backups, 1);
         QVERIFY(prompt.questions.isEmpty());
+    }
+
+    void toolBarUnderTheSkin()
+    {
+        // The shipped skin sets fonts, paddings and minimum heights for every button;
+        // the tool bar keeps its own, so the captions stay readable.
+        QFile sheet(qEnvironmentVariable("TAVELMOR_BIN_DIR") + u"/Skins/MACOS.qss"_s);
+        QVERIFY2(sheet.open(QIODevice::ReadOnly), qPrintable(sheet.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            QCOMPARE(tb->height(), b.panel == u"CUMULATIVO"_s ? 24 : 80);
+            QCOMPARE(tb->font().pointSizeF(), 7.0);
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

@@ -15,11 +15,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -227,6 +229,36 @@ private slots:
         QCOMPARE(s.LogoLargura, 50);
         QVERIFY(m_db->exec(u"DELETE FROM empresa WHERE Empresa = 'Zeta SA'"_s));
         QVERIFY(m_db->exec(u"UPDATE numeros SET EmpresaPrincipal = NULL"_s));
+    }
+
+    void settingsSkinIsApplied()
+    {
+        QTemporaryDir inst;
+        QVERIFY(QDir(inst.path()).mkdir(u"Skins"_s));
+        {
+            QFile f(inst.filePath(u"Skins/Cinza.qss"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("QWidget { color: gray; }");
+        }
+        writeSettings(m_db->params().password);
+        {
+            zodi::ZodiFile f;
+            f.setValue(zodi::kSkin, zodi::kSkin, u"Cinza"_s);
+            QVERIFY(f.save());
+        }
+        setParam(u"RequerSenha"_s, u"N"_s);
+        qputenv("TAVELMOR_INSTALL_DIR", inst.path().toLocal8Bit());
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        const bool ended = shell.runStartup().ended;
+        qunsetenv("TAVELMOR_INSTALL_DIR");
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(!ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        QCOMPARE(s.NomeSkin, u"Cinza"_s);
+        QCOMPARE(sheet, u"QWidget { color: gray; }"_s);
     }
 
     void secondInstance()
