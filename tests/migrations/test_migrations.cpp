@@ -103,20 +103,25 @@ QString columnFact(const test::TestDatabase &d, const QString &table, const QStr
 }
 
 // A database as an older version left it: without the record, without what the
-// later statements add, and with NULLs that MySQL 5 let in.
+// later statements add, and with NULLs that MySQL 5 let in. It works on a database
+// the scripts made and on one a test has migrated since, so the test databases
+// are made once and brought back to this shape between the cases.
 bool makeLegacy(const test::TestDatabase &d)
 {
+    if (!d.truncate({QStringLiteral("epi"), QStringLiteral("indiepi"), QStringLiteral("cracha"),
+                     QStringLiteral("empregados")}))
+        return false;
     const char *const steps[] = {
-        "DROP TABLE atualizacaotabelas",
-        "DROP TABLE digitais",
-        "DROP INDEX SaidaInsumos_IDX3 ON saidainsumos",
-        "ALTER TABLE indiepi DROP COLUMN local",
-        "ALTER TABLE indifer DROP COLUMN local",
-        "ALTER TABLE epi DROP COLUMN ajustapat",
-        "ALTER TABLE numeros DROP COLUMN hifen",
-        "ALTER TABLE numeros DROP COLUMN pcodigo",
-        "ALTER TABLE numeros DROP COLUMN tipogera",
-        "ALTER TABLE empresa DROP COLUMN logopatrocinado",
+        "DROP TABLE IF EXISTS atualizacaotabelas",
+        "DROP TABLE IF EXISTS digitais",
+        "DROP INDEX IF EXISTS SaidaInsumos_IDX3 ON saidainsumos",
+        "ALTER TABLE indiepi DROP COLUMN IF EXISTS local",
+        "ALTER TABLE indifer DROP COLUMN IF EXISTS local",
+        "ALTER TABLE epi DROP COLUMN IF EXISTS ajustapat",
+        "ALTER TABLE numeros DROP COLUMN IF EXISTS hifen",
+        "ALTER TABLE numeros DROP COLUMN IF EXISTS pcodigo",
+        "ALTER TABLE numeros DROP COLUMN IF EXISTS tipogera",
+        "ALTER TABLE empresa DROP COLUMN IF EXISTS logopatrocinado",
         "ALTER TABLE usuarios MODIFY Senha VARCHAR(20)",
         "ALTER TABLE empregados MODIFY Empresa VARCHAR(60) NULL",
         "ALTER TABLE cracha MODIFY empresa VARCHAR(60) NULL",
@@ -137,10 +142,36 @@ class TestMigrations : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    std::unique_ptr<test::TestDatabase> newDatabase()
+    // Made by the scripts once each and reused: a new database costs more than the
+    // migrations themselves.
+    std::unique_ptr<test::TestDatabase> m_pool[3];
+    bool m_changed[3] = {};
+
+    test::TestDatabase &database(int i)
     {
-        auto d = std::make_unique<test::TestDatabase>(QStringLiteral("m%1").arg(++g_connections));
-        return d;
+        if (!m_pool[i])
+            m_pool[i] = std::make_unique<test::TestDatabase>(QStringLiteral("m%1").arg(++g_connections));
+        return *m_pool[i];
+    }
+    // As the scripts left it.
+    test::TestDatabase &scriptDatabase()
+    {
+        if (m_changed[0]) {
+            m_pool[0].reset();
+            m_changed[0] = false;
+        }
+        return database(0);
+    }
+    // In the legacy shape; null when that failed.
+    test::TestDatabase *legacyDatabase(int i)
+    {
+        test::TestDatabase &d = database(i);
+        m_changed[i] = true;
+        if (!d.isValid()) {
+            qWarning("%s", qPrintable(d.error()));
+            return nullptr;
+        }
+        return makeLegacy(d) ? &d : nullptr;
     }
     static migrations::Target targetOf(const test::TestDatabase &d, const QString &name)
     {
@@ -188,7 +219,7 @@ private slots:
 
     void newDatabaseHasEverything()
     {
-        auto d = newDatabase();
+        test::TestDatabase *d = &scriptDatabase();
         QVERIFY2(d->isValid(), qPrintable(d->error()));
         QCOMPARE(migrations::appliedNumbers(d->db()), allNumbers());
         const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
@@ -200,7 +231,7 @@ private slots:
     void everyStatementLeavesScriptSchemaAlone()
     {
         // Run straight, bypassing the record: the scripts already hold every change.
-        auto d = newDatabase();
+        test::TestDatabase *d = &scriptDatabase();
         QVERIFY2(d->isValid(), qPrintable(d->error()));
         const QStringList before = schemaOf(*d);
         QVERIFY(before.size() > 500);
@@ -225,9 +256,8 @@ private slots:
 
     void legacyDatabaseWithNulls()
     {
-        auto d = newDatabase();
-        QVERIFY2(d->isValid(), qPrintable(d->error()));
-        QVERIFY(makeLegacy(*d));
+        test::TestDatabase *d = legacyDatabase(0);
+        QVERIFY(d);
         const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
         QCOMPARE(r.status, migrations::DatabaseRun::Migrated);
         QVERIFY(r.applied > 10);
@@ -262,9 +292,8 @@ private slots:
 
     void databaseWithSomeApplied()
     {
-        auto d = newDatabase();
-        QVERIFY2(d->isValid(), qPrintable(d->error()));
-        QVERIFY(makeLegacy(*d));
+        test::TestDatabase *d = legacyDatabase(0);
+        QVERIFY(d);
         QVERIFY(migrations::ensureRecordTable(d->db()));
         // It had everything up to 30 (local came in with 20 to 22, so it is put back).
         QVERIFY(d->exec(QStringLiteral("ALTER TABLE indiepi ADD local varchar(50) DEFAULT NULL")));
@@ -287,11 +316,9 @@ private slots:
 
     void twoDatabasesThenOneAddedLater()
     {
-        auto a = newDatabase();
-        auto b = newDatabase();
-        QVERIFY(a->isValid() && b->isValid());
-        QVERIFY(makeLegacy(*a));
-        QVERIFY(makeLegacy(*b));
+        test::TestDatabase *a = legacyDatabase(0);
+        test::TestDatabase *b = legacyDatabase(1);
+        QVERIFY(a && b);
         writeList({targetOf(*a, QStringLiteral("Alfa")), targetOf(*b, QStringLiteral("Beta"))});
 
         MigrationPlan plan = connection::migrationPlan(zodi(), cfg());
@@ -314,9 +341,8 @@ private slots:
         QCOMPARE(progress.last(), qMakePair(106, 106));
 
         // A third company joins the list after the date has moved on: it gets all it lacks.
-        auto c = newDatabase();
-        QVERIFY(c->isValid());
-        QVERIFY(makeLegacy(*c));
+        test::TestDatabase *c = legacyDatabase(2);
+        QVERIFY(c);
         writeList({targetOf(*a, QStringLiteral("Alfa")), targetOf(*b, QStringLiteral("Beta")),
                    targetOf(*c, QStringLiteral("Gama"))});
         plan = connection::migrationPlan(zodi(), cfg());
@@ -335,9 +361,8 @@ private slots:
 
     void unreachableEntriesSkipOnlyThemselves()
     {
-        auto d = newDatabase();
-        QVERIFY(d->isValid());
-        QVERIFY(makeLegacy(*d));
+        test::TestDatabase *d = legacyDatabase(0);
+        QVERIFY(d);
         QTcpServer silent; // accepts and never speaks
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         migrations::Target wrong = targetOf(*d, QStringLiteral("Senha errada"));
@@ -381,9 +406,8 @@ private slots:
 
     void windowAtStart()
     {
-        auto d = newDatabase();
-        QVERIFY(d->isValid());
-        QVERIFY(makeLegacy(*d));
+        test::TestDatabase *d = legacyDatabase(0);
+        QVERIFY(d);
         const db::Params p = d->params();
         QFile f(zodi());
         QVERIFY(f.open(QIODevice::WriteOnly));
