@@ -60,9 +60,11 @@ QString Result::message() const
     case Created:
         return QStringLiteral("Banco de dados e tabelas criadas!");
     case CreatedWithFailures:
-        return QStringLiteral("Banco de dados criado, mas %1 de %2 comandos falharam.\n"
-                              "Primeiro erro: %3")
-            .arg(report.failed).arg(report.executed).arg(error);
+        // A database that was there already was not created now.
+        return (databaseCreated ? QStringLiteral("Banco de dados criado, mas %1 de %2 comandos falharam.\n")
+                                : QStringLiteral("%1 de %2 comandos falharam.\n"))
+                   .arg(report.failed).arg(report.executed)
+            + QStringLiteral("Primeiro erro: ") + error;
     case ConnectionError:
         return error;
     case ScriptMissing:

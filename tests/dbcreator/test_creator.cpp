@@ -153,6 +153,14 @@ private slots:
         QCOMPARE(r.report.failed, 1);
         QVERIFY(r.message().contains(QStringLiteral("1 de")));
         QVERIFY(r.message().contains(QStringLiteral("tabela_que_nao_existe")));
+        QVERIFY(r.message().contains(QStringLiteral("criado")));
+        // Run again on the database it made: the failure is reported, the creation not.
+        r = creator::createDatabaseAndTables(settingsFor(name), options(dir.path()));
+        QCOMPARE(r.status, creator::Result::CreatedWithFailures);
+        QVERIFY(!r.databaseCreated);
+        QCOMPARE(r.report.failed, 1);
+        QVERIFY(r.message().startsWith(QStringLiteral("1 de")));
+        QVERIFY(!r.message().contains(QStringLiteral("criado")));
 
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("criar2_indexes.sql"))));
         r = creator::createDatabaseAndTables(settingsFor(name), options(dir.path()));
