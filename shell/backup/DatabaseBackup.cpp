@@ -157,7 +157,8 @@ BackupResult DatabaseBackup::dumpTo(const QString &targetFile)
             setrlimit(RLIMIT_FSIZE, &rl);
         });
     }
-    // The windows keep painting while the tool runs.
+    // The windows keep painting while the tool runs; the user's clicks wait, so no
+    // second backup or the exit can start underneath this one.
     QEventLoop loop;
     QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&proc, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
@@ -166,7 +167,7 @@ BackupResult DatabaseBackup::dumpTo(const QString &targetFile)
     });
     proc.start();
     if (proc.waitForStarted(-1))
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (proc.error() == QProcess::FailedToStart) {
         QFile::remove(partial);
         return failed(targetFile, QStringLiteral("o programa \"%1\" não pôde ser iniciado").arg(tool));

@@ -98,10 +98,24 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     wireMenu();
     // Windows that open others by name do it the way the main menu does.
     setWindowOpener([w = m_window.get()](const QString &name) { return w->openWindow(name); });
+    update::setSettingsSavedHandler([this] { settingsSaved(); });
+}
+
+void ProgramShell::settingsSaved()
+{
+    const zodi::LocalSettings local = zodi::leConfiguracao(m_session);
+    if (local.caminho.trimmed().isEmpty())
+        return;
+    // The program is in use here: the user is asked before it closes.
+    WaitWindowFeedback feedback;
+    Updater updater(zodi::updateSettings(), &feedback);
+    if (updater.checkNetworkFolder(true) == Updater::NetworkOutcome::Installed)
+        m_window->close();
 }
 
 ProgramShell::~ProgramShell()
 {
+    update::setSettingsSavedHandler({});
     setWindowOpener({});
     m_dataModule.reset();
     m_window.reset();

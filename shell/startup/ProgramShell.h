@@ -27,6 +27,10 @@ public:
     startup::Steps &steps() { return m_steps; }
     // Runs the start-up sequence.
     startup::Result runStartup();
+    // LeConfiguracao as the parameters window runs it after saving the settings: the
+    // settings are read again and the network folder checked; a newer program there
+    // is installed only when the user agrees, and the main window then closes.
+    void settingsSaved();
 
 signals:
     // ended: a step ended the program (the program then quits).

@@ -53,6 +53,24 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 
 } // namespace
 
+namespace update {
+namespace {
+std::function<void()> &settingsSavedHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
+} // namespace
+
+void setSettingsSavedHandler(std::function<void()> handler) { settingsSavedHandler() = std::move(handler); }
+
+void settingsSaved()
+{
+    if (const auto h = settingsSavedHandler())
+        h();
+}
+} // namespace update
+
 Updater::Updater(UpdateSettings settings, UpdateFeedback *feedback)
     : m_settings(std::move(settings))
     , m_feedback(feedback)

@@ -28,6 +28,13 @@ inline constexpr const char *kBioKept = "skelvano_backup";
 inline constexpr const char *kVersionFile = "VersaoFTP.ini";
 inline constexpr const char *kMainArchive = "Tavelmor.zip";
 inline constexpr const char *kBioArchive = "Skelvano.zip";
+
+// The settings read again after the parameters window saved them. The main program
+// installs the handler (it reads the settings and checks the network folder, asking
+// before it closes, so no open work is lost); the parameters window calls
+// settingsSaved() after writing the file. Without a handler nothing happens.
+void setSettingsSavedHandler(std::function<void()> handler);
+void settingsSaved();
 } // namespace update
 
 class Updater {

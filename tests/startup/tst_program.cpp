@@ -9,6 +9,9 @@
 #include "shell/settings/ZodiSettings.h"
 #include "shell/startup/ProgramShell.h"
 #include "shell/startup/SingleInstance.h"
+#include "shell/update/Updater.h"
+#include "platform/signing/Signature.h"
+#include "platform/version/VersionInfo.h"
 #include "shell/windows/WindowRegistry.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -229,6 +232,54 @@ private slots:
         QCOMPARE(s.LogoLargura, 50);
         QVERIFY(m_db->exec(u"DELETE FROM empresa WHERE Empresa = 'Zeta SA'"_s));
         QVERIFY(m_db->exec(u"UPDATE numeros SET EmpresaPrincipal = NULL"_s));
+    }
+
+    // The settings saved by the parameters window are read again and the network
+    // folder checked: a newer program there is installed only when the user agrees,
+    // and then the main window closes.
+    void settingsSavedChecksTheNetworkFolder()
+    {
+        QTemporaryDir inst, net;
+        const signing::KeyPair keys = signing::generateKeyPair();
+        const QString folderProg = net.filePath(u"dezaduroruv"_s);
+        {
+            QFile f(folderProg);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(version::makeBlock({{u"FileVersion"_s, u"9.9.9.9"_s}}));
+        }
+        QVERIFY(signing::signFile(folderProg, keys.secretKey));
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"N"_s);
+        qputenv("TAVELMOR_INSTALL_DIR", inst.path().toLocal8Bit());
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        const bool ended = shell.runStartup().ended;
+        QVERIFY2(!ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        int closed = 0;
+        shell.mainWindow()->setQuit([&closed] { ++closed; });
+        {
+            zodi::ZodiFile f;
+            f.setValue(zodi::kAtualizado, zodi::kCaminho, net.path());
+            f.setValue(zodi::kAtualizado, zodi::kChaveAssinaturaAtualizacao,
+                       QString::fromLatin1(keys.publicKey.toBase64()));
+            QVERIFY(f.save());
+        }
+        const QString installed = inst.filePath(u"dezaduroruv"_s);
+        prompt.answers = {Prompt::No};
+        update::settingsSaved();
+        QCOMPARE(prompt.questions.size(), 1);
+        QVERIFY(!QFile::exists(installed));
+        QCOMPARE(closed, 0);
+
+        prompt.answers = {Prompt::Yes};
+        update::settingsSaved();
+        qunsetenv("TAVELMOR_INSTALL_DIR");
+        QCOMPARE(prompt.questions.size(), 2);
+        QCOMPARE(version::LeVersaoArquivo(installed, u"FileVersion"_s), u"9.9.9.9"_s);
+        QCOMPARE(closed, 1);
+        writeSettings(m_db->params().password);
     }
 
     void settingsSkinIsApplied()

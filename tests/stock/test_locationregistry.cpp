@@ -291,6 +291,7 @@ private slots:
         QTest::newRow("no row") << "-" << "O" << false << true << false << false;
         QTest::newRow("no row, administrator") << "-" << "A" << false << true << true << true;
         QTest::newRow("no row, default session") << "-" << "A" << true << true << true << true;
+        QTest::newRow("no row, default session, not A") << "-" << "O" << true << true << true << true;
     }
     void access()
     {
