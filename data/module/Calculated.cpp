@@ -162,12 +162,22 @@ void lookup(Dataset &ds, int first, int last, const QString &table, const QStrin
     QVector<QString> rowKey;
     const auto keys = distinctKeys(ds, first, last, kf, &rowKey);
     Keyed k;
-    if (!fetchKeyed(ds.database(), table, sourceKeys, cols, keys, &k))
-        return;
+    fetchKeyed(ds.database(), table, sourceKeys, cols, keys, &k); // a failing look-up finds nothing
+    // No source row: texts stay empty, numbers show 0.
+    QVector<int> numeric;
+    for (int f : tf)
+        if (f >= 0) {
+            const FieldType t = ds.fields()[f].type;
+            if (t == FieldType::Integer || t == FieldType::Float || t == FieldType::Money)
+                numeric << f;
+        }
     for (int r = first; r <= last; ++r) {
         const auto it = k.byKey.constFind(rowKey[r - first]);
-        if (rowKey[r - first].isNull() || it == k.byKey.cend())
+        if (rowKey[r - first].isNull() || it == k.byKey.cend()) {
+            for (int f : numeric)
+                ds.setCalc(r, f, 0);
             continue;
+        }
         for (int i = 0; i < tf.size(); ++i)
             if (tf[i] >= 0)
                 ds.setCalc(r, tf[i], it.value().value(i));

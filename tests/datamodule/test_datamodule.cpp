@@ -225,6 +225,11 @@ private slots:
             << "INSERT INTO kitferramentas (Kit) VALUES ('KX'); INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('K1', 'Bota', 50);"
                "INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('KX', 'K1', 2, '')"
             << "TblKitEPI" << "TotalKit" << QVariant(100.0);
+        QTest::newRow("look-up stock of a known item")
+            << "INSERT INTO epi (Codigo, Nome, Quantidade) VALUES ('K1', 'luva', 4); INSERT INTO epidep (Matricula, EPI) VALUES ('M', 'K1')"
+            << "TblEPIDep" << "noestoque" << QVariant(4.0);
+        QTest::newRow("look-up stock of an unknown item is 0")
+            << "INSERT INTO epidep (Matricula, EPI) VALUES ('M', 'K9')" << "TblEPIDep" << "noestoque" << QVariant(0.0);
         QTest::newRow("requisition delay")
             << "INSERT INTO regrequisita (Numero) VALUES (7); INSERT INTO requisita (Numero, Tipo, Codigo, Pedido, Qtdade, DtEntrega) "
                "VALUES (7, 'E', 'K1', 'P1', 5, '2024-05-20')"
@@ -237,7 +242,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
         for (const char *t : {"itens", "epi", "aquisicoes", "envioepi", "kitferramentas", "kit_epi", "grupoepi", "regrequisita",
-                              "requisita", "regtransfere", "transferencia", "sintese"})
+                              "requisita", "regtransfere", "transferencia", "sintese", "epidep"})
             QVERIFY(exec(QString("DELETE FROM %1").arg(t)));
         for (const QString &s : setup.split(';', Qt::SkipEmptyParts))
             QVERIFY(exec(s));
@@ -255,6 +260,7 @@ private slots:
         if (!expected.isValid()) {
             QVERIFY2(got.isNull(), qPrintable(got.toString()));
         } else {
+            QVERIFY2(!got.isNull(), "empty where a value is due");
             QCOMPARE(got.toDouble(), expected.toDouble());
             if (expected.typeId() == QMetaType::QString)
                 QCOMPARE(got.toString(), expected.toString());
@@ -459,6 +465,47 @@ private slots:
         QCOMPARE(u->post(), PostResult::Posted);
         QCOMPARE(m_db->scalar(QString("SELECT VerOperac FROM usuarios WHERE Usuario = '%1'").arg(user)).toString(), expected);
         QCOMPARE(m_db->scalar(QString("SELECT Tipo FROM usuarios WHERE Usuario = '%1'").arg(user)).toString(), QString("O"));
+    }
+
+    // Rows the before-post guards refuse are not stored, without a message; the
+    // returns and tests also stop the save (aborted) where the compositions only cancel.
+    void guardsBeforePost_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("result");
+        const QDate day(2024, 5, 2);
+        auto row = [](const char *name, const char *d, QStringList f, QVariantList v, PostResult r) {
+            QTest::newRow(name) << QString(d) << f << v << int(r);
+        };
+        const QStringList comp = {"Contador", "Codigo", "Patrimonio"};
+        row("composition without asset number", "TblComposicao", comp, {801, "I1", QVariant()}, PostResult::Cancelled);
+        row("composition with a blank code", "TblComposicaoFerr", comp, {802, "  ", "P1"}, PostResult::Cancelled);
+        row("composition complete", "TblComposicao", comp, {803, "I1", "P1"}, PostResult::Posted);
+        row("group member without code", "TblCodGrupo", {"id", "codigo"}, {804, QVariant()}, PostResult::Cancelled);
+        row("group member", "TblCodGrupo", {"id", "codigo"}, {805, "E1"}, PostResult::Posted);
+        const QStringList ret = {"Numero", "Data", "Local"};
+        row("EPI return without location", "TblRetornoEpi", ret, {806, day, QVariant()}, PostResult::Aborted);
+        row("tool return without date", "TblretornoFerramenta", ret, {807, QVariant(), "Galpão"}, PostResult::Aborted);
+        row("misc return with a blank location", "TblRetornoInsumos", ret, {808, day, ""}, PostResult::Aborted);
+        row("misc return complete", "TblRetornoInsumos", ret, {809, day, "Galpão"}, PostResult::Posted);
+        row("test without asset number", "TblTestes", {"Patrimonio"}, {QVariant()}, PostResult::Aborted);
+    }
+    void guardsBeforePost()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QStringList, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(int, result);
+        Dataset *d = m_dm->dataset(dataset);
+        const qint64 before = m_db->count(d->tableName());
+        QVERIFY(d->insert());
+        for (int i = 0; i < fields.size(); ++i)
+            QVERIFY(d->setValue(fields[i], values[i]));
+        QCOMPARE(int(d->post()), result);
+        QCOMPARE(d->state(), State::Browse);
+        QCOMPARE(m_db->count(d->tableName()), before + (result == int(PostResult::Posted) ? 1 : 0));
     }
 
     void requisitionDefaultsKind()
