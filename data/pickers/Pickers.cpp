@@ -21,7 +21,8 @@ void setRunner(Runner r) { runner() = std::move(r); }
 bool chooseEmployee(const QSqlDatabase &db, QWidget *parent)
 {
     EmployeePicker w(db, parent);
-    return run(w) == QDialog::Accepted;
+    // "Seleciona" on an empty list leaves an empty number: that is no choice.
+    return run(w) == QDialog::Accepted && !session().MatriculaAtual.isEmpty();
 }
 
 bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode, bool onlyConsumable,
@@ -32,7 +33,7 @@ bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &curr
     s.CodigoItemAtual = currentCode;
     s.SoConsumivel = onlyConsumable ? QStringLiteral("S") : QStringLiteral("N");
     ItemPicker w(db, parent);
-    const bool chosen = run(w) == QDialog::Accepted;
+    const bool chosen = run(w) == QDialog::Accepted && !s.CodigoItemAtual.isEmpty();
     s.SoConsumivel = QStringLiteral("N"); // also when a runner never closed the window
     return chosen;
 }

@@ -10,12 +10,14 @@ class QWidget;
 
 namespace tav::pickers {
 
-// The employee picker; true when a choice was made (MatriculaAtual then holds it,
-// empty when the list was empty). Otherwise MatriculaAtual keeps what it held.
+// The employee picker; true when an employee was chosen (MatriculaAtual then holds
+// him). "Seleciona" on an empty list empties MatriculaAtual and is no choice; closing
+// the window leaves MatriculaAtual as it was.
 bool chooseEmployee(const QSqlDatabase &db, QWidget *parent = nullptr);
 
 // The item picker for kind "F", "E" or "I", starting from the code currentCode;
-// true when a choice was made (CodigoItemAtual then holds it, empty for an empty list).
+// true when an item was chosen (CodigoItemAtual then holds it); "Seleciona" on an
+// empty list empties CodigoItemAtual and is no choice.
 bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode,
                 bool onlyConsumable = false, QWidget *parent = nullptr);
 

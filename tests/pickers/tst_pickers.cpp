@@ -445,6 +445,23 @@ void TestPickers::callersContract()
     QVERIFY(!pickers::chooseItem(db, QStringLiteral("E"), QStringLiteral("E2")));
     QCOMPARE(s.CodigoItemAtual, QStringLiteral("E2"));
 
+    // "Seleciona" on an empty list: an empty value and no choice.
+    pickers::setRunner([](QDialog &d) {
+        d.show();
+        if (auto *w = qobject_cast<EmployeePicker *>(&d)) {
+            w->filterEdit()->setText(QStringLiteral("nobody by this name"));
+            w->selectButton()->click();
+        } else if (auto *w = qobject_cast<ItemPicker *>(&d)) {
+            w->searchEdit()->setText(QStringLiteral("nothing by this name"));
+            w->selectButton()->click();
+        }
+        return d.result();
+    });
+    QVERIFY(!pickers::chooseEmployee(db));
+    QCOMPARE(s.MatriculaAtual, QString());
+    QVERIFY(!pickers::chooseItem(db, QStringLiteral("E"), QStringLiteral("E2")));
+    QCOMPARE(s.CodigoItemAtual, QString());
+
     // A runner that never closes the window: no choice, the consumable filter reset.
     pickers::setRunner([](QDialog &) { return int(QDialog::Rejected); });
     QVERIFY(!pickers::chooseItem(db, QStringLiteral("I"), QString(), true));
