@@ -273,29 +273,30 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QVariantList>("duplicate");
-        auto row = [](const char *n, QStringList f, QVariantList v, QVariantList dup) {
-            QTest::newRow(n) << QString(n) << f << v << dup;
+        QTest::addColumn<QVariantList>("other"); // a second row, so the return to the stored one shows
+        auto row = [](const char *n, QStringList f, QVariantList v, QVariantList dup, QVariantList other) {
+            QTest::newRow(n) << QString(n) << f << v << dup << other;
         };
-        row("TblFornecedores", {"Codigo", "Nome"}, {"F0001", "Um"}, {"F0001", "Dois"});
-        row("Tblitens", {"Codigo", "Nome"}, {"T0000001", "Um"}, {"t0000001", "Dois"});
-        row("TblEmpregados", {"Matricula", "Nome", "Empresa"}, {"00000042", "Um", "E"}, {"00000042", "Dois", "E"});
-        row("TblSetor", {"Setor"}, {"Obras"}, {"obras "});
-        row("TblSupervisores", {"Encarregados"}, {"José"}, {"Jose"});
-        row("TblEPI", {"Codigo", "Nome", "CA"}, {"E0000001", "Um", "5"}, {"E0000001", "Dois", "5"});
-        row("TblInsumos", {"Codigo", "Nome"}, {"I0000001", "Um"}, {"I0000001 ", "Dois"});
-        row("TblLocalizacao", {"Localizacao"}, {"Galpão"}, {"GALPÃO"});
-        row("TblTipoMaterial", {"Tipo"}, {"Aço"}, {"Aço"});
-        row("TblSemCA", {"CA"}, {"123"}, {"123"});
-        row("TblPermiteLoc", {"Local"}, {"Galpão"}, {"galpão"});
-        row("TblEstoquee", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão", 2});
-        row("TblEstoquef", {"Local", "Quantidade"}, {"Galpão", 1}, {"GALPÃO", 2});
-        row("TblEstoquei", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão ", 2});
-        row("TblSuper", {"Supervisores"}, {"Maria"}, {"maria"});
-        row("TblGerencia", {"Gerente"}, {"Sul"}, {"Sul"});
-        row("tblgrupoepi", {"codigo", "grupo"}, {"G1", "Luvas"}, {"g1", "Outro"});
-        row("TblRegFerr", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
-        row("TblRegEPI", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
-        row("TblRegistroInsumos", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1});
+        row("TblFornecedores", {"Codigo", "Nome"}, {"F0001", "Um"}, {"F0001", "Dois"}, {"F0002", "Outro"});
+        row("Tblitens", {"Codigo", "Nome"}, {"T0000001", "Um"}, {"t0000001", "Dois"}, {"T0000002", "Outro"});
+        row("TblEmpregados", {"Matricula", "Nome", "Empresa"}, {"00000042", "Um", "E"}, {"00000042", "Dois", "E"}, {"00000043", "Outro", "E"});
+        row("TblSetor", {"Setor"}, {"Obras"}, {"obras "}, {"Almox"});
+        row("TblSupervisores", {"Encarregados"}, {"José"}, {"Jose"}, {"Ana"});
+        row("TblEPI", {"Codigo", "Nome", "CA"}, {"E0000001", "Um", "5"}, {"E0000001", "Dois", "5"}, {"E0000002", "Outro", "6"});
+        row("TblInsumos", {"Codigo", "Nome"}, {"I0000001", "Um"}, {"I0000001 ", "Dois"}, {"I0000002", "Outro"});
+        row("TblLocalizacao", {"Localizacao"}, {"Galpão"}, {"GALPÃO"}, {"Pátio"});
+        row("TblTipoMaterial", {"Tipo"}, {"Aço"}, {"Aço"}, {"Cobre"});
+        row("TblSemCA", {"CA"}, {"123"}, {"123"}, {"124"});
+        row("TblPermiteLoc", {"Local"}, {"Galpão"}, {"galpão"}, {"Pátio"});
+        row("TblEstoquee", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão", 2}, {"Pátio", 3});
+        row("TblEstoquef", {"Local", "Quantidade"}, {"Galpão", 1}, {"GALPÃO", 2}, {"Pátio", 3});
+        row("TblEstoquei", {"Local", "Quantidade"}, {"Galpão", 1}, {"Galpão ", 2}, {"Pátio", 3});
+        row("TblSuper", {"Supervisores"}, {"Maria"}, {"maria"}, {"Joana"});
+        row("TblGerencia", {"Gerente"}, {"Sul"}, {"Sul"}, {"Norte"});
+        row("tblgrupoepi", {"codigo", "grupo"}, {"G1", "Luvas"}, {"g1", "Outro"}, {"G2", "Botas"});
+        row("TblRegFerr", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1}, {"00000042", "R", 2});
+        row("TblRegEPI", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1}, {"00000042", "R", 2});
+        row("TblRegistroInsumos", {"Matricula", "Tipo", "Numero"}, {"00000042", "R", 1}, {"00000042", "R", 1}, {"00000042", "R", 2});
     }
     void postingError()
     {
@@ -303,6 +304,7 @@ private slots:
         QFETCH(QStringList, fields);
         QFETCH(QVariantList, values);
         QFETCH(QVariantList, duplicate);
+        QFETCH(QVariantList, other);
         // Masters of the stock and hidden-location datasets.
         exec("INSERT IGNORE INTO itens (Codigo, Nome) VALUES ('M0000001', 'm')");
         exec("INSERT IGNORE INTO epi (Codigo, Nome, CA) VALUES ('M0000001', 'm', '9')");
@@ -319,10 +321,14 @@ private slots:
             QVERIFY(d->setValue(fields[i], values[i]));
         QCOMPARE(d->post(), PostResult::Posted);
         QCOMPARE(m_db->count(d->tableName()), before + 1);
-        const QVariant other = d->value(fields.last());
+        const QVariant stored = d->value(fields.last());
 
-        // Somewhere else first, so the return to the existing row shows.
-        d->first();
+        // Stand on another row first, so the return to the existing row shows.
+        QVERIFY(d->insert());
+        for (int i = 0; i < fields.size(); ++i)
+            QVERIFY(d->setValue(fields[i], other[i]));
+        QCOMPARE(d->post(), PostResult::Posted);
+        QCOMPARE(d->value(fields.last()), other.last());
         const bool cancelOnly = dataset.startsWith("TblReg");
         QVariantList where;
         for (const QString &f : fields)
@@ -334,13 +340,13 @@ private slots:
         QCOMPARE(db::errorCode(d->lastError()), 1062);
         QVERIFY(d->lastErrorText().contains("Duplicate"));
         QCOMPARE(d->state(), State::Browse);
-        QCOMPARE(m_db->count(d->tableName()), before + 1);
+        QCOMPARE(m_db->count(d->tableName()), before + 2);
         if (cancelOnly) {
             for (int i = 0; i < fields.size(); ++i) // the dataset did not move
                 QCOMPARE(d->value(fields[i]), where[i]);
         } else {
             QCOMPARE(d->value(fields.first()).toString(), values.first().toString()); // the stored row
-            QCOMPARE(d->value(fields.last()), other);
+            QCOMPARE(d->value(fields.last()), stored);
         }
     }
 
