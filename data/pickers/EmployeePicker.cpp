@@ -161,8 +161,9 @@ void EmployeePicker::sortBy(const QString &field)
 
 void EmployeePicker::overdueToggled(bool on)
 {
-    // The counts are taken once, when first asked for; keystrokes only filter.
-    if (on && !m_query.overdueLoaded()) {
+    // The counts are taken afresh each time the box is ticked and kept; keystrokes only
+    // filter.
+    if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_query.loadOverdueCounts(tav::today());
         QApplication::restoreOverrideCursor();

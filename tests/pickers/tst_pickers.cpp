@@ -244,6 +244,15 @@ void TestPickers::keystrokeOnlyFilters()
     QCOMPARE(w.rowCount(), 2);
     QCOMPARE(w.matriculaAt(1), QStringLiteral("00000008"));
     QVERIFY(m_db->exec(QStringLiteral("DELETE FROM empregados WHERE Matricula = '00000008'")));
+    // Ticking the box again takes the counts afresh: a return date that came due since.
+    QVERIFY(m_db->exec(QStringLiteral(
+        "INSERT INTO envioepi (contador, Matricula, Codigo, Data, Quantidade, Dtdevolver) VALUES "
+        "(900,'00000001','E9','2026-03-01',1,'2026-03-02')")));
+    w.overdueBox()->setChecked(false);
+    w.overdueBox()->setChecked(true);
+    QTest::mouseClick(w.filterButton(), Qt::LeftButton);
+    QCOMPARE(w.vencidoAt(0), 4);
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM envioepi WHERE contador = 900")));
 }
 
 void TestPickers::employeeWindowTypingAndChoice()
