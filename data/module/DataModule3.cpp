@@ -9,7 +9,7 @@
 namespace tav::dm {
 
 #ifdef TAVELMOR_HAS_UNITSTATUS
-DataModule3::UnitStatusHook unitStatusHook(); // UnitStatusFields.cpp
+DataModule3::UnitStatusHook makeUnitStatusHook(); // UnitStatusFields.cpp
 #endif
 
 namespace {
@@ -92,7 +92,7 @@ DataModule3::DataModule3(QSqlDatabase db, QObject *parent) : QObject(parent), m_
     g_current = this;
     declare();
 #ifdef TAVELMOR_HAS_UNITSTATUS
-    m_unitStatus = unitStatusHook();
+    m_unitStatus = makeUnitStatusHook();
 #endif
 }
 

@@ -5,7 +5,7 @@
 
 namespace tav::dm {
 
-DataModule3::UnitStatusHook unitStatusHook()
+DataModule3::UnitStatusHook makeUnitStatusHook()
 {
     return [](Dataset &d, int first, int last, char kind) {
         using namespace tav::status;

@@ -596,6 +596,9 @@ private slots:
             if (status)
                 status(d, first, last, kind);
         });
+#ifdef TAVELMOR_HAS_UNITSTATUS
+        QVERIFY(status);
+#endif
         ds("TblEPI")->refresh();
         QVERIFY(ds("TblEPI")->locate({"Codigo"}, {"C1"}));
         QVERIFY(!ds("TblIndiEPI")->isEmpty());
@@ -615,6 +618,28 @@ private slots:
             QCOMPARE(ds("TblIndiEPI")->value("Matricula").toString(), QString("00000042"));
         }
         m_dm->setUnitStatusHook(status);
+    }
+
+    // The whole-table unit list (the one the counter delivers from) also lets a
+    // component follow a newer delivery of its composite.
+    void wholeTableUnitsFollowComposites()
+    {
+#ifdef TAVELMOR_HAS_UNITSTATUS
+        QVERIFY(m_dm->unitStatusHook()); // the module wires it itself
+#else
+        QSKIP("no unit-status library in this tree");
+#endif
+        QVERIFY(exec("INSERT INTO indifer (Codigo, Patrimonio) VALUES ('W0000001', 'WBOX'), ('W0000001', 'WPART')"));
+        QVERIFY(exec("INSERT INTO composicaoferr (Contador, Codigo, Patrimonio, Item, coditem, patitem) "
+                     "VALUES (901, 'W0000001', 'WBOX', 'parte', 'W0000001', 'WPART')"));
+        QVERIFY(exec("INSERT INTO envioferramenta (contador, Codigo, Patrimonio, Data, Hora, Matricula, Contrato) "
+                     "VALUES (9001, 'W0000001', 'WBOX', '2024-05-02', '10:00', '00000042', 'CT9')"));
+        Dataset *all = ds("TblIndiFERT");
+        all->refresh();
+        QVERIFY(all->locate({"Codigo", "Patrimonio"}, {"W0000001", "WPART"}));
+        QCOMPARE(all->value("Status").toString(), QString("Em uso"));
+        QCOMPARE(all->value("matricula").toString(), QString("00000042"));
+        QCOMPARE(all->value("contrato").toString(), QString("CT9"));
     }
 };
 
