@@ -1,5 +1,6 @@
 #include "data/module/DataModule3.h"
 
+#include "data/locations/LocationFilter.h"
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
@@ -113,6 +114,17 @@ void DataModule3::declare()
             ds(d.name)->setMaster(ds(d.master), list(d.detailColumns), list(d.masterColumns));
     attachRules();
     attachCalculated();
+    // The locations hidden from the logged user are absent from the location table and
+    // from the stock per location (the filter in force is read at every page).
+    const std::pair<const char *, const char *> filtered[] = {
+        {"TblLocalizacao", "Localizacao"}, {"TblEstoquee", "Local"}, {"TblEstoquef", "Local"}, {"TblEstoquei", "Local"}};
+    for (const auto &[name, column] : filtered) {
+        const QString col = QString::fromLatin1(column);
+        ds(name)->setRowFilter([col] {
+            const SqlCondition c = LocationFilter::currentCondition(col);
+            return Dataset::RowCondition{c.sql, c.binds};
+        });
+    }
 }
 
 DataModule3::~DataModule3()

@@ -213,17 +213,24 @@ QVector<QVariant> Dataset::linkValues() const
 Dataset::Bound Dataset::baseWhere() const
 {
     Bound b;
-    if (!m_master)
-        return b;
     QStringList parts;
-    for (int i = 0; i < m_detailCols.size(); ++i) {
-        const QVariant v = i < m_link.size() ? m_link[i] : QVariant();
-        if (v.isNull() || !v.isValid())
-            return {QStringLiteral("1 = 0"), {}}; // no master row: no detail rows
-        const ColumnInfo *c = m_info.column(m_detailCols[i]);
-        const QString name = c ? c->name : m_detailCols[i];
-        parts << QStringLiteral("%1 = :m%2").arg(q(name)).arg(i);
-        b.binds.insert(QStringLiteral("m%1").arg(i), v);
+    if (m_master) {
+        for (int i = 0; i < m_detailCols.size(); ++i) {
+            const QVariant v = i < m_link.size() ? m_link[i] : QVariant();
+            if (v.isNull() || !v.isValid())
+                return {QStringLiteral("1 = 0"), {}}; // no master row: no detail rows
+            const ColumnInfo *c = m_info.column(m_detailCols[i]);
+            const QString name = c ? c->name : m_detailCols[i];
+            parts << QStringLiteral("%1 = :m%2").arg(q(name)).arg(i);
+            b.binds.insert(QStringLiteral("m%1").arg(i), v);
+        }
+    }
+    if (m_rowFilter) {
+        const RowCondition f = m_rowFilter();
+        if (!f.sql.isEmpty()) {
+            parts << QLatin1Char('(') + f.sql + QLatin1Char(')');
+            b.binds.insert(f.binds);
+        }
     }
     b.sql = parts.join(QStringLiteral(" AND "));
     return b;

@@ -60,6 +60,14 @@ public:
     void setMaster(Dataset *master, const QStringList &detailColumns, const QStringList &masterColumns);
     Dataset *master() const { return m_master; }
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    // A condition every read adds, with its bound values, asked anew at each read (the
+    // per-user location filter). Column names in it are fixed by code.
+    struct RowCondition {
+        QString sql;
+        QVariantMap binds;
+    };
+    using RowFilter = std::function<RowCondition()>;
+    void setRowFilter(RowFilter f) { m_rowFilter = std::move(f); }
     int pageSize() const { return m_pageSize; }
 
     // Checks the table and prepares the statements; fetches no row.
@@ -184,6 +192,7 @@ private:
     int m_pageSize = 50;
 
     QPointer<Dataset> m_master;
+    RowFilter m_rowFilter;
     QStringList m_detailCols, m_masterCols;
     QVector<QVariant> m_link;
 

@@ -1,3 +1,4 @@
+#include "data/locations/LocationFilter.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "platform/Clock.h"
@@ -641,6 +642,34 @@ private slots:
         QCOMPARE(all->value("matricula").toString(), QString("00000042"));
         QCOMPARE(all->value("contrato").toString(), QString("CT9"));
     }
+    // The locations hidden from the logged user are absent from the location table and
+    // from the stock per location; another user's (empty) filter shows them again.
+    void hiddenLocationsAreAbsent()
+    {
+        QVERIFY(exec("DELETE FROM localizacao"));
+        QVERIFY(exec("DELETE FROM estoquee"));
+        exec("INSERT INTO epi (Codigo, Nome) VALUES ('L0000001', 'luva')");
+        QVERIFY(exec("INSERT INTO localizacao (Localizacao) VALUES ('Central'), ('Obra Norte'), ('Obra Sul')"));
+        QVERIFY(exec("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES "
+                     "('L0000001', 'Central', 5), ('L0000001', 'Obra Norte', 2), ('L0000001', 'Obra Sul', 1)"));
+        auto names = [](Dataset *d, const QString &field) {
+            QStringList out;
+            d->refresh();
+            for (bool ok = d->first(); ok && !d->eof(); ok = d->next())
+                out << d->value(field).toString();
+            return out;
+        };
+        Dataset *loc = ds("TblLocalizacao"), *epi = ds("TblEPI"), *stock = ds("TblEstoquee");
+        epi->refresh();
+        QVERIFY(epi->locate({"Codigo"}, {"L0000001"}));
+        LocationFilter::setCurrent({"obra norte"}); // the server's comparison ignores case
+        QCOMPARE(names(loc, "Localizacao"), QStringList({"Central", "Obra Sul"}));
+        QCOMPARE(names(stock, "Local"), QStringList({"Central", "Obra Sul"}));
+        LocationFilter::setCurrent({});
+        QCOMPARE(names(loc, "Localizacao"), QStringList({"Central", "Obra Norte", "Obra Sul"}));
+        QCOMPARE(names(stock, "Local").size(), 3);
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestDataModule)
