@@ -1,7 +1,7 @@
 #include "data/pickers/ItemPicker.h"
 
 #include "data/pickers/RowsModel.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
