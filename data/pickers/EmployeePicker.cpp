@@ -3,7 +3,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "data/pickers/ItemPicker.h"
 
 #include "data/pickers/RowsModel.h"
+#include "data/session/Session.h"
 #include "data/view/GridLook.h"
-#include "shell/session/Session.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
