@@ -18,49 +18,14 @@ QString t(const QString &name) { return db::quoteIdentifier(name); }
 
 QVariant orNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 QVariant orNull(const QTime &h) { return h.isValid() ? QVariant(h) : QVariant(QMetaType(QMetaType::QTime)); }
-QVariant textOrNull(const QString &s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+
+// An empty text bound as '' (a null QString binds NULL, which equals nothing).
+QVariant text(const QString &s) { return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 bool same(double a, double b) { return roundTo4(a) == roundTo4(b); }
 
-QString custodyColumns(const ItemKind &k)
-{
-    const ItemKindReturn &r = itemkind::returns(k);
-    return QStringLiteral("%1, Matricula, Codigo, Data, Hora, Quantidade, Patrimonio, Contrato, Recibo, Motivo, Setor, "
-                          "Local, Uso, %2, %3, valordia, %4, %5, %6, %7, %8")
-        .arg(t(k.custodyCounter),
-             r.custodyHasSupervisor ? QStringLiteral("Supervisor") : QStringLiteral("NULL"),
-             r.custodyHasSupervisor ? QStringLiteral("Unidade") : QStringLiteral("NULL"), t(r.custodyTerm),
-             r.custodyHasCA ? QStringLiteral("CA") : QStringLiteral("NULL"),
-             r.custodyHasCA ? QStringLiteral("DtVenceCA") : QStringLiteral("NULL"),
-             r.custodyNeedsTerm ? QStringLiteral("TermoI") : QStringLiteral("NULL"), t(k.lifeColumn));
-}
-
-CustodyRow custodyFrom(const QSqlQuery &q)
-{
-    CustodyRow c;
-    c.contador = q.value(0).toInt();
-    c.matricula = q.value(1).toString();
-    c.codigo = q.value(2).toString();
-    c.data = q.value(3).toDate();
-    c.hora = q.value(4).isNull() ? QTime() : q.value(4).toTime();
-    c.quantidade = q.value(5).toDouble();
-    c.patrimonio = q.value(6).toString();
-    c.contrato = q.value(7).toString();
-    c.recibo = q.value(8).toString();
-    c.motivo = q.value(9).toString();
-    c.setor = q.value(10).toString();
-    c.local = q.value(11).toString();
-    c.uso = q.value(12).toString();
-    c.supervisor = q.value(13).toString();
-    c.unidade = q.value(14).toString();
-    c.valordia = q.value(15);
-    c.termo = q.value(16);
-    c.ca = q.value(17).toString();
-    c.dtVenceCA = q.value(18).toDate();
-    c.termoI = q.value(19).toString();
-    c.vidaUtil = q.value(20);
-    return c;
-}
+QString custodyColumns(const ItemKind &k) { return custodySelect(k); }
+CustodyRow custodyFrom(const QSqlQuery &q) { return custodyFromQuery(q); }
 
 QString totalOrPartial(bool total, const QString &nome)
 {
@@ -88,6 +53,49 @@ const QString kGone = QStringLiteral("Entrega do item não encontrado!");
 const QString kZero = QStringLiteral("Quantidade devolvida deve ser maior que zero.");
 
 } // namespace
+
+QString custodySelect(const ItemKind &k, const QString &alias)
+{
+    const ItemKindReturn &r = itemkind::returns(k);
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    auto col = [&](const QString &c) { return a + t(c); };
+    auto opt = [&](bool has, const char *c) { return has ? col(QString::fromLatin1(c)) : QStringLiteral("NULL"); };
+    QStringList cols = {col(k.custodyCounter)};
+    for (const char *c : {"Matricula", "Codigo", "Data", "Hora", "Quantidade", "Patrimonio", "Contrato", "Recibo", "Motivo",
+                          "Setor", "Local", "Uso"})
+        cols << col(QString::fromLatin1(c));
+    cols << opt(r.custodyHasSupervisor, "Supervisor") << opt(r.custodyHasSupervisor, "Unidade") << col(QStringLiteral("valordia"))
+         << col(r.custodyTerm) << opt(r.custodyHasCA, "CA") << opt(r.custodyHasCA, "DtVenceCA")
+         << opt(r.custodyNeedsTerm, "TermoI") << col(k.lifeColumn);
+    return cols.join(QStringLiteral(", "));
+}
+
+CustodyRow custodyFromQuery(const QSqlQuery &q, int o)
+{
+    CustodyRow c;
+    c.contador = q.value(o + 0).toInt();
+    c.matricula = q.value(o + 1).toString();
+    c.codigo = q.value(o + 2).toString();
+    c.data = q.value(o + 3).toDate();
+    c.hora = q.value(o + 4).isNull() ? QTime() : q.value(o + 4).toTime();
+    c.quantidade = q.value(o + 5).toDouble();
+    c.patrimonio = q.value(o + 6).toString();
+    c.contrato = q.value(o + 7).toString();
+    c.recibo = q.value(o + 8).toString();
+    c.motivo = q.value(o + 9).toString();
+    c.setor = q.value(o + 10).toString();
+    c.local = q.value(o + 11).toString();
+    c.uso = q.value(o + 12).toString();
+    c.supervisor = q.value(o + 13).toString();
+    c.unidade = q.value(o + 14).toString();
+    c.valordia = q.value(o + 15);
+    c.termo = q.value(o + 16);
+    c.ca = q.value(o + 17).toString();
+    c.dtVenceCA = q.value(o + 18).toDate();
+    c.termoI = q.value(o + 19).toString();
+    c.vidaUtil = q.value(o + 20);
+    return c;
+}
 
 // ---------------------------------------------------------------- texts
 
@@ -422,7 +430,7 @@ bool ReturnRecorder::findWriteOffIn(QSqlDatabase dbc, const ItemKind &kind, cons
     const QString lock = forUpdate ? QStringLiteral(" FOR UPDATE") : QString();
     const QVariantMap binds = {{"m", line.matricula}, {"c", line.codigo}, {"d", orNull(line.data)},
                                {"h", orNull(line.hora)}, {"t", QString(kind.letter)}, {"q", line.quantidade},
-                               {"p", line.patrimonio}};
+                               {"p", text(line.patrimonio)}};
     // The marker says which table; a row of the other table never belongs to it.
     const bool irrecoverable = line.local == kIrrecuperavel;
     const bool consumed = line.local == kConsumivel;

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -149,6 +150,11 @@ struct MultiRequest {
     bool usaLocalEscolhido = false;       // chosen rows: every row goes to localEscolhido
     QString localEscolhido;               // empty: each item's own Localizacao
 };
+
+// The columns of a custody row in the order custodyFromQuery reads them (21 columns
+// from `offset`), with an optional table alias.
+QString custodySelect(const ItemKind &kind, const QString &alias = QString());
+CustodyRow custodyFromQuery(const QSqlQuery &query, int offset = 0);
 
 class ReturnRecorder {
 public:

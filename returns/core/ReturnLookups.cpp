@@ -1,0 +1,76 @@
+#include "returns/core/ReturnLookups.h"
+
+#include "data/Db.h"
+#include "data/locations/LocationFilter.h"
+#include "data/module/Calculated.h"
+
+namespace tav::returns {
+namespace {
+std::optional<EmployeeInfo> employeeFrom(db::Query &q)
+{
+    if (!q.next())
+        return std::nullopt;
+    EmployeeInfo e;
+    e.matricula = q.value(0).toString();
+    e.nome = q.value(1).toString();
+    e.empresa = q.value(2).toString();
+    e.foto = q.value(3).toByteArray();
+    return e;
+}
+} // namespace
+
+std::optional<EmployeeInfo> ReturnLookups::empregado(const QString &matricula)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Matricula, Nome, Empresa, Foto FROM empregados WHERE Matricula = :m"), {{"m", matricula}}))
+        return std::nullopt;
+    return employeeFrom(q);
+}
+
+std::optional<EmployeeInfo> ReturnLookups::empregado(const QString &matricula, const QString &empresa)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Matricula, Nome, Empresa, Foto FROM empregados WHERE Matricula = :m AND Empresa = :e"),
+               {{"m", matricula}, {"e", empresa}}))
+        return std::nullopt;
+    return employeeFrom(q);
+}
+
+std::optional<CatalogueItem> ReturnLookups::item(const ItemKind &kind, const QString &codigo)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome, Localizacao, Unidade, Consumivel, %1 FROM %2 WHERE Codigo = :c")
+                   .arg(db::quoteIdentifier(kind.lifeColumn), db::quoteIdentifier(kind.catalogue)),
+               {{"c", codigo}})
+        || !q.next())
+        return std::nullopt;
+    CatalogueItem it;
+    it.codigo = q.value(0).toString();
+    it.nome = q.value(1).toString();
+    it.localizacao = q.value(2).toString();
+    it.unidade = q.value(3).toString();
+    it.consumivel = q.value(4).toString().trimmed().toUpper() == QLatin1String("S");
+    it.vidaUtil = q.value(5);
+    it.ultimoValor = dm::calc::ultimoValor(m_db, kind.letter.toLatin1(), it.codigo);
+    return it;
+}
+
+QStringList ReturnLookups::motivos()
+{
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Motivo FROM motivos")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+bool ReturnLookups::motivoExiste(const QString &motivo)
+{
+    // Compared exactly, as the walk over the table did (not as the server's collation).
+    return motivos().contains(motivo);
+}
+
+QStringList ReturnLookups::locais() { return LocationFilter::visibleLocations(m_db); }
+
+} // namespace tav::returns
