@@ -84,6 +84,10 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `usuarios` MODIFY `Senha` VARCHAR(255)"},
         {"19/12/2026", "ALTER TABLE `empregados` MODIFY `AssinaturaDigital` VARCHAR(255)"},
         {"19/12/2026", "ALTER TABLE `numeros` MODIFY `PasswordSmtp` VARCHAR(255)"},
+        // The return screen's lists read in the order of these indexes, page by page.
+        {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`)"},
     };
     QVector<Statement> out;
     int n = 0;

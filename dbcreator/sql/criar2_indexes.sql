@@ -121,6 +121,8 @@ ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerotermo` (`NumeroTermo`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `envioferramenta`
@@ -128,6 +130,8 @@ ALTER TABLE `envioferramenta`
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numeroresp` (`NumeroResp`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `envioepi`
@@ -135,6 +139,8 @@ ALTER TABLE `envioepi`
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numeroresp` (`NumeroResp`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
+  ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `historicoenvios`

@@ -132,5 +132,8 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (50, '08/03/2023', NOW()),
   (51, '19/12/2026', NOW()),
   (52, '19/12/2026', NOW()),
-  (53, '19/12/2026', NOW())
+  (53, '19/12/2026', NOW()),
+  (54, '19/12/2026', NOW()),
+  (55, '19/12/2026', NOW()),
+  (56, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -1,0 +1,213 @@
+#include "returns/windows/ReturnWidgets.h"
+
+#include "data/session/Session.h"
+#include "platform/Prompt.h"
+#include "shell/windows/WindowRegistry.h"
+#include "stock/windows/WindowSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace tav::returns {
+namespace {
+
+class FocusHook : public QObject {
+public:
+    FocusHook(QWidget *w, std::function<void()> enter, std::function<void()> leave)
+        : QObject(w), m_enter(std::move(enter)), m_leave(std::move(leave))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn && m_enter)
+            m_enter();
+        else if (e->type() == QEvent::FocusOut && m_leave) {
+            // A box opened by the reason's own popup is not leaving the field.
+            auto *fe = static_cast<QFocusEvent *>(e);
+            if (fe->reason() != Qt::PopupFocusReason)
+                m_leave();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_enter, m_leave;
+};
+
+} // namespace
+
+KindBoxes::KindBoxes(QCheckBox *tools, QCheckBox *epis, QCheckBox *misc, bool keepOne, QObject *parent)
+    : QObject(parent), m_boxes{tools, epis, misc}, m_keepOne(keepOne)
+{
+    const std::array<const ItemKind *, 3> &kinds = itemkind::all();
+    for (int i = 0; i < 3; ++i) {
+        QCheckBox *b = m_boxes[i];
+        const ItemKind *k = kinds[i];
+        connect(b, &QCheckBox::clicked, this, [this, b, k](bool on) {
+            if (on) {
+                for (QCheckBox *o : m_boxes)
+                    if (o != b)
+                        o->setChecked(false);
+            } else if (m_keepOne) {
+                b->setChecked(true);
+            }
+            emit changed(b->isChecked() || m_keepOne ? k : nullptr);
+        });
+    }
+}
+
+const ItemKind *KindBoxes::current() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_boxes[i]->isChecked())
+            return itemkind::all()[i];
+    return nullptr;
+}
+
+void KindBoxes::set(const ItemKind &kind)
+{
+    for (int i = 0; i < 3; ++i)
+        m_boxes[i]->setChecked(*itemkind::all()[i] == kind);
+}
+
+QCheckBox *KindBoxes::box(const ItemKind &kind) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (*itemkind::all()[i] == kind)
+            return m_boxes[i];
+    return nullptr;
+}
+
+bool KindBoxes::allowed(const ItemKind &kind)
+{
+    return session().direitos.value(kind.rightColumn) != QLatin1String("N");
+}
+
+void KindBoxes::applyRights()
+{
+    for (int i = 0; i < 3; ++i)
+        m_boxes[i]->setEnabled(allowed(*itemkind::all()[i]));
+}
+
+void onFocus(QWidget *widget, std::function<void()> enter, std::function<void()> leave)
+{
+    new FocusHook(widget, std::move(enter), std::move(leave));
+}
+
+QComboBox *reasonBox(const QStringList &motivos, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(motivos);
+    c->setCurrentText(QStringLiteral("NORMAL"));
+    return c;
+}
+
+QLineEdit *timeField(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setInputMask(QStringLiteral("90:00;_"));
+    e->setMaxLength(5);
+    return e;
+}
+
+QLineEdit *numberField(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setAlignment(Qt::AlignRight);
+    stockwin::decimalCommaToPoint(e);
+    return e;
+}
+
+double numberOf(const QLineEdit *edit)
+{
+    double v = 0;
+    return stockwin::parseQuantity(edit->text(), &v) ? v : 0.0;
+}
+
+QString numberText(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+void showPhoto(QLabel *label, const QByteArray &foto)
+{
+    QPixmap p;
+    if (!foto.isEmpty() && p.loadFromData(foto)) {
+        label->setPixmap(p.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        label->show();
+    } else {
+        label->clear();
+        label->hide();
+    }
+}
+
+void present(const Outcome &o)
+{
+    if (!o.warning.isEmpty())
+        warn(o.warning);
+    if (o.ok)
+        info(o.message);
+    else if (o.refused)
+        warn(o.message);
+    else
+        error(o.message);
+}
+
+namespace {
+DialogRunner &runner()
+{
+    static DialogRunner r;
+    return r;
+}
+} // namespace
+
+void setDialogRunner(DialogRunner r) { runner() = std::move(r); }
+
+int runDialog(QDialog &d)
+{
+    if (runner())
+        return runner()(d);
+    return d.exec();
+}
+
+bool runRegistered(const QString &name, QWidget *parent)
+{
+    QWidget *w = windowRegistry().create(name, parent);
+    if (!w)
+        return false;
+    w->setWindowFlag(Qt::Window, true);
+    if (auto *d = qobject_cast<QDialog *>(w)) {
+        runDialog(*d);
+        delete d;
+        return true;
+    }
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QEventLoop loop;
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    w->show();
+    loop.exec();
+    return true;
+}
+
+void reenableReports()
+{
+    if (!session().direitos.granted(QStringLiteral("VerRelat")))
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (QAction *a : top->findChildren<QAction *>(QStringLiteral("RelatorioseConsultas1")))
+            a->setEnabled(true);
+}
+
+} // namespace tav::returns

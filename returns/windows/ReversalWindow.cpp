@@ -1,0 +1,209 @@
+#include "returns/windows/ReversalWindow.h"
+
+#include "data/pickers/Pickers.h"
+#include "data/pickers/RowsModel.h"
+#include "data/session/Session.h"
+#include "data/view/GridLook.h"
+#include "platform/Prompt.h"
+#include "returns/windows/ReturnWidgets.h"
+#include "shell/helpers/Helpers.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tav::returns {
+namespace {
+int indexOf(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.letter == QLatin1Char('F') ? 1 : 2; }
+const ItemKind &kindAt(int t) { return t == 0 ? itemkind::epis() : t == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
+} // namespace
+
+ReversalWindow::ReversalWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_look(db), m_rev(db)
+{
+    setObjectName(QStringLiteral("TForm141"));
+    setWindowTitle(QStringLiteral("Estorna devoluções realizadas"));
+    auto *main = new QVBoxLayout(this);
+    auto *header = new QLabel(QStringLiteral("ESTORNO DE DEVOLUÇÕES"), this);
+    QFont hf = header->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.4);
+    header->setFont(hf);
+    header->setAlignment(Qt::AlignCenter);
+    main->addWidget(header);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("Edit1"));
+    m_edit->setMaxLength(8);
+    m_edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
+    top->addWidget(m_edit);
+    auto *pick = new QPushButton(QStringLiteral("..."), this);
+    pick->setObjectName(QStringLiteral("SpeedButton1"));
+    grid::fitSmallButton(pick);
+    top->addWidget(pick);
+    m_nomeLabel = new QLabel(this);
+    m_nomeLabel->setObjectName(QStringLiteral("Label3"));
+    top->addWidget(m_nomeLabel, 1);
+    m_foto = new QLabel(this);
+    m_foto->setObjectName(QStringLiteral("DBImage1"));
+    m_foto->setFixedSize(60, 70);
+    m_foto->hide();
+    top->addWidget(m_foto);
+    main->addLayout(top);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    for (int t = 0; t < 3; ++t) {
+        const ItemKind &k = kindAt(t);
+        const QString pat = t == 0 ? QStringLiteral("Referência") : QStringLiteral("Patrimônio");
+        m_models[t] = new RowsModel({QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Código"),
+                                     QStringLiteral("Nome"), QStringLiteral("Qtdade"), QStringLiteral("Motivo"), pat,
+                                     QStringLiteral("Recibo"), QStringLiteral("Local")},
+                                    this);
+        m_models[t]->setRightAligned(4);
+        auto *g = new QTableView(this);
+        g->setObjectName(t == 0 ? QStringLiteral("DBGrid2") : t == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"));
+        g->setModel(m_models[t]);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid::apply(g, {.stretchColumn = 3});
+        g->verticalHeader()->hide();
+        m_grids[t] = g;
+        m_tabs->addTab(g, t == 0 ? QStringLiteral("EPIs") : t == 1 ? QStringLiteral("Ferramentas") : QStringLiteral("Itens diversos"));
+        connect(g, &QTableView::doubleClicked, this, [this, &k](const QModelIndex &i) { estornaLinha(k, i.row()); });
+    }
+    main->addWidget(m_tabs, 1);
+    auto *hint = new QLabel(QStringLiteral("DUPLO CLIQUE NO ITEM PARA ESTORNAR A DEVOLUÇÃO DO ITEM SELECIONADO"), this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    main->addWidget(hint);
+
+    m_panel = new QGroupBox(QStringLiteral("SELEÇÃO DO TIPO DE ITEM"), this);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    auto *pl = new QVBoxLayout(m_panel);
+    pl->addWidget(new QLabel(QStringLiteral("Selecione o tipo de item para estornar a devolução"), m_panel));
+    auto *pboxes = new QHBoxLayout;
+    m_boxes[0] = new QCheckBox(QStringLiteral("EPIs"), m_panel);
+    m_boxes[1] = new QCheckBox(QStringLiteral("Ferramentas"), m_panel);
+    m_boxes[2] = new QCheckBox(QStringLiteral("Itens diversos"), m_panel);
+    for (int i = 0; i < 3; ++i) {
+        m_boxes[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        pboxes->addWidget(m_boxes[i]);
+    }
+    pboxes->addStretch(1);
+    auto *go = new QPushButton(QStringLiteral("Estornar"), m_panel);
+    go->setObjectName(QStringLiteral("sButton4"));
+    auto *hide = new QPushButton(QStringLiteral("Fecha"), m_panel);
+    hide->setObjectName(QStringLiteral("sButton2"));
+    pboxes->addWidget(go);
+    pboxes->addWidget(hide);
+    pl->addLayout(pboxes);
+    m_panel->hide();
+    main->addWidget(m_panel);
+
+    auto *bar = new QHBoxLayout;
+    auto *all = new QPushButton(QStringLiteral("Estorno de devolução total"), this);
+    all->setObjectName(QStringLiteral("sButton1"));
+    auto *close = new QPushButton(QStringLiteral("Fecha"), this);
+    close->setObjectName(QStringLiteral("sButton3"));
+    bar->addWidget(all);
+    bar->addStretch(1);
+    bar->addWidget(close);
+    main->addLayout(bar);
+    resize(900, 560);
+
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (m_edit->isModified()) {
+            m_edit->setModified(false);
+            saiMatricula();
+        }
+    });
+    connect(pick, &QPushButton::clicked, this, [this] {
+        m_edit->setText(session().MatriculaAtual);
+        pickers::chooseEmployee(m_db, this);
+        m_edit->setText(session().MatriculaAtual);
+        saiMatricula();
+    });
+    connect(all, &QPushButton::clicked, m_panel, &QWidget::show);
+    connect(hide, &QPushButton::clicked, m_panel, &QWidget::hide);
+    connect(go, &QPushButton::clicked, this, &ReversalWindow::estornaTodos);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    // The first employee with returns to reverse is proposed.
+    session().MatriculaAtual.clear();
+    const QString first = m_rev.primeiraMatricula();
+    if (!first.isEmpty()) {
+        m_edit->setText(first);
+        saiMatricula();
+    }
+}
+
+QTableView *ReversalWindow::grid(const ItemKind &kind) const { return m_grids[indexOf(kind)]; }
+QCheckBox *ReversalWindow::box(const ItemKind &kind) const { return m_boxes[indexOf(kind)]; }
+
+void ReversalWindow::saiMatricula()
+{
+    m_foto->hide();
+    if (m_edit->text().trimmed().isEmpty())
+        return;
+    const QString m = NormalizaMatricula(m_edit->text());
+    session().MatriculaAtual = m;
+    m_edit->setText(m);
+    m_nomeLabel->clear();
+    const auto e = m_look.empregado(m);
+    if (!e) {
+        warn(QStringLiteral("Matrícula não encontrada"));
+        return; // the lists stay as they were
+    }
+    m_nomeLabel->setText(e->nome);
+    m_nome = e->nome;
+    showPhoto(m_foto, e->foto);
+    m_matricula = e->matricula;
+    filtrar();
+}
+
+void ReversalWindow::filtrar()
+{
+    for (int t = 0; t < 3; ++t) {
+        m_rows[t] = m_rev.linhas(kindAt(t), m_matricula);
+        QVector<QVector<QVariant>> rows;
+        for (const ReversalRow &r : m_rows[t])
+            rows.append({r.line.data, r.line.hora.toString(QStringLiteral("HH:mm")), r.line.codigo, r.nome,
+                         r.line.quantidade, r.line.motivo, r.line.patrimonio, r.line.recibo, r.line.local});
+        m_models[t]->setRows(rows);
+    }
+}
+
+void ReversalWindow::estornaLinha(const ItemKind &kind, int row)
+{
+    const int t = indexOf(kind);
+    if (row < 0 || row >= m_rows[t].size())
+        return;
+    const ReversalRow r = m_rows[t][row];
+    if (!ask(ReturnReversal::pergunta(r.nome)))
+        return;
+    const ReversalResult res = m_rev.estorna(kind, r.line.contador);
+    if (!res.ok && !res.message.isEmpty())
+        (res.refused ? warn : error)(res.message, QString());
+    filtrar();
+}
+
+void ReversalWindow::estornaTodos()
+{
+    if (ask(ReturnReversal::perguntaTodos(m_nome)))
+        for (int t = 0; t < 3; ++t)
+            if (m_boxes[t]->isChecked())
+                m_rev.estornaTodos(kindAt(t), m_matricula);
+    m_panel->hide();
+    filtrar();
+}
+
+} // namespace tav::returns
