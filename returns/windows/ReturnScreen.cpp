@@ -412,6 +412,8 @@ void ReturnScreen::selecionaLinha(const ItemKind &k, int row, bool doubleClick)
     if (row < 0 || row >= m->rowCount())
         return;
     const HoldingRow h = m->at(row);
+    if (grid(k)->currentIndex().row() != row)
+        grid(k)->selectRow(row);
     session().MatriculaAtual = h.row.matricula;
     m_matricula->setText(h.row.matricula);
     const auto e = m_look.empregado(h.row.matricula);
