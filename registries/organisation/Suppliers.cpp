@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Counters.h"
 #include "registries/core/KeyChange.h"
+#include "registries/core/SupplierSearch.h"
 
 namespace tav::org {
 
@@ -211,17 +212,10 @@ QList<QVariantMap> SupplierRegistry::list(bool byName, QString *error) const
 
 QString SupplierRegistry::findByName(const QString &text) const
 {
-    QString t = text.trimmed().toUpper();
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Codigo, Nome FROM fornecedores WHERE (UPPER(Nome) LIKE :vNome ESCAPE '!') "
-                             "ORDER BY Codigo LIMIT 1"),
-              {{QStringLiteral("vNome"), QStringLiteral("%") + t + QStringLiteral("%")}}) &&
-        q.next())
-        return q.value(0).toString();
-    return QString();
+    QList<suppliers::Supplier> found;
+    if (!suppliers::search(m_db, text, &found) || found.isEmpty())
+        return QString();
+    return found.first().codigo;
 }
 
 } // namespace tav::org

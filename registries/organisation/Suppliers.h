@@ -52,8 +52,8 @@ public:
 
     // The grid: every supplier ordered by code or by name.
     QList<QVariantMap> list(bool byName, QString *error = nullptr) const;
-    // "Busca pelo nome": the first supplier whose name holds the text (any case; "%"
-    // and "_" are plain characters); empty when none.
+    // "Busca pelo nome": the first supplier, by name, whose name holds the text (any
+    // case; "%" and "_" are plain characters); empty when none.
     QString findByName(const QString &text) const;
 
     void setAfterStatement(std::function<bool(int)> hook) { m_after = std::move(hook); }

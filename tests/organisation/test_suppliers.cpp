@@ -135,7 +135,8 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("part, any case") << "  ferra " << "00001";
+        QTest::newRow("part, any case") << "  silva " << "00001";
+        QTest::newRow("first by name") << "ferra" << "00004";
         QTest::newRow("percent is a character") << "100%" << "00003";
         QTest::newRow("percent alone: only the name holding it") << "%" << "00003";
         QTest::newRow("underscore alone: only the name holding it") << "_" << "00004";
