@@ -76,10 +76,13 @@ private slots:
 
     void init()
     {
-        QVERIFY(tdb->truncate({"itens", "epi", "insumos", "estoquef", "estoquee", "estoquei", "indifer", "indiepi",
+        // DELETE, not TRUNCATE: table-definition changes racing the other test
+        // programs' catalogue reads have brought the shared test server down.
+        for (const char *t : {"itens", "epi", "insumos", "estoquef", "estoquee", "estoquei", "indifer", "indiepi",
                                "indiidi", "manutencao", "histmanut", "irrecuperavel", "afericao", "testes",
                                "ferramentas", "aenviarepi", "envioepi", "envioferramenta", "saidainsumos", "vendas",
-                               "emprestimos"}));
+                               "emprestimos"})
+            QVERIFY(tdb->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
         QVERIFY(tdb->exec(QStringLiteral("INSERT INTO itens (Codigo, Nome, Unidade, Quantidade) VALUES "
                                          "('00000001', 'Furadeira', 'UN', 5)")));
         QVERIFY(tdb->exec(QStringLiteral("INSERT INTO epi (Codigo, Nome, Unidade, Quantidade) VALUES "
