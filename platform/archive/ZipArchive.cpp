@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <unzip.h>
 #include <zip.h>
@@ -12,6 +13,9 @@
 namespace tav::archive {
 
 namespace {
+
+// The longest name of one folder or file the file systems we unpack into take.
+constexpr qsizetype kMaxNameBytes = 255;
 
 struct UnzCloser {
     void operator()(void *z) const { if (z) unzClose(z); }
@@ -74,15 +78,23 @@ ExtractResult extractAll(const QString &zipPath, const QString &destDir, const L
     if (rc != UNZ_OK)
         return fail(Failure::Corrupt, QStringLiteral("o arquivo zip não tem entradas legíveis"));
     QByteArray buf(64 * 1024, '\0');
+    QSet<QString> seen;
     while (rc == UNZ_OK) {
         if (++count > limits.maxEntries)
             return fail(Failure::TooLarge, QStringLiteral("o arquivo zip tem entradas demais"));
         unz_file_info64 info{};
-        char nameBuf[1024];
-        if (unzGetCurrentFileInfo64(zip.get(), &info, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return fail(Failure::Corrupt, QStringLiteral("entrada ilegível no arquivo zip"));
-        const QString rawName = (info.flag & (1 << 11)) ? QString::fromUtf8(nameBuf)
-                                                         : QString::fromLatin1(nameBuf);
+        // The name is read into a buffer of its own length (plus the terminator minizip
+        // writes only when there is room for it).
+        QByteArray nameBytes(qsizetype(info.size_filename) + 1, '\0');
+        if (unzGetCurrentFileInfo64(zip.get(), &info, nameBytes.data(), uLong(nameBytes.size()), nullptr, 0,
+                                    nullptr, 0)
+            != UNZ_OK)
+            return fail(Failure::Corrupt, QStringLiteral("entrada ilegível no arquivo zip"));
+        nameBytes.truncate(qsizetype(info.size_filename));
+        const QString rawName = (info.flag & (1 << 11)) ? QString::fromUtf8(nameBytes)
+                                                         : QString::fromLatin1(nameBytes);
         const bool isDir = rawName.endsWith(QLatin1Char('/')) || rawName.endsWith(QLatin1Char('\\'));
         const QString rel = safeEntryPath(rawName);
         if (rel.isEmpty() && !(isDir && QDir::cleanPath(rawName) == QLatin1String(".")))
@@ -90,6 +102,22 @@ ExtractResult extractAll(const QString &zipPath, const QString &destDir, const L
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + rel);
         if (!target.startsWith(root + QLatin1Char('/')) && target != root)
             return fail(Failure::UnsafeName, QStringLiteral("caminho não permitido: %1").arg(rawName), rawName);
+        for (const QString &part : rel.split(QLatin1Char('/')))
+            if (QFile::encodeName(part).size() > kMaxNameBytes)
+                return fail(Failure::UnsafeName, QStringLiteral("nome longo demais: %1...").arg(rawName.left(60)),
+                            rawName);
+        // A link could point the next entry, or the program, anywhere.
+        const bool unixMade = ((info.version >> 8) & 0xff) == 3;
+        const unsigned type = unixMade ? unsigned(info.external_fa >> 16) & 0170000u : 0u;
+        if (type == 0120000u)
+            return fail(Failure::Link, QStringLiteral("ligação simbólica: %1").arg(rawName), rawName);
+        if (type != 0 && type != 0100000u && type != 0040000u)
+            return fail(Failure::UnsafeName, QStringLiteral("entrada que não é arquivo nem pasta: %1").arg(rawName),
+                        rawName);
+        // Two entries of one name: which one would win is up to the order of unpacking.
+        if (!isDir && seen.contains(rel))
+            return fail(Failure::Duplicate, QStringLiteral("entrada repetida: %1").arg(rel), rawName);
+        seen.insert(rel);
 
         if (isDir) {
             if (!QDir().mkpath(target))
@@ -134,7 +162,6 @@ ExtractResult extractAll(const QString &zipPath, const QString &destDir, const L
             }
             out.close();
             total += written;
-            const bool unixMade = ((info.version >> 8) & 0xff) == 3;
             const int mode = unixMade ? int((info.external_fa >> 16) & 0777) : 0644;
             out.setPermissions(toPermissions(mode ? mode : 0644));
             result.files << rel;
@@ -158,7 +185,8 @@ bool writeZip(const QString &zipPath, const QList<Entry> &entries, QString *erro
     bool ok = true;
     for (const Entry &e : entries) {
         zip_fileinfo fi{};
-        fi.external_fa = uLong(0100000 | (e.mode & 07777)) << 16;
+        // A mode with a file type (a link, 0120777) keeps it; otherwise a regular file.
+        fi.external_fa = uLong((e.mode & 0170000) ? e.mode : (0100000 | (e.mode & 07777))) << 16;
         const QByteArray name = e.name.toUtf8();
         // version made by: 3 (unix) in the high byte, so the permissions are read back.
         if (zipOpenNewFileInZip4_64(z, name.constData(), &fi, nullptr, 0, nullptr, 0, nullptr,

@@ -15,7 +15,8 @@ struct Limits {
     int maxEntries = 10000;
 };
 
-enum class Failure { None, Corrupt, UnsafeName, TooLarge, WriteError };
+// Link: a symbolic-link entry; Duplicate: two file entries of one path.
+enum class Failure { None, Corrupt, UnsafeName, Link, Duplicate, TooLarge, WriteError };
 
 struct ExtractResult {
     Failure failure = Failure::None;
@@ -36,7 +37,7 @@ ExtractResult extractAll(const QString &zipPath, const QString &destDir, const L
 struct Entry {
     QString name;
     QByteArray data;
-    int mode = 0644; // unix permissions stored with the entry
+    int mode = 0644; // unix permissions stored with the entry (with a type, 0120777: a link)
 };
 bool writeZip(const QString &zipPath, const QList<Entry> &entries, QString *errorText = nullptr);
 

@@ -14,9 +14,13 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tav {
 
@@ -52,6 +56,24 @@ bool endsAsCompleteDump(const QString &path)
     return end.mid(nl + 1).startsWith("-- Dump completed on");
 }
 
+// The option file of a dump holds the database password; its name carries the pid
+// of the program that made it, so a later start can tell a leftover from a live one.
+QString optionFilePrefix() { return QStringLiteral("tavelmor-backup-"); }
+
+// An empty file only the owner can read and write, created afresh (a file or link
+// of that name is removed first).
+bool createOwnerOnly(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    ::unlink(p.constData());
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
 BackupResult failed(const QString &file, const QString &error)
 {
     BackupResult r;
@@ -62,6 +84,27 @@ BackupResult failed(const QString &file, const QString &error)
 }
 
 } // namespace
+
+int DatabaseBackup::removeLeftoverOptionFiles(const QString &tempFolder)
+{
+    const QDir dir(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
+    int removed = 0;
+    const QFileInfoList found = dir.entryInfoList({optionFilePrefix() + QStringLiteral("*.cnf")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : found) {
+        if (fi.isSymLink() || fi.ownerId() != ::getuid())
+            continue;
+        // tavelmor-backup-<pid>-XXXXXX.cnf: a program still running keeps its own.
+        const QString rest = fi.fileName().mid(optionFilePrefix().size());
+        bool isPid = false;
+        const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong(&isPid);
+        if (isPid && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        if (QFile::remove(fi.filePath()))
+            ++removed;
+    }
+    return removed;
+}
 
 bool backupAtExitWanted(const QString &settingValue)
 {
@@ -122,9 +165,14 @@ BackupResult DatabaseBackup::dumpTo(const QString &targetFile)
     const QString dir = QFileInfo(targetFile).absolutePath();
     if (!QDir().mkpath(dir))
         return failed(targetFile, QStringLiteral("não foi possível criar a pasta \"%1\"").arg(dir));
+    // A dump holds every employee's data, the password hashes and the mail password:
+    // the folder and its files are the owner's only, whatever the umask.
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
 
     // The password reaches the tool in a file only we can read, never on its command line.
-    QTemporaryFile options(QDir(QDir::tempPath()).filePath(QStringLiteral("tavelmor-backup-XXXXXX.cnf")));
+    QTemporaryFile options(QDir(QDir::tempPath())
+                               .filePath(optionFilePrefix() + QString::number(::getpid())
+                                         + QStringLiteral("-XXXXXX.cnf")));
     if (!options.open())
         return failed(targetFile, QStringLiteral("não foi possível criar o arquivo temporário de opções"));
     options.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -133,7 +181,9 @@ BackupResult DatabaseBackup::dumpTo(const QString &targetFile)
 
     // Written aside, and put in place only when complete.
     const QString partial = targetFile + QStringLiteral(".incompleto");
-    QFile::remove(partial);
+    if (!createOwnerOnly(partial))
+        return failed(targetFile, QStringLiteral("não foi possível criar o arquivo \"%1\": %2")
+                                      .arg(partial, QString::fromLocal8Bit(std::strerror(errno))));
 
     const db::Params &c = m_settings.connection;
     QStringList args{QStringLiteral("--defaults-extra-file=") + options.fileName()};

@@ -47,6 +47,11 @@ public:
     // the exit goes on.
     BackupResult BackupNaSaida(bool showWaitWindow = true);
 
+    // The option files (with the database password) left in the temporary folder by a
+    // program killed during a dump; those of a program still running are kept.
+    // Returns how many were removed.
+    static int removeLeftoverOptionFiles(const QString &tempFolder = QString());
+
 private:
     BackupSettings m_settings;
 };

@@ -8,6 +8,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tav::company {
 
 Entry Entry::trimmed() const
@@ -66,6 +69,12 @@ List read(const QString &path)
         l.exists = true;
         return l;
     }
+    // Every company's database password is in it: closed to other users, on the
+    // file actually opened.
+    struct stat st;
+    if (::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) != 0)
+        ::fchmod(f.handle(), st.st_mode & 0700);
     // A hand-edited list is small; a huge file is not a list.
     const QByteArray bytes = f.read(1 << 20);
     return parse(bytes);

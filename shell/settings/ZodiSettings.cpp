@@ -9,8 +9,14 @@
 #include "shell/skins/Skins.h"
 #include "shell/update/UpdateSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace tav::zodi {
 
@@ -140,7 +146,17 @@ LocalSettings readLocalSettings(const QString &path)
         file.setValue(kSkin, kTelaEmbutida, s.telaEmbutida);
     }
     // A file that cannot be written (read-only, full disk) still gives its values.
-    s.saved = file.save();
+    s.saved = file.save(&s.saveError);
+    if (s.saved) {
+        // Nothing needed writing now, but the next change would be lost as well.
+        const QByteArray p = QFile::encodeName(path);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if ((QFileInfo::exists(path) && ::access(p.constData(), W_OK) != 0)
+            || ::access(folder.constData(), W_OK | X_OK) != 0) {
+            s.saved = false;
+            s.saveError = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
     return s;
 }
 
@@ -157,6 +173,20 @@ void applyToSession(const LocalSettings &s, Session &session, const QString &pat
     session.NomeSkin = s.skin;
     session.CaminhoIni = path;
     sheet::setExportFolder(s.exportFolder); // blank goes back to the documents folder
+}
+
+bool warnNotSaved(const LocalSettings &s, const QString &path)
+{
+    static bool warned = false;
+    if (s.saved || warned)
+        return false;
+    warned = true;
+    QString text = QStringLiteral("As configurações não foram salvas: o arquivo \"%1\" não pode ser gravado.")
+                       .arg(QDir::toNativeSeparators(path));
+    if (!s.saveError.isEmpty())
+        text += QStringLiteral("\n") + s.saveError;
+    tav::warn(text);
+    return true;
 }
 
 LocalSettings leConfiguracao(Session &session, const QString &path)

@@ -98,7 +98,8 @@ struct LocalSettings {
     QString backup;
     QString telaEmbutida;
     QString exportFolder;  // [Planilha] Pasta, trimmed; blank: the documents folder
-    bool saved = true;     // false when writing the defaults back failed (ignored)
+    bool saved = true;     // false when the file could not be written
+    QString saveError;     // why, when not saved
 
     bool acessaFTPOn() const { return isSim(acessaFTP); }
     bool biometricoOn() const { return isSim(biometrico); }
@@ -112,6 +113,10 @@ LocalSettings readLocalSettings(const QString &path = defaultPath());
 // Copies what the main program keeps into its session record, and sets the folder
 // of spreadsheet exports.
 void applyToSession(const LocalSettings &s, Session &session, const QString &path = defaultPath());
+
+// The start-up's warning, once per run of the program, when the settings could not
+// be written. True when it was shown now.
+bool warnNotSaved(const LocalSettings &s, const QString &path = defaultPath());
 
 // The start-up's reading: readLocalSettings, the session's fields, and the skin
 // applied. The network update check and the menu item belong to the main window.

@@ -99,6 +99,8 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     // Windows that open others by name do it the way the main menu does.
     setWindowOpener([w = m_window.get()](const QString &name) { return w->openWindow(name); });
     update::setSettingsSavedHandler([this] { settingsSaved(); });
+    // A dump's option file holds the database password; one left by a killed program goes.
+    DatabaseBackup::removeLeftoverOptionFiles();
 }
 
 void ProgramShell::settingsSaved()
@@ -147,6 +149,7 @@ void ProgramShell::buildSteps()
     st.readSettings = [this] {
         // LeConfiguracao: the session's fields and the skin.
         const zodi::LocalSettings local = zodi::leConfiguracao(m_session);
+        zodi::warnNotSaved(local);
         if (!local.caminho.trimmed().isEmpty()) {
             WaitWindowFeedback feedback;
             Updater updater(zodi::updateSettings(), &feedback);

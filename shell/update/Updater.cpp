@@ -407,6 +407,14 @@ bool Updater::install(Program p)
         switch (r.failure) {
         case archive::Failure::UnsafeName:
             say(QStringLiteral("A atualização foi recusada: o arquivo \"%1\" contém um caminho não permitido: \"%2\".")
+                    .arg(k.archive, r.entry.size() > 120 ? r.entry.left(120) + QStringLiteral("...") : r.entry));
+            break;
+        case archive::Failure::Link:
+            say(QStringLiteral("A atualização foi recusada: o arquivo \"%1\" contém uma ligação simbólica: \"%2\".")
+                    .arg(k.archive, r.entry));
+            break;
+        case archive::Failure::Duplicate:
+            say(QStringLiteral("A atualização foi recusada: o arquivo \"%1\" contém duas entradas \"%2\".")
                     .arg(k.archive, r.entry));
             break;
         case archive::Failure::TooLarge:
@@ -421,6 +429,19 @@ bool Updater::install(Program p)
                     .arg(k.archive, r.error));
         }
         return done(false);
+    }
+    // An update replaces programs and their companions, never the settings and logs
+    // of the data folder.
+    for (const QString &rel : r.files) {
+        const QString name = QFileInfo(rel).fileName();
+        for (const char *kept : {"Zodi.ini", "Configura.cfg", "instalacao.ini", "LogErro.txt"}) {
+            if (name.compare(QLatin1String(kept), Qt::CaseInsensitive) == 0) {
+                say(QStringLiteral("A atualização foi recusada: o arquivo \"%1\" contém \"%2\", um arquivo de "
+                                   "configuração, que uma atualização não substitui.")
+                        .arg(k.archive, rel));
+                return done(false);
+            }
+        }
     }
     const QString newProgram = QDir(unpacked).filePath(k.program);
     if (!r.files.contains(k.program) || !QFileInfo(newProgram).isFile()) {

@@ -17,6 +17,13 @@ QString notFound(const QString &codigo)
     return QStringLiteral("Item %1 não está cadastrado; o estoque não foi movimentado.").arg(codigo);
 }
 
+QString unregistered(const QString &local)
+{
+    return QStringLiteral("O local de armazenagem \"%1\" não está cadastrado (pode ter sido excluído "
+                          "por outra estação); o estoque não foi movimentado.")
+        .arg(local);
+}
+
 } // namespace
 
 double roundTo4(double v)
@@ -51,6 +58,40 @@ bool StockService::moveLocationRowIn(QSqlDatabase dbc, const ItemKind &kind, con
     return true;
 }
 
+bool StockService::lockLocationIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
+                                  const QString &local, QSqlError *err, QString *refusal)
+{
+    // The empty name is no registry row: nothing can delete or rename it.
+    if (local.isEmpty())
+        return true;
+    // In share mode: a deletion or rename of the location (which locks the row for
+    // update first) waits for this movement, or this movement waits for it and
+    // then sees the row gone.
+    db::Query reg(dbc);
+    if (!reg.run(QStringLiteral("SELECT 1 FROM localizacao WHERE Localizacao = :l LOCK IN SHARE MODE"),
+                 {{"l", local}})) {
+        if (err)
+            *err = reg.lastError();
+        return false;
+    }
+    if (reg.next())
+        return true;
+    // No registry row: a stock row kept from before the registry keeps moving; a
+    // new row under a name the registry does not have is refused.
+    db::Query row(dbc);
+    if (!row.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Local = :l").arg(t(kind.stockTable)),
+                 {{"c", codigo}, {"l", local}})) {
+        if (err)
+            *err = row.lastError();
+        return false;
+    }
+    if (row.next())
+        return true;
+    if (refusal)
+        *refusal = unregistered(local);
+    return false;
+}
+
 bool StockService::movimentaEstoqueIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
                                       const QString &local, double q, QSqlError *err,
                                       QString *refusal)
@@ -60,6 +101,8 @@ bool StockService::movimentaEstoqueIn(QSqlDatabase dbc, const ItemKind &kind, co
             *refusal = QStringLiteral("Quantidade inválida.");
         return false;
     }
+    if (!lockLocationIn(dbc, kind, codigo, local, err, refusal))
+        return false;
     // The catalogue row first: every mover of an item locks it in the same order.
     db::Query cat(dbc);
     if (!cat.run(QStringLiteral("UPDATE %1 SET Quantidade = COALESCE(Quantidade, 0) + :q WHERE Codigo = :c")
@@ -98,6 +141,9 @@ StockResult StockService::transfereLocal(const ItemKind &kind, const QString &co
     QString refusal, error;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
         refusal.clear();
+        if (!lockLocationIn(m_db, kind, codigo, origem, err, &refusal)
+            || !lockLocationIn(m_db, kind, codigo, destino, err, &refusal))
+            return false;
         // Lock the catalogue row (the same order as every movement) and make sure
         // the item exists; the total itself does not change.
         db::Query lock(m_db);
@@ -129,7 +175,9 @@ bool StockService::retiraDoLocalIn(QSqlDatabase dbc, const ItemKind &kind, const
             *refusal = QStringLiteral("Quantidade inválida.");
         return false;
     }
-    // Catalogue row first, as every movement locks it, then the location's row.
+    // The registry row, the catalogue row, then the location's row, as every movement.
+    if (!lockLocationIn(dbc, kind, codigo, local, err, refusal))
+        return false;
     db::Query cat(dbc);
     if (!cat.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(t(kind.catalogue)),
                  {{"c", codigo}})) {

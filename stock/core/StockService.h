@@ -74,6 +74,11 @@ public:
     static bool retiraDoLocalIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
                                 const QString &local, double q, QSqlError *err, QString *refusal,
                                 bool *insufficient, double *saldo);
+    // The location's registry row in share mode, so a deletion or rename of it
+    // cannot interleave with the movement. Without a registry row only an existing
+    // stock row of the item may move (*refusal set otherwise); the empty name moves.
+    static bool lockLocationIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
+                               const QString &local, QSqlError *err, QString *refusal);
     static bool moveLocationRowIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
                                   const QString &local, double q, QSqlError *err);
     // A move between two locations inside the caller's transaction: the catalogue

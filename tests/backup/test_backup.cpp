@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace tav;
 
@@ -299,6 +300,55 @@ private slots:
             QVERIFY(args.contains(o));
         QCOMPARE(args.last(), m_db->name());
         QCOMPARE(readFile(target), QByteArray("-- Dump completed on 2026-03-05 10:00:00\n"));
+    }
+
+    // Under the usual umask 022: the fresh folder 0700, the file being written and the
+    // finished dump 0600 (a dump holds the mail password and every employee's data).
+    void ownerOnlyModes()
+    {
+        const mode_t saved = ::umask(022);
+        BackupSettings s = settings();
+        s.backupFolder = QDir(m_folder->path()).filePath("novo/backup");
+        // $$ is the tool's shell, whose standard output is the partial file
+        s.dumpTool = fakeTool("echo \"outperms=$(stat -L -c %a /proc/$$/fd/1) dirperms=$(stat -c %a \"$(dirname \"$(readlink /proc/$$/fd/1)\")\")\" >> \"$log\"\n"
+                              "echo '-- Dump completed on 2026-03-05 10:00:00'\n");
+        DatabaseBackup b(s);
+        const BackupResult r = b.dumpTo(b.filePath(BackupKind::Requested));
+        // an existing folder of a looser mode is tightened too
+        QVERIFY(QFile::setPermissions(s.backupFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::ExeOther));
+        const BackupResult again = b.dumpTo(b.filePath(BackupKind::AtExit));
+        ::umask(saved);
+        QVERIFY2(r.ok() && again.ok(), qPrintable(r.error + again.error));
+        const QString log = QString::fromUtf8(readFile(QDir(m_toolDir->path()).filePath("fake-dump.log")));
+        QVERIFY2(log.contains("outperms=600 dirperms=700"), qPrintable(log));
+        struct stat st;
+        for (const QString &f : {r.file, again.file}) {
+            QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
+        QCOMPARE(::stat(QFile::encodeName(s.backupFolder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    }
+
+    // The option file (with the password) of a dump whose program was killed is
+    // removed at the next start; that of a program still running is kept.
+    void leftoverOptionFilesRemoved()
+    {
+        QTemporaryDir tmp;
+        // a pid above the kernel's largest: no such process
+        const QString dead = tmp.filePath(QStringLiteral("tavelmor-backup-%1-AbC123.cnf").arg(4194304 + 7));
+        const QString older = tmp.filePath("tavelmor-backup-Xy12Zq.cnf"); // before the pid was in the name
+        const QString alive = tmp.filePath(QStringLiteral("tavelmor-backup-%1-QwErTy.cnf").arg(QCoreApplication::applicationPid()));
+        const QString other = tmp.filePath("outro-arquivo.cnf");
+        for (const QString &f : {dead, older, alive, other})
+            writeFile(f, "[client]\npassword=\"x\"\n");
+        QCOMPARE(DatabaseBackup::removeLeftoverOptionFiles(tmp.path()), 2);
+        QVERIFY(!QFile::exists(dead));
+        QVERIFY(!QFile::exists(older));
+        QVERIFY(QFile::exists(alive));
+        QVERIFY(QFile::exists(other));
     }
 
     void settingValue_data()

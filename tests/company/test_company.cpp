@@ -95,6 +95,25 @@ private slots:
         QCOMPARE(prompt.messages.size(), 1);
     }
 
+    // Reading the list closes it to other users: it holds every company's password.
+    void listTightenedToOwner()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Configura.cfg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#Matriz\r\nlocalhost\r\nmatriz\r\n3306\r\nroot\r\nsegredo\r\n");
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+        const company::List l = company::read(path);
+        QCOMPARE(l.entries.size(), 1);
+        QCOMPARE(l.entries.first().password, QStringLiteral("segredo"));
+        QCOMPARE(QFile::permissions(path),
+                 QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                          | QFileDevice::WriteUser));
+    }
+
     void choice()
     {
         Session s;

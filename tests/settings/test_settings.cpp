@@ -172,6 +172,39 @@ private slots:
         QCOMPARE(readAll(path()), QByteArray("[BASE DE DADOS]\r\nDataBase=ro\r\n"));
     }
 
+    // Settings that cannot be written give one warning in the run, not silence.
+    void unsavedSettingsWarnOnce()
+    {
+        test::ScriptedPrompt prompt;
+        prompt.answers << Prompt::Yes;
+        writeAll(path(), "[BASE DE DADOS]\r\nDataBase=ok\r\n");
+        const zodi::LocalSettings ok = zodi::readLocalSettings(path());
+        QVERIFY(ok.saved);
+        QVERIFY(!zodi::warnNotSaved(ok, path()));
+        prompt.messages.clear();
+        // A folder that is a file: no one, root included, can write there.
+        writeAll(m_dir.filePath(QStringLiteral("arquivo")), "x");
+        const QString unwritable = m_dir.filePath(QStringLiteral("arquivo/Zodi.ini"));
+        for (int start = 0; start < 2; ++start) {
+            prompt.answers << Prompt::Yes;
+            const zodi::LocalSettings s = zodi::readLocalSettings(unwritable);
+            QVERIFY(!s.saved);
+            QVERIFY(!s.saveError.isEmpty());
+            QCOMPARE(zodi::warnNotSaved(s, unwritable), start == 0);
+        }
+        const QStringList warnings = prompt.allMessages().filter(QStringLiteral("não foram salvas"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("arquivo/Zodi.ini")), qPrintable(warnings.first()));
+        if (::geteuid() != 0) {
+            // A read-only file with nothing to write now is found out as well.
+            writeAll(path(), readAll(path()));
+            QFile::setPermissions(path(), QFileDevice::ReadOwner);
+            const zodi::LocalSettings ro = zodi::readLocalSettings(path());
+            QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QVERIFY(!ro.saved);
+        }
+    }
+
     void yesNoWords_data()
     {
         QTest::addColumn<QString>("value");

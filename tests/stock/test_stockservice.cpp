@@ -2,6 +2,8 @@
 // per-location row move together, atomically, under concurrent workstations.
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "shell/session/Session.h"
+#include "stock/core/LocationRegistry.h"
 #include "stock/core/StockService.h"
 #include "tests/support/TestDatabase.h"
 
@@ -50,6 +52,9 @@ private slots:
     {
         tdb = std::make_unique<test::TestDatabase>();
         QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
+        // The locations the cases move stock into (a new stock row needs a registry row).
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO localizacao (Localizacao) VALUES ('Depósito'), ('Outro'), "
+                                         "('A'), ('B'), ('B0'), ('B1'), ('B2'), ('B3'), ('C'), ('Vazio')")));
     }
     void cleanupTestCase() { tdb.reset(); }
 
@@ -134,6 +139,161 @@ private slots:
         QVERIFY(!s.transfereLocal(k, QStringLiteral("00000099"), QStringLiteral("A"), QStringLiteral("B"), 1).ok);
         QCOMPARE(tdb->count(k.stockTable), qint64(0));
         QVERIFY(!s.ajustaTotal(k, QStringLiteral("00000099"), 0, 3).ok);
+    }
+
+    // Whether a movement may create or move the stock row of a location, by the
+    // location's registry row.
+    void registryDecidesNewRows_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<bool>("legacyRow"); // a stock row of the item exists before
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("registered, new row") << "Depósito" << false << true;
+        QTest::newRow("registered, case differs") << "depósito" << false << true;
+        QTest::newRow("unregistered, legacy row") << "Antigo" << true << true;
+        QTest::newRow("unregistered, no row") << "Nunca" << false << false;
+        QTest::newRow("empty name") << "" << false << true;
+    }
+    void registryDecidesNewRows()
+    {
+        QFETCH(QString, local);
+        QFETCH(bool, legacyRow);
+        QFETCH(bool, moves);
+        const ItemKind &k = itemkind::tools();
+        const QString code = QStringLiteral("00000005");
+        resetItem(k, code, 10.0);
+        if (legacyRow)
+            setRow(k, code, local, 10.0);
+        StockService s(tdb->db());
+        const StockResult in = s.movimentaEstoque(k, code, local, 2);
+        QVERIFY2(in.ok == moves, qPrintable(in.error));
+        if (moves)
+            return;
+        QVERIFY2(in.error.contains(QStringLiteral("\"%1\"").arg(local)), qPrintable(in.error));
+        QVERIFY(!s.retiraDoLocal(k, code, local, 1).ok);
+        QVERIFY(!s.transfereLocal(k, code, QStringLiteral("C"), local, 1).ok);
+        QCOMPARE(total(k, code).toDouble(), 10.0);
+        QCOMPARE(tdb->count(k.stockTable), qint64(0));
+    }
+
+    // Two workstations: one moves stock into a location while the other deletes or
+    // renames it. Either the movement lands first (the delete is refused, the rename
+    // carries the row along) or the registry change wins and the movement is refused;
+    // never a stock row under a name the registry no longer has.
+    void registryChangeAndMovementNeverInterleave_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("delete") << false;
+        QTest::newRow("rename") << true;
+    }
+    void registryChangeAndMovementNeverInterleave()
+    {
+        QFETCH(bool, rename);
+        const ItemKind &k = itemkind::epis();
+        const QString code = QStringLiteral("00000050");
+        const db::Params params = tdb->params();
+        constexpr int rounds = 30;
+        int movedFirst = 0, changedFirst = 0;
+        for (int i = 0; i < rounds; ++i) {
+            resetItem(k, code, 0.0);
+            const QString name = QStringLiteral("Corrida %1").arg(i), renamed = name + QStringLiteral(" nova");
+            QVERIFY(tdb->exec(QStringLiteral("DELETE FROM localizacao WHERE Localizacao LIKE 'Corrida%'")));
+            QVERIFY(tdb->exec(QStringLiteral("INSERT INTO localizacao VALUES ('%1')").arg(name)));
+            std::atomic<int> ready{0};
+            StockResult moved;
+            LocationRegistry::Result changed;
+            auto wait = [&ready] {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+            };
+            std::unique_ptr<QThread> mover(QThread::create([&] {
+                {
+                    QSqlDatabase c = db::connect(QStringLiteral("mover"), params);
+                    StockService s(c);
+                    wait();
+                    // Staggered starts, so both orders and the overlaps between them occur.
+                    QThread::usleep((i % 10) * 400);
+                    moved = s.movimentaEstoque(k, code, name, 4);
+                }
+                db::disconnect(QStringLiteral("mover"));
+            }));
+            std::unique_ptr<QThread> registry(QThread::create([&] {
+                {
+                    QSqlDatabase c = db::connect(QStringLiteral("registry"), params);
+                    LocationRegistry reg(c);
+                    const Session admin;
+                    wait();
+                    changed = rename ? reg.renomeia(admin, name, renamed) : reg.exclui(admin, name);
+                }
+                db::disconnect(QStringLiteral("registry"));
+            }));
+            mover->start();
+            registry->start();
+            QVERIFY(mover->wait(60000));
+            QVERIFY(registry->wait(60000));
+
+            const qint64 underOld = tdb->count(k.stockTable, QStringLiteral("Local = '%1'").arg(name));
+            const qint64 underNew = tdb->count(k.stockTable, QStringLiteral("Local = '%1'").arg(renamed));
+            const qint64 registered = tdb->count(QStringLiteral("localizacao"),
+                                                 QStringLiteral("Localizacao = '%1'").arg(name));
+            const double tot = total(k, code).toDouble();
+            if (!rename) {
+                if (moved.ok) {
+                    ++movedFirst;
+                    QCOMPARE(changed.outcome, LocationRegistry::Outcome::InUse);
+                    QCOMPARE(registered, qint64(1));
+                    QCOMPARE(underOld, qint64(1));
+                    QCOMPARE(tot, 4.0);
+                } else {
+                    ++changedFirst;
+                    QVERIFY2(moved.error.contains(name), qPrintable(moved.error));
+                    QCOMPARE(changed.outcome, LocationRegistry::Outcome::Done);
+                    QCOMPARE(registered, qint64(0));
+                    QCOMPARE(underOld, qint64(0));
+                    QCOMPARE(tot, 0.0);
+                }
+            } else {
+                QCOMPARE(changed.outcome, LocationRegistry::Outcome::Done);
+                QCOMPARE(underOld, qint64(0));
+                QCOMPARE(registered, qint64(0));
+                QCOMPARE(underNew, qint64(moved.ok ? 1 : 0));
+                QCOMPARE(tot, moved.ok ? 4.0 : 0.0);
+                ++(moved.ok ? movedFirst : changedFirst);
+            }
+        }
+        qInfo("movement first %d, registry change first %d", movedFirst, changedFirst);
+    }
+
+    // A movement that holds the location (its transaction still open) makes the
+    // delete wait, and the delete then sees the new stock row.
+    void deleteWaitsForAMovementInProgress()
+    {
+        const ItemKind &k = itemkind::miscellaneous();
+        const QString code = QStringLiteral("00000051");
+        resetItem(k, code, 0.0);
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO localizacao VALUES ('Em uso')")));
+        QSqlDatabase mover = tdb->connect(QStringLiteral("holding"));
+        db::Transaction tx(mover);
+        QSqlError err;
+        QString refusal;
+        QVERIFY(StockService::movimentaEstoqueIn(mover, k, code, QStringLiteral("Em uso"), 2, &err, &refusal));
+
+        LocationRegistry::Result deleted;
+        const db::Params params = tdb->params();
+        std::unique_ptr<QThread> registry(QThread::create([&] {
+            {
+                QSqlDatabase c = db::connect(QStringLiteral("deleter"), params);
+                deleted = LocationRegistry(c).exclui(Session(), QStringLiteral("Em uso"));
+            }
+            db::disconnect(QStringLiteral("deleter"));
+        }));
+        registry->start();
+        QVERIFY(!registry->wait(700)); // held by the movement's share lock
+        QVERIFY(tx.commit());
+        QVERIFY(registry->wait(60000));
+        QCOMPARE(deleted.outcome, LocationRegistry::Outcome::InUse);
+        QCOMPARE(tdb->count(QStringLiteral("localizacao"), QStringLiteral("Localizacao = 'Em uso'")), qint64(1));
     }
 
     void failedRowUndoesTheTotal()

@@ -266,6 +266,11 @@ private slots:
         QTest::newRow("climbing entry") << "climb" << "contém um caminho não permitido: \"../dezaduroruv\"";
         QTest::newRow("absolute entry") << "absolute" << "contém um caminho não permitido";
         QTest::newRow("no program") << "noprogram" << "não contém o programa \"dezaduroruv\"";
+        QTest::newRow("entry name of 1,100 bytes") << "longname" << "contém um caminho não permitido";
+        QTest::newRow("symlink entry") << "symlink" << "contém uma ligação simbólica: \"leiame.txt\"";
+        QTest::newRow("two entries of one name") << "duplicate" << "contém duas entradas \"dezaduroruv\"";
+        QTest::newRow("settings file entry") << "zodi" << "contém \"Zodi.ini\", um arquivo de configuração";
+        QTest::newRow("log file entry, other case") << "logerro" << "contém \"doc/logerro.TXT\"";
         QTest::newRow("program older than announced") << "older" << "tem a versão \"9.1.181.0\", mas o servidor anunciou \"9.1.182.0\"";
     }
     // Each refused update says why and leaves the installed program as it was.
@@ -310,6 +315,21 @@ private slots:
                                            {QDir(m_prog->path()).filePath("intruso"), "x", 0644}}));
         } else if (what == "noprogram") {
             putSigned("Tavelmor.zip", zip({{"leiame.txt", "novo", 0644}, {"bin/dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
+        } else if (what == "longname") {
+            // cut at 1,023 bytes as a fixed buffer would, the name changes meaning
+            putSigned("Tavelmor.zip", zip({{QString(1088, 'x') + "/dezaduroruv", program(TAV_FAKE_NEW), 0755},
+                                           {"dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
+        } else if (what == "symlink") {
+            putSigned("Tavelmor.zip", zip({{"leiame.txt", QDir(m_prog->path()).filePath("dezaduroruv").toUtf8(), 0120777},
+                                           {"dezaduroruv", program(TAV_FAKE_NEW), 0755}}));
+        } else if (what == "duplicate") {
+            putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}, {"leiame.txt", "a", 0644},
+                                           {"dezaduroruv", program(TAV_FAKE_OLD), 0755}}));
+        } else if (what == "zodi") {
+            putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755},
+                                           {"Zodi.ini", "[BASE DE DADOS]\r\nServer=intruso\r\n", 0644}}));
+        } else if (what == "logerro") {
+            putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}, {"doc/logerro.TXT", "x", 0644}}));
         } else if (what == "older") {
             putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_OLD), 0755}}));
         }
@@ -321,6 +341,8 @@ private slots:
         QCOMPARE(hashOf(prog("dezaduroruv")), before);
         QVERIFY(!QFile::exists(prog("leiame.txt")));
         QVERIFY(!QFile::exists(prog("intruso")));
+        QVERIFY(!QFile::exists(prog("Zodi.ini")));
+        QVERIFY(!QFile::exists(prog("doc")));
         QVERIFY(!QFile::exists(prog("rarirevidiz_uvivar")));
         QCOMPARE(leftovers(), QStringList());
         QVERIFY(QFileInfo(prog("dezaduroruv")).isExecutable());

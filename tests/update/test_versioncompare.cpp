@@ -126,6 +126,47 @@ private slots:
         QCOMPARE(r.failure, archive::Failure::TooLarge);
     }
 
+    // Names longer than any fixed buffer are read whole: a deep path of 1,100 bytes is
+    // unpacked under its own name; one folder name too long for the disk is refused.
+    void longEntryNames()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("a.zip");
+        QString deep;
+        for (int i = 0; i < 5; ++i)
+            deep += QString(200, QChar('a' + i)) + '/';
+        deep += QString(1100 - deep.size(), 'f');
+        QCOMPARE(deep.size(), 1100);
+        QVERIFY(archive::writeZip(zip, {{deep, "fundo", 0644}}));
+        const QString out = dir.filePath("out");
+        QDir().mkpath(out);
+        archive::ExtractResult r = archive::extractAll(zip, out);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.files, QStringList{deep});
+        QFile f(out + '/' + deep);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("fundo"));
+
+        QVERIFY(archive::writeZip(zip, {{QString(1100, 'n'), "x", 0644}}));
+        r = archive::extractAll(zip, out);
+        QCOMPARE(r.failure, archive::Failure::UnsafeName);
+        QCOMPARE(r.entry.size(), 1100);
+    }
+
+    void linksAndDuplicates()
+    {
+        QTemporaryDir dir;
+        const QString zip = dir.filePath("a.zip");
+        const QString out = dir.filePath("out");
+        QDir().mkpath(out);
+        QVERIFY(archive::writeZip(zip, {{"sub/a", "1", 0644}, {"sub\\a", "2", 0644}}));
+        QCOMPARE(archive::extractAll(zip, out).failure, archive::Failure::Duplicate);
+        QVERIFY(archive::writeZip(zip, {{"ligacao", "/etc/passwd", 0120777}}));
+        const archive::ExtractResult r = archive::extractAll(zip, out);
+        QCOMPARE(r.failure, archive::Failure::Link);
+        QVERIFY(!QFileInfo::exists(out + "/ligacao"));
+    }
+
     void brokenArchives()
     {
         QTemporaryDir dir;
