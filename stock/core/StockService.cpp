@@ -222,6 +222,10 @@ bool StockService::transfereLocalIn(QSqlDatabase dbc, const ItemKind &kind, cons
             *refusal = QStringLiteral("Quantidade inválida.");
         return false;
     }
+    // The registry rows, the catalogue row, then the origin's row, as every movement.
+    if (!lockLocationIn(dbc, kind, codigo, origem, err, refusal)
+        || !lockLocationIn(dbc, kind, codigo, destino, err, refusal))
+        return false;
     db::Query cat(dbc);
     if (!cat.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(t(kind.catalogue)),
                  {{"c", codigo}})) {

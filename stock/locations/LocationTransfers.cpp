@@ -249,8 +249,15 @@ TransferOutcome LocationTransfers::corrige(const TransferRecord &lido, const Tra
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
         refusal.clear();
         changed = false;
-        // The catalogue row first, as every movement of the item, then the recorded
-        // row: two workstations correcting one move wait for each other here.
+        // The registry rows of every location involved, the catalogue row, as every
+        // movement of the item, then the recorded row: two workstations correcting
+        // one move wait for each other here.
+        QStringList locais{lido.origem, lido.destino};
+        if (editado)
+            locais << editado->origem << editado->destino;
+        for (const QString &l : locais)
+            if (!StockService::lockLocationIn(m_db, *kind, lido.codigo, l, err, &refusal))
+                return false;
         db::Query cat(m_db);
         if (!cat.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE")
                          .arg(db::quoteIdentifier(kind->catalogue)),

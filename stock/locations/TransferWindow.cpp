@@ -2,6 +2,7 @@
 
 #include "data/locations/LocationFilter.h"
 #include "data/module/Dataset.h"
+#include "data/view/GridLook.h"
 #include "data/pickers/Pickers.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -156,13 +157,12 @@ TransferWindow::TransferWindow(QSqlDatabase db, QWidget *parent)
         auto *bl = new QHBoxLayout(box);
         combo = locationCombo(name, box);
         bl->addWidget(combo, 1);
-        auto *clear = new QToolButton(box);
-        clear->setObjectName(QLatin1String(clearName));
-        clear->setText(QStringLiteral("X"));
+        auto *clear = button(QStringLiteral("X"), clearName, box);
         clear->setToolTip(QStringLiteral("Limpa o local"));
+        grid::fitSmallButton(clear);
         bl->addWidget(clear);
         QComboBox *c = combo;
-        connect(clear, &QToolButton::clicked, this, [this, c] {
+        connect(clear, &QPushButton::clicked, this, [this, c] {
             c->setCurrentIndex(-1);
             filtraTransferencias();
         });
@@ -220,7 +220,7 @@ TransferWindow::TransferWindow(QSqlDatabase db, QWidget *parent)
     connect(m_codigo, &QLineEdit::editingFinished, this, &TransferWindow::codigoSaiu);
     auto *picker = button(QStringLiteral("..."), "btnItem", newPage);
     picker->setToolTip(QStringLiteral("Consulta item"));
-    picker->setFixedWidth(32);
+    grid::fitSmallButton(picker);
     connect(picker, &QPushButton::clicked, this, &TransferWindow::escolheItem);
     m_descricao = new QLabel(newPage);
     m_descricao->setObjectName(QStringLiteral("lbDescricao"));
@@ -246,7 +246,7 @@ TransferWindow::TransferWindow(QSqlDatabase db, QWidget *parent)
     m_origem = locationCombo("cbOrigem", newPage);
     auto *reg = button(QStringLiteral("..."), "btnLocais", newPage);
     reg->setToolTip(QStringLiteral("Cadastramento de locais de armazenagem"));
-    reg->setFixedWidth(32);
+    grid::fitSmallButton(reg);
     connect(reg, &QPushButton::clicked, this, &TransferWindow::abreCadastroLocais);
     m_qtdOrigem = new QLabel(newPage);
     m_qtdOrigem->setObjectName(QStringLiteral("lbQtdOrigem"));
@@ -340,7 +340,7 @@ TransferWindow::TransferWindow(QSqlDatabase db, QWidget *parent)
     m_eOrigem = locationCombo("cbEOrigem", editPage);
     auto *ereg = button(QStringLiteral("..."), "btnELocais", editPage);
     ereg->setToolTip(QStringLiteral("Cadastramento de locais de armazenagem"));
-    ereg->setFixedWidth(32);
+    grid::fitSmallButton(ereg);
     connect(ereg, &QPushButton::clicked, this, &TransferWindow::abreCadastroLocais);
     m_eQtdOrigem = new QLabel(editPage);
     m_eQtdOrigem->setObjectName(QStringLiteral("lbEQtdOrigem"));
@@ -406,8 +406,7 @@ TransferWindow::TransferWindow(QSqlDatabase db, QWidget *parent)
                          QStringLiteral("Nome"), QStringLiteral("Quantidade"), QStringLiteral("Unidade"),
                          QStringLiteral("LOrigem"), QStringLiteral("LDestino")});
     m_grid->setModel(m_model);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    grid::apply(m_grid, {.stretchColumn = 4});
     resize(1000, 600);
 }
 
