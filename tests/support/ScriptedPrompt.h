@@ -15,6 +15,7 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        QString detail;
     };
     QList<Shown> messages;   // every message box, in order
     QStringList questions;   // every question asked
@@ -24,6 +25,7 @@ public:
     QList<int> choices;      // answers to choose; none left: cancel
 
     void message(Kind kind, const QString &text, const QString &title) override;
+    void message(Kind kind, const QString &text, const QString &detail, const QString &title) override;
     Button question(const QString &text, int buttons, Button defaultButton,
                     const QString &title) override;
     bool getText(const QString &title, const QString &label, QString *value, bool password) override;
@@ -31,6 +33,7 @@ public:
                int current) override;
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    QString lastDetail() const { return messages.isEmpty() ? QString() : messages.last().detail; }
     QStringList allMessages() const;
 };
 
