@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace tav {
 namespace {
@@ -127,6 +128,29 @@ bool ask(const QString &text, const QString &title, bool defaultYes)
     return Prompt::current().question(text, Prompt::Yes | Prompt::No,
                                       defaultYes ? Prompt::Yes : Prompt::No, title)
         == Prompt::Yes;
+}
+
+void showSelfClosingBox(Prompt::Kind kind, const QString &text, const QString &title, int msec)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setText(text);
+    box.setIcon(kind == Prompt::Kind::Information ? QMessageBox::Information
+                : kind == Prompt::Kind::Warning   ? QMessageBox::Warning
+                                                  : QMessageBox::Critical);
+    box.setStandardButtons(QMessageBox::Ok);
+    QTimer::singleShot(msec > 0 ? msec : 0, &box, [&box] { box.done(QMessageBox::Ok); });
+    box.exec();
+}
+
+void Prompt::notice(Kind kind, const QString &text, const QString &title, int msec)
+{
+    showSelfClosingBox(kind, text, title, msec);
+}
+
+void notify(const QString &text, int msec, const QString &title, Prompt::Kind kind)
+{
+    Prompt::current().notice(kind, text, title, msec);
 }
 
 } // namespace tav

@@ -30,12 +30,20 @@ public:
     // Returns the index chosen in items, or -1 when cancelled.
     virtual int choose(const QString &title, const QString &label, const QStringList &items,
                        int current) = 0;
+    // A box that closes by itself after msec milliseconds (the user may close it
+    // sooner with OK); the caller goes on once it has closed. By default a real box,
+    // modal over the application window (showSelfClosingBox); test prompts override
+    // it to record the notice and return at once.
+    virtual void notice(Kind kind, const QString &text, const QString &title, int msec);
 
     // The prompt in force; a widget prompt unless a test installed its own.
     static Prompt &current();
     // Installs p (not owned); nullptr restores the default.
     static void install(Prompt *p);
 };
+
+// The message box behind Prompt::notice: caption, icon, OK, closed by a timer.
+void showSelfClosingBox(Prompt::Kind kind, const QString &text, const QString &title, int msec);
 
 // Shorthands used across the program.
 void info(const QString &text, const QString &title = QString());
@@ -45,5 +53,10 @@ void error(const QString &text, const QString &title = QString());
 void errorWithDetail(const QString &text, const QString &detail, const QString &title = QString());
 // Yes/No question; true for Yes.
 bool ask(const QString &text, const QString &title = QString(), bool defaultYes = true);
+// The self-closing box most windows use: caption "Informação", the information icon,
+// closes after msec (1000 or 3000 in the windows that use it).
+//     tav::notify(QStringLiteral("CA vencido"), 3000);
+void notify(const QString &text, int msec = 1000, const QString &title = QStringLiteral("Informação"),
+            Prompt::Kind kind = Prompt::Kind::Information);
 
 } // namespace tav

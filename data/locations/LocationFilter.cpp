@@ -1,7 +1,7 @@
 #include "data/locations/LocationFilter.h"
 
 #include "data/Db.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 #include <QRegularExpression>
 

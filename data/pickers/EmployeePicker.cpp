@@ -1,8 +1,9 @@
 #include "data/pickers/EmployeePicker.h"
 
 #include "data/pickers/RowsModel.h"
+#include "data/view/GridLook.h"
 #include "platform/Clock.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -65,11 +66,7 @@ EmployeePicker::EmployeePicker(QSqlDatabase db, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->setColumnWidth(0, 80);
-    m_grid->setColumnWidth(1, 250);
-    m_grid->setColumnWidth(2, 150);
-    m_grid->setColumnWidth(3, 150);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    grid::apply(m_grid, {.stretchColumn = 1});
     m_grid->setColumnHidden(kVencidoColumn, true);
 
     auto *radioBox = new QGroupBox(QStringLiteral("Filtro vencidos"), this);

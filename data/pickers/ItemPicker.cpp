@@ -1,7 +1,8 @@
 #include "data/pickers/ItemPicker.h"
 
 #include "data/pickers/RowsModel.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
+#include "data/view/GridLook.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -44,11 +45,7 @@ ItemPicker::ItemPicker(QSqlDatabase db, QWidget *parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
-    m_grid->setColumnWidth(0, 80);
-    m_grid->setColumnWidth(1, 300);
-    m_grid->setColumnWidth(2, 90);
-    m_grid->setColumnWidth(3, 100);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    grid::apply(m_grid, {.stretchColumn = 1});
 
     auto *heading = new QLabel(QStringLiteral("Consulta item"), this);
     QFont hf = heading->font();

@@ -2,7 +2,7 @@
 
 #include "data/pickers/EmployeePicker.h"
 #include "data/pickers/ItemPicker.h"
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 namespace tav::pickers {
 

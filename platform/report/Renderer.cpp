@@ -29,6 +29,8 @@ struct PreparedReport::Spool {
     QHash<QString, int> index;
     QTemporaryFile file;
     qint64 rows = 0;
+    QHash<QString, int> subIndex;
+    QVector<QVector<Values>> sub; // per record, when the section has a sub-list
 };
 
 namespace {
@@ -71,9 +73,24 @@ PreparedReport::PreparedReport(Report report) : m_report(std::move(report))
             if (spool->file.open()) {
                 QDataStream out(&spool->file);
                 Values row;
+                const bool hasSub = s.subList && s.subList->rows;
                 while (s.rows->next(row)) {
                     out << row;
                     ++spool->rows;
+                    if (hasSub) {
+                        QVector<Values> subRows;
+                        if (auto src = s.subList->rows(Record(&row, &spool->index))) {
+                            if (spool->subIndex.isEmpty()) {
+                                const QStringList f = src->fields();
+                                for (int i = 0; i < f.size(); ++i)
+                                    spool->subIndex.insert(f.at(i), i);
+                            }
+                            Values sr;
+                            while (src->next(sr))
+                                subRows.push_back(sr);
+                        }
+                        spool->sub.push_back(std::move(subRows));
+                    }
                 }
                 spool->file.flush();
             }
@@ -99,6 +116,18 @@ std::unique_ptr<PreparedReport::Reader> PreparedReport::reader(int section) cons
 {
     const Spool &s = *m_spools.at(section);
     return std::make_unique<SpoolReader>(s.file.fileName(), s.rows);
+}
+
+const QVector<Values> &PreparedReport::subRows(int section, qint64 record) const
+{
+    static const QVector<Values> none;
+    const Spool &s = *m_spools.at(section);
+    return record >= 0 && record < s.sub.size() ? s.sub.at(record) : none;
+}
+
+const QHash<QString, int> &PreparedReport::subFieldIndex(int section) const
+{
+    return m_spools.at(section)->subIndex;
 }
 
 bool PreparedReport::forEachRow(int section, const std::function<bool(const Values &)> &f) const
@@ -232,8 +261,16 @@ private:
         while (m_titleStyle.pointSize > 8
                && QFontMetricsF(font(m_titleStyle), m_device).horizontalAdvance(h.title) > m_textWidth)
             m_titleStyle.pointSize -= 0.5;
-        m_titleH = std::max(mm(5), wrappedHeight(h.title, m_titleStyle, m_textWidth));
-        const double textH = mm(4.5) + m_titleH + h.lines.size() * mm(4);
+        // A barcode sits right of the title, inside the text area.
+        m_barcodeW = h.barcode.isEmpty() ? 0 : std::min(mm(32), m_textWidth * 0.25);
+        m_titleWidth = m_textWidth - (m_barcodeW > 0 ? m_barcodeW + mm(2) : 0);
+        m_captionH = h.caption.isEmpty() ? 0 : mm(5);
+        while (m_titleStyle.pointSize > 8
+               && QFontMetricsF(font(m_titleStyle), m_device).horizontalAdvance(h.title) > m_titleWidth)
+            m_titleStyle.pointSize -= 0.5;
+        m_titleH = std::max(mm(5), wrappedHeight(h.title, m_titleStyle, m_titleWidth));
+        const double textH = std::max(mm(4.5) + m_captionH + m_titleH, m_barcodeW > 0 ? mm(4.5) + mm(12) : 0.0)
+                             + h.lines.size() * mm(4);
         m_headerH = h.show ? std::max({logoH, m_boxH, textH}) + mm(2) : 0;
     }
 
@@ -248,11 +285,19 @@ private:
         Style small;
         small.pointSize = 7;
         text(QRectF(m_textLeft, 0, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName, small);
-        text(QRectF(m_textLeft, mm(4.5), m_textWidth, m_titleH), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-             h.title, m_titleStyle);
+        const double titleLeft = m_textLeft;
+        text(QRectF(titleLeft, mm(4.5), m_titleWidth, m_captionH), Qt::AlignHCenter | Qt::AlignVCenter, h.caption,
+             Style::bolded(10));
+        text(QRectF(titleLeft, mm(4.5) + m_captionH, m_titleWidth, m_titleH),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, h.title, m_titleStyle);
+        if (m_barcodeW > 0) {
+            barcode::Barcode bc;
+            if (bc.encode(h.barcodeSymbology, h.barcode))
+                bc.draw(*m_p, QRectF(m_textLeft + m_textWidth - m_barcodeW, mm(4.5), m_barcodeW, mm(12)), true);
+        }
         Style line;
         line.pointSize = 8;
-        double y = mm(4.5) + m_titleH;
+        double y = std::max(mm(4.5) + m_captionH + m_titleH, m_barcodeW > 0 ? mm(16.5) : 0.0);
         for (const QString &l : h.lines) {
             text(QRectF(m_textLeft, y, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, l, line);
             y += mm(4);
@@ -455,7 +500,56 @@ private:
         return h;
     }
 
-    void record(const Section &s, const Record &rec, double h)
+    double subListHeight(const Section &s, const QVector<Values> &rows) const
+    {
+        if (!s.subList || rows.isEmpty())
+            return 0;
+        const SubList &sl = *s.subList;
+        int headingLines = 0;
+        for (const Column &c : sl.columns)
+            headingLines = std::max(headingLines, c.line + 1);
+        int detail = 1;
+        for (const Cell &c : sl.cells)
+            detail = std::max(detail, c.line + c.lines);
+        const bool captionLine = !sl.caption.isEmpty() && sl.captionWidthMm <= 0;
+        return mm(sl.lineHeightMm) * ((captionLine ? 1 : 0) + headingLines + detail * rows.size()) + mm(1);
+    }
+
+    void subList(const Section &s, const QVector<Values> &rows, const QHash<QString, int> &index)
+    {
+        if (!s.subList || rows.isEmpty() || !m_p)
+            return;
+        const SubList &sl = *s.subList;
+        const double lh = mm(sl.lineHeightMm);
+        double y = m_y;
+        if (!sl.caption.isEmpty()) {
+            const double w = sl.captionWidthMm > 0 ? mm(sl.captionWidthMm) : m_pageW;
+            const double x = sl.columns.empty() ? 0 : mm(sl.columns.front().xMm) - (sl.captionWidthMm > 0 ? w : 0);
+            text(QRectF(x, y, w, lh), Qt::AlignLeft | Qt::AlignVCenter, sl.caption, sl.captionStyle);
+            if (sl.captionWidthMm <= 0)
+                y += lh;
+        }
+        int headingLines = 0;
+        for (const Column &c : sl.columns) {
+            text(QRectF(mm(c.xMm), y + c.line * lh, mm(c.widthMm), lh), alignFlags(c.align) | Qt::AlignVCenter,
+                 c.heading, sl.headingStyle);
+            headingLines = std::max(headingLines, c.line + 1);
+        }
+        y += headingLines * lh;
+        int detail = 1;
+        for (const Cell &c : sl.cells)
+            detail = std::max(detail, c.line + c.lines);
+        for (const Values &row : rows) {
+            const Record rec(&row, &index);
+            for (const Cell &c : sl.cells)
+                text(QRectF(mm(c.xMm), y + c.line * lh, mm(c.widthMm), lh), alignFlags(c.align) | Qt::AlignVCenter,
+                     cellText(c, rec), c.style);
+            y += detail * lh;
+        }
+    }
+
+    // below: the height of what follows the record's band (its sub-list), inside the rule.
+    void record(const Section &s, const Record &rec, double h, double below = 0)
     {
         if (!m_p) {
             m_y += h;
@@ -497,7 +591,7 @@ private:
             QPen pen(QColor(120, 120, 120));
             pen.setWidthF(mm(0.1));
             m_p->setPen(pen);
-            m_p->drawLine(QPointF(0, m_y + h), QPointF(m_pageW, m_y + h));
+            m_p->drawLine(QPointF(0, m_y + h + below), QPointF(m_pageW, m_y + h + below));
         }
         m_y += h;
     }
@@ -538,8 +632,12 @@ private:
 
         auto reader = m_prep.reader(si);
         Values row;
+        qint64 recordNo = -1;
         while (reader->next(row)) {
+            ++recordNo;
             const Record rec(&row, &index);
+            const QVector<Values> &subRows = m_prep.subRows(si, recordNo);
+            const double subH = subListHeight(s, subRows);
             // Which group level changes first.
             size_t change = G;
             for (size_t g = 0; g < G; ++g) {
@@ -569,8 +667,12 @@ private:
                 }
             }
             first = false;
-            ensure(h);
-            record(s, rec, h);
+            ensure(h + subH);
+            record(s, rec, h, subH);
+            if (subH > 0) {
+                subList(s, subRows, m_prep.subFieldIndex(si));
+                m_y += subH;
+            }
             for (size_t g = 0; g < G; ++g)
                 accumulate(groupAcc[g], s.groups[g].totals, rec);
             accumulate(sectionAcc, s.totals, rec);
@@ -610,6 +712,7 @@ private:
     int m_pageCount;
     double m_px = 1, m_pageW = 0, m_pageH = 0;
     double m_boxW = 0, m_boxH = 0, m_textLeft = 0, m_textWidth = 0, m_titleH = 0, m_headerH = 0;
+    double m_barcodeW = 0, m_titleWidth = 0, m_captionH = 0;
     double m_y = 0, m_top = 0, m_pageTop = 0;
     int m_page = 0;
     int m_inSection = -1;
@@ -622,7 +725,11 @@ private:
 void Renderer::applyLayout(QPagedPaintDevice *device) const
 {
     const Report &r = m_report.report();
-    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), r.orientation, r.marginsMm, QPageLayout::Millimeter));
+    const QPageSize size = r.paperSizeMm.isEmpty()
+                               ? QPageSize(QPageSize::A4)
+                               : QPageSize(r.paperSizeMm, QPageSize::Millimeter, QStringLiteral("Custom"),
+                                           QPageSize::ExactMatch);
+    device->setPageLayout(QPageLayout(size, r.orientation, r.marginsMm, QPageLayout::Millimeter));
 }
 
 bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout)

@@ -37,6 +37,9 @@ public:
         virtual bool next(Values &row) = 0;
     };
     std::unique_ptr<Reader> reader(int section) const;
+    // The sub-list rows of record (0-based) of section, and their field index.
+    const QVector<Values> &subRows(int section, qint64 record) const;
+    const QHash<QString, int> &subFieldIndex(int section) const;
     QDateTime printedAt() const { return m_printedAt; }
 
 private:

@@ -137,6 +137,19 @@ struct Band {
     double spaceAfterMm = 2;
 };
 
+// Rows printed under each record of a section (the components of a unit): read
+// once per record when the report is prepared; nothing is printed when empty.
+struct SubList {
+    QString caption;                 // on its first line, left of the headings
+    double captionWidthMm = 0;       // > 0: headings and rows start right of the caption
+    Style captionStyle = Style::bolded(7);
+    std::vector<Column> columns;
+    std::vector<Cell> cells;         // xMm from the left margin
+    double lineHeightMm = 3.8;
+    Style headingStyle = Style::bolded(6.5);
+    std::function<std::shared_ptr<RowSource>(const Record &)> rows;
+};
+
 // A list of rows with its headings, groups and totals. The first section is the
 // report's main list; later ones are sub-reports printed after it.
 struct Section {
@@ -153,6 +166,7 @@ struct Section {
     bool ruleBetweenRecords = false; // a thin line after each record
     ColorFn rowBackground;           // colour rule for a whole record
     Style headingStyle = Style::bolded(7.5);
+    std::shared_ptr<SubList> subList; // per-record rows under each record; null: none
 
     Section &column(const QString &heading, double x, double w, Align a = Align::Left, int line = 0);
     // A text cell showing field; its heading column is not implied.
@@ -178,12 +192,16 @@ struct HeaderBlock {
     QString revision;  // "REVISÃO"
     bool codeBox = true;
     QStringList lines; // filters and the like, under the title
+    QString caption;   // a bold line above the title (a document's number)
+    QString barcode;   // data of a barcode right of the title; empty: none
+    barcode::Symbology barcodeSymbology = barcode::Symbology::Code39;
 };
 
 struct Report {
     QString name;      // the report's name, for files and sheets
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{6.35, 6.35, 6.35, 6.35};
+    QSizeF paperSizeMm; // width x height of a custom paper, portrait; empty: A4
     QString fontFamily = QStringLiteral("Arial");
     HeaderBlock header;
     std::vector<Band> titleBands;   // first page, after the header

@@ -1,5 +1,6 @@
 #include "shell/alerts/AlertsWindow.h"
 
+#include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/alerts/AlertTable.h"
@@ -71,7 +72,7 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
     setObjectName(QStringLiteral("TForm93"));
     setWindowTitle(QStringLiteral("Alertas"));
     setModal(true);
-    resize(1000, 600);
+    resize(1180, 600);
 
     auto *title = new QLabel(QStringLiteral("ALERTAS DE VENCIMENTOS"), this);
     QFont tf = title->font();
@@ -82,6 +83,7 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
 
     m_grid->setObjectName(QStringLiteral("SMDBGrid1"));
     m_grid->setModel(m_table);
+    grid::apply(m_grid, {.stretchColumn = AlertTable::Observacao, .rowHeight = 18});
     // The grid's columns, in the list's order; the other fields stay hidden.
     QHeaderView *head = m_grid->horizontalHeader();
     for (int c = 0; c < AlertTable::ColumnCount; ++c)
@@ -90,22 +92,13 @@ AlertsWindow::AlertsWindow(QSqlDatabase db, AlertTable *table, QWidget *parent)
         head->moveSection(head->visualIndex(gridColumns()[i]), i);
     m_grid->setAlternatingRowColors(true);
     m_grid->setStyleSheet(QStringLiteral(
-        "QTableView { background: rgb(223,223,207); alternate-background-color: rgb(191,191,160); }"));
-    m_grid->verticalHeader()->setDefaultSectionSize(18);
+        "QTableView { background: rgb(223,223,207); alternate-background-color: rgb(191,191,160); }"
+        "QTableView, QHeaderView { font-family: Arial; font-size: 8pt; }"));
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_grid->setItemDelegateForColumn(AlertTable::DEVOLVE, new DevDelegate(m_table, this));
-    head->setSectionResizeMode(AlertTable::Observacao, QHeaderView::Stretch);
-    head->setMinimumSectionSize(28);
-    for (int c : {AlertTable::Tipo, AlertTable::CONSUMIVEL, AlertTable::DEVOLVE})
-        m_grid->setColumnWidth(c, 36);
-    m_grid->setColumnWidth(AlertTable::Nome, 150);
-    for (int c : {AlertTable::Codigo, AlertTable::Data, AlertTable::DtDevolver, AlertTable::Matricula,
-                  AlertTable::CA, AlertTable::Dataca})
-        m_grid->setColumnWidth(c, 78);
-    for (int c : {AlertTable::VidaUtil, AlertTable::Tempo})
-        m_grid->setColumnWidth(c, 56);
+    grid::refit(m_grid);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) {
         if (i.column() == AlertTable::DEVOLVE)
             toggleRow(i.row());

@@ -14,6 +14,7 @@
 #include "shell/connection/StartupMigrations.h"
 #include "shell/helpers/OpenQueries.h"
 #include "shell/login/LoginWindow.h"
+#include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/reporting/StockRefusalLog.h"
 #include "shell/reporting/SupplierList.h"
@@ -92,7 +93,7 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     m_view = std::make_unique<MainWindowView>(*m_window, session);
     m_alerts = new alerts::AlertsController(this);
     connect(&m_alerts->rotation(), &alerts::AlertRotation::barVisibleChanged, m_window->alertBar(), &QWidget::setVisible);
-    connect(&m_alerts->rotation(), &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &QLabel::setText);
+    connect(&m_alerts->rotation(), &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &AlertBar::setText);
     m_window->setConnectionName(connection::kMainConnection);
     // The tick returns at once: the statement runs on the keep-alive's own thread.
     m_window->setKeepAlive([this] {

@@ -1,6 +1,7 @@
 #include "stock/windows/LocationRegistryWindow.h"
 
 #include "data/locations/LocationFilter.h"
+#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "stock/windows/WindowSupport.h"
@@ -43,7 +44,7 @@ LocationRegistryWindow::LocationRegistryWindow(QSqlDatabase db, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    grid::apply(m_grid, {.stretchColumn = 0});
     m_grid->verticalHeader()->hide();
     main->addWidget(m_grid, 1);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -1,6 +1,7 @@
 #include "stock/windows/LocationStockWindow.h"
 
 #include "data/locations/LocationFilter.h"
+#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "stock/core/LocationRegistry.h"
@@ -75,7 +76,7 @@ LocationStockWindow::LocationStockWindow(QSqlDatabase db, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid::apply(m_grid, {.stretchColumn = 0});
     m_grid->verticalHeader()->hide();
     main->addWidget(m_grid, 1);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -93,7 +94,7 @@ LocationStockWindow::LocationStockWindow(QSqlDatabase db, QWidget *parent)
     m_registry = new QPushButton(QStringLiteral("..."), this);
     m_registry->setObjectName(QStringLiteral("btnLocais"));
     m_registry->setToolTip(QStringLiteral("Cadastramento de locais de armazenagem"));
-    m_registry->setFixedWidth(32);
+    grid::fitSmallButton(m_registry);
     connect(m_registry, &QPushButton::clicked, this, &LocationStockWindow::openRegistry);
     localRow->addWidget(m_registry);
     form->addRow(QStringLiteral("Localização do material"), localRow);

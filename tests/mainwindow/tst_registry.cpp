@@ -4,16 +4,39 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
 #include <functional>
+
+#include "data/pickers/EmployeePicker.h"
+#include "data/pickers/ItemPicker.h"
+#include "shell/alerts/AlertTable.h"
+#include "shell/alerts/AlertsWindow.h"
+#include "shell/session/Session.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <memory>
 
 using namespace tav;
 using namespace Qt::StringLiterals;
@@ -57,6 +80,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerTransferWindows(r); }},
     };
     return list;
 }
@@ -73,6 +98,118 @@ const QSet<QString> kShownDirectly = {
     u"TForm49"_s,  // item picker, opened by its callers
     u"TfrmAtualizando"_s,
 };
+
+// What a clerk sees cut, in one window as it opens: a header caption wider than its
+// section, a button caption wider than the button, a dd/mm/yyyy date wider than its
+// cell. One line per fault, naming the window and the widget.
+QString widgetName(const QWidget *w)
+{
+    QStringList chain;
+    for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(u"qt_"_s))
+            chain.prepend(p->objectName());
+    return QString::fromLatin1(w->metaObject()->className()) + u" "_s
+        + (chain.isEmpty() ? u"(no name)"_s : chain.join(u'/'));
+}
+
+QStringList readabilityFaults(QWidget *window)
+{
+    QStringList faults;
+    for (QHeaderView *h : window->findChildren<QHeaderView *>()) {
+        if (!h->isVisibleTo(window) || h->orientation() != Qt::Horizontal || !h->model())
+            continue;
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i))
+                continue;
+            const QString text = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QVariant fv = h->model()->headerData(i, Qt::Horizontal, Qt::FontRole);
+            QFont f = fv.canConvert<QFont>() ? qvariant_cast<QFont>(fv) : h->font();
+            const bool sorted = h->isSortIndicatorShown() && h->sortIndicatorSection() == i;
+            if (sorted)
+                f.setBold(true);
+            const int need = QFontMetrics(f).horizontalAdvance(text) + 2 * margin
+                + (sorted ? QFontMetrics(f).height() : 0);
+            if (h->sectionSize(i) < need)
+                faults << u"%1: header \"%2\" is %3 px wide, its caption needs %4 px"_s.arg(
+                    widgetName(h), text).arg(h->sectionSize(i)).arg(need);
+        }
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        const QString text = b->text().remove(u'&');
+        if (!b->isVisibleTo(window) || text.isEmpty() || b->inherits("QTabBar"))
+            continue;
+        const QFontMetrics fm(b->font());
+        int have = 0;
+        int need = fm.horizontalAdvance(text);
+        if (!b->icon().isNull())
+            need += b->iconSize().width() + 4;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        if (qobject_cast<QPushButton *>(b))
+            have = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        else if (qobject_cast<QCheckBox *>(b))
+            have = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+        else if (qobject_cast<QRadioButton *>(b))
+            have = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+        else if (auto *t = qobject_cast<QToolButton *>(b)) {
+            if (t->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            have = t->width();
+            need = t->sizeHint().width();
+        } else
+            continue;
+        if (have < need)
+            faults << u"%1: button \"%2\" has %3 px for its caption, which needs %4 px"_s.arg(
+                widgetName(b), text).arg(have).arg(need);
+    }
+    static const QRegularExpression date(u"^\\d{2}/\\d{2}/\\d{4}"_s);
+    for (QTableView *v : window->findChildren<QTableView *>()) {
+        if (!v->isVisibleTo(window) || !v->model())
+            continue;
+        QAbstractItemModel *m = v->model();
+        const int textMargin = (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) * 2;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (v->isColumnHidden(c))
+                continue;
+            for (int r = 0; r < qMin(m->rowCount(), 30); ++r) {
+                const QModelIndex idx = m->index(r, c);
+                const QVariant value = idx.data(Qt::DisplayRole);
+                auto *sd = qobject_cast<QStyledItemDelegate *>(v->itemDelegateForIndex(idx));
+                const QString text = sd ? sd->displayText(value, v->locale()) : value.toString();
+                if (!date.match(text).hasMatch())
+                    continue;
+                const QVariant fv = idx.data(Qt::FontRole);
+                const QFont f = fv.canConvert<QFont>() ? qvariant_cast<QFont>(fv) : v->font();
+                const int need = QFontMetrics(f).horizontalAdvance(text) + textMargin;
+                if (v->visualRect(idx).width() < need) {
+                    faults << u"%1: column \"%2\" is %3 px wide and cuts the date %4 (needs %5 px)"_s.arg(
+                        widgetName(v), m->headerData(c, Qt::Horizontal).toString())
+                                  .arg(v->visualRect(idx).width()).arg(text).arg(need);
+                    break;
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+// The skins the program ships, and no skin at all.
+QStringList skinSheets(QStringList *names)
+{
+    QStringList sheets{QString()};
+    *names = QStringList{u"none"_s};
+    QDirIterator it(sourceDir() + u"/shell/skins/Skins"_s, {u"*.qss"_s}, QDir::Files);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        *names << QFileInfo(f).completeBaseName();
+        sheets << readText(f);
+    }
+    return sheets;
+}
 
 } // namespace
 
@@ -129,6 +266,83 @@ private slots:
         }
         // Menu windows that are registered open in the mode the program expects of them.
         QCOMPARE(registry.mode(u"TAboutBox"_s), WindowMode::Modal);
+    }
+
+    // Every window the program opens, at its default size on a small seeded
+    // database, under every shipped skin and none: nothing a clerk reads is cut.
+    // Windows registered later are opened too, through the same registrations.
+    void everyWindowReadsFully()
+    {
+        test::TestDatabase tdb(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+        const QSqlDatabase mainDb = tdb.connect(u"main"_s);
+        QVERIFY(mainDb.isOpen());
+        for (const char *sql : {
+                 "INSERT INTO empregados (Matricula, Nome, Cargo, Setor, Empresa) VALUES "
+                 "('00000001', 'Maria Aparecida dos Santos Oliveira', 'Almoxarife', 'Manutenção mecânica', 'E'), "
+                 "('00000002', 'José Silva', 'Soldador', 'Caldeiraria', 'E')",
+                 "INSERT INTO epi (Codigo, Nome, Quantidade, Unidade, Consumivel) VALUES "
+                 "('00000007', 'Luva de raspa cano longo', 1234.5, 'PAR', 'S')",
+                 "INSERT INTO itens (Codigo, Nome, Quantidade, Unidade) VALUES ('00000003', 'Furadeira de impacto', 2, 'UN')",
+                 "INSERT INTO insumos (Codigo, Nome, Quantidade, Unidade) VALUES ('00000005', 'Fita isolante', 12.25, 'RL')",
+                 "INSERT INTO localizacao VALUES ('Almoxarifado central'), ('Pátio')",
+                 "INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('00000007', 'Almoxarifado central', 1234.5)"})
+            QVERIFY(tdb.exec(QString::fromUtf8(sql)));
+        session() = Session();
+        session().TipoItemAtual = u"E"_s;
+        session().CodigoItemAtual = u"00000007"_s;
+        session().MatriculaAtual = u"00000001"_s;
+
+        alerts::AlertTable table;
+        alerts::Alert a;
+        a.codigo = table.pool().intern(u"00000007"_s);
+        a.nome = table.pool().intern(u"Luva de raspa cano longo"_s);
+        a.matricula = table.pool().intern(u"00000001"_s);
+        a.empregado = table.pool().intern(u"Maria Aparecida dos Santos Oliveira"_s);
+        a.tipo = 'E';
+        a.consumivel = 'S';
+        a.data = QDate(2026, 12, 28);
+        a.dtDevolver = QDate(2026, 12, 30);
+        a.dataca = QDate(2027, 11, 30);
+        a.textDate = a.dtDevolver;
+        a.text = alerts::Text::DevVencer;
+        a.tempo = 11;
+        a.tempoShown = true;
+        a.vidaUtil = 180;
+        table.append(a);
+
+        WindowRegistry registry;
+        for (const Registration &r : registrations())
+            r.run(registry);
+        registry.add(u"TForm93"_s, WindowMode::Modal,
+                     [&](QWidget *p) { return new alerts::AlertsWindow(QSqlDatabase::database(), &table, p); });
+        registry.add(u"TForm29"_s, WindowMode::Modal,
+                     [](QWidget *p) { return new EmployeePicker(QSqlDatabase::database(), p); });
+        registry.add(u"TForm49"_s, WindowMode::Modal,
+                     [](QWidget *p) { return new ItemPicker(QSqlDatabase::database(), p); });
+
+        QStringList skinNames;
+        const QStringList sheets = skinSheets(&skinNames);
+        QStringList faults;
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        for (int k = 0; k < sheets.size(); ++k) {
+            qApp->setStyleSheet(sheets[k]);
+            for (const QString &name : registry.names()) {
+                std::unique_ptr<QWidget> w(registry.create(name, nullptr));
+                QVERIFY2(w, qPrintable(name));
+                w->show();
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+                    w->grab().save(u"%1/%2-%3.png"_s.arg(dir, name, skinNames[k]));
+                for (const QString &f : readabilityFaults(w.get()))
+                    faults << u"%1 (\"%2\", skin %3) %4"_s.arg(name, w->windowTitle(), skinNames[k], f);
+                w->hide();
+            }
+        }
+        qApp->setStyleSheet(QString());
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };
 

@@ -35,6 +35,12 @@ int ScriptedPrompt::choose(const QString &, const QString &, const QStringList &
     return choices.isEmpty() ? -1 : choices.takeFirst();
 }
 
+void ScriptedPrompt::notice(Kind kind, const QString &text, const QString &title, int msec)
+{
+    notices.push_back({kind, text, title, msec});
+    messages.push_back({kind, text});
+}
+
 QStringList ScriptedPrompt::allMessages() const
 {
     QStringList out;

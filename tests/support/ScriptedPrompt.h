@@ -23,6 +23,13 @@ public:
     Button defaultAnswer = Yes;
     QStringList texts;       // answers to getText, in order; none left: cancel
     QList<int> choices;      // answers to choose; none left: cancel
+    struct Notice {
+        Kind kind;
+        QString text;
+        QString title;
+        int msec;
+    };
+    QList<Notice> notices;   // every self-closing box, in order (also listed in messages)
 
     void message(Kind kind, const QString &text, const QString &title) override;
     void message(Kind kind, const QString &text, const QString &detail, const QString &title) override;
@@ -31,6 +38,7 @@ public:
     bool getText(const QString &title, const QString &label, QString *value, bool password) override;
     int choose(const QString &title, const QString &label, const QStringList &items,
                int current) override;
+    void notice(Kind kind, const QString &text, const QString &title, int msec) override;
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
     QString lastDetail() const { return messages.isEmpty() ? QString() : messages.last().detail; }

@@ -1,4 +1,4 @@
-#include "shell/session/Session.h"
+#include "data/session/Session.h"
 
 namespace tav {
 

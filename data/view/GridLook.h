@@ -1,0 +1,56 @@
+#pragma once
+// How every grid of the program reads. A window calls grid::apply once per grid,
+// right after setModel() and before it hides, moves or connects header sections
+// (apply puts the program's own header on the view):
+//
+//     m_grid->setModel(m_model);
+//     grid::apply(m_grid, {.stretchColumn = kNome});
+//     m_grid->setColumnHidden(kVencido, true);
+//
+// From then on, each time the model resets, sorts or gets rows:
+//  - every column is as wide as the wider of its caption (measured bold, with room
+//    for the sort arrow when the header shows one) and its typical content (the
+//    first rows' texts as the delegate draws them; a date column always fits
+//    "00/00/0000"; numbers are measured as shown, decimals included);
+//  - the stretch column (the window's main text column) also takes the width the
+//    others leave; it never gets narrower than its fitted width, so a narrow
+//    window scrolls instead of cutting;
+//  - a cell whose text does not fit shows its whole text as a tooltip;
+//  - the sorted column's title (setSortIndicator) is drawn bold on the highlight
+//    colour, besides the arrow.
+// A column the user resizes by hand keeps the user's width. QDate and QDateTime
+// values are shown dd/mm/yyyy (hh:mm) unless the window set its own delegate.
+#include <QList>
+#include <QString>
+
+class QAbstractItemView;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+
+namespace tav::grid {
+
+struct Options {
+    int stretchColumn = -1; // logical column that takes the width left; -1: none
+    int rowHeight = 0;      // fixed row height in pixels; 0: the font's
+    int sampleRows = 60;    // rows measured for the typical content
+    int maxTypicalChars = 48; // a long text beyond this many average characters is left to the tooltip
+    QList<int> fixedColumns = {}; // columns the window sizes itself
+};
+
+void apply(QTableView *view, const Options &options = {});
+
+// Sizes the columns again now (apply does it by itself after model changes).
+void refit(QTableView *view);
+
+// The cell's whole text when the view draws it cut, else an empty string.
+QString cutCellText(const QAbstractItemView *view, const QModelIndex &index);
+
+// The width a date column needs for "00/00/0000" in the view's font and delegate margins.
+int dateWidth(const QAbstractItemView *view);
+
+// A small button beside a field ("..." of a picker) keeps its whole caption under
+// any skin: its width follows the caption and the style's padding.
+void fitSmallButton(QPushButton *button);
+
+} // namespace tav::grid

@@ -1,0 +1,716 @@
+#include "terms/core/TermDocument.h"
+
+#include "platform/report/Renderer.h"
+#include "shell/reporting/ReportHeader.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace tav::terms {
+
+using report::Align;
+using report::Format;
+
+namespace {
+
+ColumnSpec col(const QString &h, double x, double w, Align a = Align::Left) { return ColumnSpec{h, x, w, a}; }
+CellSpec cell(const QString &f, double x, double w, int line = 0, const QString &caption = QString(),
+              Align a = Align::Left, Format fmt = Format::Text)
+{
+    CellSpec c;
+    c.field = f;
+    c.caption = caption;
+    c.x = x;
+    c.w = w;
+    c.line = line;
+    c.align = a;
+    c.format = fmt;
+    return c;
+}
+CellSpec valueCell(double x, double w, int line)
+{
+    CellSpec c = cell(QStringLiteral("valor"), x, w, line, QStringLiteral("Valor:"), Align::Left, Format::Money);
+    c.value = true;
+    return c;
+}
+CellSpec qty(double x, double w, int line = 0)
+{
+    return cell(QStringLiteral("Quantidade"), x, w, line, QString(), Align::Right, Format::Decimal2);
+}
+
+void rename(LayoutSpec &l, const QString &from, const QString &to)
+{
+    for (ColumnSpec &c : l.columns)
+        if (c.heading == from)
+            c.heading = to;
+    for (CellSpec &c : l.cells)
+        if (c.caption == from)
+            c.caption = to;
+}
+
+// The issue's eight layouts.
+std::vector<LayoutSpec> issueLayouts()
+{
+    std::vector<LayoutSpec> v;
+    const QString rel = QStringLiteral("RELAÇÃO DOS ITENS FORNECIDOS");
+    {
+        LayoutSpec l;
+        l.name = l.headerName = QStringLiteral("TermoEPI");
+        l.kind = Kind::Epi;
+        l.itemsHeading = rel;
+        l.portugueseCaptions = true;
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº "), 120, 20),
+                     col(QStringLiteral("Qtd"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
+                   cell(QStringLiteral("Unidade"), 162, 15),
+                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                   cell(QStringLiteral("Descricao"), 72, 48, 1),
+                   cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1),
+                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")),
+                   cell(QStringLiteral("CA"), 120, 40, 2, QStringLiteral("CA:"))};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = l.headerName = QStringLiteral("TermoFerramenta");
+        l.kind = Kind::Tools;
+        l.itemsHeading = rel;
+        l.portugueseCaptions = true;
+        l.logoFromCompany = true;
+        l.components = true;
+        l.dateLine = QStringLiteral("_____/_____/_______");
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº"), 120, 20),
+                     col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
+                   cell(QStringLiteral("Unidade"), 162, 15),
+                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                   cell(QStringLiteral("Descricao"), 72, 48, 1),
+                   cell(QStringLiteral("Motivo"), 120, 60, 1, QStringLiteral("Motivo:")),
+                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")), valueCell(120, 40, 2)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = l.headerName = QStringLiteral("TermoEPIA");
+        l.kind = Kind::Epi;
+        l.form = Form::Signature;
+        l.itemsHeading = QStringLiteral("RELAÇÃO DOSITENS FORNECIDOS");
+        l.portugueseCaptions = true;
+        l.ruleBetweenLines = true;
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
+                     col(QStringLiteral("Assinatura"), 140, 57)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18),
+                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                   cell(QStringLiteral("Descricao"), 72, 38, 1),
+                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
+                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo nº ")),
+                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")),
+                   cell(QStringLiteral("CA"), 110, 40, 2, QStringLiteral("CA:")), valueCell(150, 47, 2)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = l.headerName = QStringLiteral("TermoFerramentaA");
+        l.kind = Kind::Tools;
+        l.form = Form::Signature;
+        l.itemsHeading = rel;
+        l.portugueseCaptions = true;
+        l.ruleBetweenLines = true;
+        l.components = true;
+        l.dateLine = QStringLiteral("_____/_____/_______");
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
+                     col(QStringLiteral("Assinatura"), 140, 57)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18), cell(QStringLiteral("Unidade"), 129, 11),
+                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                   cell(QStringLiteral("Descricao"), 72, 38, 1),
+                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
+                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo:")),
+                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")), valueCell(110, 50, 2)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = l.headerName = QStringLiteral("Relato");
+        l.kind = Kind::Misc;
+        l.components = true;
+        l.dateLine = QStringLiteral("_____/_____/_______");
+        l.termoEntrega = true;
+        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
+                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
+                     col(QStringLiteral("RECIBO"), 126, 20), col(QStringLiteral("QTDADE"), 146, 20, Align::Right)};
+        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
+                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
+                   cell(QStringLiteral("Recibo"), 126, 20), qty(146, 20), cell(QStringLiteral("Unidade"), 168, 20),
+                   cell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")),
+                   cell(QStringLiteral("Descricao"), 68, 58, 1),
+                   cell(QStringLiteral("Motivo"), 126, 70, 1, QStringLiteral("Motivo:")),
+                   cell(QStringLiteral("Local"), 28, 98, 2, QStringLiteral("Local armaz.:")), valueCell(126, 50, 2)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = QStringLiteral("SinteticoEPI");
+        l.headerName = QStringLiteral("TermoEPI");
+        l.kind = Kind::Epi;
+        l.form = Form::Synthetic;
+        l.itemsHeading = rel;
+        l.dateLines = 2;
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Motivo:"), 110, 35),
+                     col(QStringLiteral("CA"), 145, 17), col(QStringLiteral("Qtd"), 162, 18, Align::Right),
+                     col(QStringLiteral("Unid"), 182, 15)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 62), cell(QStringLiteral("Motivo"), 110, 35),
+                   cell(QStringLiteral("CA"), 145, 17), qty(162, 18), cell(QStringLiteral("Unidade"), 182, 15)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = QStringLiteral("SinteticoFerr");
+        l.headerName = QStringLiteral("TermoFerramenta");
+        l.kind = Kind::Tools;
+        l.form = Form::Synthetic;
+        l.itemsHeading = rel;
+        l.logoFromCompany = true;
+        l.dateLine = QStringLiteral("_____/_____/_______");
+        l.dateLines = 2;
+        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Motivo:"), 120, 40),
+                     col(QStringLiteral("Qtdade"), 160, 20, Align::Right), col(QStringLiteral("Unid"), 182, 15)};
+        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Motivo"), 120, 40), qty(160, 20),
+                   cell(QStringLiteral("Unidade"), 182, 15)};
+        v.push_back(l);
+    }
+    {
+        LayoutSpec l;
+        l.name = QStringLiteral("SinteticoRelato");
+        l.headerName = QStringLiteral("Relato");
+        l.kind = Kind::Misc;
+        l.form = Form::Synthetic;
+        l.dateLine = QStringLiteral("_____/_____/_______");
+        l.dateLines = 2;
+        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
+                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
+                     col(QStringLiteral("MOTIVO"), 126, 40), col(QStringLiteral("QTDADE"), 166, 18, Align::Right)};
+        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
+                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
+                   cell(QStringLiteral("Motivo"), 126, 40), qty(166, 18), cell(QStringLiteral("Unidade"), 186, 11)};
+        v.push_back(l);
+    }
+    return v;
+}
+
+// The one-employee window: five layouts, the items as a table with a reference column.
+std::vector<LayoutSpec> singleLayouts()
+{
+    std::vector<LayoutSpec> v;
+    for (const LayoutSpec &base : issueLayouts()) {
+        if (base.form == Form::Synthetic)
+            continue;
+        LayoutSpec l = base;
+        l.logoFromCompany = true;
+        l.termTextAsStored = true;
+        l.components = base.components;
+        if (l.form == Form::Signature)
+            l.signatureBlock = false;
+        if (l.name == QLatin1String("TermoEPI")) {
+            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                         col(QStringLiteral("Referência"), 48, 62), col(QStringLiteral("CA"), 110, 15),
+                         col(QStringLiteral("Recibo nº "), 125, 20), col(QStringLiteral("Qtd"), 145, 17, Align::Right),
+                         col(QStringLiteral("Unid"), 164, 15)};
+            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                       cell(QStringLiteral("Referencia"), 48, 62), cell(QStringLiteral("CA"), 110, 15),
+                       cell(QStringLiteral("Recibo"), 125, 20), qty(145, 17), cell(QStringLiteral("Unidade"), 164, 15),
+                       cell(QStringLiteral("NomeItem"), 32, 78, 1),
+                       cell(QStringLiteral("Motivo"), 110, 52, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+        } else if (l.name == QLatin1String("TermoEPIA")) {
+            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
+                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                         col(QStringLiteral("Referência"), 48, 45), col(QStringLiteral("CA"), 93, 15),
+                         col(QStringLiteral("Motivo"), 108, 30), col(QStringLiteral("Qtd"), 138, 14, Align::Right),
+                         col(QStringLiteral("Assinatura"), 160, 37)};
+            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("CA"), 93, 15),
+                       cell(QStringLiteral("Motivo"), 108, 30), qty(138, 14), cell(QStringLiteral("Unidade"), 152, 8),
+                       cell(QStringLiteral("NomeItem"), 32, 76, 1),
+                       cell(QStringLiteral("Recibo"), 108, 40, 1, QStringLiteral("Recibo nº ")), valueCell(148, 40, 1)};
+        } else if (l.name == QLatin1String("TermoFerramenta")) {
+            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
+                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                         col(QStringLiteral("Patrimônio"), 48, 62), col(QStringLiteral("Recibo nº"), 120, 20),
+                         col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
+            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                       cell(QStringLiteral("Referencia"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
+                       cell(QStringLiteral("Unidade"), 162, 15), cell(QStringLiteral("NomeItem"), 32, 88, 1),
+                       cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+        } else if (l.name == QLatin1String("TermoFerramentaA")) {
+            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
+                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
+                         col(QStringLiteral("Patrimônio"), 48, 45), col(QStringLiteral("Motivo"), 93, 40),
+                         col(QStringLiteral("Qtd"), 133, 17, Align::Right), col(QStringLiteral("Assinatura"), 160, 37)};
+            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
+                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("Motivo"), 93, 40), qty(133, 17),
+                       cell(QStringLiteral("Unidade"), 151, 9), cell(QStringLiteral("NomeItem"), 32, 61, 1),
+                       cell(QStringLiteral("Recibo"), 93, 40, 1, QStringLiteral("Recibo nº")), valueCell(133, 40, 1)};
+        } else if (l.name == QLatin1String("Relato")) {
+            l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
+                         col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("PATRIMÔNIO"), 46, 60),
+                         col(QStringLiteral("QTDADE"), 106, 20, Align::Right), col(QStringLiteral("DT DEVOLVER"), 130, 22),
+                         col(QStringLiteral("RECIBO"), 154, 22)};
+            l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
+                       cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("Referencia"), 46, 60), qty(106, 20),
+                       cell(QStringLiteral("DtDevolver"), 130, 22), cell(QStringLiteral("Recibo"), 154, 22),
+                       cell(QStringLiteral("NomeItem"), 28, 78, 1),
+                       cell(QStringLiteral("Motivo"), 106, 60, 1, QStringLiteral("Motivo:")), valueCell(166, 31, 1)};
+        }
+        v.push_back(l);
+    }
+    return v;
+}
+
+// The reprint: the issue's layouts under their own names, with their own captions.
+std::vector<LayoutSpec> reprintLayouts()
+{
+    std::vector<LayoutSpec> v = issueLayouts();
+    const QSizeF halfA4(210, 148);
+    for (LayoutSpec &l : v) {
+        l.logoFromCompany = true;
+        if (l.kind != Kind::Misc)
+            l.admissionCaption = QStringLiteral("Dt Admissão:");
+        if (l.kind == Kind::Epi)
+            l.paperMm = halfA4;
+        if (l.name == QLatin1String("SinteticoEPI"))
+            l.name = QStringLiteral("SinteseEPI");
+        else if (l.name == QLatin1String("SinteticoFerr"))
+            l.name = QStringLiteral("SinteseFerramentas");
+        else if (l.name == QLatin1String("SinteticoRelato"))
+            l.name = QStringLiteral("SinteseInsumos");
+        if (l.form == Form::Synthetic) {
+            l.dateLine = QStringLiteral("_____/_______/_______");
+        } else if (l.kind == Kind::Epi) {
+            l.dateLine = QStringLiteral("_____/______/______");
+        } else if (l.kind == Kind::Tools) {
+            l.dateLine = QStringLiteral("______/_______/_____");
+        }
+        if (l.kind != Kind::Epi && l.form != Form::Synthetic && l.name != QLatin1String("TermoFerramentaA"))
+            l.boxPrefix = QStringLiteral("Nº Cx/bolsa: ");
+        if (l.kind == Kind::Epi && l.name != QLatin1String("TermoEPI"))
+            l.boxPrefix = QStringLiteral("Nº Cx/bolsa: ");
+        if (l.name == QLatin1String("SinteseFerramentas"))
+            l.boxPrefix = QStringLiteral("Nº Cx/bolsa: ");
+        if (l.name == QLatin1String("TermoEPI")) {
+            rename(l, QStringLiteral("Recibo nº "), QStringLiteral("Recibo nº"));
+        } else if (l.name == QLatin1String("TermoFerramenta")) {
+            rename(l, QStringLiteral("Recibo nº"), QStringLiteral("Recibo nº "));
+            rename(l, QStringLiteral("Qtdade"), QStringLiteral("Qtd"));
+        } else if (l.name == QLatin1String("TermoEPIA")) {
+            l.itemsHeading = QStringLiteral("RELAÇÃO DOS ITENS FORNECIDOS");
+            l.cells.push_back(cell(QStringLiteral("Unidade"), 129, 11));
+            rename(l, QStringLiteral("Recibo nº "), QStringLiteral("Recibo nº"));
+        } else if (l.name == QLatin1String("TermoFerramentaA")) {
+            rename(l, QStringLiteral("Recibo:"), QStringLiteral("Recibo nº"));
+        } else if (l.name == QLatin1String("SinteseEPI")) {
+            rename(l, QStringLiteral("Motivo:"), QStringLiteral("Motivo"));
+            rename(l, QStringLiteral("CA"), QStringLiteral("CA:"));
+        } else if (l.name == QLatin1String("SinteseFerramentas")) {
+            rename(l, QStringLiteral("Motivo:"), QStringLiteral("Motivo"));
+            rename(l, QStringLiteral("Qtdade"), QStringLiteral("Qtd"));
+        } else if (l.kind == Kind::Misc) {
+            rename(l, QStringLiteral("DT ENTREGA"), QStringLiteral("DT ENTRAGA"));
+            rename(l, QStringLiteral("DESCRIÇÃO DO ITEM"), QString());
+            rename(l, QStringLiteral("MOTIVO"), QStringLiteral("Motivo"));
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+const std::vector<LayoutSpec> &layouts(Origin origin)
+{
+    static const std::vector<LayoutSpec> issue = issueLayouts();
+    static const std::vector<LayoutSpec> single = singleLayouts();
+    static const std::vector<LayoutSpec> reprint = reprintLayouts();
+    switch (origin) {
+    case Origin::Issue: return issue;
+    case Origin::SingleEmployee: return single;
+    case Origin::Reprint: return reprint;
+    }
+    return issue;
+}
+
+const LayoutSpec &layoutFor(Origin origin, Kind kind, Form form)
+{
+    const std::vector<LayoutSpec> &all = layouts(origin);
+    if (kind == Kind::Misc && form == Form::Signature)
+        form = Form::Main;
+    for (const LayoutSpec &l : all)
+        if (l.kind == kind && l.form == form)
+            return l;
+    for (const LayoutSpec &l : all)
+        if (l.kind == kind && l.form == Form::Main)
+            return l;
+    return all.front();
+}
+
+const QStringList &termRowFields()
+{
+    static const QStringList f = {
+        QStringLiteral("Linha"),     QStringLiteral("DataCurta"), QStringLiteral("Data"),
+        QStringLiteral("Hora"),      QStringLiteral("Codigo"),    QStringLiteral("NomeItem"),
+        QStringLiteral("Recibo"),    QStringLiteral("Quantidade"), QStringLiteral("Unidade"),
+        QStringLiteral("Patrimonio"), QStringLiteral("Descricao"), QStringLiteral("Referencia"),
+        QStringLiteral("Motivo"),    QStringLiteral("Local"),     QStringLiteral("CA"),
+        QStringLiteral("valor"),     QStringLiteral("DtDevolver"), QStringLiteral("Componentes"),
+    };
+    return f;
+}
+
+int windowNumber(Origin origin)
+{
+    return origin == Origin::Reprint ? 61 : 67;
+}
+
+namespace {
+
+QString esc(const QString &s) { return s.toHtmlEscaped(); }
+
+struct BlockLine {
+    QString caption, value;
+};
+
+// Label/value pairs in two columns, a bold heading above.
+report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &left,
+                       const std::vector<BlockLine> &right)
+{
+    const size_t rows = std::max(left.size(), right.size());
+    report::Band b;
+    b.heightMm = 5.5 + 4.2 * double(rows) + 1;
+    b.spaceAfterMm = 0;
+    b.paint = [heading, left, right, rows](const report::BandContext &c) {
+        QPainter &p = *c.painter;
+        QFont bold(QStringLiteral("Arial"));
+        bold.setPointSizeF(8.5);
+        bold.setBold(true);
+        QFont cap(QStringLiteral("Arial"));
+        cap.setPointSizeF(7.5);
+        cap.setBold(true);
+        QFont val(QStringLiteral("Arial"));
+        val.setPointSizeF(7.5);
+        p.setPen(Qt::black);
+        p.drawRect(c.mm(0, 0.5, c.rect.width() / c.pxPerMm - 0.2, 4.2 * double(rows) + 5.3));
+        p.setFont(bold);
+        p.drawText(c.mm(1, 0.7, 150, 4.8), Qt::AlignLeft | Qt::AlignVCenter, heading);
+        auto draw = [&](const std::vector<BlockLine> &lines, double x, double capW, double valW) {
+            double y = 5.5;
+            for (const BlockLine &l : lines) {
+                p.setFont(cap);
+                p.drawText(c.mm(x, y, capW, 4.2), Qt::AlignLeft | Qt::AlignVCenter, l.caption);
+                p.setFont(val);
+                p.drawText(c.mm(x + capW, y, valW, 4.2), Qt::AlignLeft | Qt::AlignVCenter, l.value);
+                y += 4.2;
+            }
+        };
+        draw(left, 1, 22, 95);
+        draw(right, 120, 22, 55);
+    };
+    return b;
+}
+
+report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.5)
+{
+    report::Band b;
+    b.html = html;
+    b.textStyle = report::Style{pt};
+    b.spaceAfterMm = spaceAfter;
+    return b;
+}
+
+} // namespace
+
+report::Report buildTermReport(const DocumentInput &in)
+{
+    const LayoutSpec &spec = layoutFor(in.origin, in.kind, in.form);
+    const bool misc = in.kind == Kind::Misc;
+    const bool consulta = in.mode == Mode::Consultation;
+    const bool pt = in.portugal && spec.portugueseCaptions;
+    const bool value = in.showValue && spec.form != Form::Synthetic;
+
+    report::Report r;
+    r.name = spec.name;
+    r.closingLine = false;
+    r.paperSizeMm = in.paperMm.isEmpty() ? spec.paperMm : in.paperMm;
+    r.marginsMm = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    // Header: logo, number or "CONSULTA", title, barcode, code box.
+    r.header.caption = consulta ? QStringLiteral("CONSULTA") : QStringLiteral("Nº ") + QString::number(in.numero);
+    r.header.title = in.title;
+    r.header.code = in.code;
+    r.header.revision = in.revision;
+    r.header.barcode = consulta ? QString() : QString::number(in.numero);
+    r.header.barcodeSymbology = barcode::Symbology::Code39;
+    r.header.logo = in.company.logo;
+    r.header.logoSizeMm = spec.logoFromCompany ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
+                                               : reporting::tamanhoLogo(in.logoAltura, in.logoLargura);
+
+    const TermEmployee &e = in.employee;
+    if (!misc) {
+        std::vector<BlockLine> cl{{QStringLiteral("Empresa:"), in.company.empresa},
+                                  {QStringLiteral("Endereço:"), in.company.endereco},
+                                  {QStringLiteral("Cidade:"), in.company.cidade},
+                                  {QString(), in.contrato}};
+        std::vector<BlockLine> cr{{pt ? QStringLiteral("NIF:") : QStringLiteral("CNPJ:"), in.company.cnpj},
+                                  {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), in.company.bairro},
+                                  {QStringLiteral("UF:"), in.company.uf}};
+        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
+        std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
+                                  {QStringLiteral("Setor:"), e.setor},
+                                  {QStringLiteral("Cargo:"), e.cargo}};
+        if (!in.hidden.encarregado)
+            el.push_back({QStringLiteral("Encarregado:"), e.encarregado});
+        std::vector<BlockLine> er;
+        if (!in.hidden.cpf)
+            er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
+        if (!in.hidden.admissao)
+            er.push_back({spec.admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
+        if (!in.hidden.gerencia)
+            er.push_back({QStringLiteral("Gerência:"), e.turma});
+        if (!in.hidden.supervisor)
+            er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
+        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+        if (!spec.itemsHeading.isEmpty())
+            r.titleBands.push_back(textBand(QStringLiteral("<p align=center><b>%1</b></p>").arg(esc(spec.itemsHeading)),
+                                            9, 0.5));
+    } else {
+        r.titleBands.push_back(textBand(
+            QStringLiteral("<p align=center><b>%1</b></p>"
+                           "<p>MATRÍCULA&nbsp;&nbsp;%2&nbsp;&nbsp;&nbsp;&nbsp;EMPREGADO&nbsp;&nbsp;<b>%3</b></p>"
+                           "<p>CONTRATO&nbsp;&nbsp;%4</p>")
+                .arg(esc(in.company.empresa), esc(e.matricula), esc(e.nome), esc(in.contrato)),
+            8.5, 1));
+    }
+
+    // The lines.
+    QVector<report::Values> rows;
+    rows.reserve(in.lines.size());
+    int n = 0;
+    for (const TermLine &l : in.lines) {
+        const QString unidade = l.unidadeCatalogo.isNull() ? l.unidade : l.unidadeCatalogo;
+        QString ref = l.patrimonio;
+        if (!l.descricao.isEmpty())
+            ref += (ref.isEmpty() ? QString() : QStringLiteral(" ")) + l.descricao;
+        rows.push_back(report::Values{++n, l.data.toString(QStringLiteral("dd/MM/yy")), l.data,
+                                      l.hora.toString(QStringLiteral("hh:mm")), l.codigo, l.nomeItem, l.recibo,
+                                      l.quantidade, unidade, l.patrimonio, l.descricao, ref, l.motivo, l.local, l.ca,
+                                      l.valor(), l.dtDevolver.toString(QStringLiteral("dd/MM/yyyy")),
+                                      componentKey(l.codigo, l.patrimonio)});
+    }
+    report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(termRowFields(), rows));
+    s.lineHeightMm = 4;
+    s.ruleBetweenRecords = spec.ruleBetweenLines;
+    for (const ColumnSpec &c : spec.columns)
+        s.column(c.heading, c.x, c.w, c.align);
+    for (const CellSpec &c : spec.cells) {
+        if (c.value && !value)
+            continue;
+        report::Cell cell;
+        cell.field = c.field;
+        cell.caption = c.caption;
+        cell.xMm = c.x;
+        cell.widthMm = c.w;
+        cell.line = c.line;
+        cell.align = c.align;
+        cell.format = c.format;
+        cell.style.pointSize = 7;
+        cell.style.bold = c.bold;
+        s.add(cell);
+    }
+    if (spec.components && !in.components.isEmpty()) {
+        auto sl = std::make_shared<report::SubList>();
+        sl->caption = QStringLiteral("ITENS VINCULADOS");
+        sl->captionWidthMm = 30;
+        sl->columns = {report::Column{QStringLiteral("PATRIMÔNIO"), 110, 40, Align::Left, 0},
+                       report::Column{QStringLiteral("QTDADE"), 150, 20, Align::Right, 0}};
+        report::Cell item, pat, q;
+        item.field = QStringLiteral("Item");
+        item.xMm = 60;
+        item.widthMm = 50;
+        pat.field = QStringLiteral("Patrimonio");
+        pat.xMm = 110;
+        pat.widthMm = 40;
+        q.field = QStringLiteral("Quantidade");
+        q.xMm = 150;
+        q.widthMm = 20;
+        q.align = Align::Right;
+        q.format = Format::Decimal2;
+        for (report::Cell *c : {&item, &pat, &q})
+            c->style.pointSize = 6.5;
+        sl->cells = {item, pat, q};
+        sl->columns.front().xMm = 110;
+        const ComponentMap comps = in.components;
+        sl->rows = [comps](const report::Record &rec) -> std::shared_ptr<report::RowSource> {
+            const auto it = comps.constFind(rec.value(QStringLiteral("Componentes")).toString());
+            if (it == comps.cend())
+                return nullptr;
+            QVector<report::Values> out;
+            for (const TermComponent &c : it.value())
+                out.push_back(report::Values{c.item, c.patrimonio, c.quantidade});
+            return std::make_shared<report::ListRowSource>(
+                QStringList{QStringLiteral("Item"), QStringLiteral("Patrimonio"), QStringLiteral("Quantidade")}, out);
+        };
+        s.subList = sl;
+    }
+
+    // Closing.
+    const QString obs = semQuebras(in.observacoes);
+    if (!misc) {
+        r.summaryBands.push_back(textBand(
+            QStringLiteral("<table width=100%><tr><td><b>KIT:</b> %1</td><td>%2</td><td><b>QTD ITENS</b> %3</td></tr></table>")
+                .arg(esc(in.kit), esc(spec.boxPrefix + in.caixa))
+                .arg(in.lines.size()),
+            8, 0.5));
+    }
+    r.summaryBands.push_back(
+        textBand(QStringLiteral("<p><b>Observações:</b> %1</p>").arg(esc(spec.termTextAsStored ? in.observacoes : obs)), 8, 1));
+    if (spec.termoEntrega)
+        r.summaryBands.push_back(textBand(QStringLiteral("<p align=center><b>Termo de entrega</b></p>"), 9, 0.5));
+    const QString termText = in.company.termText(in.kind);
+    if (!termText.isEmpty()) {
+        QString html;
+        if (spec.termTextAsStored) {
+            html = QStringLiteral("<p align=justify>") + esc(termText).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                   + QStringLiteral("</p>");
+        } else {
+            // Line by line, the breaks inside a line removed: one justified paragraph per line.
+            for (QString line : termText.split(QLatin1Char('\n'))) {
+                line.remove(QLatin1Char('\r'));
+                html += QStringLiteral("<p align=justify style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
+            }
+        }
+        r.summaryBands.push_back(textBand(html, 8, 2));
+    }
+    if (spec.signatureBlock) {
+        report::Band sig;
+        sig.heightMm = spec.dateLines == 2 ? 26 : 20;
+        const QString dateLine = spec.dateLine;
+        const int dateLines = spec.dateLines;
+        const QString nome = e.nome;
+        sig.paint = [dateLine, dateLines, nome](const report::BandContext &c) {
+            QPainter &p = *c.painter;
+            QFont f(QStringLiteral("Arial"));
+            f.setPointSizeF(8);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            const double w = c.rect.width() / c.pxPerMm;
+            double y = 1;
+            for (int i = 0; i < dateLines; ++i) {
+                p.drawText(c.mm(0, y, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);
+                y += 6;
+            }
+            y += 5;
+            p.drawLine(c.mm(5, y, 80, 0).topLeft(), c.mm(5, y, 80, 0).topRight());
+            p.drawLine(c.mm(w - 85, y, 80, 0).topLeft(), c.mm(w - 85, y, 80, 0).topRight());
+            p.drawText(c.mm(5, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop,
+                       QStringLiteral("Assinatura resp. entrega"));
+            p.drawText(c.mm(w - 85, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, nome);
+        };
+        r.summaryBands.push_back(sig);
+    }
+    return r;
+}
+
+// ---- output ----------------------------------------------------------------------
+
+namespace {
+DirectPrinterFactory &directFactory()
+{
+    static DirectPrinterFactory f;
+    return f;
+}
+} // namespace
+
+void setDirectPrinterFactory(DirectPrinterFactory f)
+{
+    directFactory() = std::move(f);
+}
+
+bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, QWidget *parent, QString *error)
+{
+    const LayoutSpec &spec = layoutFor(m_origin, in.kind, in.form);
+    const QString builtIn = m_titles.value(int(in.kind), termKind(in.kind).builtInTitle);
+    if (!direct) {
+        // The header rule of the preview: (window, layout) in isorelato.
+        reporting::ReportKey key;
+        key.numero = windowNumber(m_origin);
+        key.nome = spec.headerName;
+        key.tituloPadrao = termKind(in.kind).builtInTitle;
+        const reporting::HeaderTexts t = reporting::cabecalhoRelatorio(m_db, key);
+        Stored st;
+        st.title = t.encontrado ? t.titulo : builtIn;
+        st.code = t.encontrado ? t.codigo : QString();
+        st.revision = t.encontrado ? t.revisao : QString();
+        const double width = spec.paperMm.isEmpty() ? 210.0 : spec.paperMm.width();
+        // A zero or empty paper height cannot be printed: the designed paper stays.
+        st.paper = in.company.papel > 0 ? QSizeF(width, in.company.papel) : QSizeF();
+        st.showValue = showValueBox && spec.form != Form::Synthetic;
+        m_byLayout.insert(spec.name, st);
+    }
+    const auto it = m_byLayout.constFind(spec.name);
+    if (it != m_byLayout.cend()) {
+        in.title = it->title;
+        in.code = it->code;
+        in.revision = it->revision;
+        in.paperMm = it->paper;
+        in.showValue = it->showValue;
+    } else {
+        in.title = builtIn;
+        in.code.clear();
+        in.revision.clear();
+        in.paperMm = QSizeF();
+        in.showValue = false;
+    }
+    report::PreparedReport prepared(buildTermReport(in));
+    if (!direct) {
+        report::showPreview(prepared, parent);
+        return true;
+    }
+    std::unique_ptr<QPrinter> printer;
+    if (directFactory())
+        printer = directFactory()();
+    else
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printer) {
+        if (error)
+            *error = QStringLiteral("Nenhuma impressora disponível");
+        return false;
+    }
+    return report::print(prepared, printer.get(), error);
+}
+
+} // namespace tav::terms

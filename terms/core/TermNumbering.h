@@ -1,0 +1,45 @@
+#pragma once
+// The only way a term number is taken. Each number comes from its counter of the
+// parameter row through counters::take, committed on its own before anything is
+// printed, and never given back. A number whose header already stands in the kind's
+// register (a counter set back by hand) is refused, so no term is written over another.
+#include "terms/core/TermKind.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace tav::terms {
+
+enum class TermType { Responsibility, Return }; // register Tipo "R" / "D"
+
+struct TakenNumber {
+    bool ok = false;
+    int numero = 0;        // taken (also when refused because the header exists: it is spent)
+    bool headerExists = false;
+    QString error;         // for the user when !ok
+};
+
+class TermNumbering {
+public:
+    explicit TermNumbering(QSqlDatabase db) : m_db(db) {}
+
+    // The counter of a kind and type: NumeroResp (EPIs, tools), NumeroTermoEntIns (misc),
+    // NumeroDevol and NumeroTermoDevIns for return terms.
+    static QString counterOf(const TermKind &kind, TermType type);
+    static QString registerType(TermType type); // "R" / "D"
+
+    // Takes the next number. Refused (nothing taken) while a transaction is open on the
+    // connection: the number must be committed before the document prints.
+    TakenNumber take(const TermKind &kind, TermType type = TermType::Responsibility);
+
+    // Whether the kind's register already holds a header of that type and number.
+    bool headerExists(const TermKind &kind, TermType type, int numero, bool *ok = nullptr);
+
+    // What the user reads when a number cannot be taken.
+    static QString failureMessage() { return QStringLiteral("Tente imprimir novamente!"); }
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace tav::terms
