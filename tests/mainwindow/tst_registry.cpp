@@ -5,6 +5,8 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "registries/organisation/windows/Registration.h"
+#include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -78,10 +80,14 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
+         [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"returns/windows/Registration.h"_s, u"registerReturnWindows(registry"_s,
          [](WindowRegistry &r) { registerReturnWindows(r); }},
+        {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerTransferWindows(r); }},
     };
     return list;
 }
