@@ -132,6 +132,7 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`)"},
         {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`)"},
         {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -123,6 +123,7 @@ ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `ix_numerotermo` (`NumeroTermo`),
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`),
+  ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `envioferramenta`

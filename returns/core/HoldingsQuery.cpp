@@ -23,7 +23,9 @@ QString listWhere(const ItemKind &kind, bool oneEmployee)
 
 QString listFrom(const ItemKind &kind)
 {
-    return QStringLiteral("FROM %1 h JOIN %2 c ON c.Codigo = h.Codigo LEFT JOIN empregados e ON e.Matricula = h.Matricula")
+    // The custody rows first, walked in the list's index order, so a page stops after
+    // its rows instead of sorting every returnable row held.
+    return QStringLiteral("FROM %1 h STRAIGHT_JOIN %2 c ON c.Codigo = h.Codigo LEFT JOIN empregados e ON e.Matricula = h.Matricula")
         .arg(t(kind.custodyTable), t(kind.catalogue));
 }
 
