@@ -5,6 +5,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -79,6 +80,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
+         [](WindowRegistry &r) { maintenance::registerWindows(r); }},
     };
     return list;
 }
