@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -82,6 +83,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
+        {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerTransferWindows(r); }},
     };
     return list;
 }
