@@ -371,6 +371,24 @@ private slots:
         CompanyWindow::setFileChooser({});
     }
 
+    // A new database has no company row (the sample one is removed at start): the
+    // window starts a new one, stored once it has a name.
+    void firstCompany()
+    {
+        QVERIFY(tdb->exec("DELETE FROM empresa"));
+        session().parametros.MultiplasEmpresas = QStringLiteral("N");
+        test::ScriptedPrompt prompt;
+        auto w = std::make_unique<CompanyWindow>(tdb->db());
+        QVERIFY(w->editingNew());
+        QCOMPARE(w->heightBox()->value(), 79);
+        QCOMPARE(w->widthBox()->value(), 121);
+        w->edit("Empresa")->setText(QStringLiteral("Primeira"));
+        w->close();
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Empresa, ' ', Comprimento, 'x', Largura, 'x', Papel, ' ', Pais) FROM empresa").toString(),
+                 QStringLiteral("Primeira 79x121x297 Brasil"));
+        QCOMPARE(session().NomeEmpresaPrincipal, QStringLiteral("Primeira"));
+    }
+
     void severalCompanies()
     {
         QVERIFY(tdb->exec("DELETE FROM empresa"));

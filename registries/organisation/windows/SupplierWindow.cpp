@@ -49,7 +49,7 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Cadastramento de fornecedores"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true); // embedded, it covers what the panel held
     auto *main = new QVBoxLayout(this);
     main->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DE FORNECEDORES"), this));
 
@@ -88,7 +88,7 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
         }
     };
     auto *data = new QGroupBox(QStringLiteral("Dados do Fornecedores"), this);
-    addFields(data, kData, int(std::size(kData)), 2);
+    addFields(data, kData, int(std::size(kData)), 3);
     auto *bank = new QGroupBox(QStringLiteral("   DADOS BANCÁRIOS"), this);
     addFields(bank, kBank, int(std::size(kBank)), 3);
     main->addWidget(data);
