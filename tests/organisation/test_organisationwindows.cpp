@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(test::holding(*tdb, "empregados", "Setor", "OBRA 2"), 3);
     }
 
+    void emptyListTakesTheFirstRow()
+    {
+        QVERIFY(tdb->exec("DELETE FROM grupo"));
+        test::ScriptedPrompt prompt;
+        ListWindow w(tdb->db(), desc("TForm160"));
+        QVERIFY(w.editingNew());
+        w.edit("grupo")->setText(QStringLiteral("OPERACIONAL"));
+        w.accept();
+        QCOMPARE(tdb->scalar("SELECT grupo FROM grupo").toString(), QStringLiteral("OPERACIONAL"));
+    }
+
     void gridTypingCarriesToo()
     {
         QVERIFY(tdb->exec("DELETE FROM super"));
