@@ -439,7 +439,7 @@ void CompanyWindow::step(int delta)
 
 bool CompanyWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_pais)
             countryChanged();
         else if (watched == m_edits.value(QStringLiteral("CNPJ")))

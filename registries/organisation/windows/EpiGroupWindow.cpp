@@ -441,7 +441,7 @@ void EpiGroupWindow::memberStep(int delta)
 
 bool EpiGroupWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_code)
             commitCode();
         else if (watched == m_kind)

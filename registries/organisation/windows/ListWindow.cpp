@@ -416,7 +416,7 @@ bool ListWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edits.value(m_d.nameColumn)) {
         if (event->type() == QEvent::FocusIn)
             m_remembered = text(m_d.nameColumn);
-        else if (event->type() == QEvent::FocusOut)
+        else if (orgwin::leftField(event))
             commitName();
     }
     return QDialog::eventFilter(watched, event);

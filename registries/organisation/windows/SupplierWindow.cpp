@@ -412,7 +412,7 @@ bool SupplierWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == m_edits.value(QStringLiteral("Codigo")))
         m_codigoAnterior = m_isNew ? m_codigoAnterior : currentCode();
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_edits.value(QStringLiteral("Codigo")))
             commitCode();
         else if (watched == m_edits.value(QStringLiteral("Nome")))
