@@ -10,6 +10,7 @@
 #include "shell/startup/SingleInstance.h"
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

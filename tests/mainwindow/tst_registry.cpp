@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -79,6 +80,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
+         [](WindowRegistry &r) { registries::registerWindows(r); }},
     };
     return list;
 }
