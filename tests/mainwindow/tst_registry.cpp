@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -80,6 +81,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
          [](WindowRegistry &r) { registries::registerWindows(r); }},
     };
