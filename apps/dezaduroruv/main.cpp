@@ -13,6 +13,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -27,6 +28,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
