@@ -13,7 +13,9 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "stock/locations/Registration.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -29,8 +31,10 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

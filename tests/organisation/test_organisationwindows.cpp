@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(test::holding(*tdb, "empregados", "Setor", "OBRA 2"), 3);
     }
 
+    void emptyListTakesTheFirstRow()
+    {
+        QVERIFY(tdb->exec("DELETE FROM grupo"));
+        test::ScriptedPrompt prompt;
+        ListWindow w(tdb->db(), desc("TForm160"));
+        QVERIFY(w.editingNew());
+        w.edit("grupo")->setText(QStringLiteral("OPERACIONAL"));
+        w.accept();
+        QCOMPARE(tdb->scalar("SELECT grupo FROM grupo").toString(), QStringLiteral("OPERACIONAL"));
+    }
+
     void gridTypingCarriesToo()
     {
         QVERIFY(tdb->exec("DELETE FROM super"));
@@ -371,6 +382,24 @@ private slots:
         CompanyWindow::setFileChooser({});
     }
 
+    // A new database has no company row (the sample one is removed at start): the
+    // window starts a new one, stored once it has a name.
+    void firstCompany()
+    {
+        QVERIFY(tdb->exec("DELETE FROM empresa"));
+        session().parametros.MultiplasEmpresas = QStringLiteral("N");
+        test::ScriptedPrompt prompt;
+        auto w = std::make_unique<CompanyWindow>(tdb->db());
+        QVERIFY(w->editingNew());
+        QCOMPARE(w->heightBox()->value(), 79);
+        QCOMPARE(w->widthBox()->value(), 121);
+        w->edit("Empresa")->setText(QStringLiteral("Primeira"));
+        w->close();
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Empresa, ' ', Comprimento, 'x', Largura, 'x', Papel, ' ', Pais) FROM empresa").toString(),
+                 QStringLiteral("Primeira 79x121x297 Brasil"));
+        QCOMPARE(session().NomeEmpresaPrincipal, QStringLiteral("Primeira"));
+    }
+
     void severalCompanies()
     {
         QVERIFY(tdb->exec("DELETE FROM empresa"));
@@ -414,6 +443,44 @@ private slots:
         w.choose(1);
         QCOMPARE(tdb->scalar("SELECT CONCAT(CA, ' ', Validade, ' ', Fabricante) FROM epi").toString(),
                  QStringLiteral("111 2027-05-01 Alfa"));
+    }
+    // With TAVELMOR_SHOT_DIR set, every organisation window is saved as a picture on
+    // a small seeded database, to be looked at; nothing is checked.
+    void pictures()
+    {
+        const QString out = qEnvironmentVariable("TAVELMOR_SHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("TAVELMOR_SHOT_DIR not set");
+        for (const char *sql : {
+                 "DELETE FROM setor", "DELETE FROM empregados", "DELETE FROM fornecedores", "DELETE FROM empresa",
+                 "DELETE FROM grupoepi", "DELETE FROM codgrupoepi", "DELETE FROM epi", "DELETE FROM turnos",
+                 "INSERT INTO setor VALUES ('Manutenção mecânica'), ('Caldeiraria'), ('Almoxarifado')",
+                 "INSERT INTO turnos (Turno, Descricao, HoraDe, HoraAte) VALUES ('A', 'Administrativo', '08:00', '17:00')",
+                 "INSERT INTO fornecedores (Codigo, Nome, Cidade, Estado, CGC, EMAIL) VALUES "
+                 "('00001', 'Ferragens Silva Ltda', 'São Paulo', 'SP', '11.222.333/0001-81', 'vendas@silva.com.br'), "
+                 "('00002', 'Equipamentos de Proteção Norte', 'Manaus', 'AM', '', '')",
+                 "INSERT INTO empresa (Empresa, Cidade, Pais, Comprimento, Largura, Papel) VALUES ('Construtora Exemplo', 'Recife', 'Brasil', 79, 121, 297)",
+                 "INSERT INTO grupoepi (codigo, grupo, Tipo) VALUES ('00000012', 'Camisa de brim', 'Camisa')",
+                 "INSERT INTO epi (Codigo, Nome, grupoepi) VALUES ('E0000001', 'Camisa de brim P', '00000012')",
+                 "INSERT INTO codgrupoepi (grupoepi, variacao, codigo) VALUES ('00000012', 'P', 'E0000001')"})
+            QVERIFY(tdb->exec(QString::fromUtf8(sql)));
+        session().NomeEmpresaPrincipal = QStringLiteral("Construtora Exemplo");
+        session().CodigoItemAtual = QStringLiteral("E0000001");
+        test::ScriptedPrompt prompt;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        for (const org::ListDescription &d : org::listDescriptions())
+            windows.emplace_back(new ListWindow(tdb->db(), d));
+        windows.emplace_back(new EpiGroupWindow(tdb->db()));
+        windows.emplace_back(new DefaultCaWindow(tdb->db()));
+        windows.emplace_back(new SupplierWindow(tdb->db()));
+        windows.emplace_back(new CompanyWindow(tdb->db()));
+        for (auto &w : windows) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTest::qWait(50);
+            w->grab().save(out + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+            w->hide();
+        }
     }
 };
 
