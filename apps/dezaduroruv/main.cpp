@@ -11,6 +11,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerReplenishmentWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -82,6 +83,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
+        {u"stock/replenishment/Registration.h"_s, u"registerReplenishmentWindows(registry"_s,
+         [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
     };
     return list;
 }
