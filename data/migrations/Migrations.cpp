@@ -1,6 +1,7 @@
 #include "data/migrations/Migrations.h"
 
 #include "data/Db.h"
+#include "data/ServerProbe.h"
 
 #include <QElapsedTimer>
 #include <QVariant>
@@ -84,6 +85,49 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `usuarios` MODIFY `Senha` VARCHAR(255)"},
         {"19/12/2026", "ALTER TABLE `empregados` MODIFY `AssinaturaDigital` VARCHAR(255)"},
         {"19/12/2026", "ALTER TABLE `numeros` MODIFY `PasswordSmtp` VARCHAR(255)"},
+        // Indexes the creation scripts have and older databases lack: the location columns
+        // (renaming a location walks them) and the supplier columns (a supplier code change).
+        {"19/12/2026", "ALTER TABLE `indifer` ADD INDEX IF NOT EXISTS `ix_local` (`local`), ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`)"},
+        {"19/12/2026", "ALTER TABLE `indiepi` ADD INDEX IF NOT EXISTS `ix_local` (`local`), ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`)"},
+        {"19/12/2026", "ALTER TABLE `indiidi` ADD INDEX IF NOT EXISTS `ix_local` (`local`), ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`)"},
+        {"19/12/2026", "ALTER TABLE `ferramentas` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `aenviarepi` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `historicoenvios` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `devolucao` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `devolveepi` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `devolveinsumos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `histdev` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `histepi` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `retornoferramenta` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `retornoepi` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `retornoinsumo` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `irrecuperavel` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `consumidos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `baixainsumos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`), ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `vendas` ADD INDEX IF NOT EXISTS `ix_local` (`Local`), ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`)"},
+        {"19/12/2026", "ALTER TABLE `ferramentasdep` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `epidep` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `insumosdep` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `emprestimos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `aquisicoes` ADD INDEX IF NOT EXISTS `ix_local` (`Local`), ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `comprainsumos` ADD INDEX IF NOT EXISTS `ix_local` (`Local`), ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `transferencia` ADD INDEX IF NOT EXISTS `ix_local` (`Local`), ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `manutencao` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_local` (`local`)"},
+        {"19/12/2026", "ALTER TABLE `estoquef` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `estoquee` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `estoquei` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `itens` ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`)"},
+        {"19/12/2026", "ALTER TABLE `epi` ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`)"},
+        {"19/12/2026", "ALTER TABLE `insumos` ADD INDEX IF NOT EXISTS `ix_localizacao` (`Localizacao`)"},
+        {"19/12/2026", "ALTER TABLE `permiteloc` ADD INDEX IF NOT EXISTS `ix_local` (`Local`)"},
+        {"19/12/2026", "ALTER TABLE `notascompra` ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `requisita` ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `regrequisita` ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
+        {"19/12/2026", "ALTER TABLE `regtransfere` ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`)"},
     };
     QVector<Statement> out;
     int n = 0;
@@ -239,24 +283,46 @@ RunResult run(const QVector<Target> &targets, const RunOptions &o)
             p.password = t.password;
             p.socket = o.socket;
             p.connectTimeoutSec = qMax(1, (o.limitMs + 999) / 1000);
+            if (o.trying)
+                o.trying(t);
+            const bool tcp = o.socket.isEmpty();
+            db::Probe probe = db::Probe::Answered;
             QElapsedTimer timer;
             timer.start();
-            QString err;
-            QSqlDatabase db = db::connect(o.connectionName, p, &err);
-            if (!db.isOpen()) {
-                r.error = err;
-                r.status = timer.elapsed() >= qint64(p.connectTimeoutSec) * 1000 - 250
-                    ? DatabaseRun::TimedOut : DatabaseRun::Refused;
-            } else {
-                r = migrateDatabase(db, t.name, [&] {
-                    ++done;
-                    if (o.progress)
-                        o.progress(done, total);
-                });
-                if (r.status == DatabaseRun::Migrated)
-                    result.lastDateSeen = list().last().date;
+            if (tcp && db::isSilentServer(t.host, port)) {
+                probe = db::Probe::Silent; // already waited for in this start
+            } else if (tcp && !db::isAnsweringServer(t.host, port)) {
+                probe = db::probeServer(t.host, port, o.limitMs, o.skipRequested);
+                if (probe == db::Probe::Silent)
+                    db::noteSilentServer(t.host, port);
+                else if (probe == db::Probe::Answered)
+                    db::noteAnsweringServer(t.host, port);
             }
-            db = QSqlDatabase();
+            if (probe == db::Probe::Silent) {
+                r.status = DatabaseRun::TimedOut;
+                r.error = QStringLiteral("o servidor %1:%2 não respondeu em %3 s")
+                              .arg(t.host).arg(port).arg(p.connectTimeoutSec);
+            } else if (probe == db::Probe::Cancelled) {
+                r.status = DatabaseRun::Cancelled;
+            } else {
+                // The server answers: what is left of the limit is enough for the handshake.
+                p.connectTimeoutSec = int(qMax<qint64>(1, (o.limitMs - timer.elapsed() + 999) / 1000));
+                QString err;
+                QSqlDatabase db = db::connect(o.connectionName, p, &err);
+                if (!db.isOpen()) {
+                    r.error = err;
+                    r.status = timer.elapsed() >= qint64(o.limitMs) - 250 ? DatabaseRun::TimedOut
+                                                                          : DatabaseRun::Refused;
+                } else {
+                    r = migrateDatabase(db, t.name, [&] {
+                        ++done;
+                        if (o.progress)
+                            o.progress(done, total);
+                    });
+                    if (r.status == DatabaseRun::Migrated)
+                        result.lastDateSeen = list().last().date;
+                }
+            }
             db::disconnect(o.connectionName);
         }
         if (r.status != DatabaseRun::Migrated) {

@@ -2,6 +2,7 @@
 // controls, window dispatch in both modes, and the exit command.
 #include "shell/about/AboutBox.h"
 #include "shell/helpers/OpenQueries.h"
+#include "shell/mainwindow/Icons.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/session/Session.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -414,6 +417,183 @@ private slots:
             QToolButton *tb = w.button(b.component);
             QCOMPARE(tb->height(), b.panel == u"CUMULATIVO"_s ? 24 : 80);
             QCOMPARE(tb->font().pointSizeF(), 7.0);
+        }
+        qApp->setStyleSheet(QString());
+    }
+    void alertBarScrollsUnderItsCaption()
+    {
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        AlertBar *bar = w.alertBar();
+        QCOMPARE(bar->objectName(), u"sPanel1"_s);
+        QCOMPARE(bar->height(), 34);
+        QCOMPARE(bar->caption()->text(), u"ATENÇÃO:"_s);
+        QVERIFY(bar->caption()->font().bold());
+        QCOMPARE(bar->scrollLabel()->objectName(), u"CJVScrollLabel1"_s);
+        // The caption sits above the scrolling line.
+        w.show();
+        bar->setVisible(true);
+        const QString line = u"Verifique: 00000001-Maria, item: 00000007-Luva, em 28/12/2026, Vida útil vencida há 3 dias"_s;
+        bar->setText(line);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(bar->caption()->geometry().bottom() <= bar->scrollLabel()->geometry().top());
+        ScrollLabel *label = bar->scrollLabel();
+        QVERIFY(label->isScrolling());
+        QSignalSpy ticks(label->frameTimer(), &QTimer::timeout);
+        QVERIFY(ticks.wait(1000));
+        const int first = label->offset();
+        QVERIFY(ticks.wait(1000));
+        QVERIFY2(label->offset() < first, qPrintable(u"%1 -> %2"_s.arg(first).arg(label->offset())));
+        // The same line at the next rotation keeps scrolling from where it is.
+        const int now = label->offset();
+        bar->setText(line);
+        QCOMPARE(label->offset(), now);
+        // Once the whole line has left on the left, it comes in again from the right.
+        for (int i = 0; i < 5000 && label->offset() <= now; ++i)
+            label->advance();
+        QCOMPARE(label->offset(), label->width());
+        // Hidden, it stops.
+        bar->setVisible(false);
+        QVERIFY(!label->isScrolling());
+    }
+
+    void picturesComeFromTheTheme()
+    {
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        QCOMPARE(QIcon::themeName(), QString::fromLatin1(icons::kTheme));
+        QStringList missing;
+        int menuIcons = 0;
+        for (const menu::Item &i : menu::items()) {
+            if (i.path.isEmpty())
+                continue; // the menu bar's own items are words only
+            ++menuIcons;
+            const QIcon icon = w.action(i.component)->icon();
+            if (icon.isNull() || icon.name().isEmpty())
+                missing << u"menu item "_s + i.component + u" \""_s + i.caption + u"\""_s;
+        }
+        QVERIFY(menuIcons > 100);
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            if (tb->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                continue;
+            if (tb->icon().isNull() || tb->icon().name().isEmpty())
+                missing << u"button "_s + b.component + u" \""_s + b.caption + u"\""_s;
+            QCOMPARE(tb->iconSize(), QSize(icons::kToolBarSize, icons::kToolBarSize));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+        // One size on screen: every picture is drawn across its 32 pixels, whatever
+        // sizes the theme ships it in.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            if (tb->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                continue;
+            const QSize is = tb->iconSize();
+            const QImage img = tb->grab().toImage().copy((tb->width() - is.width()) / 2, 4, is.width(), is.height());
+            const QColor bg = tb->grab().toImage().pixelColor(0, 0);
+            QRect ink;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y) != bg)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY2(qMax(ink.width(), ink.height()) >= 24,
+                     qPrintable(u"%1 \"%2\": picture drawn %3x%4"_s.arg(b.component, b.caption)
+                                    .arg(ink.width()).arg(ink.height())));
+        }
+        // Pictures by meaning.
+        QCOMPARE(w.button(u"BitBtn3"_s)->icon().name(), u"security-high"_s);
+        QCOMPARE(w.button(u"BitBtn10"_s)->icon().name(), u"amarok_cart_add"_s);
+        QCOMPARE(w.button(u"BitBtn9"_s)->icon().name(), u"edit-undo"_s);
+        // A menu item opening a tool-bar button's window shows the button's picture.
+        QCOMPARE(w.action(u"Funcionrios1"_s)->icon().name(), w.button(u"BitBtn1"_s)->icon().name());
+    }
+
+    void disabledPicturesAreGreyed_data()
+    {
+        QTest::addColumn<bool>("skin");
+        QTest::newRow("no skin") << false;
+        QTest::newRow("shipped skin") << true;
+    }
+    void disabledPicturesAreGreyed()
+    {
+        QFETCH(bool, skin);
+        if (skin) {
+            QFile sheet(qEnvironmentVariable("TAVELMOR_BIN_DIR") + u"/Skins/MACOS.qss"_s);
+            QVERIFY2(sheet.open(QIODevice::ReadOnly), qPrintable(sheet.fileName()));
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // How coloured a picture is, and how much it stands out from its background.
+        auto colour = [](const QImage &img) {
+            qint64 sum = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    sum += img.pixelColor(x, y).hsvSaturation();
+            return sum;
+        };
+        auto contrast = [](const QImage &img) {
+            int histogram[256] = {};
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ++histogram[qGray(img.pixel(x, y))];
+            const int bg = int(std::max_element(histogram, histogram + 256) - histogram); // the background
+            qint64 sum = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    sum += qAbs(qGray(img.pixel(x, y)) - bg);
+            return sum;
+        };
+        auto check = [&](const QString &what, QImage on, QImage off) {
+            // Grabs of a button without its own background are transparent around the picture.
+            for (QImage *img : {&on, &off}) {
+                QImage flat(img->size(), QImage::Format_RGB32);
+                flat.fill(Qt::white);
+                QPainter(&flat).drawImage(0, 0, *img);
+                *img = flat;
+            }
+            if (qEnvironmentVariableIsSet("TAVELMOR_GRAB_DIR")) {
+                on.save(qEnvironmentVariable("TAVELMOR_GRAB_DIR") + u"/"_s + what + u"-on.png"_s);
+                off.save(qEnvironmentVariable("TAVELMOR_GRAB_DIR") + u"/"_s + what + u"-off.png"_s);
+            }
+            QVERIFY2(on != off, qPrintable(what));
+            QVERIFY2(colour(off) <= colour(on) / 2 + 10,
+                     qPrintable(u"%1: colour %2 vs %3"_s.arg(what).arg(colour(off)).arg(colour(on))));
+            QVERIFY2(contrast(off) < contrast(on) * 3 / 5,
+                     qPrintable(u"%1: contrast %2 vs %3"_s.arg(what).arg(contrast(off)).arg(contrast(on))));
+        };
+        // A coloured picture (the EPI shield) and a dark one-colour one (the return arrow).
+        for (const QString &component : {u"BitBtn3"_s, u"BitBtn9"_s}) {
+            QToolButton *tb = w.button(component);
+            auto iconArea = [tb] {
+                const QSize is = tb->iconSize();
+                return tb->grab().toImage().copy((tb->width() - is.width()) / 2 - 2, 2, is.width() + 4, is.height() + 4);
+            };
+            tb->setEnabled(true);
+            const QImage on = iconArea();
+            tb->setEnabled(false);
+            const QImage off = iconArea();
+            check(component, on, off);
+        }
+        for (const QString &name : {u"security-high"_s, u"edit-undo"_s}) {
+            QMenu menu;
+            QAction *a = menu.addAction(icons::named(name), u"Equipamento de Proteção Individual"_s);
+            menu.popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            const QRect row = menu.actionGeometry(a);
+            const QRect pic(row.left() + 2, row.top() + 2, row.height() - 4, row.height() - 4); // inside the frame
+            const QImage menuOn = menu.grab(pic).toImage();
+            a->setEnabled(false);
+            const QImage menuOff = menu.grab(pic).toImage();
+            check(u"menu "_s + name, menuOn, menuOff);
+            menu.close();
         }
         qApp->setStyleSheet(QString());
     }

@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -79,6 +80,8 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
+         [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
