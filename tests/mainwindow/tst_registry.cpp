@@ -6,6 +6,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
+#include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -88,6 +89,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"stock/replenishment/Registration.h"_s, u"registerReplenishmentWindows(registry"_s,
          [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
+        {u"stock/inventory/Registration.h"_s, u"registerInventoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerInventoryWindows(r); }},
     };
     return list;
 }
