@@ -270,14 +270,14 @@ report::Report StockInventory::relatorio(const InventoryInputs &in) const
         {tool ? QStringLiteral("Minímo") : QStringLiteral("Min"), QStringLiteral("Minimo"), 54, 16, Format::Money},
         {tool ? QStringLiteral("Máximo") : QStringLiteral("Máx"), QStringLiteral("Maximo"), 70, 16, Format::Money},
         {QStringLiteral("Qt Estoque"), QStringLiteral("QtEstoque"), 86, 18, Format::Money},
-        {QStringLiteral("Qt Manut"), QStringLiteral("QtManutencao"), 104, 16, Format::Money},
-        {QStringLiteral("Qt em Poder"), QStringLiteral("QtPoder"), 120, 18, Format::Money},
-        {QStringLiteral("Total"), QStringLiteral("Total"), 138, 18, Format::Money},
-        {QStringLiteral("Pr Base"), QStringLiteral("PrecoBase"), 170, 20, Format::Money},
-        {QStringLiteral("Total estq"), QStringLiteral("TotalEstoque"), 190, 23, Format::Money},
-        {QStringLiteral("Total manut"), QStringLiteral("TotalManut"), 213, 23, Format::Money},
-        {QStringLiteral("Total poder"), QStringLiteral("TotalPoder"), 236, 23, Format::Money},
-        {QStringLiteral("Total Geral"), QStringLiteral("TotalGeral"), 259, 25, Format::Money},
+        {QStringLiteral("Qt Manut"), QStringLiteral("QtManutencao"), 104, 18, Format::Money},
+        {QStringLiteral("Qt em Poder"), QStringLiteral("QtPoder"), 122, 20, Format::Money},
+        {QStringLiteral("Total"), QStringLiteral("Total"), 142, 18, Format::Money},
+        {QStringLiteral("Pr Base"), QStringLiteral("PrecoBase"), 176, 18, Format::Money},
+        {QStringLiteral("Total estq"), QStringLiteral("TotalEstoque"), 194, 22, Format::Money},
+        {QStringLiteral("Total manut"), QStringLiteral("TotalManut"), 216, 22, Format::Money},
+        {QStringLiteral("Total poder"), QStringLiteral("TotalPoder"), 238, 22, Format::Money},
+        {QStringLiteral("Total Geral"), QStringLiteral("TotalGeral"), 260, 24, Format::Money},
     };
     for (const Num &n : nums) {
         s.column(n.heading, n.x, n.w, Align::Right, 1);
@@ -290,8 +290,8 @@ report::Report StockInventory::relatorio(const InventoryInputs &in) const
                                   rec.value(QStringLiteral("Maximo")).toDouble());
             };
     }
-    s.column(QStringLiteral("Unidade"), 157, 13, Align::Left, 1);
-    s.cell(QStringLiteral("Unidade"), 157, 13, Align::Left, Format::Text, 1);
+    s.column(QStringLiteral("Unidade"), 162, 13, Align::Left, 1);
+    s.cell(QStringLiteral("Unidade"), 162, 13, Align::Left, Format::Text, 1);
     s.ruleBetweenRecords = true;
 
     const bool misc = !epi && !tool;
