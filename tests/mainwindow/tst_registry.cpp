@@ -6,6 +6,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
+#include "registries/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -92,6 +93,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
+        {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
+         [](WindowRegistry &r) { registries::registerWindows(r); }},
         {u"stock/replenishment/Registration.h"_s, u"registerReplenishmentWindows(registry"_s,
          [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
         {u"stock/inventory/Registration.h"_s, u"registerInventoryWindows(registry"_s,
