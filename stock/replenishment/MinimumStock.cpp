@@ -5,6 +5,7 @@
 #include "data/module/Calculated.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
+#include "stock/replenishment/StockLists.h"
 
 #include <QFont>
 #include <QLocale>
@@ -80,14 +81,7 @@ bool MinimumStock::calcula(MinimumRow &r, bool considera)
     return r.repoe > 0;
 }
 
-QString MinimumStock::nameFilter(const QString &typed)
-{
-    QString out = typed.trimmed();
-    for (QChar &ch : out)
-        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
-            ch = QChar(ch.unicode() - 32);
-    return out;
-}
+QString MinimumStock::nameFilter(const QString &typed) { return stocklists::upperAZ(typed.trimmed()); }
 
 const QVector<MinimumRow> &MinimumStock::rows(const ItemKind &kind) const { return m_rows[indexOf(kind)]; }
 

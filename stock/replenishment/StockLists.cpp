@@ -33,4 +33,12 @@ QStringList proprietarios(const QSqlDatabase &db)
 {
     return column(db, QStringLiteral("SELECT nome FROM propriet ORDER BY nome"));
 }
+QString upperAZ(const QString &text)
+{
+    QString out = text;
+    for (QChar &ch : out)
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 32);
+    return out;
+}
 } // namespace tav::stocklists

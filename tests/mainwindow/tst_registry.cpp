@@ -7,6 +7,7 @@
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
+#include "stock/history/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -99,6 +100,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
         {u"stock/inventory/Registration.h"_s, u"registerInventoryWindows(registry"_s,
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
+        {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
     };
     return list;
 }
