@@ -289,6 +289,7 @@ void EmployeeDeliveryWindow::build()
     m_devolver->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_devolver->setMinimumDate(dataVazia());
     m_devolver->setSpecialValueText(QStringLiteral("  /  /    "));
+    m_devolver->setDate(dataVazia());
     m_recibo = new QLineEdit(m_panel);
     m_recibo->setObjectName(QStringLiteral("Edit5"));
     m_recibo->setMaxLength(10);
@@ -339,6 +340,7 @@ void EmployeeDeliveryWindow::build()
     auto *eg = new QVBoxLayout(m_empGroup);
     m_empInfo = new QLabel(m_empGroup);
     m_empInfo->setTextFormat(Qt::PlainText);
+    m_empInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     eg->addWidget(m_empInfo);
     m_histGroup = new QGroupBox(QStringLiteral("Histórico do item para o empregado"), group);
     m_histGroup->setObjectName(QStringLiteral("GroupBox6"));
@@ -627,7 +629,7 @@ void EmployeeDeliveryWindow::fillContracts()
     m_contrato->setCurrentIndex(i < 0 ? 0 : i);
 }
 
-bool EmployeeDeliveryWindow::show(const Outcome &o)
+bool EmployeeDeliveryWindow::tell(const Outcome &o)
 {
     if (o.passed() || o.text.isEmpty())
         return true;
@@ -774,11 +776,12 @@ void EmployeeDeliveryWindow::preparaNovoItem()
     // In locked mode the employee is the one this window's reader identified, never
     // one another window left in MatriculaAtual.
     const bool locked = session().parametros.trav_entr == QLatin1String("S");
+    // The code goes first: the item being dropped is not checked again for the employee.
+    m_codigo->clear();
     m_matricula->setText(locked ? m_identificado : session().MatriculaAtual);
     if (m_matricula->text() == QLatin1String("00000000"))
         m_matricula->clear();
     identificaEmpregado();
-    m_codigo->clear();
     if (m_kind.letter == QChar('E'))
         m_recibo->clear();
     m_entregas->clear();
@@ -836,7 +839,7 @@ void EmployeeDeliveryWindow::identificaEmpregado()
                                     m_spec.sectorCaption, m_emp.setor)
                                .arg(m_emp.cargo));
         m_empGroup->show();
-        show(empregadoDemitido(m_emp));
+        tell(empregadoDemitido(m_emp));
         verHistorico();
     } else {
         error(QStringLiteral("Empregado não encontrado"));
@@ -908,7 +911,7 @@ void EmployeeDeliveryWindow::edit2Exit()
                              m_item.found ? itemBloqueado(m_db, m_kind, m_item.codigo, m_matricula->text()) : Outcome::pass(),
                              m_item.found ? somenteKit(m_db, m_kind, m_emp, m_item.codigo) : Outcome::pass()}) {
         if (o.refused()) {
-            show(o);
+            tell(o);
             clearItem(true);
             return;
         }
@@ -997,13 +1000,13 @@ void EmployeeDeliveryWindow::quantidadeExit()
     const QuantityCheck c = saldoTotal(m_kind, m_quantidade->text(), !m_patrimonio->currentText().trimmed().isEmpty(),
                                        m_item.quantidade);
     if (c.refocus) {
-        show(c.outcome);
+        tell(c.outcome);
         m_quantidade->setText(c.fieldText);
         m_quantidade->setFocus();
         return;
     }
     if (!c.valid) {
-        show(c.outcome);
+        tell(c.outcome);
         m_quantidade->setText(c.fieldText);
         return;
     }
@@ -1013,7 +1016,7 @@ void EmployeeDeliveryWindow::quantidadeExit()
             m_patrimonio->clearEditText();
     }
     if (c.resetEntry) {
-        show(c.outcome);
+        tell(c.outcome);
         reporting::registraSemSaldo(tav::today(), tav::now().time().toString(QStringLiteral("hh:mm:ss")),
                                     m_matricula->text(), m_nome->text(), m_codigo->text(), m_itemNome->text(),
                                     [this] { double v = 0; parseNumber(m_quantidade->text(), &v); return v; }());
@@ -1030,7 +1033,7 @@ void EmployeeDeliveryWindow::quantidadeExit()
         m_entregue = verQtTem(m_db, m_kind, m_item.codigo, padCode(m_matricula->text().isEmpty() ? session().MatriculaAtual : m_matricula->text()),
                               inicioDoPeriodo(m_limits.periodo, tav::today()));
         m_entregas->setText(QString::number(m_entregue, 'f', 0));
-        show(limitePeriodo(m_limits.limite, c.quantidade, m_entregue));
+        tell(limitePeriodo(m_limits.limite, c.quantidade, m_entregue));
     }
 }
 
@@ -1039,7 +1042,7 @@ void EmployeeDeliveryWindow::caExit()
     if (!m_ca || m_busy)
         return;
     for (const Outcome &o : validadeCA(m_cas, m_ca->currentIndex(), m_ca->currentText(), tav::today()))
-        show(o);
+        tell(o);
 }
 
 void EmployeeDeliveryWindow::motivoExit()
@@ -1051,7 +1054,7 @@ void EmployeeDeliveryWindow::motivoExit()
     const Outcome o = motivoValido(m_db, m_motivo->currentText(), session().parametros.MotivoPadrao, &filled);
     if (!filled.isEmpty())
         m_motivo->setCurrentText(filled);
-    show(o);
+    tell(o);
     m_busy = false;
     if (o.refused())
         m_motivo->setFocus();
@@ -1150,7 +1153,7 @@ void EmployeeDeliveryWindow::entrega()
                 return warn(m_spec.noLocation);
             break;
         case Check::PatrimonioObrigatorio:
-            if (!show(patrimonioObrigatorio(s.parametros.sopatri == QLatin1String("S"),
+            if (!tell(patrimonioObrigatorio(s.parametros.sopatri == QLatin1String("S"),
                                             temUnidades(m_db, m_kind, padCode(m_codigo->text())), qty, pat)))
                 return;
             break;
@@ -1177,7 +1180,7 @@ void EmployeeDeliveryWindow::entrega()
                 return warn(c == Check::DataBranca ? m_spec.blankDate : m_spec.badDate);
             break;
         case Check::PatrimonioNaoInformado:
-            if (!show(patrimonioNaoInformado(m_patrimonio->count(), pat)))
+            if (!tell(patrimonioNaoInformado(m_patrimonio->count(), pat)))
                 return;
             break;
         }
@@ -1287,6 +1290,7 @@ void EmployeeDeliveryWindow::resetEntry()
     }
     m_valordia->hide();
     m_valordiaLabel->hide();
+    m_devolver->setDate(dataVazia());
     if (!m_spec.liveFilter)
         filtro();
     cancela();

@@ -116,7 +116,7 @@ private:
     void listaPatrimonios();
     void loadLocations();
     void fillContracts();
-    bool show(const Outcome &o);
+    bool tell(const Outcome &o);
     PendingFilter currentFilter() const;
     int selectedContador() const;
     QPushButton *button(const QString &text, const char *slot);
