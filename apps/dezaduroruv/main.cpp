@@ -1,5 +1,6 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
+#include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
 #include "shell/formats/Formats.h"
@@ -29,6 +30,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace
