@@ -14,6 +14,7 @@
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -27,8 +28,9 @@ namespace {
 void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
-    tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
