@@ -72,7 +72,15 @@ EmployeeDeliveryWindow::EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWi
     formCreate();
 }
 
-EmployeeDeliveryWindow::~EmployeeDeliveryWindow() = default;
+EmployeeDeliveryWindow::~EmployeeDeliveryWindow()
+{
+    // The base class's destructor hides the window, and the focus leaving a field
+    // would run this window's exit handlers on a half-destroyed object.
+    for (QObject *o : findChildren<QObject *>()) {
+        o->removeEventFilter(this);
+        disconnect(o, nullptr, this, nullptr);
+    }
+}
 
 QPushButton *EmployeeDeliveryWindow::button(const QString &text, const char *slot)
 {
@@ -659,10 +667,14 @@ void EmployeeDeliveryWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool misc = m_kind.letter == QChar('I');
     switch (event->key()) {
-    case Qt::Key_Shift:
-        if (!misc)
+    case Qt::Key_Shift: {
+        // Not while typing: a capital letter in a field would drop the entry.
+        QWidget *f = focusWidget();
+        const bool typing = qobject_cast<QLineEdit *>(f) || (qobject_cast<QComboBox *>(f) && static_cast<QComboBox *>(f)->isEditable());
+        if (!misc && !typing)
             novaMatricula();
         return;
+    }
     case Qt::Key_Insert: novoItem(); return;
     case Qt::Key_F2:
         if (m_btLeitor->isVisible()) {
