@@ -13,6 +13,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 
@@ -33,6 +34,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace
