@@ -11,6 +11,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/Registration.h"
+#include "terms/windows/Registration.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -25,6 +26,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/Registration.h"
+#include "terms/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -79,6 +80,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerTermWindows(r); }},
     };
     return list;
 }
