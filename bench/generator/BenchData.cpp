@@ -252,7 +252,7 @@ public:
             "GREATEST(COALESCE(NumeroTermoEntIns, 0), COALESCE((SELECT MAX(Numero) FROM reginsumos), 0))"));
         QSqlQuery(m_db).exec(QStringLiteral("UPDATE saidainsumos SET NumeroTermo = 0 WHERE NumeroTermo IS NULL AND "
                                             "MOD(Contador, 2) = 0"));
-        commit(m_db);
+        Bulk::commit(m_db);
     }
 
     void printCounts(std::FILE *out)
