@@ -17,7 +17,7 @@ void countStatement(const QString &connection)
 }
 } // namespace
 
-QSqlDatabase connect(const QString &connectionName, const Params &p, QString *error)
+QSqlDatabase connect(const QString &connectionName, const Params &p, QString *error, int *errorCode)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase::database(connectionName, false).close();
@@ -35,16 +35,21 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
     options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeout);
     // Reads and writes get their own limits, so a server that stops answering does
     // not hang a workstation forever.
-    options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(qMax(timeout, 600));
-    options << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(qMax(timeout, 600));
+    const int io = p.readTimeoutSec > 0 ? p.readTimeoutSec : qMax(timeout, 600);
+    options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(io);
+    options << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(io);
     if (!p.socket.isEmpty())
         options << QStringLiteral("UNIX_SOCKET=") + p.socket;
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         if (error)
             *error = errorText(db.lastError());
+        if (errorCode)
+            *errorCode = db::errorCode(db.lastError());
         return db;
     }
+    if (errorCode)
+        *errorCode = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET NAMES utf8mb4"));
     q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));

@@ -17,12 +17,15 @@ struct Params {
     QString password;
     QString socket;            // a Unix socket instead of TCP, when set
     int connectTimeoutSec = 60; // handed to the client library; a blocking open cannot be stopped otherwise
+    int readTimeoutSec = 0;     // limit of one read (and write); 0: long enough for the largest report
 };
 
 // Opens (or reopens) the named connection: CLIENT_FOUND_ROWS (a matched row counts
 // even when unchanged), utf8mb4, autocommit, READ COMMITTED. On failure returns an
 // invalid/closed database and fills *error with the server's message.
-QSqlDatabase connect(const QString &connectionName, const Params &params, QString *error = nullptr);
+// *errorCode gets the server's (or client library's) error number.
+QSqlDatabase connect(const QString &connectionName, const Params &params, QString *error = nullptr,
+                     int *errorCode = nullptr);
 void disconnect(const QString &connectionName);
 
 // Statements run through Query are counted per connection, so tests can see what a

@@ -43,3 +43,40 @@ const ItemKind *fromAny(const QString &text);
 } // namespace itemkind
 
 } // namespace tav
+
+namespace tav {
+
+// The delivery side of a kind: where its pending deliveries go and how their
+// columns are spelled (they differ from table to table).
+struct ItemKindDelivery {
+    QString pendingTable;    // ferramentas / aenviarepi / saidainsumos
+    QString pendingDate;     // Data / DataCriacao / Data
+    QString pendingCounter;  // contador / contador / Contador
+    QString sectorColumn;    // Canteiro / Setor / Setor: the employee's Setor
+    QString returnDate;      // Dtdevolver / Dtdevolver / DtDevolver
+    QString pendingLife;     // VidaUtil / VidaUtil / vidautil
+    QString useColumn;       // the catalogue's Tipo_de_uso / Tipo_de_Uso / Tipo_de_uso
+    bool writesUnidade = false;    // Unidade and Supervisor (tools, EPIs)
+    bool writesDailyValue = false; // valordia (tools, EPIs)
+    bool writesCA = false;         // CA and DtVenceCA (EPIs)
+    bool pendingHasTerm = false;   // saidainsumos: pending while NumeroTermo is null or 0
+    QString kitTable;        // descricaokit / kit_epi / kit_insumos
+    QString kitCodeColumn;   // Ferramenta / EPI / Insumo
+    QString compositionTable; // composicaoferr / (none) / composicao
+    // Units that count as taken, besides pending and custody rows: open calibration
+    // (tools), open test (EPIs), sold (miscellaneous items).
+    QString openCheckTable;  // afericao / testes / vendas
+    bool openCheckByDate = false; // afericao and testes: taken while `data` is empty
+    // Returns: awaiting their term, and termed (history of an item for an employee).
+    QString returnsPending;  // devolucao / devolveepi / devolveinsumos
+    QString returnsPendingCode; // Ferramenta / Codigo / Codigo
+    QString returnsHistory;  // histdev / histepi / (none)
+    QString returnsHistoryCode; // Ferramenta / EPI
+    QString returnsHistoryQuantity; // Quant / Quantidade
+};
+
+namespace itemkind {
+const ItemKindDelivery &delivery(const ItemKind &kind);
+} // namespace itemkind
+
+} // namespace tav

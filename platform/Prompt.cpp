@@ -21,6 +21,17 @@ public:
         }
     }
 
+    void message(Kind kind, const QString &text, const QString &detail, const QString &title) override
+    {
+        QMessageBox box(kind == Kind::Information ? QMessageBox::Information
+                            : kind == Kind::Warning ? QMessageBox::Warning
+                                                    : QMessageBox::Critical,
+                        title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.setInformativeText(detail);
+        box.exec();
+    }
+
     Button question(const QString &text, int buttons, Button defaultButton,
                     const QString &title) override
     {
@@ -106,6 +117,11 @@ void warn(const QString &text, const QString &title)
 void error(const QString &text, const QString &title)
 {
     Prompt::current().message(Prompt::Kind::Error, text, title);
+}
+
+void errorWithDetail(const QString &text, const QString &detail, const QString &title)
+{
+    Prompt::current().message(Prompt::Kind::Error, text, detail, title);
 }
 bool ask(const QString &text, const QString &title, bool defaultYes)
 {

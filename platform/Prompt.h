@@ -16,6 +16,11 @@ public:
 
     virtual ~Prompt() = default;
     virtual void message(Kind kind, const QString &text, const QString &title) = 0;
+    // A message with a second, smaller text under it (the reason of a failure).
+    virtual void message(Kind kind, const QString &text, const QString &detail, const QString &title)
+    {
+        message(kind, detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, title);
+    }
     // buttons: an OR of Button values; returns the one chosen.
     virtual Button question(const QString &text, int buttons, Button defaultButton,
                             const QString &title) = 0;
@@ -44,6 +49,8 @@ void showSelfClosingBox(Prompt::Kind kind, const QString &text, const QString &t
 void info(const QString &text, const QString &title = QString());
 void warn(const QString &text, const QString &title = QString());
 void error(const QString &text, const QString &title = QString());
+// An error with its reason shown under the text.
+void errorWithDetail(const QString &text, const QString &detail, const QString &title = QString());
 // Yes/No question; true for Yes.
 bool ask(const QString &text, const QString &title = QString(), bool defaultYes = true);
 // The self-closing box most windows use: caption "Informação", the information icon,

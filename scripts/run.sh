@@ -2,6 +2,8 @@
 # Starts the main program on a private local MariaDB of its own.
 #   TAVELMOR_RUN_DIR (default ~/.local/share/tavelmor-run): server data and settings
 #   TAVELMOR_RUN_PORT (default 33306)
+#   TAVELMOR_KEEP_DB=1 leaves the server running when the program ends
+# The server this script starts is stopped again when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +16,14 @@ chmod 700 "$RUN"
 
 scripts/mariadb.sh start "$RUN/mariadb" "$PORT" >/dev/null
 echo "MariaDB on 127.0.0.1:$PORT (data in $RUN/mariadb)"
+stop_db() {
+  if [ "${TAVELMOR_KEEP_DB:-0}" = 1 ]; then
+    echo "MariaDB left running; stop it with: scripts/mariadb.sh stop $RUN/mariadb"
+  else
+    scripts/mariadb.sh stop "$RUN/mariadb" && echo "MariaDB stopped."
+  fi
+}
+trap stop_db EXIT
 
 # The program's account, with a password made on first run and kept owner-only.
 if [ ! -f "$RUN/db-password" ]; then
@@ -32,8 +42,12 @@ export TAVELMOR_HOME=$RUN/home
 "$BIN/tavelmor-criar-base" --host 127.0.0.1 --port "$PORT" --user tavelmor \
   --password-file "$RUN/db-password" --database tavelmor --ini "$TAVELMOR_HOME/Zodi.ini"
 
+echo "Settings and the program's files in $TAVELMOR_HOME"
+# Not exec: the server is stopped when the program ends.
+rc=0
 if [ -x "$BIN/dezaduroruv" ]; then
-  exec "$BIN/dezaduroruv"
+  "$BIN/dezaduroruv" || rc=$?
 else
-  exec "$BIN/dorvimex"
+  "$BIN/dorvimex" || rc=$?
 fi
+exit $rc

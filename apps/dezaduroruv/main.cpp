@@ -10,6 +10,7 @@
 #include "shell/startup/SingleInstance.h"
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/windows/Registration.h"
 
@@ -26,6 +27,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 

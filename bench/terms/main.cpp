@@ -5,6 +5,7 @@
 // medians of --runs. With --smoke it runs once, small, on a tiny test database.
 #include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
+#include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
 #include "terms/core/TermIssue.h"
 #include "terms/core/TermNumbering.h"
@@ -293,6 +294,18 @@ QString freeEmployee(QSqlDatabase db, int skip)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// Messages go to stderr; a benchmark never waits for a dialog.
+class StderrPrompt final : public Prompt {
+public:
+    void message(Kind, const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Button question(const QString &, int, Button, const QString &) override { return Yes; }
+    bool getText(const QString &, const QString &, QString *, bool) override { return false; }
+    int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -315,6 +328,8 @@ int main(int argc, char **argv)
     cl.addOption({"database", "(internal) database", "name"});
     cl.addOption({"socket", "(internal) socket", "path"});
     cl.process(app);
+    StderrPrompt prompt;
+    Prompt::install(&prompt);
 
     if (cl.isSet("worker")) {
         db::Params p;
@@ -422,6 +437,8 @@ int main(int argc, char **argv)
                                   "reginsumos WHERE Tipo = 'R') r GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
             if (q.next())
                 most = q.value(0).toString();
+            else
+                std::fprintf(stderr, "employee with most terms: %s\n", qPrintable(q.lastError().text()));
         }
         for (int r = 0; r < runs + 1; ++r) { // the first run warms up
             QElapsedTimer t;

@@ -1,6 +1,7 @@
 #include "data/migrations/Migrations.h"
 
 #include "data/Db.h"
+#include "data/ServerProbe.h"
 
 #include <QElapsedTimer>
 #include <QVariant>
@@ -239,24 +240,46 @@ RunResult run(const QVector<Target> &targets, const RunOptions &o)
             p.password = t.password;
             p.socket = o.socket;
             p.connectTimeoutSec = qMax(1, (o.limitMs + 999) / 1000);
+            if (o.trying)
+                o.trying(t);
+            const bool tcp = o.socket.isEmpty();
+            db::Probe probe = db::Probe::Answered;
             QElapsedTimer timer;
             timer.start();
-            QString err;
-            QSqlDatabase db = db::connect(o.connectionName, p, &err);
-            if (!db.isOpen()) {
-                r.error = err;
-                r.status = timer.elapsed() >= qint64(p.connectTimeoutSec) * 1000 - 250
-                    ? DatabaseRun::TimedOut : DatabaseRun::Refused;
-            } else {
-                r = migrateDatabase(db, t.name, [&] {
-                    ++done;
-                    if (o.progress)
-                        o.progress(done, total);
-                });
-                if (r.status == DatabaseRun::Migrated)
-                    result.lastDateSeen = list().last().date;
+            if (tcp && db::isSilentServer(t.host, port)) {
+                probe = db::Probe::Silent; // already waited for in this start
+            } else if (tcp && !db::isAnsweringServer(t.host, port)) {
+                probe = db::probeServer(t.host, port, o.limitMs, o.skipRequested);
+                if (probe == db::Probe::Silent)
+                    db::noteSilentServer(t.host, port);
+                else if (probe == db::Probe::Answered)
+                    db::noteAnsweringServer(t.host, port);
             }
-            db = QSqlDatabase();
+            if (probe == db::Probe::Silent) {
+                r.status = DatabaseRun::TimedOut;
+                r.error = QStringLiteral("o servidor %1:%2 não respondeu em %3 s")
+                              .arg(t.host).arg(port).arg(p.connectTimeoutSec);
+            } else if (probe == db::Probe::Cancelled) {
+                r.status = DatabaseRun::Cancelled;
+            } else {
+                // The server answers: what is left of the limit is enough for the handshake.
+                p.connectTimeoutSec = int(qMax<qint64>(1, (o.limitMs - timer.elapsed() + 999) / 1000));
+                QString err;
+                QSqlDatabase db = db::connect(o.connectionName, p, &err);
+                if (!db.isOpen()) {
+                    r.error = err;
+                    r.status = timer.elapsed() >= qint64(o.limitMs) - 250 ? DatabaseRun::TimedOut
+                                                                          : DatabaseRun::Refused;
+                } else {
+                    r = migrateDatabase(db, t.name, [&] {
+                        ++done;
+                        if (o.progress)
+                            o.progress(done, total);
+                    });
+                    if (r.status == DatabaseRun::Migrated)
+                        result.lastDateSeen = list().last().date;
+                }
+            }
             db::disconnect(o.connectionName);
         }
         if (r.status != DatabaseRun::Migrated) {

@@ -48,7 +48,8 @@ struct DatabaseRun {
         BadPort,   // the port is not a number
         Refused,   // the server refused (wrong password, unknown database, no server)
         TimedOut,  // the server did not answer within the limit
-        NoRecord   // the record table could not be made; nothing run
+        NoRecord,  // the record table could not be made; nothing run
+        Cancelled  // the user skipped it (Escape) while its server was being waited for
     } status = Skipped;
     QString name;
     int applied = 0;         // statements that ran now
@@ -64,6 +65,10 @@ struct RunOptions {
     QString socket;
     // Called after each list line of each database: (done, total).
     std::function<void(int, int)> progress;
+    // Called before each database is tried (the window says which).
+    std::function<void(const Target &)> trying;
+    // Asked while a server is waited for; true skips that database.
+    std::function<bool()> skipRequested;
 };
 
 struct RunResult {
@@ -75,6 +80,8 @@ struct RunResult {
 DatabaseRun migrateDatabase(QSqlDatabase db, const QString &name = QString(),
                             const std::function<void()> &step = {});
 // Connects to each target on its own connection, with its limit, and migrates it.
+// A server that did not answer within the limit is noted (db::noteSilentServer) and
+// not tried again in this start, for this list or the connection step after it.
 RunResult run(const QVector<Target> &targets, const RunOptions &options = {});
 
 // Errors that mean "already in that state": the statement counts as applied.

@@ -55,6 +55,11 @@ TableUpdateWindow::TableUpdateWindow(MigrationPlan plan, QWidget *parent)
     m_progress->setValue(0);
     layout->addWidget(m_progress);
 
+    m_trying = new QLabel(this);
+    m_trying->setObjectName(QStringLiteral("Label4"));
+    m_trying->setWordWrap(true);
+    layout->addWidget(m_trying);
+
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListBox4"));
     m_list->addItems(migrations::listLines());
@@ -94,7 +99,19 @@ void TableUpdateWindow::runUpdates()
     if (m_ran)
         return;
     m_ran = true;
+    m_running = true;
     migrations::RunOptions o = m_plan.options;
+    auto outerTrying = o.trying;
+    o.trying = [this, outerTrying](const migrations::Target &t) {
+        m_skip = false;
+        m_trying->setText(QStringLiteral("Atualizando %1 (base %2 em %3)... Esc pula esta base.")
+                              .arg(t.name.trimmed(), t.database.trimmed(), t.host.trimmed()));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (outerTrying)
+            outerTrying(t);
+    };
+    auto outerSkip = o.skipRequested;
+    o.skipRequested = [this, outerSkip] { return m_skip || (outerSkip && outerSkip()); };
     auto outer = o.progress;
     o.progress = [this, outer](int done, int total) {
         m_progress->setMaximum(qMax(1, total));
@@ -110,11 +127,27 @@ void TableUpdateWindow::runUpdates()
     } catch (...) {
         // Nothing of the migrations may stop the start-up.
     }
+    m_running = false;
     close();
+}
+
+void TableUpdateWindow::reject()
+{
+    if (m_running) {
+        m_skip = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TableUpdateWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_running) {
+        // The run is under way on this window's stack: skip what is waited for instead.
+        m_skip = true;
+        event->ignore();
+        return;
+    }
     m_timer->stop();
     db::disconnect(m_plan.options.connectionName);
     QDialog::closeEvent(event);

@@ -32,6 +32,8 @@ public:
     bool hasRun() const { return m_ran; }
     QProgressBar *progressBar() const { return m_progress; }
     QString baseDateText() const;
+    // The database being tried ("Label4").
+    QLabel *tryingLabel() const { return m_trying; }
 
     // ExecutaAtualizacoes (the hidden "Atualiza"); errors never leave it.
     void runUpdates();
@@ -39,12 +41,17 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape while a server is waited for skips that database, not the window.
+    void reject() override;
 
 private:
     MigrationPlan m_plan;
     migrations::RunResult m_result;
     bool m_ran = false;
+    bool m_running = false;
+    bool m_skip = false;
     QLabel *m_date;
+    QLabel *m_trying;
     QProgressBar *m_progress;
     QListWidget *m_list;
     QPushButton *m_run;

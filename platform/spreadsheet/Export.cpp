@@ -36,8 +36,14 @@ void openResult(const ExportOptions &options, const QString &path)
             tav::warn(kNoOffice, QStringLiteral("Erro"));
         return;
     }
-    if (!opener.openDefault(path))
-        tav::warn(options.offersOfficeChoice ? kNoDefault : kProblem, QStringLiteral("Erro"));
+    if (opener.openDefault(path))
+        return;
+    if (options.offersOfficeChoice)
+        tav::warn(kNoDefault, QStringLiteral("Erro"));
+    else // the workbook is there: say where, not that it failed
+        tav::warn(QStringLiteral("Planilha gravada em %1; não foi possível abrir o programa de planilhas.")
+                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                  QStringLiteral("Aviso"));
 }
 
 } // namespace

@@ -173,22 +173,26 @@ Generated GeraPatrimonio(QSqlDatabase db, const ItemKind &kind, const QString &c
             return {true, first, {}};
         if (!err.isEmpty())
             return {false, {}, err};
-        // The candidate is taken: the first free number after it.
+        // The candidate is taken: the first free number after it. Another workstation
+        // may take that one meanwhile; a few rounds, then a message instead of a loop.
         const QString head = withPrefix ? (hyphen ? prefix + QLatin1Char('-') : prefix) : QString();
-        QStringList taken;
-        if (!numbersStartingWith(db, head, &taken, &err))
-            return {false, {}, err};
-        const QSet<qint64> used = takenNumbers(taken, head, width);
-        qint64 n = start;
-        while (used.contains(n))
-            ++n;
-        if (n >= tenPower(18))
-            return {false, {}, exhaustedMessage()};
-        const QString candidate = compose(prefix, withPrefix, hyphen, n, width);
-        // Numbers taken in another spelling ("0007 " against "0007") are caught here.
-        if (!isFreeEverywhere(db, candidate, &err))
-            return {false, {}, err.isEmpty() ? exhaustedMessage() : err};
-        return {true, candidate, {}};
+        for (int round = 0; round < 5; ++round) {
+            QStringList taken;
+            if (!numbersStartingWith(db, head, &taken, &err))
+                return {false, {}, err};
+            const QSet<qint64> used = takenNumbers(taken, head, width);
+            qint64 n = start;
+            while (used.contains(n))
+                ++n;
+            if (n >= tenPower(18))
+                break;
+            const QString candidate = compose(prefix, withPrefix, hyphen, n, width);
+            if (isFreeEverywhere(db, candidate, &err))
+                return {true, candidate, {}};
+            if (!err.isEmpty())
+                return {false, {}, err};
+        }
+        return {false, {}, exhaustedMessage()};
     }
 
     // Random: values 0 .. 10^width - 2, as GeraPatrimonioAleatorio draws them.

@@ -3,9 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "data/ServerProbe.h"
 #include "shell/session/Session.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QSaveFile>
@@ -29,6 +31,74 @@ QString tablesFailedMessage()
                           " - configuração incorreta da base no arquivo Zodi.ini;\n"
                           " - executável e base de dados de versões diferentes.\n"
                           "Leia o arquivo LogErro.txt");
+}
+
+QString noAnswerReason(const db::Params &p, int limitSec)
+{
+    return QStringLiteral("O servidor %1:%2 não respondeu em %3 s (rede parada ou servidor travado).")
+        .arg(p.host).arg(p.port).arg(limitSec);
+}
+
+QString failureReason(int code, const QString &serverText, const db::Params &p)
+{
+    QString reason;
+    switch (code) {
+    case 1045:
+        reason = QStringLiteral("Acesso negado ao usuário \"%1\": usuário ou senha incorretos.").arg(p.user);
+        break;
+    case 1044:
+        reason = QStringLiteral("Acesso negado ao usuário \"%1\" à base de dados \"%2\".").arg(p.user, p.database);
+        break;
+    case 1049:
+        reason = QStringLiteral("A base de dados \"%1\" não existe no servidor %2.").arg(p.database, p.host);
+        break;
+    case 2002:
+    case 2003:
+        reason = QStringLiteral("O servidor %1:%2 recusou a conexão (não há servidor de banco de dados nesse "
+                                "endereço ou porta).")
+                     .arg(p.host)
+                     .arg(p.port);
+        break;
+    case 2005:
+        reason = QStringLiteral("O servidor \"%1\" não foi encontrado na rede.").arg(p.host);
+        break;
+    case 2013:
+    case 2006:
+        reason = QStringLiteral("O servidor %1:%2 parou de responder.").arg(p.host).arg(p.port);
+        break;
+    default:
+        break;
+    }
+    QString server = serverText.trimmed();
+    if (p.password.size() >= 3)
+        server.replace(p.password, QStringLiteral("***"));
+    if (reason.isEmpty())
+        return server;
+    return server.isEmpty() ? reason : reason + QStringLiteral("\n(") + server + QLatin1Char(')');
+}
+
+bool appendErrorLog(const QString &path, const QString &text, const QDateTime &at)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QString line = at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(' ') + text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    f.write((line + QStringLiteral("\r\n")).toLatin1());
+    return f.error() == QFileDevice::NoError;
+}
+
+db::Params paramsFor(const Session &s, int port, const ConnectOptions &o)
+{
+    db::Params p;
+    p.host = s.ServidorBanco;
+    p.port = port;
+    p.database = s.BaseDados;
+    p.user = s.UsuarioBanco;
+    p.password = s.SenhaBanco;
+    p.socket = o.socket;
+    p.connectTimeoutSec = qMax(1, (o.limitMs + 999) / 1000);
+    return p;
 }
 
 QString failedTableText(const QString &name)
@@ -94,52 +164,64 @@ ConnectResult conectaBase(const Session &s, const ConnectOptions &o)
 {
     ConnectResult r;
     auto wait = [&](const QString &t) { if (o.waitMessage) o.waitMessage(t); };
+    const QString logPath = o.logPath.isEmpty() ? paths::dataFile(QStringLiteral("LogErro.txt")) : o.logPath;
     auto show = [&](const QString &text) {
         r.message = text;
         if (o.showMessages)
             error(text);
+    };
+    // "Base de dados não pode ser aberta!" (or the time-out) with its reason, kept in the log too.
+    auto fail = [&](ConnectResult::Status status, const QString &reason) {
+        r.status = status;
+        r.conexaoOK = false;
+        r.reason = reason;
+        r.message = status == ConnectResult::TimedOut ? timeoutMessage() : cannotOpenMessage();
+        appendErrorLog(logPath, r.message + QLatin1Char(' ') + reason, tav::now());
+        if (o.showMessages)
+            errorWithDetail(r.message, reason);
+        return r;
     };
 
     db::disconnect(o.connectionName);
     bool portOk = false;
     const int port = s.PortaBanco.trimmed().toInt(&portOk);
     if (!portOk || port <= 0 || port > 65535) {
-        r.status = ConnectResult::Error;
         r.error = QStringLiteral("Porta inválida: \"%1\"").arg(s.PortaBanco);
-        show(cannotOpenMessage());
-        return r;
+        return fail(ConnectResult::Error, r.error + QLatin1Char('.'));
     }
     r.conexaoOK = !s.BaseDados.isEmpty();
 
-    db::Params p;
-    p.host = s.ServidorBanco;
-    p.port = port;
-    p.database = s.BaseDados;
-    p.user = s.UsuarioBanco;
-    p.password = s.SenhaBanco;
-    p.socket = o.socket;
-    p.connectTimeoutSec = qMax(1, (o.limitMs + 999) / 1000);
+    db::Params p = paramsFor(s, port, o);
 
     QElapsedTimer timer;
     timer.start();
     wait(QStringLiteral("Aguarde, abrindo base de dados..."));
+    // A server that did not answer the table updates of this start is not waited
+    // for twice; one that is not known yet is asked with the window still painting.
+    if (p.socket.isEmpty() && !db::isAnsweringServer(p.host, port)) {
+        db::Probe probe = db::Probe::Silent;
+        if (!db::isSilentServer(p.host, port))
+            probe = db::probeServer(p.host, port, o.limitMs);
+        if (probe == db::Probe::Silent) {
+            db::noteSilentServer(p.host, port);
+            wait(QString());
+            r.error = noAnswerReason(p, p.connectTimeoutSec);
+            return fail(ConnectResult::TimedOut, r.error);
+        }
+        p.connectTimeoutSec = int(qMax<qint64>(1, (o.limitMs - timer.elapsed() + 999) / 1000));
+    }
     QString err;
-    QSqlDatabase db = db::connect(o.connectionName, p, &err);
+    int code = 0;
+    QSqlDatabase db = db::connect(o.connectionName, p, &err, &code);
     wait(QString());
     if (!db.isOpen()) {
-        r.conexaoOK = false;
         r.error = err;
         db = QSqlDatabase();
         db::disconnect(o.connectionName);
         // The driver gives up at the limit; an answer that never came is a time-out.
-        if (timer.elapsed() >= qint64(p.connectTimeoutSec) * 1000 - 250) {
-            r.status = ConnectResult::TimedOut;
-            show(timeoutMessage());
-        } else {
-            r.status = ConnectResult::Error;
-            show(cannotOpenMessage());
-        }
-        return r;
+        if (timer.elapsed() >= qint64(o.limitMs) - 250)
+            return fail(ConnectResult::TimedOut, noAnswerReason(p, qMax(1, (o.limitMs + 999) / 1000)));
+        return fail(ConnectResult::Error, failureReason(code, err, p));
     }
 
     if (r.conexaoOK) {

@@ -28,6 +28,14 @@ QString timeoutMessage();      // "Esgotado o tempo para conexão a base de dado
 QString disconnectedMessage(); // "Base de Dados desconectada"
 QString tablesFailedMessage(); // the long message pointing at LogErro.txt
 
+// Why a connection failed, for the user and the log: refused, unknown database,
+// access denied, no answer, or the server's own text. Never holds the password.
+QString failureReason(int errorCode, const QString &serverText, const db::Params &p);
+// The reason of a server that did not answer within limitSec.
+QString noAnswerReason(const db::Params &p, int limitSec);
+// Appends one dated line to "LogErro.txt" (a failure that is not a table list).
+bool appendErrorLog(const QString &path, const QString &text, const QDateTime &at);
+
 // The text of a table that could not be opened, as the log lists it.
 QString failedTableText(const QString &name);
 
@@ -53,6 +61,9 @@ struct ConnectOptions {
     bool showMessages = true;     // through the prompt
 };
 
+// The session's connection fields as connection parameters (the port already checked).
+db::Params paramsFor(const Session &session, int port, const ConnectOptions &options);
+
 struct ConnectResult {
     enum Status {
         Ok,       // connected and every table open (ConexaoOK true)
@@ -62,6 +73,7 @@ struct ConnectResult {
     } status = Error;
     bool conexaoOK = false;
     QString error;             // the server's text, never the password
+    QString reason;            // the message's detail (failureReason)
     QStringList failedTables;  // entries of the log
     QString message;           // what was shown to the user
 

@@ -151,6 +151,16 @@ void PortuguesePrompt::message(Kind kind, const QString &msg, const QString &tit
     }
 }
 
+void PortuguesePrompt::message(Kind kind, const QString &msg, const QString &detail, const QString &title)
+{
+    QMessageBox box(kind == Kind::Information ? QMessageBox::Information
+                        : kind == Kind::Warning ? QMessageBox::Warning
+                                                : QMessageBox::Critical,
+                    title.isEmpty() ? titleFor(kind) : title, msg, QMessageBox::Ok, QApplication::activeWindow());
+    box.setInformativeText(detail);
+    box.exec();
+}
+
 Prompt::Button PortuguesePrompt::question(const QString &msg, int buttons, Button defaultButton,
                                           const QString &title)
 {

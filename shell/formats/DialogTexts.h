@@ -28,6 +28,7 @@ QString qtTranslationFile();
 class PortuguesePrompt : public Prompt {
 public:
     void message(Kind kind, const QString &text, const QString &title) override;
+    void message(Kind kind, const QString &text, const QString &detail, const QString &title) override;
     Button question(const QString &text, int buttons, Button defaultButton,
                     const QString &title) override;
     bool getText(const QString &title, const QString &label, QString *value, bool password) override;

@@ -4,6 +4,8 @@
 #include "platform/Prompt.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/OpenQueries.h"
+#include "shell/mainwindow/AlertBar.h"
+#include "shell/mainwindow/Icons.h"
 #include "shell/session/Session.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -70,29 +72,15 @@ protected:
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
         const QSize is = iconSize();
         const QRect iconRect((width() - is.width()) / 2, 4, is.width(), is.height());
-        icon().paint(&p, iconRect, Qt::AlignCenter, mode);
+        // Drawn at the full size: a theme picture of a smaller fixed size would
+        // otherwise be painted small, and the buttons would not match.
+        p.drawPixmap(iconRect, icon().pixmap(is, devicePixelRatioF(), mode));
         const QRect textRect(1, iconRect.bottom() + 3, width() - 2, height() - iconRect.bottom() - 4);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
     }
 };
 
-QStyle::StandardPixmap iconFor(const QString &component)
-{
-    static const QHash<QString, QStyle::StandardPixmap> icons = {
-        {u"BitBtn1"_s, QStyle::SP_DirHomeIcon},          {u"BitBtn2"_s, QStyle::SP_DriveHDIcon},
-        {u"BitBtn3"_s, QStyle::SP_DialogApplyButton},    {u"BitBtn14"_s, QStyle::SP_FileDialogListView},
-        {u"BitBtn4"_s, QStyle::SP_DriveNetIcon},         {u"BitBtn13"_s, QStyle::SP_FileDialogNewFolder},
-        {u"BitBtn10"_s, QStyle::SP_DialogSaveButton},    {u"BitBtn12"_s, QStyle::SP_ComputerIcon},
-        {u"BitBtn7"_s, QStyle::SP_ArrowRight},           {u"BitBtn16"_s, QStyle::SP_DialogYesButton},
-        {u"BitBtn8"_s, QStyle::SP_FileDialogContentsView}, {u"BitBtn11"_s, QStyle::SP_FileIcon},
-        {u"BitBtn19"_s, QStyle::SP_FileDialogDetailedView}, {u"BitBtn9"_s, QStyle::SP_ArrowBack},
-        {u"BitBtn15"_s, QStyle::SP_FileLinkIcon},        {u"BitBtn20"_s, QStyle::SP_TrashIcon},
-        {u"BitBtn5"_s, QStyle::SP_FileDialogInfoView},   {u"BitBtn6"_s, QStyle::SP_DirOpenIcon},
-        {u"BitBtn17"_s, QStyle::SP_BrowserReload},       {u"BitBtn18"_s, QStyle::SP_DirClosedIcon},
-    };
-    return icons.value(component, QStyle::SP_FileIcon);
-}
 } // namespace
 
 MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *parent)
@@ -103,6 +91,7 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
 {
     setObjectName(u"TForm1"_s);
     setWindowTitle(u"Tavelmor"_s);
+    icons::useProgramTheme();
     buildMenus();
     buildToolBar();
     buildCentre();
@@ -158,6 +147,9 @@ void MainWindow::buildMenus()
     for (const menu::Item &item : menu::items()) {
         auto *a = new QAction(item.caption, this);
         a->setObjectName(item.component);
+        // Items of the menu bar itself stay words only.
+        if (!item.path.isEmpty())
+            a->setIcon(icons::named(icons::nameFor(item.component, item.caption, item.path)));
         m_actions.insert(item.component, a);
         const QString component = item.component;
         connect(a, &QAction::triggered, this, [this, component] { trigger(component); });
@@ -248,8 +240,8 @@ void MainWindow::buildToolBar()
             cumulativo->addWidget(tb);
         } else {
             tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            tb->setIcon(style()->standardIcon(iconFor(b.component)));
-            tb->setIconSize(QSize(32, 32));
+            tb->setIcon(icons::named(icons::nameFor(b.component, b.caption)));
+            tb->setIconSize(QSize(icons::kToolBarSize, icons::kToolBarSize));
             QFont f = tb->font();
             f.setPointSizeF(7);
             tb->setFont(f);
@@ -308,9 +300,7 @@ void MainWindow::buildCentre()
     g->setColumnStretch(2, 1);
     v->addWidget(m_panel8, 1);
 
-    m_alertBar = new QLabel;
-    m_alertBar->setObjectName(u"sPanel1"_s);
-    m_alertBar->setStyleSheet(u"background: #fff4c2; color: #8a1f11; font-weight: bold; padding: 3px;"_s);
+    m_alertBar = new AlertBar;
     m_alertBar->setVisible(false);
     v->addWidget(m_alertBar);
     setCentralWidget(centre);

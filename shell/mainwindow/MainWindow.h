@@ -3,6 +3,7 @@
 // in which work windows embed, the company logos and titles, the alert bar and the
 // five-panel status bar. It dispatches every item to the window registry or to its
 // own handler; the rules (rights, start-up) live in their own domain code.
+#include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/MenuTable.h"
 
 #include <QHash>
@@ -59,7 +60,7 @@ public:
     QLabel *groupTitleLabel() const { return m_label12; }   // Label12
     QLabel *logoLabel() const { return m_logo; }             // LogoEmpresa
     QLabel *secondLogoLabel() const { return m_logo2; }      // logopatrocinado
-    QLabel *alertBar() const { return m_alertBar; }          // sPanel1
+    AlertBar *alertBar() const { return m_alertBar; }        // sPanel1
     QWidget *embeddingPanel() const { return m_panel8; }     // Panel8
     QTimer *keepAliveTimer() const { return m_timer1; }      // Timer1
 
@@ -114,7 +115,7 @@ private:
     QLabel *m_label12 = nullptr;
     QLabel *m_logo = nullptr;
     QLabel *m_logo2 = nullptr;
-    QLabel *m_alertBar = nullptr;
+    AlertBar *m_alertBar = nullptr;
     QTimer *m_timer1 = nullptr;
     bool m_shown = false;
     QString m_connectionName;

@@ -1,6 +1,7 @@
 #include "shell/skins/Skins.h"
 
 #include "platform/Paths.h"
+#include "shell/skins/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ Loaded load(const QString &name)
 
 Loaded apply(const QString &name)
 {
+    installProgramLook();
     Loaded r = load(name);
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setStyleSheet(r.styled ? r.sheet : QString());

@@ -1,5 +1,6 @@
 #include "shell/startup/ProgramShell.h"
 
+#include "data/ServerProbe.h"
 #include "data/WaitWindow.h"
 #include "data/module/DataModule3.h"
 #include "platform/Paths.h"
@@ -13,11 +14,13 @@
 #include "shell/connection/StartupMigrations.h"
 #include "shell/helpers/OpenQueries.h"
 #include "shell/login/LoginWindow.h"
+#include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/reporting/StockRefusalLog.h"
 #include "shell/reporting/SupplierList.h"
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
+#include "shell/startup/KeepAlive.h"
 #include "shell/update/UpdateFeedback.h"
 #include "shell/update/Updater.h"
 #include "shell/windows/WindowRegistry.h"
@@ -90,9 +93,15 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     m_view = std::make_unique<MainWindowView>(*m_window, session);
     m_alerts = new alerts::AlertsController(this);
     connect(&m_alerts->rotation(), &alerts::AlertRotation::barVisibleChanged, m_window->alertBar(), &QWidget::setVisible);
-    connect(&m_alerts->rotation(), &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &QLabel::setText);
+    connect(&m_alerts->rotation(), &alerts::AlertRotation::barTextChanged, m_window->alertBar(), &AlertBar::setText);
     m_window->setConnectionName(connection::kMainConnection);
-    m_window->setKeepAlive([this] { startup::keepAlive(database(), m_session.UsuarioAtual); });
+    // The tick returns at once: the statement runs on the keep-alive's own thread.
+    m_window->setKeepAlive([this] {
+        if (!m_keepAlive)
+            return;
+        m_keepAlive->setUsuario(m_session.UsuarioAtual);
+        m_keepAlive->tick();
+    });
     connect(m_window.get(), &MainWindow::firstShown, this, [this] { runStartup(); });
     buildSteps();
     wireMenu();
@@ -117,6 +126,7 @@ void ProgramShell::settingsSaved()
 
 ProgramShell::~ProgramShell()
 {
+    m_keepAlive.reset();
     update::setSettingsSavedHandler({});
     setWindowOpener({});
     m_dataModule.reset();
@@ -185,8 +195,14 @@ void ProgramShell::buildSteps()
                 w = new WaitWindow;
             w->showMessage(text);
         };
+        m_keepAlive.reset();
         const connection::ConnectResult r = connection::conectaBase(m_session, o);
-        return r.shouldEnd() ? startup::ConnectOutcome::Failed : startup::ConnectOutcome::Ok;
+        if (r.shouldEnd())
+            return startup::ConnectOutcome::Failed;
+        m_keepAlive = std::make_unique<KeepAlive>(
+            connection::paramsFor(m_session, m_session.PortaBanco.trimmed().toInt(), o), m_session.UsuarioAtual);
+        m_keepAlive->setMainPing([this] { startup::keepAlive(database(), m_session.UsuarioAtual); });
+        return startup::ConnectOutcome::Ok;
     };
     st.database = [this] { return database(); };
     st.carregaParametros = [this] {
@@ -239,6 +255,8 @@ startup::Result ProgramShell::runStartup()
         return {};
     m_running = true;
     m_window->keepAliveTimer()->stop();
+    // Every server gets its one try again in this start.
+    db::forgetSilentServers();
     const startup::Result r = startup::run(m_session, *m_view, m_steps);
     m_running = false;
     emit startupFinished(r.ended);

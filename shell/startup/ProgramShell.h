@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace tav {
+class KeepAlive;
 class MainWindow;
 class WindowRegistry;
 struct Session;
@@ -23,6 +24,8 @@ public:
 
     MainWindow *mainWindow() const { return m_window.get(); }
     QSqlDatabase database() const;
+    // Timer1's keep-alive, once the connection step has connected.
+    KeepAlive *keepAlive() const { return m_keepAlive.get(); }
     // The steps the program runs (tests replace some of them).
     startup::Steps &steps() { return m_steps; }
     // Runs the start-up sequence.
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<startup::View> m_view;
     std::unique_ptr<dm::DataModule3> m_dataModule;
+    std::unique_ptr<KeepAlive> m_keepAlive;
     alerts::AlertsController *m_alerts = nullptr;
     startup::Steps m_steps;
     QString m_currentCompany;

@@ -211,6 +211,57 @@ bool StockService::retiraDoLocalIn(QSqlDatabase dbc, const ItemKind &kind, const
     return movimentaEstoqueIn(dbc, kind, codigo, local, -q, err, refusal);
 }
 
+bool StockService::transfereLocalIn(QSqlDatabase dbc, const ItemKind &kind, const QString &codigo,
+                                    const QString &origem, const QString &destino, double q, bool checkOrigin,
+                                    QSqlError *err, QString *refusal, bool *insufficient, double *saldo)
+{
+    if (insufficient)
+        *insufficient = false;
+    if (!std::isfinite(q)) {
+        if (refusal)
+            *refusal = QStringLiteral("Quantidade inválida.");
+        return false;
+    }
+    // The registry rows, the catalogue row, then the origin's row, as every movement.
+    if (!lockLocationIn(dbc, kind, codigo, origem, err, refusal)
+        || !lockLocationIn(dbc, kind, codigo, destino, err, refusal))
+        return false;
+    db::Query cat(dbc);
+    if (!cat.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(t(kind.catalogue)),
+                 {{"c", codigo}})) {
+        if (err)
+            *err = cat.lastError();
+        return false;
+    }
+    if (!cat.next()) {
+        if (refusal)
+            *refusal = notFound(codigo);
+        return false;
+    }
+    if (checkOrigin) {
+        db::Query row(dbc);
+        if (!row.run(QStringLiteral("SELECT COALESCE(Quantidade, 0) FROM %1 WHERE Codigo = :c AND Local = :l FOR UPDATE")
+                         .arg(t(kind.stockTable)),
+                     {{"c", codigo}, {"l", origem}})) {
+            if (err)
+                *err = row.lastError();
+            return false;
+        }
+        const double have = row.next() ? row.value(0).toDouble() : 0.0;
+        if (saldo)
+            *saldo = have;
+        if (q > have) {
+            if (insufficient)
+                *insufficient = true;
+            if (refusal)
+                *refusal = QStringLiteral("Saldo insuficiente no local %1: %2.").arg(origem, formatQuantity3(have));
+            return false;
+        }
+    }
+    return moveLocationRowIn(dbc, kind, codigo, origem, -q, err)
+        && moveLocationRowIn(dbc, kind, codigo, destino, q, err);
+}
+
 StockResult StockService::retiraDoLocal(const ItemKind &kind, const QString &codigo, const QString &local, double q)
 {
     QString refusal, error;

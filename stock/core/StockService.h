@@ -81,6 +81,14 @@ public:
                                const QString &local, QSqlError *err, QString *refusal);
     static bool moveLocationRowIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
                                   const QString &local, double q, QSqlError *err);
+    // A move between two locations inside the caller's transaction: the catalogue
+    // row is locked first (as every movement), then, with checkOrigin, the origin's
+    // row, and the move is refused with *insufficient set when q is greater than
+    // what the origin holds (*saldo gets it; no row holds 0). The total is unchanged.
+    static bool transfereLocalIn(QSqlDatabase db, const ItemKind &kind, const QString &codigo,
+                                 const QString &origem, const QString &destino, double q, bool checkOrigin,
+                                 QSqlError *err, QString *refusal, bool *insufficient = nullptr,
+                                 double *saldo = nullptr);
 
     // SaldoNoLocal: the quantity at (code, local); 0 when there is no row;
     // nullopt when the database could not be read.

@@ -115,21 +115,23 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("logWritten");
+        QTest::addColumn<bool>("tableLog"); // LogErro.txt holds the table list
+        QTest::addColumn<QString>("reason"); // the message's detail, also appended to LogErro.txt
         QTest::newRow("wrong password") << "password" << int(connection::ConnectResult::Error)
-                                        << connection::cannotOpenMessage() << false;
+                                        << connection::cannotOpenMessage() << false << "Acesso negado ao usuário";
         QTest::newRow("database missing") << "database" << int(connection::ConnectResult::Error)
-                                          << connection::cannotOpenMessage() << false;
+                                          << connection::cannotOpenMessage() << false
+                                          << "A base de dados \"nao_existe_tavelmor\" não existe";
         QTest::newRow("port not a number") << "port" << int(connection::ConnectResult::Error)
-                                           << connection::cannotOpenMessage() << false;
+                                           << connection::cannotOpenMessage() << false << "Porta inválida: \"33o6\"";
         QTest::newRow("port out of range") << "range" << int(connection::ConnectResult::Error)
-                                           << connection::cannotOpenMessage() << false;
+                                           << connection::cannotOpenMessage() << false << "Porta inválida";
         QTest::newRow("port refused") << "refused" << int(connection::ConnectResult::Error)
-                                      << connection::cannotOpenMessage() << false;
+                                      << connection::cannotOpenMessage() << false << "recusou a conexão";
         QTest::newRow("empty database name") << "empty" << int(connection::ConnectResult::Failed)
-                                             << connection::disconnectedMessage() << true;
+                                             << connection::disconnectedMessage() << true << "";
         QTest::newRow("tables missing") << "tables" << int(connection::ConnectResult::Failed)
-                                        << connection::tablesFailedMessage() << true;
+                                        << connection::tablesFailedMessage() << true << "";
     }
     void failures()
     {
@@ -170,8 +172,18 @@ private slots:
         QVERIFY(r.shouldEnd());
         QTEST(prompt.lastMessage(), "message");
         QVERIFY(!r.error.contains(QStringLiteral("senha-errada-xyz")));
-        QFETCH(bool, logWritten);
-        QCOMPARE(QFile::exists(logPath()), logWritten);
+        QFETCH(bool, tableLog);
+        QFETCH(QString, reason);
+        QCOMPARE(QFile::exists(logPath()), true);
+        if (!tableLog) {
+            QVERIFY2(prompt.lastDetail().contains(reason), qPrintable(prompt.lastDetail()));
+            QVERIFY(!prompt.lastDetail().contains(QStringLiteral("senha-errada-xyz")));
+            const QString logged = QString::fromLatin1(log());
+            QVERIFY2(logged.startsWith(QStringLiteral("02/01/2024 03:04:05 Base de dados não pode ser aberta! ")),
+                     qPrintable(logged));
+            QVERIFY(logged.contains(QString(reason).left(12)));
+            QVERIFY(!logged.contains(QStringLiteral("senha-errada-xyz")));
+        }
         if (what == QLatin1String("empty"))
             QCOMPARE(log(), QByteArray());
         if (what == QLatin1String("tables")) {

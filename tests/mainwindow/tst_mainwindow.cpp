@@ -2,6 +2,7 @@
 // controls, window dispatch in both modes, and the exit command.
 #include "shell/about/AboutBox.h"
 #include "shell/helpers/OpenQueries.h"
+#include "shell/mainwindow/Icons.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/session/Session.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -415,6 +417,152 @@ private slots:
             QCOMPARE(tb->height(), b.panel == u"CUMULATIVO"_s ? 24 : 80);
             QCOMPARE(tb->font().pointSizeF(), 7.0);
         }
+        qApp->setStyleSheet(QString());
+    }
+    void alertBarScrollsUnderItsCaption()
+    {
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        AlertBar *bar = w.alertBar();
+        QCOMPARE(bar->objectName(), u"sPanel1"_s);
+        QCOMPARE(bar->height(), 34);
+        QCOMPARE(bar->caption()->text(), u"ATENÇÃO:"_s);
+        QVERIFY(bar->caption()->font().bold());
+        QCOMPARE(bar->scrollLabel()->objectName(), u"CJVScrollLabel1"_s);
+        // The caption sits above the scrolling line.
+        w.show();
+        bar->setVisible(true);
+        const QString line = u"Verifique: 00000001-Maria, item: 00000007-Luva, em 28/12/2026, Vida útil vencida há 3 dias"_s;
+        bar->setText(line);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(bar->caption()->geometry().bottom() <= bar->scrollLabel()->geometry().top());
+        ScrollLabel *label = bar->scrollLabel();
+        QVERIFY(label->isScrolling());
+        QSignalSpy ticks(label->frameTimer(), &QTimer::timeout);
+        QVERIFY(ticks.wait(1000));
+        const int first = label->offset();
+        QVERIFY(ticks.wait(1000));
+        QVERIFY2(label->offset() < first, qPrintable(u"%1 -> %2"_s.arg(first).arg(label->offset())));
+        // The same line at the next rotation keeps scrolling from where it is.
+        const int now = label->offset();
+        bar->setText(line);
+        QCOMPARE(label->offset(), now);
+        // Once the whole line has left on the left, it comes in again from the right.
+        for (int i = 0; i < 5000 && label->offset() <= now; ++i)
+            label->advance();
+        QCOMPARE(label->offset(), label->width());
+        // Hidden, it stops.
+        bar->setVisible(false);
+        QVERIFY(!label->isScrolling());
+    }
+
+    void picturesComeFromTheTheme()
+    {
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        QCOMPARE(QIcon::themeName(), QString::fromLatin1(icons::kTheme));
+        QStringList missing;
+        int menuIcons = 0;
+        for (const menu::Item &i : menu::items()) {
+            if (i.path.isEmpty())
+                continue; // the menu bar's own items are words only
+            ++menuIcons;
+            const QIcon icon = w.action(i.component)->icon();
+            if (icon.isNull() || icon.name().isEmpty())
+                missing << u"menu item "_s + i.component + u" \""_s + i.caption + u"\""_s;
+        }
+        QVERIFY(menuIcons > 100);
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            if (tb->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                continue;
+            if (tb->icon().isNull() || tb->icon().name().isEmpty())
+                missing << u"button "_s + b.component + u" \""_s + b.caption + u"\""_s;
+            QCOMPARE(tb->iconSize(), QSize(icons::kToolBarSize, icons::kToolBarSize));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+        // One size on screen: every picture is drawn across its 32 pixels, whatever
+        // sizes the theme ships it in.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const menu::ToolButton &b : menu::toolButtons()) {
+            QToolButton *tb = w.button(b.component);
+            if (tb->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                continue;
+            const QSize is = tb->iconSize();
+            const QImage img = tb->grab().toImage().copy((tb->width() - is.width()) / 2, 4, is.width(), is.height());
+            const QColor bg = tb->grab().toImage().pixelColor(0, 0);
+            QRect ink;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y) != bg)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY2(qMax(ink.width(), ink.height()) >= 24,
+                     qPrintable(u"%1 \"%2\": picture drawn %3x%4"_s.arg(b.component, b.caption)
+                                    .arg(ink.width()).arg(ink.height())));
+        }
+        // Pictures by meaning.
+        QCOMPARE(w.button(u"BitBtn3"_s)->icon().name(), u"security-high"_s);
+        QCOMPARE(w.button(u"BitBtn10"_s)->icon().name(), u"amarok_cart_add"_s);
+        QCOMPARE(w.button(u"BitBtn9"_s)->icon().name(), u"edit-undo"_s);
+        // A menu item opening a tool-bar button's window shows the button's picture.
+        QCOMPARE(w.action(u"Funcionrios1"_s)->icon().name(), w.button(u"BitBtn1"_s)->icon().name());
+    }
+
+    void disabledPicturesAreGreyed_data()
+    {
+        QTest::addColumn<bool>("skin");
+        QTest::newRow("no skin") << false;
+        QTest::newRow("shipped skin") << true;
+    }
+    void disabledPicturesAreGreyed()
+    {
+        QFETCH(bool, skin);
+        if (skin) {
+            QFile sheet(qEnvironmentVariable("TAVELMOR_BIN_DIR") + u"/Skins/MACOS.qss"_s);
+            QVERIFY2(sheet.open(QIODevice::ReadOnly), qPrintable(sheet.fileName()));
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
+        WindowRegistry r;
+        Session s;
+        MainWindow w(r, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // How coloured a picture is: the sum of each pixel's saturation.
+        auto colour = [](const QImage &img) {
+            qint64 sum = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    sum += img.pixelColor(x, y).hsvSaturation();
+            return sum;
+        };
+        QToolButton *tb = w.button(u"BitBtn3"_s);
+        auto iconArea = [tb] {
+            const QSize is = tb->iconSize();
+            return tb->grab().toImage().copy((tb->width() - is.width()) / 2, 4, is.width(), is.height());
+        };
+        tb->setEnabled(true);
+        const QImage on = iconArea();
+        tb->setEnabled(false);
+        const QImage off = iconArea();
+        QVERIFY(on != off);
+        QVERIFY2(colour(off) < colour(on) / 2, qPrintable(u"%1 vs %2"_s.arg(colour(off)).arg(colour(on))));
+
+        QMenu menu;
+        QAction *a = menu.addAction(icons::named(u"security-high"_s), u"Equipamento de Proteção Individual"_s);
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QRect row = menu.actionGeometry(a);
+        const QRect pic(row.left(), row.top(), row.height(), row.height());
+        const QImage menuOn = menu.grab(pic).toImage();
+        a->setEnabled(false);
+        const QImage menuOff = menu.grab(pic).toImage();
+        QVERIFY(menuOn != menuOff);
+        QVERIFY2(colour(menuOff) < colour(menuOn) / 2,
+                 qPrintable(u"%1 vs %2"_s.arg(colour(menuOff)).arg(colour(menuOn))));
+        menu.close();
         qApp->setStyleSheet(QString());
     }
 };

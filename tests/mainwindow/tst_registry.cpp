@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -80,6 +81,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
          [](WindowRegistry &r) { registerTermWindows(r); }},
     };

@@ -2,12 +2,18 @@
 // databases, a database added later, and the window that runs them at start.
 #include "data/migrations/Migrations.h"
 #include "data/migrations/TableUpdateWindow.h"
+#include "data/ServerProbe.h"
+#include "shell/connection/Connection.h"
 #include "shell/connection/StartupMigrations.h"
+#include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlQuery>
@@ -15,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace tav;
@@ -388,6 +395,141 @@ private slots:
         // Nothing reached: the date is left empty, so everything is looked at again next time.
         const migrations::RunResult none = migrations::run({badPort, noDb}, o);
         QCOMPARE(none.lastDateSeen, QString());
+    }
+
+    // The only server accepts and never speaks: the table updates wait for it once,
+    // and the connection step after them gives up at once instead of waiting again.
+    void silentOnlyServerIsWaitedForOnce()
+    {
+        db::forgetSilentServers();
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        migrations::Target mute = targetOf(database(0), QStringLiteral("Zodi.ini"));
+        mute.host = QStringLiteral("127.0.0.1");
+        mute.port = QString::number(silent.serverPort());
+        constexpr int limit = 2000;
+        migrations::RunOptions o;
+        o.limitMs = limit;
+        QElapsedTimer t;
+        t.start();
+        const migrations::RunResult r = migrations::run({mute}, o);
+        QCOMPARE(r.databases[0].status, migrations::DatabaseRun::TimedOut);
+        Session s;
+        s.ServidorBanco = mute.host;
+        s.PortaBanco = mute.port;
+        s.BaseDados = mute.database;
+        s.UsuarioBanco = mute.user;
+        s.SenhaBanco = mute.password;
+        connection::ConnectOptions co;
+        co.limitMs = limit;
+        co.logPath = m_dir.filePath(QStringLiteral("LogErro.txt"));
+        test::ScriptedPrompt prompt;
+        const connection::ConnectResult c = connection::conectaBase(s, co);
+        const qint64 elapsed = t.elapsed();
+        QCOMPARE(int(c.status), int(connection::ConnectResult::TimedOut));
+        QCOMPARE(prompt.lastMessage(), connection::timeoutMessage());
+        QVERIFY2(prompt.lastDetail().contains(QStringLiteral("não respondeu")), qPrintable(prompt.lastDetail()));
+        QVERIFY2(elapsed >= limit - 100 && elapsed < limit + 1500, qPrintable(QString::number(elapsed)));
+        // The next start tries it again.
+        db::forgetSilentServers();
+        QVERIFY(!db::isSilentServer(mute.host, silent.serverPort()));
+    }
+
+    // Two branches on a server that does not answer and a company that works: the
+    // server is waited for once, the other branch is not tried, and the working
+    // company is updated and opened.
+    void silentBranchesCostOneWait()
+    {
+        db::forgetSilentServers();
+        test::TestDatabase &good = database(1);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        migrations::Target north = targetOf(good, QStringLiteral("Filial Norte"));
+        north.host = QStringLiteral("127.0.0.1");
+        north.port = QString::number(silent.serverPort());
+        migrations::Target south = north;
+        south.name = QStringLiteral("Filial Sul");
+        south.database = QStringLiteral("filial_sul");
+        writeList({north, south, targetOf(good, QStringLiteral("Matriz"))});
+        zodi::setMigrationDate(QStringLiteral("01/01/1900"), zodi());
+        MigrationPlan plan = connection::migrationPlan(zodi(), cfg());
+        QCOMPARE(plan.targets.size(), 3);
+        constexpr int limit = 2000;
+        plan.options.limitMs = limit;
+        QStringList tried;
+        plan.options.trying = [&](const migrations::Target &t) { tried << t.name; };
+        TableUpdateWindow w(plan);
+        QElapsedTimer t;
+        t.start();
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.hasRun() && !w.isVisible(), 30000);
+        const qint64 elapsed = t.elapsed();
+        QCOMPARE(tried, (QStringList{"Filial Norte", "Filial Sul", "Matriz"}));
+        const auto &dbs = w.result().databases;
+        QCOMPARE(dbs[0].status, migrations::DatabaseRun::TimedOut);
+        QCOMPARE(dbs[1].status, migrations::DatabaseRun::TimedOut);
+        QCOMPARE(dbs[2].status, migrations::DatabaseRun::Migrated);
+        QVERIFY2(elapsed < 2 * limit, qPrintable(QString::number(elapsed)));
+        QCOMPARE(zodi::migrationDate(zodi()), migrations::newestDate());
+
+        Session s;
+        const db::Params p = good.params();
+        s.ServidorBanco = p.host;
+        s.PortaBanco = QString::number(p.port);
+        s.BaseDados = p.database;
+        s.UsuarioBanco = p.user;
+        s.SenhaBanco = p.password;
+        connection::ConnectOptions co;
+        co.connectionName = QStringLiteral("matriz");
+        co.logPath = m_dir.filePath(QStringLiteral("LogErro.txt"));
+        test::ScriptedPrompt prompt;
+        t.restart();
+        const connection::ConnectResult c = connection::conectaBase(s, co);
+        QVERIFY2(c.status == connection::ConnectResult::Ok, qPrintable(prompt.allMessages().join(" | ")));
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        db::disconnect(co.connectionName);
+    }
+
+    // The window says which database it is trying; Escape skips the one waited for
+    // and the updates go on with the next.
+    void escapeSkipsTheDatabaseWaitedFor()
+    {
+        db::forgetSilentServers();
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        migrations::Target mute = targetOf(database(1), QStringLiteral("Obra Leste"));
+        mute.host = QStringLiteral("127.0.0.1");
+        mute.port = QString::number(silent.serverPort());
+        MigrationPlan plan;
+        plan.storedDate = QStringLiteral("01/01/1900");
+        plan.targets = {mute, targetOf(database(1), QStringLiteral("Matriz"))};
+        plan.options.limitMs = 60000;
+        TableUpdateWindow w(plan);
+        QElapsedTimer t;
+        t.start();
+        // The wait runs inside the window's own loop: the key comes from a timer there.
+        QString shown;
+        int seen = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (!w.tryingLabel()->text().contains(QStringLiteral("Obra Leste")) || ++seen < 6)
+                return;
+            user.stop();
+            shown = w.tryingLabel()->text();
+            const QString shot = qEnvironmentVariable("TAVELMOR_SHOT_DIR");
+            if (!shot.isEmpty())
+                w.grab().save(QDir(shot).filePath(QStringLiteral("table_update_waiting.png")));
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        user.start(50);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.hasRun() && !w.isVisible(), 30000);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(shown.contains(QStringLiteral("Esc")), qPrintable(shown));
+        QCOMPARE(w.result().databases[0].status, migrations::DatabaseRun::Cancelled);
+        QCOMPARE(w.result().databases[1].status, migrations::DatabaseRun::Migrated);
+        // Skipped by the user, not found silent: the connection step would still try it.
+        QVERIFY(!db::isSilentServer(mute.host, silent.serverPort()));
     }
 
     void listFileWithoutBlocks()

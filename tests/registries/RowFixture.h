@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantMap>
@@ -15,12 +17,30 @@ namespace tav::test {
 inline bool insertRow(QSqlDatabase db, const QString &table, const QVariantMap &values)
 {
     static int serial = 1000;
-    db::Query cols(db);
-    if (!cols.run(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                 "WHERE table_schema = DATABASE() AND table_name = :t AND is_nullable = 'NO' "
-                                 "AND column_default IS NULL AND extra NOT LIKE '%auto_increment%'"),
-                  {{QStringLiteral("t"), table}}))
-        return false;
+    // The required columns of each table, read once; information_schema may ask to be
+    // prepared again while other tests create databases, so the read is retried.
+    static QHash<QString, QList<QPair<QString, QString>>> required;
+    const QString cacheKey = db.databaseName() + QLatin1Char('.') + table;
+    if (!required.contains(cacheKey)) {
+        QList<QPair<QString, QString>> list;
+        bool read = false;
+        for (int attempt = 0; attempt < 5 && !read; ++attempt) {
+            db::Query cols(db);
+            read = cols.run(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                           "WHERE table_schema = DATABASE() AND table_name = :t AND is_nullable = 'NO' "
+                                           "AND column_default IS NULL AND extra NOT LIKE '%auto_increment%'"),
+                            {{QStringLiteral("t"), table}});
+            if (!read) {
+                qWarning() << "columns of" << table << cols.lastError().text();
+                continue;
+            }
+            while (cols.next())
+                list << qMakePair(cols.value(0).toString(), cols.value(1).toString());
+        }
+        if (!read)
+            return false;
+        required.insert(cacheKey, list);
+    }
     QStringList names, marks;
     QVariantMap binds;
     int i = 0;
@@ -30,14 +50,14 @@ inline bool insertRow(QSqlDatabase db, const QString &table, const QVariantMap &
         marks << QLatin1Char(':') + m;
         binds.insert(m, it.value());
     }
-    while (cols.next()) {
-        const QString col = cols.value(0).toString();
+    for (const auto &column : required.value(cacheKey)) {
+        const QString col = column.first;
         bool given = false;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             given = given || it.key().compare(col, Qt::CaseInsensitive) == 0;
         if (given)
             continue;
-        const QString type = cols.value(1).toString();
+        const QString type = column.second;
         const QString m = QStringLiteral("f%1").arg(i++);
         names << db::quoteIdentifier(col);
         marks << QLatin1Char(':') + m;

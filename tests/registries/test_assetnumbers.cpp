@@ -195,10 +195,10 @@ private slots:
                 QSqlDatabase db = db::connect(name, t.params());
                 for (int i = 0; i < 25; ++i) {
                     bool saved = false;
-                    for (int attempt = 0; attempt < 20 && !saved; ++attempt) {
+                    for (int attempt = 0; attempt < 50 && !saved; ++attempt) {
                         const assets::Generated g = assets::GeraPatrimonio(db, itemkind::tools(), QStringLiteral("00000077"));
                         if (!g.ok)
-                            break;
+                            continue; // a race lost five times over: try again
                         QString err;
                         saved = assets::withAssetLock(db, [&](QString *e) {
                             if (!assets::isFreeEverywhere(db, g.patrimonio, e))

@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QFileInfo>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -44,9 +45,10 @@ class FakeOpener final : public sheet::Opener {
 public:
     FakeOpener() { Opener::install(this); }
     ~FakeOpener() override { Opener::install(nullptr); }
-    bool openDefault(const QString &path) override { opened << path; return true; }
-    bool openOffice(const QString &path) override { opened << path; return true; }
+    bool openDefault(const QString &path) override { opened << path; return works; }
+    bool openOffice(const QString &path) override { opened << path; return works; }
     QStringList opened;
+    bool works = true;
 };
 
 // Captures the report a window would preview.
@@ -397,6 +399,26 @@ private slots:
         QCOMPARE(rows[1].value(0).toString(), QString("00001"));
         QCOMPARE(rows[2].value(1).toString(), QString("Ferragens Zeta"));
         QCOMPARE(rows[3].value(0).toString(), QString("00010"));
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
+    void supplierExportWithNoSpreadsheetProgram()
+    {
+        seedSuppliers();
+        FakeOpener opener;
+        opener.works = false;
+        test::ScriptedPrompt prompt;
+        sheet::ExportOptions opt;
+        opt.folder = m_tmp.filePath("export-no-program");
+        const sheet::ExportResult r = SupplierList(m_db.db()).exportaPlanilha(opt);
+        QVERIFY(r.ok);
+        QVERIFY(QFileInfo::exists(r.path));
+        // Written, not opened: the clerk is told where the file is, not that it failed.
+        QCOMPARE(prompt.messages.size(), 1);
+        QCOMPARE(prompt.lastMessage(),
+                 QString("Planilha gravada em %1; não foi possível abrir o programa de planilhas.")
+                     .arg(QFileInfo(r.path).absoluteFilePath()));
+        QVERIFY(!prompt.lastMessage().contains("Problema"));
     }
 
     // ---- stock-refusal log -------------------------------------------------------

@@ -169,7 +169,9 @@ private slots:
         QTest::addColumn<bool>("offersChoice");
         QTest::addColumn<bool>("useOffice");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no choice") << false << false << "Problema na criação da planilha";
+        // Written but not opened: the message names the file (%1), it is no failure.
+        QTest::newRow("no choice") << false << false
+                                   << "Planilha gravada em %1; não foi possível abrir o programa de planilhas.";
         QTest::newRow("choice, default") << true << false << "Não foi possível exportar para a planilha com MS Excel.";
         QTest::newRow("choice, office") << true << true << "Não foi possível exportar para a planilha com Open-Office.";
     }
@@ -192,7 +194,8 @@ private slots:
         QCOMPARE(opener.defaults.size(), useOffice ? 0 : 1);
         QCOMPARE(prompt.messages.size(), 1);
         QCOMPARE(prompt.messages[0].kind, tav::Prompt::Kind::Warning);
-        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(prompt.lastMessage(),
+                 message.contains("%1") ? message.arg(QFileInfo(r.path).absoluteFilePath()) : message);
     }
 
     void unwritableFolder()

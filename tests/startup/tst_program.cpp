@@ -7,6 +7,7 @@
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
+#include "shell/startup/KeepAlive.h"
 #include "shell/startup/ProgramShell.h"
 #include "shell/startup/SingleInstance.h"
 #include "shell/update/Updater.h"
@@ -27,6 +28,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <csignal>
 
 using namespace tav;
 using namespace Qt::StringLiterals;
@@ -107,10 +113,13 @@ private slots:
         QVERIFY(!w->isComponentVisible(u"Acessoatelaparaalteraraempresa1"_s));
         QVERIFY(w->isComponentEnabled(u"Utilitarios1"_s));
         QCOMPARE(s.BaseDados, m_db->name());
-        // The keep-alive runs on the main connection.
+        // The keep-alive runs on a connection of its own, off the interface thread.
+        QVERIFY(shell.keepAlive());
         const qint64 before = db::statementCount(shell.database());
         QMetaObject::invokeMethod(w->keepAliveTimer(), "timeout", Qt::DirectConnection);
-        QCOMPARE(db::statementCount(shell.database()), before + 1);
+        QTRY_COMPARE(shell.keepAlive()->ticksDone(), 1);
+        QVERIFY(shell.keepAlive()->answering());
+        QCOMPARE(db::statementCount(shell.database()), before);
     }
 
     void loginWindowAtStart()
@@ -165,6 +174,75 @@ private slots:
         QVERIFY(!prompt.messages.isEmpty());
         for (const QString &m : prompt.allMessages())
             QVERIFY2(!m.contains(wrong), qPrintable(m));
+        // The reason is given, without the password.
+        QCOMPARE(prompt.lastMessage(), u"Base de dados não pode ser aberta!"_s);
+        QVERIFY2(prompt.lastDetail().contains(u"Acesso negado"_s), qPrintable(prompt.lastDetail()));
+        QVERIFY(!prompt.lastDetail().contains(wrong));
+    }
+
+    // The server stops answering in the middle of the session (a proxy in between is
+    // stopped by its pid): the window keeps answering its events, the user is told
+    // why, once, and the keep-alive finds the server again when it comes back.
+    void stalledServerNeverFreezesTheWindow()
+    {
+        const db::Params p = m_db->params();
+        QProcess proxy;
+        proxy.start(QStringLiteral(TAV_STALL_PROXY), {p.host, QString::number(p.port)});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const int port = proxy.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        const qint64 pid = proxy.processId();
+        auto stopProxy = qScopeGuard([&] {
+            ::kill(pid_t(pid), SIGKILL);
+            proxy.waitForFinished(5000);
+        });
+        {
+            QFile::remove(zodi::defaultPath());
+            QFile::remove(paths::dataFile(u"Configura.cfg"_s));
+            zodi::ZodiFile f;
+            zodi::writeConnection(f, {p.database, u"127.0.0.1"_s, QString::number(port), p.user, p.password});
+            f.setValue(zodi::kAtualizado, zodi::kAcessaFTP, u"não"_s);
+            QVERIFY(f.save());
+        }
+        setParam(u"RequerSenha"_s, u"N"_s);
+        QFile::remove(paths::dataFile(u"LogErro.txt"_s));
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        QElapsedTimer started;
+        started.start();
+        QVERIFY2(!shell.runStartup().ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        qInfo("start-up through the proxy: %lld ms", started.elapsed());
+        MainWindow *w = shell.mainWindow();
+        w->keepAliveTimer()->setInterval(200);
+        QTRY_VERIFY(shell.keepAlive() && shell.keepAlive()->ticksDone() >= 1);
+        QVERIFY(shell.keepAlive()->answering());
+        QVERIFY(prompt.messages.isEmpty());
+
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QElapsedTimer gap;
+        gap.start();
+        qint64 longest = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] { longest = qMax(longest, gap.restart()); });
+        beat.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(prompt.allMessages().contains(u"Base de dados não pode ser aberta!"_s), 30000);
+        const qint64 toMessage = gap.elapsed();
+        QTest::qWait(1000); // the ticks go on meanwhile
+        QVERIFY2(longest < 5000, qPrintable(QString::number(longest)));
+        qInfo("longest pause of the window's events: %lld ms", longest);
+        Q_UNUSED(toMessage);
+        QVERIFY(!shell.keepAlive()->answering());
+        QVERIFY2(prompt.lastDetail().contains(u"não respondeu"_s), qPrintable(prompt.lastDetail()));
+        QFile log(paths::dataFile(u"LogErro.txt"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromLatin1(log.readAll()).contains(u"Base de dados não pode ser aberta! O servidor 127.0.0.1:"_s));
+
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.keepAlive()->answering(), 30000);
+        QCOMPARE(prompt.allMessages().count(u"Base de dados não pode ser aberta!"_s), 1);
+        beat.stop();
     }
 
     void companyListAndChangeOfCompany()

@@ -7,7 +7,12 @@ ScriptedPrompt::~ScriptedPrompt() { Prompt::install(nullptr); }
 
 void ScriptedPrompt::message(Kind kind, const QString &text, const QString &)
 {
-    messages.push_back({kind, text});
+    messages.push_back({kind, text, {}});
+}
+
+void ScriptedPrompt::message(Kind kind, const QString &text, const QString &detail, const QString &)
+{
+    messages.push_back({kind, text, detail});
 }
 
 Prompt::Button ScriptedPrompt::question(const QString &text, int, Button, const QString &)

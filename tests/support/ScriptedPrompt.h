@@ -15,6 +15,7 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        QString detail;
     };
     QList<Shown> messages;   // every message box, in order
     QStringList questions;   // every question asked
@@ -31,6 +32,7 @@ public:
     QList<Notice> notices;   // every self-closing box, in order (also listed in messages)
 
     void message(Kind kind, const QString &text, const QString &title) override;
+    void message(Kind kind, const QString &text, const QString &detail, const QString &title) override;
     Button question(const QString &text, int buttons, Button defaultButton,
                     const QString &title) override;
     bool getText(const QString &title, const QString &label, QString *value, bool password) override;
@@ -39,6 +41,7 @@ public:
     void notice(Kind kind, const QString &text, const QString &title, int msec) override;
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    QString lastDetail() const { return messages.isEmpty() ? QString() : messages.last().detail; }
     QStringList allMessages() const;
 };
 

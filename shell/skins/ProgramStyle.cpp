@@ -1,0 +1,100 @@
+#include "shell/skins/ProgramStyle.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QTextEdit>
+
+namespace tav::skins {
+namespace {
+
+class ProgramStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+bool isReadOnly(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<QTextEdit *>(w))
+        return e->isReadOnly();
+    return false;
+}
+
+void applyLook(QWidget *w)
+{
+    const bool ro = isReadOnly(w);
+    const char *policyKey = "tavEditableFocus";
+    const char *baseKey = "tavEditableBase";
+    if (ro) {
+        if (!w->property(policyKey).isValid()) {
+            w->setProperty(policyKey, int(w->focusPolicy()));
+            w->setProperty(baseKey, w->palette().color(QPalette::Base));
+        }
+        w->setFocusPolicy(Qt::NoFocus);
+        if (w->hasFocus())
+            w->clearFocus();
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        w->setPalette(p);
+    } else if (w->property(policyKey).isValid()) {
+        w->setFocusPolicy(Qt::FocusPolicy(w->property(policyKey).toInt()));
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, w->property(baseKey).value<QColor>());
+        w->setPalette(p);
+        w->setProperty(policyKey, QVariant());
+        w->setProperty(baseKey, QVariant());
+    }
+    QWidget *pointer = w;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+        pointer = area->viewport();
+    pointer->setCursor(ro ? Qt::ArrowCursor : Qt::IBeamCursor);
+    // A skin's [readOnly="true"] rules are matched again.
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
+}
+
+class ReadOnlyLook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::ReadOnlyChange && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+                applyLook(w);
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+void installProgramLook()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app || app->property("tavProgramLook").toBool())
+        return;
+    app->setProperty("tavProgramLook", true);
+    QApplication::setStyle(new ProgramStyle);
+    app->installEventFilter(new ReadOnlyLook(app));
+}
+
+} // namespace tav::skins

@@ -1,0 +1,90 @@
+// The program's look under the shipped skin and with none: password fields show
+// "*", read-only fields look read-only and take no cursor.
+#include "shell/skins/ProgramStyle.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace tav;
+
+class TestProgramLook : public QObject {
+    Q_OBJECT
+    static QString shippedSkin()
+    {
+        QFile f(qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + QStringLiteral("/shell/skins/Skins/MACOS.qss"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QColor centre(QWidget *w)
+    {
+        return w->grab().toImage().pixelColor(w->width() - 6, w->height() / 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        skins::installProgramLook();
+        QVERIFY(!shippedSkin().isEmpty());
+    }
+    void cleanup() { qApp->setStyleSheet(QString()); }
+
+    void looks_data()
+    {
+        QTest::addColumn<bool>("skin");
+        QTest::newRow("no skin") << false;
+        QTest::newRow("shipped skin") << true;
+    }
+
+    void looks()
+    {
+        QFETCH(bool, skin);
+        if (skin)
+            qApp->setStyleSheet(shippedSkin());
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *password = new QLineEdit(&w);
+        password->setEchoMode(QLineEdit::Password);
+        auto *editable = new QLineEdit(QStringLiteral("12"), &w);
+        auto *quantity = new QLineEdit(QStringLiteral("12"), &w);
+        auto *note = new QPlainTextEdit(&w);
+        for (QWidget *x : {static_cast<QWidget *>(password), static_cast<QWidget *>(editable),
+                           static_cast<QWidget *>(quantity), static_cast<QWidget *>(note)})
+            lay->addWidget(x);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        // One "*" per character, at once.
+        password->setFocus();
+        QTest::keyClicks(password, QStringLiteral("s3nh@"));
+        QCOMPARE(password->displayText(), QStringLiteral("*****"));
+        QCOMPARE(password->text(), QStringLiteral("s3nh@"));
+
+        // Read-only: another background, no focus, the plain pointer.
+        const QColor editableBg = centre(editable);
+        quantity->setReadOnly(true);
+        note->setReadOnly(true);
+        QCoreApplication::processEvents();
+        QVERIFY2(centre(quantity) != editableBg, qPrintable(centre(quantity).name()));
+        QCOMPARE(quantity->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(quantity->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(note->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(note->viewport()->cursor().shape(), Qt::ArrowCursor);
+        // Tab from the field before it passes it by.
+        editable->setFocus();
+        QTest::keyClick(editable, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != quantity);
+        QVERIFY(QApplication::focusWidget() != note);
+        // Editable again: as it was.
+        quantity->setReadOnly(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(centre(quantity), editableBg);
+        QCOMPARE(quantity->focusPolicy(), editable->focusPolicy());
+        QCOMPARE(quantity->cursor().shape(), Qt::IBeamCursor);
+    }
+};
+
+QTEST_MAIN(TestProgramLook)
+#include "tst_programlook.moc"
