@@ -1,5 +1,6 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
+#include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
 #include "shell/formats/Formats.h"
@@ -28,6 +29,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 

@@ -232,37 +232,55 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     res->repeated += int(scalar(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON "
                                                    "f.Numero = e.Numero AND f.Tipo = 'R' AND f.Observacoes = 'bench' "
                                                    "WHERE e.Tipo = 'R' AND e.Observacoes = 'bench'")));
-    // Each seeded line on exactly one term or still pending.
+    // Each seeded line on exactly one term or still pending: the tagged rows read once
+    // per table, compared here.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
     int mism = 0;
-    mism += int(scalar(db, QStringLiteral(
-        "SELECT COUNT(*) FROM (SELECT r.Recibo, (SELECT COUNT(*) FROM aenviarepi a WHERE a.Recibo = r.Recibo) + "
-        "(SELECT COUNT(*) FROM envioepi c WHERE c.Recibo = r.Recibo) AS n, (SELECT COUNT(*) FROM envioepi c WHERE "
-        "c.Recibo = r.Recibo) AS c, (SELECT COUNT(*) FROM historicoenvios h JOIN envioepi c ON c.Recibo = h.Recibo AND "
-        "c.NumeroResp = h.NumeroTermo WHERE h.Recibo = r.Recibo AND h.Tipo = 'E') AS h, (SELECT COUNT(*) FROM historicoenvios h WHERE h.Recibo = "
-        "r.Recibo AND h.Tipo = 'E') AS ha FROM (SELECT Recibo FROM "
-        "aenviarepi WHERE Recibo LIKE %1 UNION SELECT Recibo FROM envioepi WHERE Recibo LIKE %1) r) x "
-        "WHERE n <> 1 OR h <> c OR ha <> c").arg(like)));
-    mism += int(scalar(db, QStringLiteral(
-        "SELECT COUNT(*) FROM (SELECT r.Recibo, (SELECT COUNT(*) FROM ferramentas a WHERE a.Recibo = r.Recibo) + "
-        "(SELECT COUNT(*) FROM envioferramenta c WHERE c.Recibo = r.Recibo) AS n, (SELECT COUNT(*) FROM envioferramenta "
-        "c WHERE c.Recibo = r.Recibo) AS c, (SELECT COUNT(*) FROM historicoenvios h JOIN envioferramenta c ON c.Recibo = "
-        "h.Recibo AND c.NumeroResp = h.NumeroTermo WHERE h.Recibo = r.Recibo AND h.Tipo = 'F') AS h, (SELECT COUNT(*) FROM historicoenvios h WHERE h.Recibo = "
-        "r.Recibo AND h.Tipo = 'F') AS ha FROM (SELECT Recibo "
-        "FROM ferramentas WHERE Recibo LIKE %1 UNION SELECT Recibo FROM envioferramenta WHERE Recibo LIKE %1) r) x "
-        "WHERE n <> 1 OR h <> c OR ha <> c").arg(like)));
-    mism += int(scalar(db, QStringLiteral(
-        "SELECT COUNT(*) FROM saidainsumos s WHERE s.Recibo LIKE %1 AND ((COALESCE(s.NumeroTermo, 0) = 0 AND EXISTS "
-        "(SELECT 1 FROM historicoenvios h WHERE h.Recibo = s.Recibo)) OR (COALESCE(s.NumeroTermo, 0) <> 0 AND (SELECT "
-        "COUNT(*) FROM historicoenvios h WHERE h.Recibo = s.Recibo AND h.Tipo = 'I' AND h.NumeroTermo = s.NumeroTermo) "
-        "<> 1))").arg(like)));
+    auto rows = [&](const QString &sql) {
+        QHash<QString, QList<qint64>> out; // receipt -> numbers (0: pending)
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql.arg(like)))
+            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
+        while (q.next())
+            out[q.value(0).toString()] << q.value(1).toLongLong();
+        return out;
+    };
+    const auto pendE = rows("SELECT Recibo, 0 FROM aenviarepi WHERE Recibo LIKE %1");
+    const auto pendF = rows("SELECT Recibo, 0 FROM ferramentas WHERE Recibo LIKE %1");
+    const auto custE = rows("SELECT Recibo, NumeroResp FROM envioepi WHERE Recibo LIKE %1");
+    const auto custF = rows("SELECT Recibo, NumeroResp FROM envioferramenta WHERE Recibo LIKE %1");
+    const auto miscRows = rows("SELECT Recibo, COALESCE(NumeroTermo, 0) FROM saidainsumos WHERE Recibo LIKE %1");
+    const auto histE = rows("SELECT Recibo, NumeroTermo FROM historicoenvios WHERE Tipo = 'E' AND Recibo LIKE %1");
+    const auto histF = rows("SELECT Recibo, NumeroTermo FROM historicoenvios WHERE Tipo = 'F' AND Recibo LIKE %1");
+    const auto histI = rows("SELECT Recibo, NumeroTermo FROM historicoenvios WHERE Tipo = 'I' AND Recibo LIKE %1");
+    QSet<QString> seen;
+    auto check = [&](const QHash<QString, QList<qint64>> &pend, const QHash<QString, QList<qint64>> &cust,
+                     const QHash<QString, QList<qint64>> &hist) {
+        QSet<QString> keys;
+        for (auto it = pend.cbegin(); it != pend.cend(); ++it)
+            keys.insert(it.key());
+        for (auto it = cust.cbegin(); it != cust.cend(); ++it)
+            keys.insert(it.key());
+        for (const QString &k : keys) {
+            seen.insert(k);
+            const int n = int(pend.value(k).size() + cust.value(k).size());
+            const QList<qint64> h = hist.value(k);
+            if (n != 1 || h != cust.value(k))
+                ++mism;
+        }
+    };
+    check(pendE, custE, histE);
+    check(pendF, custF, histF);
+    for (auto it = miscRows.cbegin(); it != miscRows.cend(); ++it) {
+        seen.insert(it.key());
+        const qint64 num = it.value().value(0);
+        const QList<qint64> h = histI.value(it.key());
+        if (it.value().size() != 1 || (num == 0 ? !h.isEmpty() : h != QList<qint64>{num}))
+            ++mism;
+    }
     // The lines seeded and the lines found must agree.
-    const qint64 seen = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Recibo LIKE %1) + "
-                                                  "(SELECT COUNT(*) FROM envioepi WHERE Recibo LIKE %1) + (SELECT COUNT(*) "
-                                                  "FROM ferramentas WHERE Recibo LIKE %1) + (SELECT COUNT(*) FROM "
-                                                  "envioferramenta WHERE Recibo LIKE %1) + (SELECT COUNT(*) FROM "
-                                                  "saidainsumos WHERE Recibo LIKE %1)").arg(like));
-    mism += int(std::abs(seen - line));
+    mism += int(std::abs(qint64(seen.size()) - line));
     // Every number taken is registered or was reported.
     for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it) {
         const QString counter = it.key().section(':', 0, 0);

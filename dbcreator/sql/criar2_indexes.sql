@@ -367,3 +367,35 @@ ALTER TABLE `transfloc`
 
 ALTER TABLE `permiteloc`
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+
+-- Colunas que guardam o código do fornecedor: a troca de código as percorre.
+
+ALTER TABLE `notascompra`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `requisita`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `regrequisita`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `transferencia`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `regtransfere`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `baixainsumos`
+  ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`);
+
+ALTER TABLE `indifer`
+  ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`);
+
+ALTER TABLE `indiepi`
+  ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`);
+
+ALTER TABLE `indiidi`
+  ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`);
+
+ALTER TABLE `vendas`
+  ADD INDEX IF NOT EXISTS `ix_codfornece` (`CodFornece`);

@@ -26,7 +26,7 @@ const QHash<QString, QString> &byComponent()
         {u"BitBtn12"_s, u"user-group-new"_s},      // Balcão
         {u"BitBtn7"_s, u"tools-wizard"_s},         // delivery of tools
         {u"BitBtn16"_s, u"security-medium"_s},     // delivery of EPI
-        {u"BitBtn8"_s, u"package-install"_s},      // delivery of miscellaneous items
+        {u"BitBtn8"_s, u"archive-insert"_s},       // delivery of miscellaneous items
         {u"BitBtn11"_s, u"document-print"_s},      // Emissão Termo
         {u"BitBtn19"_s, u"view-barcode"_s},        // Código Barras
         {u"BitBtn9"_s, u"edit-undo"_s},            // Devoluções: a return arrow
@@ -35,7 +35,7 @@ const QHash<QString, QString> &byComponent()
         {u"BitBtn5"_s, u"document-sign"_s},        // Protocolo
         {u"BitBtn6"_s, u"object-group"_s},         // Agrupador
         {u"BitBtn17"_s, u"document-swap"_s},       // Trocas
-        {u"BitBtn18"_s, u"box"_s},                 // Kits
+        {u"BitBtn18"_s, u"view-group"_s},          // Kits
         {u"BitBtn21"_s, u"security-high"_s},
         {u"BitBtn22"_s, u"tools"_s},
         {u"BitBtn23"_s, u"package"_s},
@@ -89,7 +89,7 @@ const QList<QPair<QString, QString>> &byWord()
         {u"valor"_s, u"format-currency"_s},
         {u"vales"_s, u"format-currency"_s},
         {u"vendido"_s, u"format-currency"_s},
-        {u"kit"_s, u"box"_s},
+        {u"kit"_s, u"view-group"_s},
         {u"epi"_s, u"security-high"_s},
         {u"equipamento"_s, u"security-high"_s},
         {u"ferramenta"_s, u"tools"_s},

@@ -7,6 +7,7 @@
 #include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/Icons.h"
 #include "shell/session/Session.h"
+#include "shell/skins/ProgramStyle.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAction>
@@ -92,6 +93,7 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
     setObjectName(u"TForm1"_s);
     setWindowTitle(u"Tavelmor"_s);
     icons::useProgramTheme();
+    skins::installProgramLook(); // disabled pictures greyed, with or without a skin
     buildMenus();
     buildToolBar();
     buildCentre();

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QTextEdit>
 
@@ -21,6 +24,26 @@ public:
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A disabled picture is grey and faint, so a dark one-colour picture does not
+    // look the same enabled and disabled.
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
+    {
+        if (mode != QIcon::Disabled)
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QImage im = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < im.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(im.scanLine(y));
+            for (int x = 0; x < im.width(); ++x) {
+                const QRgb c = line[x];
+                const int grey = 128 + qGray(c) / 2;
+                line[x] = qRgba(grey, grey, grey, qAlpha(c) * 2 / 5);
+            }
+        }
+        QPixmap out = QPixmap::fromImage(im);
+        out.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return out;
     }
 };
 
@@ -89,6 +112,8 @@ protected:
 
 void installProgramLook()
 {
+    // Pictures made before the style changes keep their old disabled look.
+    QPixmapCache::clear();
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || app->property("tavProgramLook").toBool())
         return;

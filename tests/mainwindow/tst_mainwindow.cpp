@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -530,7 +531,7 @@ private slots:
         MainWindow w(r, s);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // How coloured a picture is: the sum of each pixel's saturation.
+        // How coloured a picture is, and how much it stands out from its background.
         auto colour = [](const QImage &img) {
             qint64 sum = 0;
             for (int y = 0; y < img.height(); ++y)
@@ -538,31 +539,62 @@ private slots:
                     sum += img.pixelColor(x, y).hsvSaturation();
             return sum;
         };
-        QToolButton *tb = w.button(u"BitBtn3"_s);
-        auto iconArea = [tb] {
-            const QSize is = tb->iconSize();
-            return tb->grab().toImage().copy((tb->width() - is.width()) / 2, 4, is.width(), is.height());
+        auto contrast = [](const QImage &img) {
+            int histogram[256] = {};
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ++histogram[qGray(img.pixel(x, y))];
+            const int bg = int(std::max_element(histogram, histogram + 256) - histogram); // the background
+            qint64 sum = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    sum += qAbs(qGray(img.pixel(x, y)) - bg);
+            return sum;
         };
-        tb->setEnabled(true);
-        const QImage on = iconArea();
-        tb->setEnabled(false);
-        const QImage off = iconArea();
-        QVERIFY(on != off);
-        QVERIFY2(colour(off) < colour(on) / 2, qPrintable(u"%1 vs %2"_s.arg(colour(off)).arg(colour(on))));
-
-        QMenu menu;
-        QAction *a = menu.addAction(icons::named(u"security-high"_s), u"Equipamento de Proteção Individual"_s);
-        menu.popup(QPoint(0, 0));
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
-        const QRect row = menu.actionGeometry(a);
-        const QRect pic(row.left(), row.top(), row.height(), row.height());
-        const QImage menuOn = menu.grab(pic).toImage();
-        a->setEnabled(false);
-        const QImage menuOff = menu.grab(pic).toImage();
-        QVERIFY(menuOn != menuOff);
-        QVERIFY2(colour(menuOff) < colour(menuOn) / 2,
-                 qPrintable(u"%1 vs %2"_s.arg(colour(menuOff)).arg(colour(menuOn))));
-        menu.close();
+        auto check = [&](const QString &what, QImage on, QImage off) {
+            // Grabs of a button without its own background are transparent around the picture.
+            for (QImage *img : {&on, &off}) {
+                QImage flat(img->size(), QImage::Format_RGB32);
+                flat.fill(Qt::white);
+                QPainter(&flat).drawImage(0, 0, *img);
+                *img = flat;
+            }
+            if (qEnvironmentVariableIsSet("TAVELMOR_GRAB_DIR")) {
+                on.save(qEnvironmentVariable("TAVELMOR_GRAB_DIR") + u"/"_s + what + u"-on.png"_s);
+                off.save(qEnvironmentVariable("TAVELMOR_GRAB_DIR") + u"/"_s + what + u"-off.png"_s);
+            }
+            QVERIFY2(on != off, qPrintable(what));
+            QVERIFY2(colour(off) <= colour(on) / 2 + 10,
+                     qPrintable(u"%1: colour %2 vs %3"_s.arg(what).arg(colour(off)).arg(colour(on))));
+            QVERIFY2(contrast(off) < contrast(on) * 3 / 5,
+                     qPrintable(u"%1: contrast %2 vs %3"_s.arg(what).arg(contrast(off)).arg(contrast(on))));
+        };
+        // A coloured picture (the EPI shield) and a dark one-colour one (the return arrow).
+        for (const QString &component : {u"BitBtn3"_s, u"BitBtn9"_s}) {
+            QToolButton *tb = w.button(component);
+            auto iconArea = [tb] {
+                const QSize is = tb->iconSize();
+                return tb->grab().toImage().copy((tb->width() - is.width()) / 2 - 2, 2, is.width() + 4, is.height() + 4);
+            };
+            tb->setEnabled(true);
+            const QImage on = iconArea();
+            tb->setEnabled(false);
+            const QImage off = iconArea();
+            check(component, on, off);
+        }
+        for (const QString &name : {u"security-high"_s, u"edit-undo"_s}) {
+            QMenu menu;
+            QAction *a = menu.addAction(icons::named(name), u"Equipamento de Proteção Individual"_s);
+            menu.popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            const QRect row = menu.actionGeometry(a);
+            const QRect pic(row.left() + 2, row.top() + 2, row.height() - 4, row.height() - 4); // inside the frame
+            const QImage menuOn = menu.grab(pic).toImage();
+            a->setEnabled(false);
+            const QImage menuOff = menu.grab(pic).toImage();
+            check(u"menu "_s + name, menuOn, menuOff);
+            menu.close();
+        }
         qApp->setStyleSheet(QString());
     }
 };

@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
+#include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/windows/Registration.h"
@@ -20,6 +21,7 @@
 
 #include "data/pickers/EmployeePicker.h"
 #include "data/pickers/ItemPicker.h"
+#include "data/view/GridLook.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/alerts/AlertsWindow.h"
 #include "shell/session/Session.h"
@@ -31,6 +33,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QSqlDatabase>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -79,6 +82,8 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
+         [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
@@ -269,6 +274,43 @@ private slots:
         }
         // Menu windows that are registered open in the mode the program expects of them.
         QCOMPARE(registry.mode(u"TAboutBox"_s), WindowMode::Modal);
+    }
+
+    // The check itself: a window with a cut caption, a cut header and a cut date is
+    // reported, each fault naming its widget.
+    void readabilityCheckNamesWhatIsCut()
+    {
+        QWidget w;
+        w.setObjectName(u"TForm999"_s);
+        w.resize(500, 300);
+        auto *b = new QPushButton(u"Exporta para Planilha"_s, &w);
+        b->setObjectName(u"sButton3"_s);
+        b->setGeometry(0, 0, 40, 24);
+        auto *ok = new QPushButton(u"Fecha"_s, &w);
+        ok->setObjectName(u"sButton2"_s);
+        ok->setGeometry(0, 30, 120, 30);
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({u"Matrícula do empregado"_s, u"Dt Devolver"_s});
+        model.setItem(0, 0, new QStandardItem(u"00000001"_s));
+        model.setItem(0, 1, new QStandardItem(u"30/12/2026"_s));
+        auto *v = new QTableView(&w);
+        v->setObjectName(u"SMDBGrid1"_s);
+        v->setGeometry(0, 70, 480, 200);
+        v->setModel(&model);
+        v->setColumnWidth(0, 30);
+        v->setColumnWidth(1, 30);
+        w.show();
+        QCoreApplication::processEvents();
+        const QString faults = readabilityFaults(&w).join(u'\n');
+        QVERIFY2(faults.contains(u"QPushButton sButton3: button \"Exporta para Planilha\""_s), qPrintable(faults));
+        QVERIFY2(!faults.contains(u"sButton2"_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"SMDBGrid1: header \"Matrícula do empregado\""_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"SMDBGrid1: column \"Dt Devolver\""_s) && faults.contains(u"cuts the date 30/12/2026"_s),
+                 qPrintable(faults));
+        // Sized by the grid rule, nothing is cut.
+        grid::apply(v);
+        QCoreApplication::processEvents();
+        QVERIFY2(!readabilityFaults(&w).join(u'\n').contains(u"SMDBGrid1"_s), qPrintable(readabilityFaults(&w).join(u'\n')));
     }
 
     // Every window the program opens, at its default size on a small seeded

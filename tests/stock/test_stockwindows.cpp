@@ -1,6 +1,7 @@
 // The three stock windows driven as a user would, against the real database.
 #include "data/Db.h"
 #include "shell/session/Session.h"
+#include "shell/skins/ProgramStyle.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/core/StockService.h"
 #include "stock/windows/LocationRegistryWindow.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -373,6 +375,44 @@ private slots:
         test::ScriptedPrompt prompt;
         std::unique_ptr<QWidget> w(r.create(QStringLiteral("TForm155")));
         QCOMPARE(w->objectName(), QStringLiteral("TForm155"));
+    }
+
+    // PermiteLoc "N": the quantity is for reading only, and looks it under the shipped
+    // skin and with none: the skin's read-only background, no caret, passed by Tab.
+    void readOnlyQuantityLooksReadOnly_data()
+    {
+        QTest::addColumn<bool>("skin");
+        QTest::newRow("no skin") << false;
+        QTest::newRow("shipped skin") << true;
+    }
+    void readOnlyQuantityLooksReadOnly()
+    {
+        QFETCH(bool, skin);
+        skins::installProgramLook();
+        if (skin) {
+            QFile f(qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + QStringLiteral("/shell/skins/Skins/MACOS.qss"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+        }
+        seed();
+        session().parametros.PermiteLoc = QStringLiteral("N");
+        test::ScriptedPrompt prompt;
+        {
+            LocationStockWindow w(tdb->db());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto *qty = child<QLineEdit>(w, "edQtdade");
+            auto *note = child<QPlainTextEdit>(w, "edObservacao");
+            QVERIFY(qty->isReadOnly());
+            QVERIFY(!note->isReadOnly());
+            QCOMPARE(qty->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(qty->cursor().shape(), Qt::ArrowCursor);
+            const QColor readOnlyBg = qty->grab().toImage().pixelColor(qty->width() - 6, qty->height() / 2);
+            const QColor editableBg = note->viewport()->grab().toImage().pixelColor(note->viewport()->width() - 6, 4);
+            QVERIFY2(readOnlyBg != editableBg, qPrintable(readOnlyBg.name() + QStringLiteral(" ") + editableBg.name()));
+            w.reject();
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

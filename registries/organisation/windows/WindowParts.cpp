@@ -1,0 +1,52 @@
+#include "registries/organisation/windows/WindowParts.h"
+
+#include "data/module/DataModule3.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tav::orgwin {
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *h = new QLabel(text, parent);
+    h->setObjectName(QStringLiteral("heading"));
+    QFont f = h->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setBold(true);
+    h->setFont(f);
+    h->setAlignment(Qt::AlignCenter);
+    h->setFrameShape(QFrame::StyledPanel);
+    h->setMargin(6);
+    return h;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent, QBoxLayout *row)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 40);
+    if (row)
+        row->addWidget(b);
+    return b;
+}
+
+void refreshDatasets(const QStringList &tables)
+{
+    dm::DataModule3 *module = dm::DataModule3::current();
+    if (!module)
+        return;
+    for (dm::Dataset *d : module->datasets()) {
+        if (!d->isOpen() || d->state() != dm::State::Browse)
+            continue;
+        for (const QString &t : tables)
+            if (d->tableName().compare(t, Qt::CaseInsensitive) == 0) {
+                d->refresh();
+                break;
+            }
+    }
+}
+
+} // namespace tav::orgwin
