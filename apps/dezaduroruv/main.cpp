@@ -13,6 +13,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 #include "terms/windows/Registration.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
+    tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -690,4 +690,81 @@ Outcome MaintenanceRecorder::execute(int cont, Action action, std::optional<doub
     return Outcome::error(error);
 }
 
+QVector<MaintenanceRecorder::NamedItem> MaintenanceRecorder::itemNames(const ItemKind &kind) const
+{
+    QVector<NamedItem> out;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome FROM %1 WHERE Codigo IS NOT NULL ORDER BY Nome, Codigo")
+                   .arg(kind.catalogue)))
+        return out;
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+namespace {
+MaintenanceRecorder::SupplierInfo supplierWhere(QSqlDatabase db, const QString &column, const QString &value)
+{
+    MaintenanceRecorder::SupplierInfo s;
+    db::Query q(db);
+    if (value.isEmpty()
+        || !q.run(QStringLiteral("SELECT Codigo, Nome, Contato, Telefone FROM fornecedores WHERE %1 = :v "
+                                 "ORDER BY Codigo LIMIT 1").arg(column),
+                  {{"v", value}})
+        || !q.next())
+        return s;
+    s.found = true;
+    s.codigo = q.value(0).toString();
+    s.nome = q.value(1).toString();
+    s.contato = q.value(2).toString();
+    s.telefone = q.value(3).toString();
+    return s;
+}
+} // namespace
+
+MaintenanceRecorder::SupplierInfo MaintenanceRecorder::supplierByCode(const QString &codigo) const
+{
+    return supplierWhere(m_db, QStringLiteral("Codigo"), codigo);
+}
+
+MaintenanceRecorder::SupplierInfo MaintenanceRecorder::supplierByName(const QString &nome) const
+{
+    return supplierWhere(m_db, QStringLiteral("Nome"), nome);
+}
+
+QStringList MaintenanceRecorder::supplierNames() const
+{
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT DISTINCT Nome FROM fornecedores WHERE Nome IS NOT NULL ORDER BY Nome")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+MaintenanceRecorder::EmployeeInfo MaintenanceRecorder::employee(const QString &matricula) const
+{
+    EmployeeInfo e;
+    db::Query q(m_db);
+    if (matricula.isEmpty()
+        || !q.run(QStringLiteral("SELECT Nome, Dt_Demissao FROM empregados WHERE Matricula = :m LIMIT 1"),
+                  {{"m", matricula}})
+        || !q.next())
+        return e;
+    e.found = true;
+    e.nome = q.value(0).toString();
+    e.demitido = !q.value(1).isNull() && q.value(1).toDate().isValid();
+    return e;
+}
+
+QStringList MaintenanceRecorder::locations() const
+{
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
 } // namespace tav::maintenance

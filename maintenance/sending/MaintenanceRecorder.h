@@ -137,6 +137,26 @@ public:
     // `guarantee` goes into the numbered unit's Garantia on a whole return.
     Outcome execute(int cont, Action action, std::optional<double> quantidade, const QString &guarantee);
 
+    // Look-ups of the two windows.
+    struct NamedItem {
+        QString codigo, nome;
+    };
+    QVector<NamedItem> itemNames(const ItemKind &kind) const; // by name
+    struct SupplierInfo {
+        bool found = false;
+        QString codigo, nome, contato, telefone;
+    };
+    SupplierInfo supplierByCode(const QString &codigo) const;
+    SupplierInfo supplierByName(const QString &nome) const;
+    QStringList supplierNames() const;
+    struct EmployeeInfo {
+        bool found = false;
+        QString nome;
+        bool demitido = false;
+    };
+    EmployeeInfo employee(const QString &matricula) const;
+    QStringList locations() const; // every storage location, by name
+
     QSqlDatabase database() const { return m_db; }
 
 private:

@@ -53,8 +53,14 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
             return false;
         }
         if (lockNew.next()) {
-            result.duplicate = true;
-            return false;
+            // The tables ignore case, accents and trailing blanks: a new key that only
+            // respells the old one finds the old row itself, which is no duplicate.
+            const QString stored = lockOld.value(0).toString();
+            const bool sameRow = lockNew.value(0).toString() == stored && !lockOld.next() && !lockNew.next();
+            if (!sameRow) {
+                result.duplicate = true;
+                return false;
+            }
         }
         db::Query up(db);
         QVariantMap b = kindBind;

@@ -2,7 +2,8 @@
 // The key-change runner: gives a catalogue row (an item, an employee, a code of a
 // small registry) a new key and carries it to every table that holds it, as ONE
 // transaction. The parent row is locked first (FOR UPDATE); a new key that already
-// belongs to another parent row refuses the change and nothing is written; any
+// belongs to another parent row refuses the change and nothing is written (one that
+// only respells the old key in case or accents renames the row itself); any
 // failing statement rolls the whole change back.
 //
 // The tables come from a declared list in code (never from input):

@@ -7,6 +7,7 @@
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/windows/Registration.h"
+#include "maintenance/sending/Registration.h"
 #include "terms/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -86,6 +87,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
          [](WindowRegistry &r) { registerWindows(r); }},
+        {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
+         [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,

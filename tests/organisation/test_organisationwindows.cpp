@@ -415,6 +415,44 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT CONCAT(CA, ' ', Validade, ' ', Fabricante) FROM epi").toString(),
                  QStringLiteral("111 2027-05-01 Alfa"));
     }
+    // With TAVELMOR_SHOT_DIR set, every organisation window is saved as a picture on
+    // a small seeded database, to be looked at; nothing is checked.
+    void pictures()
+    {
+        const QString out = qEnvironmentVariable("TAVELMOR_SHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("TAVELMOR_SHOT_DIR not set");
+        for (const char *sql : {
+                 "DELETE FROM setor", "DELETE FROM empregados", "DELETE FROM fornecedores", "DELETE FROM empresa",
+                 "DELETE FROM grupoepi", "DELETE FROM codgrupoepi", "DELETE FROM epi", "DELETE FROM turnos",
+                 "INSERT INTO setor VALUES ('Manutenção mecânica'), ('Caldeiraria'), ('Almoxarifado')",
+                 "INSERT INTO turnos (Turno, Descricao, HoraDe, HoraAte) VALUES ('A', 'Administrativo', '08:00', '17:00')",
+                 "INSERT INTO fornecedores (Codigo, Nome, Cidade, Estado, CGC, EMAIL) VALUES "
+                 "('00001', 'Ferragens Silva Ltda', 'São Paulo', 'SP', '11.222.333/0001-81', 'vendas@silva.com.br'), "
+                 "('00002', 'Equipamentos de Proteção Norte', 'Manaus', 'AM', '', '')",
+                 "INSERT INTO empresa (Empresa, Cidade, Pais, Comprimento, Largura, Papel) VALUES ('Construtora Exemplo', 'Recife', 'Brasil', 79, 121, 297)",
+                 "INSERT INTO grupoepi (codigo, grupo, Tipo) VALUES ('00000012', 'Camisa de brim', 'Camisa')",
+                 "INSERT INTO epi (Codigo, Nome, grupoepi) VALUES ('E0000001', 'Camisa de brim P', '00000012')",
+                 "INSERT INTO codgrupoepi (grupoepi, variacao, codigo) VALUES ('00000012', 'P', 'E0000001')"})
+            QVERIFY(tdb->exec(QString::fromUtf8(sql)));
+        session().NomeEmpresaPrincipal = QStringLiteral("Construtora Exemplo");
+        session().CodigoItemAtual = QStringLiteral("E0000001");
+        test::ScriptedPrompt prompt;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        for (const org::ListDescription &d : org::listDescriptions())
+            windows.emplace_back(new ListWindow(tdb->db(), d));
+        windows.emplace_back(new EpiGroupWindow(tdb->db()));
+        windows.emplace_back(new DefaultCaWindow(tdb->db()));
+        windows.emplace_back(new SupplierWindow(tdb->db()));
+        windows.emplace_back(new CompanyWindow(tdb->db()));
+        for (auto &w : windows) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTest::qWait(50);
+            w->grab().save(out + QLatin1Char('/') + w->objectName() + QStringLiteral(".png"));
+            w->hide();
+        }
+    }
 };
 
 QTEST_MAIN(TestOrganisationWindows)

@@ -137,6 +137,16 @@ private slots:
             for (const Holder &h : d.carries)
                 QCOMPARE(held(h, QStringLiteral("OBRA 2")), 3);
         }
+        reg.setAfterStatement({});
+
+        // A respelling in other letter case is the same entry, not a taken name.
+        r = reg.rename(QStringLiteral("OBRA 2"), QStringLiteral("Obra 2"));
+        QCOMPARE(r.outcome, Outcome::Done);
+        QCOMPARE(listed(d, QStringLiteral("Obra 2")), 1);
+        for (const Holder &h : d.carries) {
+            QCOMPARE(held(h, QStringLiteral("Obra 2")), 3);
+            QCOMPARE(held(h, QStringLiteral("OUTRA")), 2);
+        }
     }
 
     void listsWithoutCarry_data()

@@ -1,0 +1,19 @@
+#include "maintenance/sending/Registration.h"
+
+#include "maintenance/sending/MaintenanceReturnWindow.h"
+#include "maintenance/sending/SendToMaintenanceWindow.h"
+#include "shell/windows/WindowRegistry.h"
+
+namespace tav::maintenance {
+
+void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> connection)
+{
+    if (!connection)
+        connection = [] { return QSqlDatabase::database(); };
+    registry.add(QStringLiteral("TFrmtranf"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new SendToMaintenanceWindow(connection(), p); });
+    registry.add(QStringLiteral("TFrmManutDev"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new MaintenanceReturnWindow(connection(), p); });
+}
+
+} // namespace tav::maintenance

@@ -1,0 +1,31 @@
+// Bench smoke: the maintenance benchmark runs once on the test database with two
+// worker processes (no times asserted); its final check must find nothing wrong.
+#include "bench/maintenance/MaintenanceBench.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QtTest>
+
+class BenchSmokeMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void run()
+    {
+        tav::test::TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        tav::bench::MaintenanceBenchOptions o;
+        o.runs = 3;
+        o.processes = 2;
+        o.actions = 30;
+        o.units = 50;
+        o.sharedUnits = 6;
+        o.program = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-maintenance");
+        QVERIFY2(QFileInfo(o.program).isExecutable(), qPrintable(o.program));
+        int bad = -1;
+        QVERIFY(tav::bench::runMaintenanceBench(t.params(), o, stdout, &bad));
+        QCOMPARE(bad, 0);
+        QCOMPARE(t.count("localizacao", "Localizacao = 'BenchManut'"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchSmokeMaintenance)
+#include "tst_bench_smoke_maintenance.moc"
