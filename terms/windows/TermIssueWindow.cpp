@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,8 +188,13 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     m_termica->setObjectName(QStringLiteral("CheckBox11"));
     m_direta = new QCheckBox(QStringLiteral("Impressão direta para a impressora (sem visualização)"), info);
     m_direta->setObjectName(QStringLiteral("CheckBox4"));
-    for (QCheckBox *b : {m_assinatura, m_sintetica, m_colunas40, m_termica, m_direta})
-        right->addWidget(b);
+    auto *outputs = new QGridLayout;
+    outputs->addWidget(m_assinatura, 0, 0, 1, 2);
+    outputs->addWidget(m_sintetica, 1, 0);
+    outputs->addWidget(m_colunas40, 1, 1);
+    outputs->addWidget(m_termica, 2, 0);
+    outputs->addWidget(m_direta, 3, 0, 1, 2);
+    right->addLayout(outputs);
     makeExclusive({m_assinatura, m_sintetica, m_colunas40, m_termica});
 
     m_hidden = new HiddenFieldsBox(info);
@@ -225,7 +232,14 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     connect(m_imprimir, &QPushButton::clicked, this, &TermIssueWindow::imprimir);
     connect(m_geral, &QPushButton::clicked, this, &TermIssueWindow::impressaoGeral);
     connect(m_fecha, &QPushButton::clicked, this, &QWidget::close);
-    body->addWidget(info, 2);
+    // Embedded in the main window the panel may be short: the options scroll, never squeeze.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollInformacoes"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(info);
+    scroll->setMinimumWidth(info->sizeHint().width() + 24);
+    body->addWidget(scroll, 2);
 
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("sGauge1"));
