@@ -226,7 +226,6 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
         b->setMinimumHeight(36);
         buttons->addWidget(b);
     }
-    right->addLayout(buttons);
     right->addStretch(1);
     connect(m_consulta, &QPushButton::clicked, this, &TermIssueWindow::consulta);
     connect(m_imprimir, &QPushButton::clicked, this, &TermIssueWindow::imprimir);
@@ -239,7 +238,10 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(info);
     scroll->setMinimumWidth(info->sizeHint().width() + 24);
-    body->addWidget(scroll, 2);
+    auto *side = new QVBoxLayout;
+    side->addWidget(scroll, 1);
+    side->addLayout(buttons); // the buttons stay in sight
+    body->addLayout(side, 2);
 
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("sGauge1"));
