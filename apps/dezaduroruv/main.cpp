@@ -12,6 +12,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "terms/windows/Registration.h"
@@ -32,6 +33,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
