@@ -419,7 +419,7 @@ void EmployeeDeliveryWindow::build()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_model = new QSqlQueryModel(this);
+    m_model = new PagedQueryModel(m_db, 100, this);
     m_grid->setModel(m_model);
     grid::apply(m_grid, {.stretchColumn = 6});
     lgl->addWidget(m_grid, 1);
@@ -1325,7 +1325,7 @@ void EmployeeDeliveryWindow::procurar()
         || typed.trimmed().isEmpty())
         return;
     const QDate d = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    const int col = m_model->record().indexOf(QStringLiteral("DataEntrega"));
+    const int col = m_model->fieldIndex(QStringLiteral("DataEntrega"));
     while (m_model->canFetchMore())
         m_model->fetchMore();
     for (int r = 0; d.isValid() && r < m_model->rowCount(); ++r) {
@@ -1356,7 +1356,7 @@ void EmployeeDeliveryWindow::retornaEstoque()
     s.TipoItemAtual = m_spec.tipoRetorno;
     QString mat = m_matricula->text();
     if (mat.isEmpty() && m_grid->currentIndex().isValid())
-        mat = m_model->index(m_grid->currentIndex().row(), m_model->record().indexOf(QStringLiteral("Matricula")))
+        mat = m_model->index(m_grid->currentIndex().row(), m_model->fieldIndex(QStringLiteral("Matricula")))
                   .data()
                   .toString();
     s.MatriculaAtual = mat;
@@ -1405,8 +1405,7 @@ PendingFilter EmployeeDeliveryWindow::currentFilter() const
 
 void EmployeeDeliveryWindow::filtro()
 {
-    QSqlQuery q = m_pending.filtro(currentFilter());
-    m_model->setQuery(std::move(q));
+    m_model->setQuery(m_pending.filtroSql(currentFilter()));
     static const QStringList headers{QStringLiteral("contador"), QStringLiteral("Dt Entrega"), QStringLiteral("Hora"),
                                      QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Código"),
                                      QStringLiteral("Descrição"), QStringLiteral("Recibo"), QStringLiteral("Qtd"),

@@ -8,6 +8,7 @@
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "deliveries/recording/PendingDeliveries.h"
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/windows/PagedQueryModel.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -21,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
@@ -70,7 +70,7 @@ public:
     // The employee this window identified (in locked mode the only one it takes).
     QString empregadoIdentificado() const { return m_identificado; }
     int pendingRows() const;
-    QSqlQueryModel *pendingModel() const { return m_model; }
+    PagedQueryModel *pendingModel() const { return m_model; }
     // The reader answered this employee (what "F2" does after a match).
     void aceitaEmpregadoDoLeitor(const QString &matricula);
     void setReader(BiometricReader *reader) { m_reader = reader; }
@@ -156,7 +156,7 @@ private:
     QCheckBox *m_todas = nullptr;
     QLineEdit *m_fMatricula = nullptr, *m_fCodigo = nullptr, *m_fPatrimonio = nullptr, *m_fLocal = nullptr;
     QTableView *m_grid = nullptr;
-    QSqlQueryModel *m_model = nullptr;
+    PagedQueryModel *m_model = nullptr;
     // CA correction
     QFrame *m_caPanel = nullptr;
     QLineEdit *m_caEdit = nullptr;
