@@ -1,5 +1,6 @@
 #include "maintenance/sending/Registration.h"
 
+#include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/sending/MaintenanceReturnWindow.h"
 #include "maintenance/sending/SendToMaintenanceWindow.h"
 #include "shell/windows/WindowRegistry.h"
@@ -14,6 +15,8 @@ void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> con
                  [connection](QWidget *p) { return new SendToMaintenanceWindow(connection(), p); });
     registry.add(QStringLiteral("TFrmManutDev"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new MaintenanceReturnWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm60"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MaintenanceHistoryWindow(connection(), p); });
 }
 
 } // namespace tav::maintenance
