@@ -26,6 +26,8 @@ QString key(const QString &host, int port)
 
 Probe probeServer(const QString &host, int port, int limitMs, const std::function<bool()> &cancelled)
 {
+    QElapsedTimer waited;
+    waited.start();
     QTcpSocket socket;
     const QString h = host.trimmed().isEmpty() ? QStringLiteral("localhost") : host.trimmed();
     socket.connectToHost(h, quint16(port));
@@ -60,11 +62,14 @@ Probe probeServer(const QString &host, int port, int limitMs, const std::functio
     }
     if (socket.bytesAvailable() > 0)
         return Probe::Answered;
+    if (wasCancelled)
+        return Probe::Cancelled;
+    // Whatever the socket says by then, a server that let the whole limit pass gave no answer.
+    if (waited.elapsed() >= qint64(limitMs) - 50)
+        return Probe::Silent;
     if (socket.error() != QAbstractSocket::UnknownSocketError
         && socket.error() != QAbstractSocket::SocketTimeoutError)
         return Probe::Failed;
-    if (wasCancelled)
-        return Probe::Cancelled;
     return Probe::Silent;
 }
 

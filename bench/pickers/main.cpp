@@ -6,12 +6,14 @@
 #include "data/Db.h"
 #include "data/pickers/EmployeePicker.h"
 #include "data/pickers/EmployeeQuery.h"
+#include "data/view/GridLook.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -89,6 +91,19 @@ int main(int argc, char **argv)
         }
     }
 
+    // The grid rule alone: sizing the columns of the full list again.
+    std::vector<double> fits;
+    w.filterEdit()->setText(QString());
+    QApplication::processEvents();
+    if (auto *grid = w.findChild<QTableView *>()) {
+        for (int i = 0; i < runs * 4; ++i) {
+            QElapsedTimer t;
+            t.start();
+            grid::refit(grid);
+            fits.push_back(ms(t));
+        }
+    }
+
     // The look-up alone, without the grid: the window's in-memory filter, and the same
     // filter run as a statement.
     std::vector<double> lookups, statements;
@@ -118,6 +133,7 @@ int main(int argc, char **argv)
     std::printf("picker_open_with_count_median: %.1f ms\n", bench::median(open));
     std::printf("picker_keystroke_median: %.1f ms\n", bench::median(keys));
     std::printf("picker_keystroke_max: %.1f ms\n", worst);
+    std::printf("grid_fit_columns_median: %.2f ms\n", fits.empty() ? 0.0 : bench::median(fits));
     if (smoke) {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));

@@ -58,6 +58,9 @@ TableUpdateWindow::TableUpdateWindow(MigrationPlan plan, QWidget *parent)
     m_trying = new QLabel(this);
     m_trying->setObjectName(QStringLiteral("Label4"));
     m_trying->setWordWrap(true);
+    // Room for two lines from the start, so the window does not jump when it fills.
+    m_trying->setMinimumHeight(m_trying->fontMetrics().lineSpacing() * 2 + 4);
+    m_trying->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_trying);
 
     m_list = new QListWidget(this);

@@ -18,8 +18,11 @@
 //  - a cell whose text does not fit shows its whole text as a tooltip;
 //  - the sorted column's title (setSortIndicator) is drawn bold on the highlight
 //    colour, besides the arrow.
-// A column the user resizes by hand keeps the user's width. QDate and QDateTime
-// values are shown dd/mm/yyyy (hh:mm) unless the window set its own delegate.
+// A column the user resizes by hand keeps the user's width; a column the window
+// sizes itself (a tick column, a fixed picture) goes in Options::fixedColumns, the
+// rule leaves it alone. QDate and QDateTime values are shown dd/mm/yyyy (hh:mm)
+// unless the window set its own delegate. The test that opens every registered
+// window fails on a cut header, button caption or date, naming window and widget.
 #include <QList>
 #include <QString>
 

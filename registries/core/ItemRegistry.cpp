@@ -206,6 +206,34 @@ keychange::Result ItemRegistry::changeCode(const QString &oldCode, const QString
     return keychange::run(m_db, m_kind.codeChangePlan(), oldCode, newCode);
 }
 
+QStringList ItemRegistry::lookup(Lookup which)
+{
+    QString sql;
+    switch (which) {
+    case Lookup::Unidade: sql = QStringLiteral("SELECT Unidade FROM unidade ORDER BY Unidade"); break;
+    case Lookup::TipoMaterial: sql = QStringLiteral("SELECT Tipo FROM tipomaterial ORDER BY Tipo"); break;
+    case Lookup::TipoUso: sql = QStringLiteral("SELECT TipoUso FROM tipo ORDER BY TipoUso"); break;
+    case Lookup::Localizacao: sql = QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao"); break;
+    case Lookup::Proprietario: sql = QStringLiteral("SELECT nome FROM propriet ORDER BY nome"); break;
+    }
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(sql))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+QList<QPair<QString, QString>> ItemRegistry::epiGroups()
+{
+    QList<QPair<QString, QString>> out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT codigo, grupo FROM grupoepi ORDER BY grupo")))
+        while (q.next())
+            out << qMakePair(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
 QStringList ItemRegistry::colours()
 {
     QStringList out{QStringLiteral("Não aplicável")};

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QPair>
 
 namespace tav::registry {
 
@@ -73,6 +74,12 @@ public:
 
     // "ALTERA CÓDIGO": the whole list of code tables of the kind, one transaction.
     keychange::Result changeCode(const QString &oldCode, const QString &newCode);
+
+    // The look-up lists of the item page, each from its fixed table.
+    enum class Lookup { Unidade, TipoMaterial, TipoUso, Localizacao, Proprietario };
+    QStringList lookup(Lookup which);
+    // EPI groups: code and name, by name.
+    QList<QPair<QString, QString>> epiGroups();
 
     // EPI colour list: "Não aplicável" and the distinct colours in ascending order.
     QStringList colours();

@@ -30,7 +30,7 @@ SupplierPanel::SupplierPanel(QSqlDatabase db, QWidget *parent)
     top->addStretch();
     m_close = new QPushButton(QStringLiteral("X"), this);
     m_close->setObjectName(QStringLiteral("BtnFechaFornecedores"));
-    m_close->setFixedWidth(32);
+    m_close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(m_close);
     layout->addLayout(top);
     layout->addWidget(new QLabel(QStringLiteral("Busca pelo nome"), this));

@@ -39,38 +39,43 @@ public:
         }
         bool ok = false;
         QString reason;
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (!db.isValid() || !db.isOpen()) {
+        bool open = false;
+        {
+            const QSqlDatabase current = QSqlDatabase::database(m_name, false);
+            open = current.isValid() && current.isOpen();
+        }
+        if (!open) {
             QString err;
             int code = 0;
             QElapsedTimer t;
             t.start();
-            db = db::connect(m_name, m_params, &err, &code);
-            if (!db.isOpen()) {
+            open = db::connect(m_name, m_params, &err, &code).isOpen();
+            if (!open) {
                 reason = t.elapsed() >= qint64(m_params.connectTimeoutSec) * 1000 - 250
                     ? connection::noAnswerReason(m_params, m_params.connectTimeoutSec)
                     : connection::failureReason(code, err, m_params);
             }
         }
-        if (db.isOpen()) {
-            QElapsedTimer t;
-            t.start();
-            db::Query q(db);
-            ok = q.run(QStringLiteral("select usuario from usuarios where usuario = :usua "),
-                       {{QStringLiteral("usua"), usuario}});
-            if (!ok) {
-                const QSqlError e = q.lastError();
-                const int code = db::errorCode(e);
-                // A lost or timed-out connection is opened again at the next tick.
-                if (code == 2013 || code == 2006 || t.elapsed() >= qint64(m_params.readTimeoutSec) * 1000 - 250) {
-                    reason = connection::noAnswerReason(m_params, m_params.readTimeoutSec);
-                    q.finish();
-                    db = QSqlDatabase();
-                    db::disconnect(m_name);
-                } else {
-                    // The statement itself was refused (a table missing): the server answers.
-                    ok = true;
+        if (open) {
+            bool lost = false;
+            {
+                QElapsedTimer t;
+                t.start();
+                db::Query q(QSqlDatabase::database(m_name, false));
+                ok = q.run(QStringLiteral("select usuario from usuarios where usuario = :usua "),
+                           {{QStringLiteral("usua"), usuario}});
+                if (!ok) {
+                    const int code = db::errorCode(q.lastError());
+                    lost = code == 2013 || code == 2006
+                        || t.elapsed() >= qint64(m_params.readTimeoutSec) * 1000 - 250;
+                    // A statement refused for itself (a table missing): the server answers.
+                    ok = !lost;
                 }
+            }
+            if (lost) {
+                // Opened again at the next tick.
+                reason = connection::noAnswerReason(m_params, m_params.readTimeoutSec);
+                db::disconnect(m_name);
             }
         }
         m_busy->store(false);

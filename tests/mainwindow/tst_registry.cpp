@@ -6,6 +6,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
+#include "registries/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -90,6 +91,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
+        {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
+         [](WindowRegistry &r) { registries::registerWindows(r); }},
     };
     return list;
 }

@@ -115,6 +115,17 @@ private slots:
         QCOMPARE(test::holding(*tdb, "empregados", "Setor", "OBRA 2"), 3);
     }
 
+    void emptyListTakesTheFirstRow()
+    {
+        QVERIFY(tdb->exec("DELETE FROM grupo"));
+        test::ScriptedPrompt prompt;
+        ListWindow w(tdb->db(), desc("TForm160"));
+        QVERIFY(w.editingNew());
+        w.edit("grupo")->setText(QStringLiteral("OPERACIONAL"));
+        w.accept();
+        QCOMPARE(tdb->scalar("SELECT grupo FROM grupo").toString(), QStringLiteral("OPERACIONAL"));
+    }
+
     void gridTypingCarriesToo()
     {
         QVERIFY(tdb->exec("DELETE FROM super"));
@@ -369,6 +380,24 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT Pais FROM empresa").toString(), QStringLiteral("Portugal"));
         QCOMPARE(tdb->scalar("SELECT crimagem FROM empresa").toString(), bitmap(120000));
         CompanyWindow::setFileChooser({});
+    }
+
+    // A new database has no company row (the sample one is removed at start): the
+    // window starts a new one, stored once it has a name.
+    void firstCompany()
+    {
+        QVERIFY(tdb->exec("DELETE FROM empresa"));
+        session().parametros.MultiplasEmpresas = QStringLiteral("N");
+        test::ScriptedPrompt prompt;
+        auto w = std::make_unique<CompanyWindow>(tdb->db());
+        QVERIFY(w->editingNew());
+        QCOMPARE(w->heightBox()->value(), 79);
+        QCOMPARE(w->widthBox()->value(), 121);
+        w->edit("Empresa")->setText(QStringLiteral("Primeira"));
+        w->close();
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Empresa, ' ', Comprimento, 'x', Largura, 'x', Papel, ' ', Pais) FROM empresa").toString(),
+                 QStringLiteral("Primeira 79x121x297 Brasil"));
+        QCOMPARE(session().NomeEmpresaPrincipal, QStringLiteral("Primeira"));
     }
 
     void severalCompanies()

@@ -101,7 +101,11 @@ private slots:
         WindowRegistry registry;
         Session s;
         ProgramShell shell(registry, s);
+        QElapsedTimer started;
+        started.start();
         const startup::Result r = shell.runStartup();
+        // The start-up on a reachable server, for the log.
+        qInfo("start-up: %lld ms", started.elapsed());
         QVERIFY2(!r.ended, qPrintable(prompt.allMessages().join(u" | "_s)));
         MainWindow *w = shell.mainWindow();
         QCOMPARE(w->statusText(1), u"Usuário: Administrador"_s);

@@ -62,6 +62,7 @@ CompanyWindow::CompanyWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TForm66"));
     setWindowTitle(QStringLiteral("Cadastramento da empresa"));
+    setAutoFillBackground(true); // embedded, it covers what the panel held
     auto *main = new QVBoxLayout(this);
     main->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DA EMPRESA"), this));
 
@@ -197,6 +198,11 @@ CompanyWindow::CompanyWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
 
 void CompanyWindow::load(const QString &empresa)
 {
+    if (empresa.isEmpty()) {
+        // No company row yet (a new database): the first one is made when named.
+        startNew();
+        return;
+    }
     m_loading = true;
     m_isNew = false;
     m_empresa = empresa;
@@ -263,6 +269,8 @@ bool CompanyWindow::post()
         m_isNew = false;
         m_empresa = name;
         m_stored = m_record.load(name);
+        if (session().NomeEmpresaPrincipal.isEmpty())
+            session().NomeEmpresaPrincipal = name;
         return true;
     }
     if (m_empresa.isEmpty())
@@ -377,6 +385,11 @@ void CompanyWindow::nova()
 {
     if (!post())
         return;
+    startNew();
+}
+
+void CompanyWindow::startNew()
+{
     m_loading = true;
     m_isNew = true;
     m_empresa.clear();
@@ -426,7 +439,7 @@ void CompanyWindow::step(int delta)
 
 bool CompanyWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_pais)
             countryChanged();
         else if (watched == m_edits.value(QStringLiteral("CNPJ")))

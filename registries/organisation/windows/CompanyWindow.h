@@ -59,6 +59,7 @@ protected:
 
 private:
     void load(const QString &empresa);
+    void startNew();
     void showLogos();
     void applyCountryCaptions(const QString &pais);
     QVariantMap editedValues() const;

@@ -185,7 +185,7 @@ void EpiGroupWindow::reload(const QString &selectCode)
         if (!selectCode.isEmpty() && g.codigo.compare(selectCode, Qt::CaseInsensitive) == 0)
             select = i;
     }
-    m_isNew = false;
+    m_isNew = m_groups.isEmpty(); // an empty list takes what is typed as its first group
     m_current = select;
     if (select >= 0)
         m_groupGrid->selectionModel()->setCurrentIndex(m_groupModel->index(select, 0),
@@ -441,7 +441,7 @@ void EpiGroupWindow::memberStep(int delta)
 
 bool EpiGroupWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_code)
             commitCode();
         else if (watched == m_kind)

@@ -180,7 +180,8 @@ void ListWindow::reload(const QVariant &selectKey)
         if (selectKey.isValid() && m_rows[i].key.toString().compare(selectKey.toString(), Qt::CaseInsensitive) == 0)
             select = i;
     }
-    m_isNew = false;
+    // An empty list takes what is typed as its first row.
+    m_isNew = m_rows.isEmpty();
     m_current = select;
     if (select >= 0)
         m_grid->selectionModel()->setCurrentIndex(m_model->index(select, 0),
@@ -415,7 +416,7 @@ bool ListWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edits.value(m_d.nameColumn)) {
         if (event->type() == QEvent::FocusIn)
             m_remembered = text(m_d.nameColumn);
-        else if (event->type() == QEvent::FocusOut)
+        else if (orgwin::leftField(event))
             commitName();
     }
     return QDialog::eventFilter(watched, event);

@@ -49,7 +49,7 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Cadastramento de fornecedores"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true); // embedded, it covers what the panel held
     auto *main = new QVBoxLayout(this);
     main->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DE FORNECEDORES"), this));
 
@@ -88,7 +88,7 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
         }
     };
     auto *data = new QGroupBox(QStringLiteral("Dados do Fornecedores"), this);
-    addFields(data, kData, int(std::size(kData)), 2);
+    addFields(data, kData, int(std::size(kData)), 3);
     auto *bank = new QGroupBox(QStringLiteral("   DADOS BANCÁRIOS"), this);
     addFields(bank, kBank, int(std::size(kBank)), 3);
     main->addWidget(data);
@@ -412,7 +412,7 @@ bool SupplierWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == m_edits.value(QStringLiteral("Codigo")))
         m_codigoAnterior = m_isNew ? m_codigoAnterior : currentCode();
-    if (event->type() == QEvent::FocusOut) {
+    if (orgwin::leftField(event)) {
         if (watched == m_edits.value(QStringLiteral("Codigo")))
             commitCode();
         else if (watched == m_edits.value(QStringLiteral("Nome")))

@@ -3,6 +3,7 @@
 #include "data/module/DataModule3.h"
 
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +32,14 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent, QBox
     if (row)
         row->addWidget(b);
     return b;
+}
+
+bool leftField(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason r = static_cast<const QFocusEvent *>(event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
 void refreshDatasets(const QStringList &tables)

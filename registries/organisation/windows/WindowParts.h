@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QBoxLayout;
+class QEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -13,6 +14,9 @@ namespace tav::orgwin {
 
 QLabel *heading(const QString &text, QWidget *parent);
 QPushButton *button(const QString &text, const char *name, QWidget *parent, QBoxLayout *row);
+// The user left a field (Tab, Enter, a click elsewhere): a focus-out that is not the
+// window losing focus to another window or to a drop-down or message box.
+bool leftField(const QEvent *event);
 // The shared datasets of these tables re-read what they show (those not being edited).
 void refreshDatasets(const QStringList &tables);
 

@@ -1,0 +1,160 @@
+#pragma once
+// The item registry window, one class for tools (TForm4) and EPIs (TForm63) over a
+// registry kind description. It edits the catalogue dataset of the data module
+// (its current row is the current item) and calls the registry's domain classes for
+// every recording; it holds no SQL.
+#include "registries/core/ItemRegistry.h"
+#include "registries/core/ItemTabs.h"
+#include "registries/core/RegistryLock.h"
+#include "registries/core/Units.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QDateEdit;
+class QTimeEdit;
+
+namespace tav {
+class RowsModel;
+class SupplierPanel;
+namespace dm {
+class Dataset;
+class DatasetModel;
+}
+
+class CodeBarcodeView;
+
+class ItemRegistryWindow : public QWidget {
+    Q_OBJECT
+public:
+    ItemRegistryWindow(const registry::RegistryKind &kind, QSqlDatabase db, QWidget *parent = nullptr);
+    ~ItemRegistryWindow() override;
+
+    const registry::RegistryKind &kind() const { return m_kind; }
+    dm::Dataset *catalogue() const { return m_cat; }
+    QString currentCode() const;
+    bool isLocked() const { return m_lock.locked(); }
+
+    // The window's actions, one per button (tests call them as a user clicks).
+    void novo();
+    void grava();
+    void exclui();
+    void procurar();
+    void busca();
+    void patrimonio();
+    void toggleLock();
+    void codeLeft();            // leaving the code field
+    void openCodeChange();      // "T"
+    void applyCodeChange();     // "Altera"
+    void revalida();            // "R"
+    void openExtraEntries();
+    void closeExtraEntries();
+    void unitNovo();
+    void unitGrava();
+    void unitExclui();
+    void unitGera();            // "G"
+    void unitRenumber(const QString &newNumber); // "T" of the units page, then "Altera"
+    void showTotals();
+    void showSituation(const QString &situacao);
+    void ajustaPatrimonio();
+    void createUnits(int quantity);
+    // Every list of the other tabs for the current item (AtualizaCompra).
+    void atualizaCompra();
+    // Moves to the item of the given code; false when there is none.
+    bool moveToCode(const QString &codigo);
+
+    // Controls tests look at.
+    QLineEdit *field(const QString &column) const;
+    QWidget *control(const QString &name) const;
+    QTabWidget *pages() const { return m_pages; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Bound {
+        QString column;
+        QWidget *widget;
+        bool lockable;
+    };
+    void buildItemPage();
+    void buildPurchasesPage();
+    void buildUnitsPage();
+    void buildCompositionPage();
+    void buildTestsPage();
+    void buildHoldersPage();
+    void buildListPage();
+    void buildBar();
+    void buildPanels();
+    QFrame *panel(const QString &title, const QString &objectName);
+    void showPanel(QFrame *p);
+
+    void loadItem();
+    bool writeFieldsToDataset();
+    void applyLock();
+    void lockWindow();
+    void setOrder(int which);
+    void fillLookups();
+    void refreshUnits();
+    void loadUnit(int row);
+    registry::Unit unitFromFields() const;
+    void refreshComposition();
+    void refreshTests();
+    void refreshExtras();
+    void openRegistry(const QString &name);
+    QTableView *grid(RowsModel **model, const QStringList &headers, QWidget *parent);
+
+    const registry::RegistryKind &m_kind;
+    QSqlDatabase m_db;
+    registry::ItemRegistry m_reg;
+    registry::Units m_units;
+    registry::ItemTabs m_tabs;
+    registry::RegistryLock m_lock;
+    dm::Dataset *m_cat = nullptr;
+    std::unique_ptr<dm::Dataset> m_ownCat;
+    dm::DatasetModel *m_listModel = nullptr;
+
+    QTabWidget *m_pages = nullptr;
+    QList<Bound> m_bound;
+    QHash<QString, QWidget *> m_controls;
+    QList<QWidget *> m_itemLocked;  // enabled only while unlocked
+    QList<QWidget *> m_unitLocked;  // also needs autorizapatr
+    QString m_codeOnEntry;
+    bool m_inserting = false;
+    bool m_generatedUnit = false;
+    bool m_newUnit = false;
+    QString m_loadedCode;
+
+    CodeBarcodeView *m_barcode = nullptr;
+    RowsModel *m_reqModel = nullptr, *m_purchModel = nullptr, *m_unitsModel = nullptr, *m_holdModel = nullptr,
+              *m_compModel = nullptr, *m_testModel = nullptr, *m_extraModel = nullptr, *m_sitModel = nullptr;
+    QTableView *m_unitsGrid = nullptr, *m_extraGrid = nullptr, *m_testGrid = nullptr, *m_compGrid = nullptr;
+    QLabel *m_totalLabel = nullptr, *m_adjustLabel = nullptr, *m_totalsText = nullptr;
+    QList<registry::UnitWithStatus> m_unitRows;
+    QList<registry::ExtraEntry> m_extraRows;
+    QList<registry::Calibration> m_testRows;
+    QList<registry::Component> m_compRows;
+    QList<registry::Purchase> m_purchRows;
+    QPushButton *m_lockButton = nullptr, *m_closeButton = nullptr, *m_extraButton = nullptr;
+    QFrame *m_codePanel = nullptr, *m_renumberPanel = nullptr, *m_totalsPanel = nullptr, *m_situationPanel = nullptr,
+           *m_createPanel = nullptr, *m_extraPanel = nullptr, *m_generatePanel = nullptr;
+    SupplierPanel *m_supplierPanel = nullptr;
+    QComboBox *m_situation = nullptr;
+    QButtonGroup *m_order = nullptr;
+};
+
+} // namespace tav
