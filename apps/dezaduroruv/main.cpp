@@ -13,6 +13,9 @@
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
+#include "stock/history/Registration.h"
+#include "stock/inventory/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 
@@ -33,6 +36,9 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerReplenishmentWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -205,7 +205,14 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     lockWindow();
 }
 
-ItemRegistryWindow::~ItemRegistryWindow() = default;
+ItemRegistryWindow::~ItemRegistryWindow()
+{
+    // Losing the focus while the window goes away must not run the field checks.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->blockSignals(true);
+    removeEventFilter(this);
+    m_controls.clear();
+}
 
 QTableView *ItemRegistryWindow::grid(RowsModel **model, const QStringList &headers, QWidget *parent)
 {
@@ -1689,7 +1696,7 @@ void ItemRegistryWindow::codeLeft()
 
 bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && !m_controls.isEmpty()) {
         if (watched == field(QStringLiteral("Codigo")))
             m_codeOnEntry = m_inserting && currentCode().isEmpty() ? QString() : field(QStringLiteral("Codigo"))->text();
         else if (watched == control(QStringLiteral("U_Patrimonio")))

@@ -7,6 +7,9 @@
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
+#include "stock/history/Registration.h"
+#include "stock/inventory/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -93,6 +96,12 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
          [](WindowRegistry &r) { registries::registerWindows(r); }},
+        {u"stock/replenishment/Registration.h"_s, u"registerReplenishmentWindows(registry"_s,
+         [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
+        {u"stock/inventory/Registration.h"_s, u"registerInventoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerInventoryWindows(r); }},
+        {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
     };
     return list;
 }

@@ -1,0 +1,210 @@
+// The tool and EPI registry windows driven as a clerk uses them, on the data module
+// of a real database: opening on a handed-over item, "Novo" with automatic and typed
+// codes, saving, the deletion guard, the lock, the code change and units.
+#include "data/Db.h"
+#include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
+#include "data/session/Session.h"
+#include "registries/core/RegistryKind.h"
+#include "registries/windows/ItemRegistryWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace tav;
+
+class TestRegistryWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> tdb;
+    std::unique_ptr<dm::DataModule3> module;
+
+    std::unique_ptr<ItemRegistryWindow> open(const registry::RegistryKind &k)
+    {
+        auto w = std::make_unique<ItemRegistryWindow>(k, tdb->db());
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    void click(ItemRegistryWindow &w, const QString &name)
+    {
+        auto *b = qobject_cast<QPushButton *>(w.control(name));
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->isEnabled(), qPrintable(name + " disabled"));
+        b->click();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
+        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('Geral'), ('Almox')"));
+        QVERIFY(tdb->exec("INSERT INTO epi (Codigo, Nome, Localizacao, Quantidade) VALUES "
+                          "('00000007', 'Luva de raspa', 'Almox', 3), ('00000009', 'Capacete', 'Geral', 0)"));
+        QVERIFY(tdb->exec("INSERT INTO itens (Codigo, Nome, Localizacao) VALUES ('00000005', 'Martelo', 'Geral')"));
+        QVERIFY(tdb->exec("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('00000007', 'Almox', 3)"));
+        module = std::make_unique<dm::DataModule3>(tdb->db());
+        QString err;
+        QVERIFY2(module->open(&err), qPrintable(err));
+    }
+    void init()
+    {
+        session() = Session();
+        session().direitos.set("autorizapatr", "S");
+    }
+
+    // The alerts' double click hands an item over: the window opens on it, locked.
+    void opensOnHandedOverItemLocked()
+    {
+        session().TipoItemAtual = "E";
+        session().CodigoItemAtual = "00000009";
+        auto w = open(registry::epis());
+        QCOMPARE(w->objectName(), QStringLiteral("TForm63"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cadastramento de EPIs"));
+        QCOMPARE(w->currentCode(), QStringLiteral("00000009"));
+        QVERIFY(w->isLocked());
+        QCOMPARE(qobject_cast<QPushButton *>(w->control("BtnTrava"))->text(), QStringLiteral("Destrava"));
+        QVERIFY(w->field("Nome")->isReadOnly());
+        QVERIFY(!w->control("BtnAlteraCodigo")->isEnabled());
+        QVERIFY(w->control("BtnRevalida")->isEnabled()); // "R" works while locked
+        QVERIFY(w->control("BtnSoma")->isEnabled());
+        QCOMPARE(w->pages()->tabText(2), QStringLiteral("Controle Patrimônio/Referência"));
+        QCOMPARE(qobject_cast<QPushButton *>(w->control("BtnGrava"))->text(), QStringLiteral("Gravar"));
+    }
+
+    void newItemWithAutomaticCode()
+    {
+        QVERIFY(tdb->exec("UPDATE numeros SET SeqEPI = 'S', NumeroEPI = 41"));
+        test::ScriptedPrompt prompt;
+        auto w = open(registry::epis());
+        click(*w, "BtnNovo");
+        QCOMPARE(w->field("Codigo")->text(), QStringLiteral("00000042"));
+        QVERIFY(w->field("Codigo")->isReadOnly());
+        QVERIFY(!w->isLocked());
+        w->field("Nome")->setText(QStringLiteral("Óculos de proteção"));
+        click(*w, "BtnGrava");
+        QVERIFY(w->isLocked());
+        QCOMPARE(tdb->scalar("SELECT Nome FROM epi WHERE Codigo = '00000042'").toString(), QStringLiteral("Óculos de proteção"));
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Consumivel, propria, Localizacao, Estado, Motivo) FROM epi WHERE Codigo = '00000042'").toString(),
+                 QStringLiteral("NNGeralNovoNormal"));
+        QVERIFY(tdb->exec("UPDATE numeros SET SeqEPI = 'N'"));
+    }
+
+    void typedCodes()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open(registry::tools());
+        click(*w, "BtnNovo");
+        QVERIFY(!w->field("Codigo")->isReadOnly());
+        w->field("Codigo")->setText("12");
+        w->codeLeft();
+        QCOMPARE(w->field("Codigo")->text(), QStringLiteral("00000012"));
+        w->field("Nome")->setText("Serrote");
+        click(*w, "BtnGrava");
+        QCOMPARE(tdb->count("itens", "Codigo = '00000012'"), 1);
+        // A typed code that exists: the message and the existing item.
+        click(*w, "BtnNovo");
+        w->field("Codigo")->setText("5");
+        w->codeLeft();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Ferramenta já cadastrada!"));
+        QCOMPARE(w->currentCode(), QStringLiteral("00000005"));
+        QCOMPARE(tdb->count("itens"), 2);
+        // Leaving the code empty on a new record drops it.
+        click(*w, "BtnNovo");
+        w->field("Codigo")->setText("");
+        w->codeLeft();
+        QCOMPARE(w->catalogue()->state(), dm::State::Browse);
+    }
+
+    void deletionGuardAndDelete()
+    {
+        test::ScriptedPrompt prompt;
+        session().TipoItemAtual = "E";
+        session().CodigoItemAtual = "00000007";
+        auto w = open(registry::epis());
+        QCOMPARE(w->currentCode(), QStringLiteral("00000007"));
+        click(*w, "BtnExclui");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("EPI possui restrição para exclusão."));
+        QCOMPARE(tdb->count("epi", "Codigo = '00000007'"), 1);
+        QVERIFY(w->moveToCode("00000009"));
+        prompt.answers = {Prompt::Yes};
+        click(*w, "BtnExclui");
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja realmente apagar o \"Capacete\" ?"));
+        QCOMPARE(tdb->count("epi", "Codigo = '00000009'"), 0);
+    }
+
+    // With UtilizaTravamento the lock asks the administrator; a cancelled
+    // confirmation leaves the window locked without a message.
+    void lockAsksTheAdministrator()
+    {
+        test::ScriptedPrompt prompt;
+        session().direitos.set("UtilizaTravamento", "S");
+        auto w = open(registry::tools());
+        click(*w, "BtnTrava");
+        QVERIFY(w->isLocked());
+        QVERIFY(prompt.messages.isEmpty());
+        session().direitos.set("UtilizaTravamento", "N");
+        session().direitos.set("TravaExtra", "S");
+        auto w2 = open(registry::tools());
+        click(*w2, "BtnTrava");
+        QVERIFY(!w2->isLocked());
+        QCOMPARE(qobject_cast<QPushButton *>(w2->control("BtnTrava"))->text(), QStringLiteral("Trava"));
+        QVERIFY(!w2->control("BtnEntradasExtras")->isEnabled());
+        QVERIFY(w2->control("BtnUnidadeGera")->isEnabled());
+    }
+
+    void codeChangeThroughThePanel()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO itens (Codigo, Nome) VALUES ('00000077', 'Trena')"));
+        QVERIFY(tdb->exec("INSERT INTO indifer (Codigo, Patrimonio) VALUES ('00000077', 'T1')"));
+        session().TipoItemAtual = "F";
+        session().CodigoItemAtual = "00000077";
+        auto w = open(registry::tools());
+        click(*w, "BtnTrava");
+        click(*w, "BtnAlteraCodigo");
+        QVERIFY(w->control("PanelAlteraCodigo")->isVisible());
+        QCOMPARE(qobject_cast<QLineEdit *>(w->control("CodigoAntes"))->text(), QStringLiteral("00000077"));
+        qobject_cast<QLineEdit *>(w->control("NovoCodigo"))->setText("78");
+        click(*w, "BtnAltera");
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja realmente trocar o código 00000077 por 00000078?"));
+        QVERIFY(!w->control("PanelAlteraCodigo")->isVisible());
+        QCOMPARE(w->currentCode(), QStringLiteral("00000078"));
+        QCOMPARE(tdb->count("indifer", "Codigo = '00000078'"), 1);
+    }
+
+    void unitsPage()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("UPDATE numeros SET tipogera = 'S', pattamanho = 4, patcodigo = 'S', pcodigo = 3, hifen = 'S'"));
+        session().TipoItemAtual = "F";
+        session().CodigoItemAtual = "00000005";
+        auto w = open(registry::tools());
+        click(*w, "BtnTrava");
+        click(*w, "BtnUnidadeGera");
+        QCOMPARE(qobject_cast<QLineEdit *>(w->control("U_Patrimonio"))->text(), QStringLiteral("005-0001"));
+        click(*w, "BtnUnidadeGrava");
+        QCOMPARE(tdb->count("indifer", "Codigo = '00000005' AND Patrimonio = '005-0001' AND local = 'Geral'"), 1);
+        // The unit is handed out; "Exclui" is refused.
+        QVERIFY(tdb->exec("INSERT INTO envioferramenta (Codigo, Patrimonio, Data, Hora, Matricula) VALUES ('00000005', '005-0001', '2026-01-01', '10:00', '1')"));
+        w->atualizaCompra();
+        prompt.answers = {Prompt::Yes};
+        click(*w, "BtnUnidadeExclui");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Patrimônio possui restrição para exclusão."));
+        QCOMPARE(tdb->count("indifer", "Codigo = '00000005'"), 1);
+        // Main bar "Patrimônio": unknown number.
+        prompt.texts = {QStringLiteral("XX-99")};
+        click(*w, "BtnPatrimonio");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Ferramenta com este patrimônio não encontrada"));
+    }
+};
+
+QTEST_MAIN(TestRegistryWindow)
+#include "test_registrywindow.moc"
