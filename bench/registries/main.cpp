@@ -17,6 +17,7 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
