@@ -7,6 +7,8 @@
 #include "registries/organisation/windows/ListWindow.h"
 #include "registries/organisation/windows/SupplierWindow.h"
 #include "shell/helpers/FileOpener.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/windows/WindowRegistry.h"
 #include "tests/organisation/Fixture.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -168,6 +170,35 @@ private slots:
         QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(session().GrupoCargoAtual, QStringLiteral("G2"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    // The button beside the position's group opens the groups window; a double click
+    // there fills the group, closing it otherwise keeps the old one.
+    void positionTakesTheChosenGroup()
+    {
+        QVERIFY(tdb->exec("DELETE FROM grupo"));
+        QVERIFY(tdb->exec("DELETE FROM cargos"));
+        QVERIFY(tdb->exec("INSERT INTO grupo VALUES ('G1'), ('G2')"));
+        QVERIFY(tdb->exec("INSERT INTO cargos (CARGO, grupo) VALUES ('Soldador', 'G1')"));
+        test::ScriptedPrompt prompt;
+        ListWindow w(tdb->db(), desc("TFrmCargos"));
+        for (const bool choose : {false, true}) {
+            QTimer::singleShot(0, [choose] {
+                auto *groups = qobject_cast<ListWindow *>(QApplication::activeModalWidget());
+                QVERIFY(groups && groups->objectName() == QStringLiteral("TForm160"));
+                QCOMPARE(session().GrupoCargoAtual, QStringLiteral("G1"));
+                if (choose)
+                    QMetaObject::invokeMethod(groups, [groups] {
+                        emit groups->grid()->doubleClicked(groups->model()->index(1, 0));
+                    });
+                else
+                    groups->reject();
+            });
+            w.groupButton()->click();
+            QCOMPARE(w.edit("grupo")->text(), choose ? QStringLiteral("G2") : QStringLiteral("G1"));
+        }
+        w.accept();
+        QCOMPARE(tdb->scalar("SELECT grupo FROM cargos").toString(), QStringLiteral("G2"));
     }
 
     void ownerNameLeftUnchangedDropsTheEdit()
@@ -380,6 +411,30 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT Pais FROM empresa").toString(), QStringLiteral("Portugal"));
         QCOMPARE(tdb->scalar("SELECT crimagem FROM empresa").toString(), bitmap(120000));
         CompanyWindow::setFileChooser({});
+    }
+
+    // Closing the company record shows its logo and name in the main window.
+    void closingRefreshesTheMainWindow()
+    {
+        QVERIFY(tdb->exec("DELETE FROM empresa"));
+        QVERIFY(tdb->exec("INSERT INTO empresa (Empresa, Comprimento, Largura, Papel) VALUES ('Alfa', 50, 80, 297)"));
+        session().NomeEmpresaPrincipal = QStringLiteral("Alfa");
+        session().parametros.MultiplasEmpresas = QStringLiteral("N");
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        MainWindow main(registry, session());
+        QString chosen = bitmap(5000);
+        CompanyWindow::setFileChooser([&](const QString &, const QString &) { return chosen; });
+        auto w = std::make_unique<CompanyWindow>(tdb->db());
+        w->insereLogo(false);
+        w->edit("Empresa")->setText(QStringLiteral("Alfa Engenharia"));
+        w->close();
+        CompanyWindow::setFileChooser({});
+        QCOMPARE(main.companyTitleLabel()->text(), QStringLiteral("Alfa Engenharia"));
+        QCOMPARE(session().NomeEmpresaPrincipal, QStringLiteral("Alfa Engenharia"));
+        QVERIFY(!main.logoLabel()->pixmap().isNull());
+        QCOMPARE(main.logoLabel()->size(), QSize(80, 50));
+        QCOMPARE(session().LogoAltura, 50);
     }
 
     // A new database has no company row (the sample one is removed at start): the
