@@ -1,5 +1,6 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
+#include "terms/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
@@ -13,6 +14,9 @@
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
+#include "stock/history/Registration.h"
+#include "stock/inventory/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 
@@ -28,11 +32,15 @@ namespace {
 void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
+    tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerReplenishmentWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -232,6 +232,30 @@ public:
         catalogues();
         unitsAndMovements();
         fillers();
+        stockPlaces();
+        requests();
+        locationMoves();
+        termRegisters();
+    }
+
+    // The "R" register of every term number of the history, and the counters past them,
+    // so new terms never meet an old header; a few misc lines pending with number 0.
+    void termRegisters()
+    {
+        const struct { const char *tipo, *table; } regs[] = {
+            {"E", "registrode_epi"}, {"F", "registrosdevresp"}, {"I", "reginsumos"}};
+        for (const auto &r : regs)
+            QSqlQuery(m_db).exec(QStringLiteral("INSERT IGNORE INTO %1 (Tipo, Numero, Data, Matricula) "
+                                                "SELECT 'R', NumeroTermo, MAX(Data), MAX(Matricula) FROM historicoenvios "
+                                                "WHERE Tipo = '%2' AND NumeroTermo IS NOT NULL GROUP BY NumeroTermo")
+                                     .arg(QLatin1String(r.table), QLatin1String(r.tipo)));
+        QSqlQuery(m_db).exec(QStringLiteral(
+            "UPDATE numeros SET NumeroResp = GREATEST(COALESCE(NumeroResp, 0), COALESCE((SELECT MAX(Numero) FROM "
+            "registrode_epi), 0), COALESCE((SELECT MAX(Numero) FROM registrosdevresp), 0)), NumeroTermoEntIns = "
+            "GREATEST(COALESCE(NumeroTermoEntIns, 0), COALESCE((SELECT MAX(Numero) FROM reginsumos), 0))"));
+        QSqlQuery(m_db).exec(QStringLiteral("UPDATE saidainsumos SET NumeroTermo = 0 WHERE NumeroTermo IS NULL AND "
+                                            "MOD(Contador, 2) = 0"));
+        Bulk::commit(m_db);
     }
 
     void printCounts(std::FILE *out)
@@ -240,7 +264,9 @@ public:
                                     "indiidi", "composicaoferr", "composicao", "envioferramenta", "envioepi", "saidainsumos",
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
-                                    "histmanut", "afericao", "testes", "irrecuperavel", "vendas"};
+                                    "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
+                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc", "registrode_epi",
+                                    "registrosdevresp", "reginsumos"};
         for (const QString &t : tables) {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tav::db::quoteIdentifier(t)));
@@ -678,6 +704,77 @@ private:
                 de.add({S(emp()), I(1), S(code('E', m_rng.range(1, m_nCode['E']))), S("Devolução"), I(0), D(d), I(++m_devol),
                         S(pick(m_contratos)), T(m_rng.time()), D(d.addDays(-m_rng.range(1, 200))), S(pick(m_locais))});
             }
+        }
+    }
+
+    // Stock per location: every item's total split over 1 to 3 locations.
+    void stockPlaces()
+    {
+        for (char kind : {'F', 'E', 'I'}) {
+            const QString cat = kind == 'F' ? QStringLiteral("itens") : kind == 'E' ? QStringLiteral("epi") : QStringLiteral("insumos");
+            const QString table = kind == 'F' ? QStringLiteral("estoquef") : kind == 'E' ? QStringLiteral("estoquee") : QStringLiteral("estoquei");
+            QVector<QPair<QString, qint64>> items;
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("SELECT Codigo, COALESCE(Quantidade, 0) FROM %1 ORDER BY Codigo").arg(cat));
+            while (q.next())
+                items.append({q.value(0).toString(), q.value(1).toLongLong()});
+            Bulk b(m_db, table, {"Codigo", "Local", "Quantidade"});
+            for (const auto &it : items) {
+                const int n = m_rng.range(1, 3);
+                const int first = m_rng.range(0, int(m_locais.size()) - 1);
+                qint64 left = it.second;
+                for (int i = 0; i < n; ++i) {
+                    const qint64 part = i == n - 1 ? left : (left > 0 ? m_rng.range(0, int(left)) : 0);
+                    left -= part;
+                    b.add({S(it.first), S(m_locais[(first + i * 3) % m_locais.size()]), I(part)});
+                }
+            }
+        }
+    }
+
+    // Request lines; the purchase lines of every third order carry its number.
+    void requests()
+    {
+        const int n = m_c.n(20000, 10);
+        Bulk h(m_db, "regrequisita", {"Numero", "Data", "Fornecedor", "Pedido"});
+        for (int i = 1; i <= n / 5 + 1; ++i)
+            h.add({I(i), D(m_today.addDays(-m_rng.range(0, 900))), S(pick(m_fornecedores)), S(QStringLiteral("PED-%1").arg(i, 6, 10, QLatin1Char('0')))});
+        h.finish();
+        Bulk r(m_db, "requisita", {"Numero", "Fornecedor", "Codigo", "Tipo", "Pedido", "Qtdade", "vlpagar", "DtEntrega"});
+        Bulk aq(m_db, "aquisicoes", {"NotaFiscal", "Data", "Fornecedor", "Item", "Qtdade", "Tipo", "Pedido", "Local", "ValUnitario"});
+        Bulk ci(m_db, "comprainsumos", {"NotaFiscal", "Data", "Fornecedor", "Codigo", "Quantidade", "Pedido", "Local", "ValUnitario"});
+        for (int i = 0; i < n; ++i) {
+            const int w = m_rng.range(0, 9);
+            const char kind = w < 4 ? 'E' : w < 8 ? 'F' : 'I';
+            const int numero = i / 5 + 1;
+            const QString pedido = QStringLiteral("PED-%1").arg(numero, 6, 10, QLatin1Char('0'));
+            const QString c = code(kind, m_rng.range(1, m_nCode[kind]));
+            const int qtd = m_rng.range(1, 50);
+            const QString forn = pick(m_fornecedores);
+            const QDate d = m_today.addDays(-m_rng.range(0, 900));
+            r.add({I(numero), S(forn), S(c), S(QString(QLatin1Char(kind))), S(pedido), I(qtd), F(m_rng.range(5, 900)), D(d.addDays(30))});
+            if (numero % 3 != 0)
+                continue;
+            const QString nf = QString::number(900000 + i);
+            if (kind == 'I')
+                ci.add({S(nf), D(d.addDays(10)), S(forn), S(c), I(m_rng.range(1, qtd)), S(pedido), S(pick(m_locais)), F(m_rng.range(5, 900))});
+            else
+                aq.add({S(nf), D(d.addDays(10)), S(forn), S(c), I(m_rng.range(1, qtd)), S(QString(QLatin1Char(kind))), S(pedido),
+                        S(pick(m_locais)), F(m_rng.range(5, 900))});
+        }
+    }
+
+    // Moves recorded between the locations (history only: the stock above is as it stands).
+    void locationMoves()
+    {
+        Bulk t(m_db, "transfloc", {"Data", "Hora", "codigo", "tipo", "Quantidade", "LOrigem", "LDestino", "Motivo"});
+        for (int i = 0, n = m_c.n(50000, 20); i < n; ++i) {
+            const int w = m_rng.range(0, 2);
+            const char kind = w == 0 ? 'F' : w == 1 ? 'E' : 'I';
+            const int a = m_rng.range(0, int(m_locais.size()) - 1);
+            const int b = (a + m_rng.range(1, int(m_locais.size()) - 1)) % int(m_locais.size());
+            t.add({D(m_today.addDays(-m_rng.range(0, 1800))), T(m_rng.time()), S(code(kind, m_rng.range(1, m_nCode[kind]))),
+                   S(QString(QLatin1Char(kind))), I(m_rng.range(1, 20)), S(m_locais[a]), S(m_locais[b]), S("Reposição")});
         }
     }
 

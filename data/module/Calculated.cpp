@@ -452,9 +452,9 @@ Dataset::Calculator requisitionLine()
                 if (isI != misc)
                     continue;
                 if (misc)
-                    ors << QStringLiteral("(Pedido = :p%1 AND Codigo = :c%1)").arg(n);
+                    ors << QStringLiteral("(Pedido = :p%1 AND %2 = :c%1)").arg(n).arg(supplySource('I').codeColumn);
                 else
-                    ors << QStringLiteral("(Tipo = :t%1 AND Pedido = :p%1 AND Item = :c%1)").arg(n);
+                    ors << QStringLiteral("(Tipo = :t%1 AND Pedido = :p%1 AND %2 = :c%1)").arg(n).arg(supplySource('E').codeColumn);
                 binds.insert(QStringLiteral("p%1").arg(n), ds.valueAt(r, pedido));
                 binds.insert(QStringLiteral("c%1").arg(n), ds.valueAt(r, codigo));
                 if (!misc)
@@ -463,12 +463,13 @@ Dataset::Calculator requisitionLine()
             }
             if (ors.isEmpty())
                 continue;
-            const QString sql = misc ? QStringLiteral("SELECT 'I', Pedido, Codigo, SUM(Quantidade), MAX(Data) FROM comprainsumos "
-                                                      "WHERE %1 GROUP BY Pedido, Codigo")
-                                     : QStringLiteral("SELECT Tipo, Pedido, Item, SUM(Qtdade), MAX(Data) FROM aquisicoes "
-                                                      "WHERE %1 GROUP BY Tipo, Pedido, Item");
+            const SupplySource &src = supplySource(misc ? 'I' : 'E');
+            const QString sql = misc ? QStringLiteral("SELECT 'I', Pedido, %2, SUM(%3), MAX(Data) FROM %4 "
+                                                      "WHERE %1 GROUP BY Pedido, %2")
+                                     : QStringLiteral("SELECT Tipo, Pedido, %2, SUM(%3), MAX(Data) FROM %4 "
+                                                      "WHERE %1 GROUP BY Tipo, Pedido, %2");
             db::Query qq(ds.database());
-            if (!qq.run(sql.arg(ors.join(QStringLiteral(" OR "))), binds))
+            if (!qq.run(sql.arg(ors.join(QStringLiteral(" OR ")), src.codeColumn, src.quantityColumn, src.table), binds))
                 continue;
             while (qq.next())
                 supplied.insert(foldKey({qq.value(0), qq.value(1), qq.value(2)}), {qq.value(3), qq.value(4)});
@@ -492,6 +493,31 @@ Dataset::Calculator requisitionLine()
     };
 }
 
+double ultimoValor(const QVariant &unitBase, const QVariant &lastPrice)
+{
+    return unitBase.toDouble() > 0 ? unitBase.toDouble() : lastPrice.toDouble();
+}
+
+QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, const QStringList &codes)
+{
+    QList<QVector<QVariant>> keys;
+    keys.reserve(codes.size());
+    for (const QString &c : codes)
+        keys.append({QVariant(c)});
+    QHash<QString, LastPurchase> out;
+    const auto found = lastPurchases(db, kind, keys);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        out.insert(it.key(), {it->data, it->fornecedor, it->nomeFornecedor, it->valor});
+    return out;
+}
+
+const SupplySource &supplySource(char kind)
+{
+    static const SupplySource purchases{QStringLiteral("aquisicoes"), QStringLiteral("Item"), QStringLiteral("Qtdade"), true};
+    static const SupplySource misc{QStringLiteral("comprainsumos"), QStringLiteral("Codigo"), QStringLiteral("Quantidade"), false};
+    return kind == 'I' ? misc : purchases;
+}
+
 double ultimoValor(QSqlDatabase db, char kind, const QString &codigo)
 {
     const ItemKind *k = itemkind::fromLetter(QString(QLatin1Char(kind)));
@@ -506,7 +532,7 @@ double ultimoValor(QSqlDatabase db, char kind, const QString &codigo)
         return q.value(0).toDouble();
     const auto purchases = lastPurchases(db, kind, {QVector<QVariant>{codigo}});
     const auto it = purchases.constFind(fold(QVariant(codigo)));
-    return it == purchases.cend() ? 0 : it->valor.toDouble();
+    return ultimoValor(q.value(0), it == purchases.cend() ? QVariant() : it->valor);
 }
 
 } // namespace tav::dm::calc

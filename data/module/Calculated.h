@@ -4,6 +4,7 @@
 // another dataset's current row.
 #include "data/module/Dataset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,24 @@ Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QStri
 // UltimoValor of one item: its UnitBase when above 0, else its last purchase price;
 // 0 when the item is not in its catalogue.
 double ultimoValor(QSqlDatabase db, char kind, const QString &codigo);
+// The same rule on values already read (many items at once).
+double ultimoValor(const QVariant &unitBase, const QVariant &lastPrice);
+
+// The newest purchase line of each code of kind 'F', 'E' or 'I', in one statement,
+// keyed by fold(code): the rule the catalogue figures use.
+struct LastPurchase {
+    QVariant data, fornecedor, nomeFornecedor, valor;
+};
+QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, const QStringList &codes);
+
+// The purchase lines that count as supplies of request lines: for kinds "E" and "F"
+// the `aquisicoes` rows of the line's Tipo, Pedido and Item, for "I" the
+// `comprainsumos` rows of its Pedido and Codigo. One rule for every reader.
+struct SupplySource {
+    QString table, codeColumn, quantityColumn;
+    bool byKind = false; // the purchase line's Tipo must equal the request line's
+};
+const SupplySource &supplySource(char kind);
 
 // Requisition lines: supplied quantity and date, delay.
 Dataset::Calculator requisitionLine();

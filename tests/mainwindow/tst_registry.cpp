@@ -2,11 +2,15 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "terms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
+#include "stock/history/Registration.h"
+#include "stock/inventory/Registration.h"
+#include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -83,6 +87,8 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
@@ -93,6 +99,12 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
          [](WindowRegistry &r) { registries::registerWindows(r); }},
+        {u"stock/replenishment/Registration.h"_s, u"registerReplenishmentWindows(registry"_s,
+         [](WindowRegistry &r) { registerReplenishmentWindows(r); }},
+        {u"stock/inventory/Registration.h"_s, u"registerInventoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerInventoryWindows(r); }},
+        {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
     };
     return list;
 }
