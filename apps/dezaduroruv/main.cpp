@@ -1,5 +1,6 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
+#include "terms/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
@@ -13,6 +14,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "stock/locations/Registration.h"
+#include "deliveries/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/inventory/Registration.h"
@@ -32,6 +34,8 @@ namespace {
 void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
+    tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -283,7 +283,7 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
     }
     // Workstations moving one item between three locations at once.
     {
-        const double perPlace = 200;
+        const double perPlace = 20; // low enough that origins run out and moves are refused
         if (!seedMoves(db, perPlace)) {
             std::fprintf(stderr, "cannot seed the moves\n");
             return false;

@@ -58,7 +58,13 @@ bool PurchaseListModel::readPage(QVector<QVector<QVariant>> *page)
     q.setForwardOnly(true);
     QVariantMap b = m_binds;
     b.insert(QStringLiteral("pg_offset"), int(m_rows.size()));
-    if (!q.run(m_sql + QStringLiteral(" LIMIT %1 OFFSET :pg_offset").arg(kPage + 1), b)) {
+    QString sql = m_sql;
+    const QString limit = QStringLiteral(" LIMIT %1 OFFSET :pg_offset").arg(kPage + 1);
+    if (sql.contains(QLatin1String("{page}")))
+        sql.replace(QLatin1String("{page}"), limit);
+    else
+        sql += limit;
+    if (!q.run(sql, b)) {
         m_atEnd = true; // a query that fails leaves the list as it is, without a message
         return false;
     }
@@ -154,7 +160,9 @@ QString PurchaseHistory::select(const HistoryInputs &in, QVariantMap *binds) con
     auto contains = [&](const QString &text, const char *column, const char *name) {
         if (text.isEmpty())
             return;
-        sql += QStringLiteral(" AND UPPER(%1) LIKE :%2").arg(QLatin1String(column), QLatin1String(name));
+        // The columns compare without case, so the typed text upper-cased a to z is
+        // matched as UPPER(column) would be, without computing it for every line.
+        sql += QStringLiteral(" AND %1 LIKE :%2").arg(QLatin1String(column), QLatin1String(name));
         binds->insert(QLatin1String(name), QLatin1Char('%') + stocklists::upperAZ(text) + QLatin1Char('%'));
     };
     contains(in.fornecedor, "f.Nome", "forn");
@@ -177,7 +185,16 @@ void PurchaseHistory::gerar(const HistoryInputs &in, PurchaseListModel *model) c
 {
     QVariantMap binds;
     const QString sql = select(in, &binds);
-    model->setQuery(m_db, sql, binds);
+    // A page sorts only the keys of the lines, then reads the columns of its own
+    // lines: the wide rows of every matching line never go through the sort.
+    const int from = int(sql.indexOf(QLatin1String(" FROM "))), order = int(sql.lastIndexOf(QLatin1String(" ORDER BY ")));
+    const QString cat = in.ferramentas ? QStringLiteral("itens") : QStringLiteral("epi");
+    const QString paged = sql.left(from)
+        + QStringLiteral(" FROM (SELECT a.Contador%1{page}) k JOIN aquisicoes a ON a.Contador = k.Contador "
+                         "JOIN %2 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo")
+              .arg(sql.mid(from), cat)
+        + sql.mid(order);
+    model->setQuery(m_db, paged, binds);
 }
 
 reporting::ReportKey PurchaseHistory::chaveRelatorio(bool agrupada)

@@ -73,6 +73,7 @@ PurchaseHistoryWindow::PurchaseHistoryWindow(QSqlDatabase db, QWidget *parent)
     per->addWidget(m_de);
     per->addWidget(new QLabel(QStringLiteral("a"), this));
     per->addWidget(m_ate);
+    per->addStretch();
     g->addLayout(per, 1, 2);
     m_contrato = edit(0, 3, QStringLiteral("Contrato"), "edContrato");
     g->addWidget(m_contrato, 1, 3);
@@ -149,7 +150,11 @@ HistoryInputs PurchaseHistoryWindow::inputs() const
     return in;
 }
 
-void PurchaseHistoryWindow::gerar() { m_history.gerar(inputs(), m_model); }
+void PurchaseHistoryWindow::gerar()
+{
+    m_history.gerar(inputs(), m_model);
+    grid::refit(m_grid);
+}
 
 void PurchaseHistoryWindow::escolheItem()
 {

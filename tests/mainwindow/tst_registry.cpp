@@ -2,6 +2,7 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "terms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -13,6 +14,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "deliveries/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -87,6 +89,8 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
@@ -95,6 +99,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerReturnWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
+        {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
