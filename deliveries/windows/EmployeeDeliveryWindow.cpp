@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -367,7 +368,12 @@ void EmployeeDeliveryWindow::build()
     infoRow->addWidget(m_histGroup, 1);
     gl->addLayout(infoRow);
     entryLay->addWidget(group);
-    m_tabs->addTab(entry, QStringLiteral("Entregas"));
+    // In a short embedded area the entry scrolls instead of squeezing its fields.
+    auto *entryScroll = new QScrollArea;
+    entryScroll->setWidget(entry);
+    entryScroll->setWidgetResizable(true);
+    entryScroll->setFrameShape(QFrame::NoFrame);
+    m_tabs->addTab(entryScroll, QStringLiteral("Entregas"));
 
     // List tab
     auto *list = new QWidget;
