@@ -235,6 +235,27 @@ public:
         stockPlaces();
         requests();
         locationMoves();
+        termRegisters();
+    }
+
+    // The "R" register of every term number of the history, and the counters past them,
+    // so new terms never meet an old header; a few misc lines pending with number 0.
+    void termRegisters()
+    {
+        const struct { const char *tipo, *table; } regs[] = {
+            {"E", "registrode_epi"}, {"F", "registrosdevresp"}, {"I", "reginsumos"}};
+        for (const auto &r : regs)
+            QSqlQuery(m_db).exec(QStringLiteral("INSERT IGNORE INTO %1 (Tipo, Numero, Data, Matricula) "
+                                                "SELECT 'R', NumeroTermo, MAX(Data), MAX(Matricula) FROM historicoenvios "
+                                                "WHERE Tipo = '%2' AND NumeroTermo IS NOT NULL GROUP BY NumeroTermo")
+                                     .arg(QLatin1String(r.table), QLatin1String(r.tipo)));
+        QSqlQuery(m_db).exec(QStringLiteral(
+            "UPDATE numeros SET NumeroResp = GREATEST(COALESCE(NumeroResp, 0), COALESCE((SELECT MAX(Numero) FROM "
+            "registrode_epi), 0), COALESCE((SELECT MAX(Numero) FROM registrosdevresp), 0)), NumeroTermoEntIns = "
+            "GREATEST(COALESCE(NumeroTermoEntIns, 0), COALESCE((SELECT MAX(Numero) FROM reginsumos), 0))"));
+        QSqlQuery(m_db).exec(QStringLiteral("UPDATE saidainsumos SET NumeroTermo = 0 WHERE NumeroTermo IS NULL AND "
+                                            "MOD(Contador, 2) = 0"));
+        Bulk::commit(m_db);
     }
 
     void printCounts(std::FILE *out)
@@ -244,7 +265,8 @@ public:
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
-                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc"};
+                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc", "registrode_epi",
+                                    "registrosdevresp", "reginsumos"};
         for (const QString &t : tables) {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tav::db::quoteIdentifier(t)));

@@ -17,6 +17,7 @@
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -202,6 +203,23 @@ int main(int argc, char **argv)
         std::printf("next_item_median: %.1f ms\n", bench::median(moves));
         std::printf("move_to_busiest_max: %.1f ms\n", busy);
         std::printf("statements_per_move_busiest: %lld statements\n", static_cast<long long>(statements));
+        // The same move with the units page in front: the statuses of every unit.
+        w.pages()->setCurrentIndex(2);
+        std::vector<double> onUnits;
+        for (int i = 0; i < runs; ++i) {
+            w.catalogue()->next();
+            w.atualizaCompra();
+            QElapsedTimer t;
+            db::resetStatementCount(db);
+            t.start();
+            w.moveToCode(kBusy);
+            w.atualizaCompra();
+            QApplication::processEvents();
+            onUnits.push_back(ms(t));
+            statements = db::statementCount(db);
+        }
+        std::printf("move_to_busiest_units_page_median: %.1f ms (%lld statements)\n", bench::median(onUnits),
+                    static_cast<long long>(statements));
     }
 
     // Totals, situation and adjustment on the busy EPI's units.

@@ -190,6 +190,11 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     }
     control(QStringLiteral("Compra"))->setEnabled(session().direitos.granted(QStringLiteral("VerAlerta"))
                                                     && windowRegistry().contains(QStringLiteral("TForm133")));
+    // Enter moves the focus to the next control, except in the memos.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w))
+            w->installEventFilter(this);
     m_pages->setCurrentIndex(0);
     // An item handed over by another window (the alerts' double click) is shown.
     bool moved = false;
@@ -661,6 +666,7 @@ void ItemRegistryWindow::buildUnitsPage()
     m_controls.insert(fornButton->objectName(), fornButton);
     m_unitLocked << fornButton;
     fh->addWidget(fornButton);
+    fornRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     form->addRow(QStringLiteral("Fornecedor"), fornRow);
     addUnit(QStringLiteral("Garantia"), QStringLiteral("Garantias (compra e manutenção)"), new QLineEdit(page), true);
     addUnit(QStringLiteral("desmobilizado"), QString(), new QCheckBox(QStringLiteral("Desmobilizado"), page), true);
@@ -698,6 +704,7 @@ void ItemRegistryWindow::buildUnitsPage()
     });
     button(QStringLiteral("G"), QStringLiteral("BtnUnidadeGera"), true, 0, 4, [this] { unitGera(); });
     button(QStringLiteral("Cria Patrimônio"), QStringLiteral("BtnCriaPatrimonio"), false, 1, 0, [this] {
+        ensureUnits();
         const std::optional<assets::Parameters> p = assets::readParameters(m_db);
         qobject_cast<QLabel *>(control(QStringLiteral("C_Info")))
             ->setText(QStringLiteral("Código com: %1    Patrimônio com: %2    Iniciar em: %3")
@@ -717,7 +724,13 @@ void ItemRegistryWindow::buildUnitsPage()
     m_adjustLabel->setObjectName(QStringLiteral("PatrimonioEstoque"));
     buttons->addWidget(m_adjustLabel, 1, 4);
     v->addLayout(buttons);
-    m_pages->addTab(page, m_kind.isEpi ? QStringLiteral("Controle Patrimônio/Referência") : QStringLiteral("Controle Patrimônio"));
+    m_unitsPage = m_pages->addTab(page, m_kind.isEpi ? QStringLiteral("Controle Patrimônio/Referência") : QStringLiteral("Controle Patrimônio"));
+    // The units and their statuses are read when the page is shown (thousands of
+    // units make the busiest items slow to pass by otherwise).
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == m_unitsPage)
+            ensureUnits();
+    });
 }
 
 void ItemRegistryWindow::buildCompositionPage()
@@ -796,7 +809,7 @@ void ItemRegistryWindow::buildCompositionPage()
         bar->addWidget(b);
     };
     addButton(QStringLiteral("Adiciona"), QStringLiteral("BtnComposicaoAdiciona"), [this, code, itemName, patitem, qtd, mostra, unit] {
-        if (m_unitRows.isEmpty() || unit->currentText().isEmpty()) {
+        if (unit->count() == 0 || unit->currentText().isEmpty()) {
             warn(QStringLiteral("Necessidade de cadastrar o patrimônio primeiro"));
             return;
         }
@@ -835,8 +848,7 @@ void ItemRegistryWindow::buildCompositionPage()
             auto *c = qobject_cast<QComboBox *>(control(n));
             c->clear();
             c->addItem(QString());
-            for (const registry::UnitWithStatus &u : m_unitRows)
-                c->addItem(u.unit.patrimonio);
+            c->addItems(m_tabs.assetNumbers(currentCode()));
         }
         showPanel(m_generatePanel);
     });
@@ -1505,10 +1517,7 @@ void ItemRegistryWindow::loadItem()
         else
             photo->setPixmap(px.scaled(photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    if (code != m_loadedCode) {
-        m_loadedCode = code;
-        atualizaCompra();
-    }
+    m_loadedCode = code;
 }
 
 bool ItemRegistryWindow::writeFieldsToDataset()
@@ -1696,6 +1705,15 @@ void ItemRegistryWindow::codeLeft()
 
 bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && !m_controls.isEmpty()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(watched)) {
+            if (auto *e = qobject_cast<QLineEdit *>(watched))
+                emit e->editingFinished();
+            focusNextChild();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn && !m_controls.isEmpty()) {
         if (watched == field(QStringLiteral("Codigo")))
             m_codeOnEntry = m_inserting && currentCode().isEmpty() ? QString() : field(QStringLiteral("Codigo"))->text();
@@ -1806,6 +1824,7 @@ void ItemRegistryWindow::patrimonio()
     }
     moveToCode(codigo);
     atualizaCompra();
+    ensureUnits();
     for (int i = 0; i < m_unitRows.size(); ++i)
         if (m_unitRows.at(i).unit.patrimonio == answer.trimmed()) {
             m_unitsGrid->selectRow(i);
@@ -1893,6 +1912,8 @@ void ItemRegistryWindow::openExtraEntries()
 {
     grava();
     refreshExtras();
+    if (auto *d = qobject_cast<QDateEdit *>(control(QStringLiteral("E_Data"))))
+        d->setDate(today());
     if (auto *l = qobject_cast<QComboBox *>(control(QStringLiteral("E_Local"))))
         l->setEditText(m_cat->value(QStringLiteral("Localizacao")).toString());
     showPanel(m_extraPanel);
@@ -1948,20 +1969,35 @@ void ItemRegistryWindow::atualizaCompra()
         rows.push_back({q.numero, q.dtEntrega.toString(QStringLiteral("dd/MM/yyyy")), q.atraso, q.fornecedor, q.nomeFornecedor,
                         q.pedido, num(q.qtdade), num(q.qtdFornece)});
     m_reqModel->setRows(rows);
-    refreshUnits();
+    m_unitsStale = true;
+    if (m_pages->currentIndex() == m_unitsPage)
+        ensureUnits();
+    const QStringList numbers = m_tabs.assetNumbers(code);
     refreshTests();
+    if (auto *unit = qobject_cast<QComboBox *>(control(QStringLiteral("A_Patrimonio")))) {
+        const QString keep = unit->currentText();
+        unit->clear();
+        unit->addItems(numbers);
+        unit->setCurrentText(keep);
+    }
     if (m_kind.hasComposition) {
         auto *unit = qobject_cast<QComboBox *>(control(QStringLiteral("K_Unidade")));
         const QSignalBlocker block(unit);
         unit->clear();
-        for (const registry::UnitWithStatus &u : std::as_const(m_unitRows))
-            unit->addItem(u.unit.patrimonio);
+        unit->addItems(numbers);
         refreshComposition();
     }
 }
 
+void ItemRegistryWindow::ensureUnits()
+{
+    if (m_unitsStale)
+        refreshUnits();
+}
+
 void ItemRegistryWindow::refreshUnits()
 {
+    m_unitsStale = false;
     m_unitRows = m_units.list(currentCode());
     QVector<QVector<QVariant>> rows;
     rows.reserve(m_unitRows.size());
@@ -2023,6 +2059,7 @@ registry::Unit ItemRegistryWindow::unitFromFields() const
 
 void ItemRegistryWindow::unitNovo()
 {
+    ensureUnits();
     if (currentCode().isEmpty())
         return;
     loadUnit(-1);
@@ -2059,6 +2096,7 @@ void ItemRegistryWindow::unitGrava()
 
 void ItemRegistryWindow::unitExclui()
 {
+    ensureUnits();
     const int r = m_unitsGrid->currentIndex().row();
     if (r < 0 || r >= m_unitRows.size() || m_newUnit)
         return;
@@ -2076,6 +2114,7 @@ void ItemRegistryWindow::unitExclui()
 
 void ItemRegistryWindow::unitGera()
 {
+    ensureUnits();
     if (currentCode().isEmpty())
         return;
     const assets::Generated g = assets::GeraPatrimonio(m_db, *m_kind.item, currentCode());
@@ -2197,13 +2236,6 @@ void ItemRegistryWindow::refreshTests()
                         c.data.toString(QStringLiteral("dd/MM/yyyy")), c.hora.toString(QStringLiteral("HH:mm")), c.reponsavel,
                         c.dataPrevista.toString(QStringLiteral("dd/MM/yyyy"))});
     m_testModel->setRows(rows);
-    if (auto *unit = qobject_cast<QComboBox *>(control(QStringLiteral("A_Patrimonio")))) {
-        const QString keep = unit->currentText();
-        unit->clear();
-        for (const registry::UnitWithStatus &u : std::as_const(m_unitRows))
-            unit->addItem(u.unit.patrimonio);
-        unit->setCurrentText(keep);
-    }
 }
 
 void ItemRegistryWindow::openRegistry(const QString &name)

@@ -110,6 +110,7 @@ private:
     void setOrder(int which);
     void fillLookups();
     void refreshUnits();
+    void ensureUnits(); // the units list, read when it was left stale
     void loadUnit(int row);
     registry::Unit unitFromFields() const;
     void refreshComposition();
@@ -138,6 +139,8 @@ private:
     bool m_generatedUnit = false;
     bool m_newUnit = false;
     QString m_loadedCode;
+    bool m_unitsStale = true;
+    int m_unitsPage = -1;
 
     CodeBarcodeView *m_barcode = nullptr;
     RowsModel *m_reqModel = nullptr, *m_purchModel = nullptr, *m_unitsModel = nullptr, *m_holdModel = nullptr,

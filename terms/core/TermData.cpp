@@ -344,6 +344,15 @@ bool TermData::hasPending(const TermKind &kind, const QString &matricula)
     return q.run(sql, {{QStringLiteral("m"), matricula}}) && q.next();
 }
 
+QByteArray TermData::photo(const QString &matricula)
+{
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Foto FROM empregados WHERE Matricula = :m"), {{QStringLiteral("m"), matricula}})
+        && q.next())
+        return q.value(0).toByteArray();
+    return {};
+}
+
 QStringList TermData::kits()
 {
     QStringList out;

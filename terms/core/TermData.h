@@ -106,6 +106,8 @@ public:
                                               bool *ok = nullptr);
     bool hasPending(const TermKind &kind, const QString &matricula);
 
+    // The employee's photo (empty when none).
+    QByteArray photo(const QString &matricula);
     // Kit names, each once, in order.
     QStringList kits();
     // numeros.opcaovalor is "S".

@@ -455,6 +455,23 @@ report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.
 
 } // namespace
 
+QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored)
+{
+    const QString text = company.termText(kind);
+    if (text.isEmpty())
+        return {};
+    if (asStored)
+        return QStringLiteral("<p align=justify>") + esc(text).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+               + QStringLiteral("</p>");
+    // Line by line, the breaks inside a line removed: one justified paragraph per line.
+    QString html;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        html += QStringLiteral("<p align=justify style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
+    }
+    return html;
+}
+
 report::Report buildTermReport(const DocumentInput &in)
 {
     const LayoutSpec &spec = layoutFor(in.origin, in.kind, in.form);
@@ -600,21 +617,9 @@ report::Report buildTermReport(const DocumentInput &in)
         textBand(QStringLiteral("<p><b>Observações:</b> %1</p>").arg(esc(spec.termTextAsStored ? in.observacoes : obs)), 8, 1));
     if (spec.termoEntrega)
         r.summaryBands.push_back(textBand(QStringLiteral("<p align=center><b>Termo de entrega</b></p>"), 9, 0.5));
-    const QString termText = in.company.termText(in.kind);
-    if (!termText.isEmpty()) {
-        QString html;
-        if (spec.termTextAsStored) {
-            html = QStringLiteral("<p align=justify>") + esc(termText).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-                   + QStringLiteral("</p>");
-        } else {
-            // Line by line, the breaks inside a line removed: one justified paragraph per line.
-            for (QString line : termText.split(QLatin1Char('\n'))) {
-                line.remove(QLatin1Char('\r'));
-                html += QStringLiteral("<p align=justify style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
-            }
-        }
-        r.summaryBands.push_back(textBand(html, 8, 2));
-    }
+    const QString termText = CarregaTextosTermo(in.company, in.kind, spec.termTextAsStored);
+    if (!termText.isEmpty())
+        r.summaryBands.push_back(textBand(termText, 8, 2));
     if (spec.signatureBlock) {
         report::Band sig;
         sig.heightMm = spec.dateLines == 2 ? 26 : 20;

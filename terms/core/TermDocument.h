@@ -89,6 +89,10 @@ struct DocumentInput {
     bool showValue = false;
 };
 
+// The company's declaration of the kind (TermoEPI, TermoFER, TermoDiversos) as the
+// closing text of a layout: line by line, or as stored with its breaks.
+QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored = false);
+
 // The report of one term in one layout.
 report::Report buildTermReport(const DocumentInput &in);
 

@@ -93,6 +93,8 @@ IssueOutcome TermIssuer::emiteTermos(const QStringList &matriculas, Mode mode, c
         if (!p.ok || p.lines.isEmpty())
             continue; // no number for an absent employee or one with nothing pending
         const TakenNumber n = numbering.take(kind);
+        if (n.numero > 0)
+            out.taken.push_back(n.numero);
         if (!n.ok) {
             out.stopped = true;
             out.message = TermNumbering::failureMessage();

@@ -34,6 +34,7 @@ struct IssueContext {
 
 struct IssueOutcome {
     QVector<int> numbers;     // terms issued and registered, in order
+    QVector<int> taken;       // every number taken, registered or not
     bool stopped = false;     // the run ended on a failure
     QString message;          // what to show when stopped
 };

@@ -2,6 +2,7 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "terms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "registries/organisation/windows/Registration.h"
@@ -86,6 +87,8 @@ const QList<Registration> &registrations()
     static const QList<Registration> list = {
         {u"shell/about/AboutBox.h"_s, u"registerAboutWindow(registry)"_s,
          [](WindowRegistry &r) { registerAboutWindow(r); }},
+        {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,

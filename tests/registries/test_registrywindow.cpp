@@ -97,6 +97,16 @@ private slots:
         QVERIFY(tdb->exec("UPDATE numeros SET SeqEPI = 'N'"));
     }
 
+    // Enter moves to the next field.
+    void enterMovesOn()
+    {
+        auto w = open(registry::tools());
+        w->activateWindow();
+        w->field("Nome")->setFocus();
+        QTest::keyClick(w->field("Nome"), Qt::Key_Return);
+        QVERIFY(!w->field("Nome")->hasFocus());
+    }
+
     void typedCodes()
     {
         test::ScriptedPrompt prompt;
@@ -199,6 +209,18 @@ private slots:
         click(*w, "BtnUnidadeExclui");
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Patrimônio possui restrição para exclusão."));
         QCOMPARE(tdb->count("indifer", "Codigo = '00000005'"), 1);
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty()) {
+            w->pages()->setCurrentIndex(2);
+            QCoreApplication::processEvents();
+            w->grab().save(dir + "/units.png");
+            w->openExtraEntries();
+            QCoreApplication::processEvents();
+            w->grab().save(dir + "/extras.png");
+            w->closeExtraEntries();
+            w->showTotals();
+            QCoreApplication::processEvents();
+            w->grab().save(dir + "/totals.png");
+        }
         // Main bar "Patrimônio": unknown number.
         prompt.texts = {QStringLiteral("XX-99")};
         click(*w, "BtnPatrimonio");
