@@ -219,7 +219,11 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
             m_dirty = true;
         });
         connect(open, &QPushButton::clicked, this, [path] {
-            if (!path->text().isEmpty())
+            if (path->text().isEmpty())
+                return;
+            if (const QString refusal = maintenance::attachmentRefusal(path->text()); !refusal.isEmpty())
+                error(refusal);
+            else
                 ExecFile(path->text());
         });
     }

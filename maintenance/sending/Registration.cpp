@@ -1,7 +1,9 @@
 #include "maintenance/sending/Registration.h"
 
+#include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/sending/MaintenanceReturnWindow.h"
 #include "maintenance/sending/SendToMaintenanceWindow.h"
+#include "maintenance/tests/CalibrationWindows.h"
 #include "shell/windows/WindowRegistry.h"
 
 namespace tav::maintenance {
@@ -14,6 +16,12 @@ void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> con
                  [connection](QWidget *p) { return new SendToMaintenanceWindow(connection(), p); });
     registry.add(QStringLiteral("TFrmManutDev"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new MaintenanceReturnWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm60"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MaintenanceHistoryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm76"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CalibrationRecordWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm77"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CalibrationListsWindow(connection(), p); });
 }
 
 } // namespace tav::maintenance

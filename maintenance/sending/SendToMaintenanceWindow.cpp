@@ -229,7 +229,11 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
         });
         connect(clear, &QPushButton::clicked, path, &QLineEdit::clear);
         connect(open, &QPushButton::clicked, this, [path] {
-            if (!path->text().isEmpty())
+            if (path->text().isEmpty())
+                return;
+            if (const QString refusal = maintenance::attachmentRefusal(path->text()); !refusal.isEmpty())
+                error(refusal);
+            else
                 ExecFile(path->text());
         });
     }

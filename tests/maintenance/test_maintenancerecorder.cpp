@@ -8,6 +8,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -246,19 +247,20 @@ private slots:
     // Two workstations send the same unit at once: one gets it, the other is refused.
     void twoWorkstationsSendOneUnit()
     {
-        const test::TestDatabase *t = tdb.get();
+        // Each thread opens its own connection (nothing shared between them).
+        const db::Params params = tdb->params();
         std::atomic<int> sent{0}, refused{0};
         auto worker = [&](int n) {
             const QString name = QStringLiteral("ws%1").arg(n);
             {
-                QSqlDatabase db = t->connect(name);
+                QSqlDatabase db = db::connect(name, params);
                 MaintenanceRecorder rec(db);
                 for (int i = 0; i < 5; ++i) {
                     const Outcome o = rec.send(request(itemkind::tools(), kTool, 1, QStringLiteral("P%1").arg(i + 1)));
                     (o.ok() ? sent : refused)++;
                 }
             }
-            QSqlDatabase::removeDatabase(name);
+            db::disconnect(name);
         };
         std::unique_ptr<QThread> a(QThread::create(worker, 1)), b(QThread::create(worker, 2));
         a->start();
@@ -421,17 +423,17 @@ private slots:
         MaintenanceRecorder rec(tdb->db());
         QVERIFY(rec.send(request(itemkind::epis(), kEpi, 5)).ok());
         const int cont = lastCont();
-        const test::TestDatabase *t = tdb.get();
+        const db::Params params = tdb->params();
         std::atomic<int> done{0}, refused{0};
         auto worker = [&](int n) {
             const QString name = QStringLiteral("row%1").arg(n);
             {
-                QSqlDatabase db = t->connect(name);
+                QSqlDatabase db = db::connect(name, params);
                 MaintenanceRecorder r(db);
                 const Outcome o = r.execute(cont, Action::ReturnToStock, std::nullopt, {});
                 (o.ok() ? done : refused)++;
             }
-            QSqlDatabase::removeDatabase(name);
+            db::disconnect(name);
         };
         std::unique_ptr<QThread> a(QThread::create(worker, 1)), b(QThread::create(worker, 2));
         a->start();
@@ -442,6 +444,28 @@ private slots:
         QCOMPARE(total(itemkind::epis(), kEpi), 10.0);
         QCOMPARE(atLocal(itemkind::epis(), kEpi, "Geral"), 10.0);
         QCOMPARE(tdb->count("histmanut", "Motivo = 'Retorna ao estoque'"), 1);
+    }
+
+    // Paths stored in the shared database open only as documents.
+    void attachments()
+    {
+        QTemporaryDir dir;
+        auto make = [&](const QString &name, QFile::Permissions perms) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.close();
+            QVERIFY(f.setPermissions(perms));
+        };
+        const auto rw = QFile::ReadOwner | QFile::WriteOwner;
+        make("nota.pdf", rw);
+        make("script.sh", rw | QFile::ExeOwner);
+        make("atalho.desktop", rw);
+        QVERIFY(QFile::link(dir.filePath("script.sh"), dir.filePath("link.pdf")));
+        QVERIFY(attachmentRefusal(dir.filePath("nota.pdf")).isEmpty());
+        QCOMPARE(attachmentRefusal(dir.filePath("falta.pdf")), QStringLiteral("O arquivo especificado não foi encontrado."));
+        for (const char *bad : {"script.sh", "atalho.desktop", "link.pdf", ""})
+            QVERIFY2(attachmentRefusal(dir.filePath(QLatin1String(bad))).contains("não será aberto"), bad);
     }
 
     void listAndCleanUp()

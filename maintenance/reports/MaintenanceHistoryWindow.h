@@ -1,0 +1,63 @@
+#pragma once
+// "Histórico de manutenções": the history of maintenance events, filtered, corrected
+// in the grid, printed, exported, and a row copied back into the items in
+// maintenance by a double click.
+#include "maintenance/reports/MaintenanceHistory.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tav {
+class SupplierPanel;
+
+class MaintenanceHistoryWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit MaintenanceHistoryWindow(QSqlDatabase db, QWidget *parent = nullptr);
+
+    QTableView *grid() const { return m_grid; }
+    int rowCount() const { return m_rows.size(); }
+    const QVector<maintenance::HistoryRow> &rows() const { return m_rows; }
+    maintenance::HistoryFilter currentFilter() const;
+    QCheckBox *eventBox(int i) const { return m_eventos[i]; }
+    QLineEdit *codeField() const { return m_codigo; }
+    QButtonGroup *kinds() const { return m_tipos; }
+    int normalisedAtOpening() const { return m_normalised; }
+
+public slots:
+    void filtrar();
+    void imprimir();
+    void exporta();
+    void copyBack(int row);
+
+private:
+    void codeLeft();
+
+    QSqlDatabase m_db;
+    maintenance::MaintenanceHistory m_history;
+    QVector<maintenance::HistoryRow> m_rows;
+    int m_normalised = 0;
+    bool m_filling = false;
+    QLineEdit *m_inicio, *m_fim;
+    QComboBox *m_fornecedor;
+    QCheckBox *m_eventos[3];
+    QButtonGroup *m_tipos;
+    QLineEdit *m_codigo;
+    QLabel *m_nomeItem;
+    QLineEdit *m_patrimonio;
+    QRadioButton *m_porFornecedor, *m_porCodigo;
+    QCheckBox *m_defeito;
+    QStandardItemModel *m_model;
+    QTableView *m_grid;
+    SupplierPanel *m_panel;
+};
+
+} // namespace tav
