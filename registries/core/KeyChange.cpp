@@ -67,6 +67,12 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
         b.insert(QStringLiteral("novo"), newKey);
         b.insert(QStringLiteral("antigo"), oldKey);
         if (!up.run(QStringLiteral("UPDATE %1 SET %2 = :novo WHERE %2 = :antigo%3").arg(parent, key, kindWhere), b)) {
+            // READ COMMITTED takes no gap lock for the missing new key: another
+            // workstation may have taken it since, which the key itself refuses.
+            if (db::errorCode(up.lastError()) == 1062) {
+                result.duplicate = true;
+                return false;
+            }
             *err = up.lastError();
             return false;
         }
