@@ -13,6 +13,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/locations/Registration.h"
+#include "deliveries/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/inventory/Registration.h"
@@ -33,6 +34,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

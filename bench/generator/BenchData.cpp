@@ -236,6 +236,7 @@ public:
         requests();
         locationMoves();
         termRegisters();
+        deliverySide();
     }
 
     // The "R" register of every term number of the history, and the counters past them,
@@ -266,7 +267,8 @@ public:
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
                                     "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc", "registrode_epi",
-                                    "registrosdevresp", "reginsumos"};
+                                    "registrosdevresp", "reginsumos", "dideduzov", "bloqueio", "descricaokit", "kit_epi",
+                                    "kit_insumos", "idvidafu"};
         for (const QString &t : tables) {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tav::db::quoteIdentifier(t)));
@@ -276,6 +278,62 @@ public:
     }
 
 private:
+    // ---- what deliveries read besides custody: stock per location, releases,
+    // blocks, kits and the limits per position group (set-based, deterministic) ----
+    void deliverySide()
+    {
+        const QStringList sql = {
+            // Each item's total at its default location (the totals and the rows agree).
+            "INSERT IGNORE INTO estoquef (Codigo, Local, Quantidade) SELECT Codigo, COALESCE(NULLIF(Localizacao, ''), 'Almoxarifado 1'), "
+            "COALESCE(Quantidade, 0) FROM itens c WHERE NOT EXISTS (SELECT 1 FROM estoquef s WHERE s.Codigo = c.Codigo)",
+            "INSERT IGNORE INTO estoquee (Codigo, Local, Quantidade) SELECT Codigo, COALESCE(NULLIF(Localizacao, ''), 'Almoxarifado 1'), "
+            "COALESCE(Quantidade, 0) FROM epi c WHERE NOT EXISTS (SELECT 1 FROM estoquee s WHERE s.Codigo = c.Codigo)",
+            "INSERT IGNORE INTO estoquei (Codigo, Local, Quantidade) SELECT Codigo, COALESCE(NULLIF(Localizacao, ''), 'Almoxarifado 1'), "
+            "COALESCE(Quantidade, 0) FROM insumos c WHERE NOT EXISTS (SELECT 1 FROM estoquei s WHERE s.Codigo = c.Codigo)",
+            // Open releases: one employee in 20 has one for an EPI, one in 40 for a tool.
+            "INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) "
+            "SELECT DATE_SUB(CURDATE(), INTERVAL MOD(n, 30) DAY), '08:00:00', e.Matricula, c.Codigo, 1 + MOD(e.n, 3), 'E', 'bench' "
+            "FROM (SELECT Matricula, ROW_NUMBER() OVER (ORDER BY Matricula) AS n FROM empregados) e "
+            "JOIN (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM epi) c ON c.k = 1 + MOD(e.n, 300) "
+            "WHERE MOD(e.n, 20) = 0",
+            "INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) "
+            "SELECT DATE_SUB(CURDATE(), INTERVAL MOD(n, 30) DAY), '09:00:00', e.Matricula, c.Codigo, 1, 'F', 'bench' "
+            "FROM (SELECT Matricula, ROW_NUMBER() OVER (ORDER BY Matricula) AS n FROM empregados) e "
+            "JOIN (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM itens) c ON c.k = 1 + MOD(e.n, 500) "
+            "WHERE MOD(e.n, 40) = 0",
+            // Blocks: one employee in 100, an EPI each.
+            "INSERT IGNORE INTO bloqueio (Codigo, Tipo, Matricula, Data, Motivo) SELECT c.Codigo, 'E', e.Matricula, CURDATE(), 'bench' "
+            "FROM (SELECT Matricula, ROW_NUMBER() OVER (ORDER BY Matricula) AS n FROM empregados) e "
+            "JOIN (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM epi) c ON c.k = 1 + MOD(e.n, 700) "
+            "WHERE MOD(e.n, 100) = 7",
+            // Five kits of ten items of each kind; one employee in 50 restricted to one.
+            "INSERT IGNORE INTO kitferramentas (Kit) VALUES ('KIT 1'), ('KIT 2'), ('KIT 3'), ('KIT 4'), ('KIT 5')",
+            "INSERT IGNORE INTO descricaokit (NomeKit, Ferramenta, Quantidade) SELECT CONCAT('KIT ', 1 + MOD(k, 5)), Codigo, 1 "
+            "FROM (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM itens) c WHERE k <= 50",
+            "INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) SELECT CONCAT('KIT ', 1 + MOD(k, 5)), Codigo, 2, NULL "
+            "FROM (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM epi) c WHERE k <= 50",
+            "INSERT IGNORE INTO kit_insumos (NomeKit, Insumo, Quantidade) SELECT CONCAT('KIT ', 1 + MOD(k, 5)), Codigo, 3 "
+            "FROM (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM insumos) c WHERE k <= 50",
+            "UPDATE empregados e JOIN (SELECT Matricula, ROW_NUMBER() OVER (ORDER BY Matricula) AS n FROM empregados) r "
+            "ON r.Matricula = e.Matricula SET e.somentekit = 'S', e.kitvincula = CONCAT('KIT ', 1 + MOD(r.n, 5)) "
+            "WHERE MOD(r.n, 50) = 3",
+            // Position groups and their life and limits for a hundred EPIs and tools.
+            "INSERT IGNORE INTO grupo (grupo) VALUES ('OBRA'), ('OFICINA')",
+            "UPDATE cargos SET grupo = IF(CARGO IN ('Mecânico', 'Soldador', 'Eletricista'), 'OFICINA', 'OBRA')",
+            "INSERT IGNORE INTO idvidafu (grupo, tipo, codigo, vidautil, limite, periodo) "
+            "SELECT IF(MOD(k, 2) = 0, 'OBRA', 'OFICINA'), 'E', Codigo, 90 + MOD(k, 4) * 30, IF(MOD(k, 3) = 0, 0, 4), 'Mensal' "
+            "FROM (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM epi) c WHERE k <= 100",
+            "INSERT IGNORE INTO idvidafu (grupo, tipo, codigo, vidautil, limite, periodo) "
+            "SELECT IF(MOD(k, 2) = 0, 'OBRA', 'OFICINA'), 'F', Codigo, 365, 2, 'Anual' "
+            "FROM (SELECT Codigo, ROW_NUMBER() OVER (ORDER BY Codigo) AS k FROM itens) c WHERE k <= 100",
+        };
+        for (const QString &statement : sql) {
+            QSqlQuery q(m_db);
+            if (!q.exec(statement))
+                throw std::runtime_error(("delivery data: " + q.lastError().text() + " in " + statement.left(80)).toStdString());
+        }
+    }
+
     // ---- small code tables ----
     void smallTables()
     {

@@ -103,6 +103,7 @@ struct Session {
     int FormChamador = 0;
     QString TelaOrigem;
     QString GrupoCargoAtual;
+    QString HoraAtual; // time of the miscellaneous-item delivery being recorded (hh:mm:ss)
     QString GrupoEPIAtual;
     QString EntidadeAtual;
     QString ArquivoDigitalizado;

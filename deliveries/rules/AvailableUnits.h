@@ -17,6 +17,8 @@
 namespace tav::deliveries {
 
 struct UnitFilter {
+    UnitFilter() = default;
+    UnitFilter(QString c, QString l) : codigo(std::move(c)), local(std::move(l)) {}
     QString codigo;
     QString local;
     bool byLocal = true;             // false: every location

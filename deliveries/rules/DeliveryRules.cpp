@@ -67,7 +67,8 @@ EmployeeInfo carregaEmpregado(QSqlDatabase dbc, const QString &matricula)
     EmployeeInfo e;
     db::Query q(dbc);
     if (!q.run(QStringLiteral("SELECT Matricula, Nome, Cargo, Setor, Supervisores, Contrato, Empresa, "
-                              "kitvincula, Dt_Demissao, somentekit FROM empregados WHERE Matricula = :m"),
+                              "kitvincula, Dt_Demissao, somentekit, NCalca, NCamisa, NBota, GuardaPO, Macacao, "
+                              "COALESCE(Altura, 0), COALESCE(Peso, 0) FROM empregados WHERE Matricula = :m"),
                {{"m", padCode(matricula)}})
         || !q.next())
         return e;
@@ -82,6 +83,13 @@ EmployeeInfo carregaEmpregado(QSqlDatabase dbc, const QString &matricula)
     e.kitVincula = q.value(7).toString();
     e.demitido = !q.value(8).isNull() && q.value(8).toDate().isValid();
     e.somenteKit = trimmedText(q.value(9)) == QLatin1String("S");
+    e.ncalca = q.value(10).toString();
+    e.ncamisa = q.value(11).toString();
+    e.nbota = q.value(12).toString();
+    e.guardapo = q.value(13).toString();
+    e.macacao = q.value(14).toString();
+    e.altura = q.value(15).toDouble();
+    e.peso = q.value(16).toDouble();
     return e;
 }
 
@@ -375,6 +383,16 @@ QStringList motivos(QSqlDatabase dbc)
     if (q.run(QStringLiteral("SELECT Motivo FROM motivos ORDER BY Motivo")))
         while (q.next())
             list << q.value(0).toString();
+    return list;
+}
+
+QList<QPair<QString, QString>> contratos(QSqlDatabase dbc)
+{
+    QList<QPair<QString, QString>> list;
+    db::Query q(dbc);
+    if (q.run(QStringLiteral("SELECT Contrato, Descricao FROM contratos ORDER BY Contrato")))
+        while (q.next())
+            list.append({q.value(0).toString(), q.value(1).toString()});
     return list;
 }
 

@@ -59,6 +59,8 @@ int diasDoPeriodo(const QString &word, PeriodTable table = PeriodTable::Deliveri
 struct EmployeeInfo {
     bool found = false;
     QString matricula, nome, cargo, setor, supervisores, contrato, empresa, kitVincula;
+    QString ncalca, ncamisa, nbota, guardapo, macacao;
+    double altura = 0, peso = 0;
     bool demitido = false;
     bool somenteKit = false;
 };
@@ -154,6 +156,8 @@ Outcome limitePeriodo(double limite, double quantidade, double entregue);
 // MotivoValido. *filled gets MotivoPadrao when the empty field takes it.
 Outcome motivoValido(QSqlDatabase db, const QString &text, const QString &motivoPadrao, QString *filled);
 QStringList motivos(QSqlDatabase db);
+// The contracts: "Contrato" and its "Descricao", by contract.
+QList<QPair<QString, QString>> contratos(QSqlDatabase db);
 
 // PatrimonioObrigatorio step 1 (sopatri "S" and the item has numbered units) and
 // step 2 (units offered, none given: the question).

@@ -74,7 +74,7 @@ List read(const QString &path)
     struct stat st;
     if (::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
         && (st.st_mode & 077) != 0)
-        ::fchmod(f.handle(), st.st_mode & 0700);
+        ::fchmod(f.handle(), 0600);
     // A hand-edited list is small; a huge file is not a list.
     const QByteArray bytes = f.read(1 << 20);
     return parse(bytes);

@@ -13,6 +13,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "deliveries/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -95,6 +96,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
+        {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,

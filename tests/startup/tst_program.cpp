@@ -159,7 +159,9 @@ private slots:
         answerLogin({u"clerk"_s, u"x"_s, u"clerk "_s, u"certa"_s, u"CLERK"_s, u"certa"_s});
         const startup::Result r = shell.runStartup();
         QVERIFY(r.ended);
-        QCOMPARE(r.step, 13);
+        // What the program said, when the start-up ended elsewhere.
+        QVERIFY2(r.step == 13, qPrintable(u"step %1: "_s.arg(r.step) + prompt.allMessages().join(u" | "_s) + u" / "_s
+                                          + prompt.lastDetail()));
         QCOMPARE(prompt.allMessages().last(), u"Tentativas esgotadas"_s);
         QVERIFY(!shell.mainWindow()->keepAliveTimer()->isActive());
     }

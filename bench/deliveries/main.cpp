@@ -1,0 +1,420 @@
+// Deliveries on the benchmark database: the EPI window shown (against an empty
+// database), leaving the item code of an EPI with units, CAs and history, one
+// recording, and N processes recording the same few items at once through
+// DeliveryRecorder, with a final check of stock, units and releases.
+// With --smoke: a tiny database on the test server, 2 processes, a few deliveries.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "data/SchemaScripts.h"
+#include "data/session/Session.h"
+#include "deliveries/recording/DeliveryRecorder.h"
+#include "deliveries/windows/EmployeeDeliveryWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QVariant>
+#include <cstdio>
+#include <vector>
+
+using namespace tav;
+using namespace tav::deliveries;
+
+namespace {
+
+const QString kLocal = QStringLiteral("BENCH ENTREGAS");
+const QString kEpi = QStringLiteral("B9000001");   // an EPI at one location
+const QString kTool = QStringLiteral("B9000002");  // a numbered tool, 12 units
+const QString kMisc = QStringLiteral("B9000003");  // a numbered misc item, 12 composite units
+const QString kPart = QStringLiteral("B9000004");  // the misc component
+const int kUnits = 12;
+const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+QVariant scalar(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+QStringList employees(QSqlDatabase db, int n)
+{
+    QStringList out;
+    db::Query q(db);
+    q.exec(QStringLiteral("SELECT Matricula FROM empregados ORDER BY Matricula LIMIT %1").arg(n));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The bench's own items, stock and releases; the earlier run's rows are removed first.
+bool setUp(QSqlDatabase db, const QStringList &emps)
+{
+    const QStringList items{kEpi, kTool, kMisc, kPart};
+    const QString in = QStringLiteral("('%1')").arg(items.join(QStringLiteral("','")));
+    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("saidainsumos"),
+                             QStringLiteral("dideduzov"), QStringLiteral("estoquee"), QStringLiteral("estoquef"),
+                             QStringLiteral("estoquei"), QStringLiteral("indifer"), QStringLiteral("indiidi"),
+                             QStringLiteral("composicao"), QStringLiteral("epi"), QStringLiteral("itens"),
+                             QStringLiteral("insumos")})
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
+            return false;
+    bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+                                   "('%1', 'Luva bench', %2, '%3', 'Individual', 'PAR')").arg(kEpi).arg(kEpiStock).arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kEpi, kLocal).arg(kEpiStock))
+        && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                   "('%1', 'Furadeira bench', %2, '%3', 'Coletivo', 'UN')").arg(kTool).arg(kUnits).arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kTool, kLocal).arg(kUnits))
+        && exec(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                   "('%1', 'Kit bench', %2, '%4', 'Consumo', 'UN'), ('%3', 'Cabo bench', %5, '%4', 'Consumo', 'UN')")
+                        .arg(kMisc).arg(kMiscStock).arg(kPart, kLocal).arg(kPartStock))
+        && exec(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3), ('%4', '%2', %5)")
+                        .arg(kMisc, kLocal).arg(kMiscStock).arg(kPart).arg(kPartStock));
+    for (int i = 1; ok && i <= kUnits; ++i) {
+        ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BF%2', '%3', 'N')")
+                          .arg(kTool).arg(i, 3, 10, QChar('0')).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BI%2', '%3', 'N')")
+                            .arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
+                                       "('%1', 'BI%2', 'Cabo', '%3', '', 1)").arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kPart));
+    }
+    // Two open releases of the EPI and one of the tool for the first employees.
+    for (int i = 0; ok && i < qMin(10, emps.size()); ++i)
+        ok = exec(db, QStringLiteral("INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) VALUES "
+                                     "(CURDATE(), '07:00', '%1', '%2', 1, 'E', 'bench'), (CURDATE(), '07:01', '%1', '%2', 1, 'E', 'bench'), "
+                                     "(CURDATE(), '07:02', '%1', '%3', 1, 'F', 'bench')").arg(emps[i], kEpi, kTool));
+    return ok;
+}
+
+struct WorkerCounts {
+    int recorded = 0, refused = 0, errors = 0;
+};
+
+// One workstation: `count` deliveries of the bench items, each asking more than is
+// left in the end; deadlocks are retried (the recorder's retry, then here).
+WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
+{
+    WorkerCounts c;
+    QRandomGenerator rnd(quint32(1000 + id));
+    RecordOptions opts;
+    opts.components = true;
+    for (int i = 0; i < count; ++i) {
+        DeliveryEntry e;
+        const int k = (i + id) % 3;
+        e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
+        e.codigo = k == 0 ? kEpi : k == 1 ? kTool : kMisc;
+        e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
+        if (k > 0)
+            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0'));
+        e.matricula = emps[rnd.bounded(emps.size())];
+        e.local = kLocal;
+        e.motivo = QStringLiteral("Bench");
+        e.usuario = QStringLiteral("bench");
+        e.data = QDate::currentDate();
+        e.hora = QTime(rnd.bounded(24), rnd.bounded(60));
+        RecordResult r;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            r = DeliveryRecorder(db).record(e, opts);
+            if (r.status != RecordResult::Failed || !(r.message.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive)
+                                                      || r.message.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive)))
+                break;
+        }
+        if (r.ok())
+            ++c.recorded;
+        else if (r.status == RecordResult::Refused)
+            ++c.refused;
+        else {
+            ++c.errors;
+            std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(r.message));
+        }
+    }
+    return c;
+}
+
+// The final check; returns the number of mismatches and prints what is wrong.
+int check(QSqlDatabase db, int reported)
+{
+    int bad = 0;
+    auto expect = [&](const char *what, double got, double want) {
+        if (qAbs(got - want) > 1e-6) {
+            ++bad;
+            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what, got, want);
+        }
+    };
+    struct Item {
+        const ItemKind *kind;
+        QString codigo;
+        double initial;
+    };
+    const Item items[] = {{&itemkind::epis(), kEpi, kEpiStock}, {&itemkind::tools(), kTool, double(kUnits)},
+                          {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
+    for (const Item &it : items) {
+        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
+        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
+                                              .arg(d.pendingTable, it.codigo)).toDouble();
+        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2'").arg(it.kind->catalogue, it.codigo)).toDouble();
+        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2' AND Local = '%3'")
+                                            .arg(it.kind->stockTable, it.codigo, kLocal)).toDouble();
+        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
+                                          .arg(it.kind->stockTable, it.codigo)).toDouble();
+        const QByteArray c = it.codigo.toLatin1();
+        expect(("catalogue " + c).constData(), it.initial - total, pending);
+        expect(("location " + c).constData(), it.initial - local, pending);
+        expect(("sum over locations " + c).constData(), sum, total);
+        if (local < 0) {
+            ++bad;
+            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
+        }
+    }
+    // One pending row per unit at most (no custody rows of bench units exist).
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = '%1' "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kTool)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = '%1' "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kMisc)).toInt();
+    // Releases: closed exactly when that employee got that item.
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = '%1' AND ((r.DataDevolve IS NULL) = "
+                                     "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))")
+                      .arg(kEpi)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = '%1' AND ((r.DataDevolve IS NULL) = "
+                                     "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))")
+                      .arg(kTool)).toInt();
+    // What the workers reported equals the main rows written.
+    const int rows = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = '%1') + "
+                                               "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = '%2') + "
+                                               "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = '%3')").arg(kEpi, kTool, kMisc)).toInt();
+    expect("rows against reported", rows, reported);
+    return bad;
+}
+
+void exportConnection(const db::Params &p)
+{
+    qputenv("TAVBENCH_HOST", p.host.toUtf8());
+    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
+    qputenv("TAVBENCH_USER", p.user.toUtf8());
+    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
+    qputenv("TAVBENCH_DB", p.database.toUtf8());
+    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
+}
+db::Params importConnection()
+{
+    db::Params p;
+    p.host = qEnvironmentVariable("TAVBENCH_HOST");
+    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
+    p.user = qEnvironmentVariable("TAVBENCH_USER");
+    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
+    p.database = qEnvironmentVariable("TAVBENCH_DB");
+    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
+    return p;
+}
+
+// N processes at once; returns deliveries per second and fills the counts.
+double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, const QStringList &emps,
+                  WorkerCounts *sum, int *mismatches)
+{
+    *sum = WorkerCounts();
+    if (!setUp(db, emps)) {
+        *mismatches = -1;
+        return 0;
+    }
+    exportConnection(p);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < procs; ++i) {
+        auto pr = std::make_unique<QProcess>();
+        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pr->start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--worker"), QString::number(i), QString::number(perProc)});
+        ps.push_back(std::move(pr));
+    }
+    for (auto &pr : ps) {
+        pr->waitForFinished(-1);
+        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+        if (f.size() == 3) {
+            sum->recorded += f[0].toInt();
+            sum->refused += f[1].toInt();
+            sum->errors += f[2].toInt();
+        } else {
+            ++sum->errors;
+        }
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    *mismatches = check(db, sum->recorded);
+    return (sum->recorded + sum->refused) / secs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString err;
+
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        if (!db.isOpen())
+            return 2;
+        const QStringList emps = employees(db, 200);
+        const WorkerCounts c = work(db, args[2].toInt(), args[3].toInt(), emps);
+        std::printf("%d %d %d\n", c.recorded, c.refused, c.errors);
+        return 0;
+    }
+
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    int procs = 8;
+    const int pi = args.indexOf(QStringLiteral("--procs"));
+    if (pi > 0 && pi + 1 < args.size())
+        procs = args[pi + 1].toInt();
+    if (smoke)
+        procs = 2;
+    const int runs = smoke ? 1 : 5;
+
+    db::Params p;
+    const QString smokeName = QStringLiteral("bench_deliveries_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return 2;
+    }
+    const QStringList emps = employees(db, 200);
+    if (emps.size() < 2 || !setUp(db, emps)) {
+        std::fprintf(stderr, "no employees or set-up failed\n");
+        return 2;
+    }
+    session().parametros.trav_entr = QStringLiteral("N");
+
+    // The EPI window shown, on this database and on an empty one.
+    auto showWindow = [&](QSqlDatabase on) {
+        std::vector<double> v;
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto *w = new EmployeeDeliveryWindow(on, epiWindowSpec());
+            w->show();
+            QApplication::processEvents();
+            if (i > 0)
+                v.push_back(ms(t));
+            delete w;
+        }
+        return bench::median(v);
+    };
+    const double shown = showWindow(db);
+    print("tform64_show", shown, "ms");
+    {
+        db::Params e = p;
+        e.database = p.database + QStringLiteral("_vazia");
+        if (exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db::quoteIdentifier(e.database)))
+            && exec(db, QStringLiteral("CREATE DATABASE %1").arg(db::quoteIdentifier(e.database)))) {
+            {
+                QSqlDatabase empty = db::connect(QStringLiteral("empty"), e, &err);
+                QString dir = qEnvironmentVariable("TAVELMOR_SQL_DIR");
+                if (dir.isEmpty())
+                    dir = QCoreApplication::applicationDirPath();
+                if (empty.isOpen() && schema::runCreationScripts(empty, dir).ok()) {
+                    const double bare = showWindow(empty);
+                    print("tform64_show_empty", bare, "ms");
+                    print("tform64_show_ratio", bare > 0 ? shown / bare : 0, "x");
+                } else {
+                    std::fprintf(stderr, "empty database: creation scripts not run (%s)\n", qPrintable(dir));
+                }
+            }
+            db::disconnect(QStringLiteral("empty"));
+            exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db::quoteIdentifier(e.database)));
+        }
+    }
+
+    // Leaving the code of the EPI with the most units (with CAs and history).
+    {
+        const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Codigo = '%1' AND Tipo = 'E' LIMIT 1").arg(epi)).toString();
+        EmployeeDeliveryWindow w(db, epiWindowSpec());
+        w.show();
+        QApplication::processEvents();
+        w.novaMatricula();
+        auto *m = w.findChild<QLineEdit *>(QStringLiteral("MaskEdit1"));
+        auto *c = w.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+        m->setText(mat.isEmpty() ? emps[0] : mat);
+        w.identificaEmpregado();
+        std::vector<double> v;
+        qint64 statements = 0;
+        for (int i = 0; i < runs + 1; ++i) {
+            c->setText(epi);
+            db::resetStatementCount(db);
+            QElapsedTimer t;
+            t.start();
+            w.edit2Exit();
+            if (i > 0)
+                v.push_back(ms(t));
+            statements = db::statementCount(db);
+        }
+        print("edit2exit_epi", bench::median(v), "ms");
+        print("edit2exit_epi_statements", double(statements), "statements");
+    }
+
+    // One recording (an EPI at the bench location).
+    {
+        std::vector<double> v;
+        for (int i = 0; i < runs; ++i) {
+            DeliveryEntry e;
+            e.kind = &itemkind::epis();
+            e.codigo = kEpi;
+            e.quantidade = 1;
+            e.matricula = emps[i % emps.size()];
+            e.local = kLocal;
+            e.motivo = QStringLiteral("Bench");
+            e.data = QDate::currentDate();
+            e.hora = QTime(23, i);
+            QElapsedTimer t;
+            t.start();
+            const RecordResult r = DeliveryRecorder(db).record(e);
+            v.push_back(ms(t));
+            if (!r.ok())
+                std::fprintf(stderr, "record: %s\n", qPrintable(r.message));
+        }
+        print("record_one", bench::median(v), "ms");
+    }
+
+    // The concurrency run: N processes, then one, each asking more than there is.
+    const int perProc = smoke ? 6 : 40;
+    WorkerCounts c8, c1;
+    int mis8 = 0, mis1 = 0;
+    const double t8 = concurrent(db, p, procs, perProc, emps, &c8, &mis8);
+    const double t1 = concurrent(db, p, 1, perProc, emps, &c1, &mis1);
+    const QByteArray tag = QByteArray::number(procs);
+    std::printf("deliveries_%sproc_throughput: %.1f deliveries/s\n", tag.constData(), t8);
+    std::printf("deliveries_1proc_throughput: %.1f deliveries/s\n", t1);
+    std::printf("deliveries_%sproc_recorded: %d deliveries\n", tag.constData(), c8.recorded);
+    std::printf("deliveries_%sproc_refused: %d deliveries\n", tag.constData(), c8.refused);
+    std::printf("deliveries_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_%sproc_errors: %d errors\n", tag.constData(), c8.errors);
+    std::printf("deliveries_1proc_mismatches: %d mismatches\n", mis1);
+    setUp(db, emps); // leaves the bench items with their initial stock
+    db = QSqlDatabase();
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1;
+}

@@ -1,0 +1,44 @@
+#include "deliveries/windows/DeliveryReport.h"
+
+#include "platform/report/RowSource.h"
+
+namespace tav::deliveries {
+
+report::Report relacaoDeEntregas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter,
+                                 const QString &periodo)
+{
+    using namespace report;
+    Report r;
+    r.name = QStringLiteral("Relato");
+    r.header.lines << periodo;
+    QSqlQuery q = PendingDeliveries(db, kind).filtro(filter);
+    Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
+    Group contrato;
+    contrato.key = [](const Record &rec) { return rec.value(QStringLiteral("Contrato")); };
+    contrato.header = [](const Record &rec) {
+        return QStringLiteral("CONTRATO: ") + rec.value(QStringLiteral("Contrato")).toString();
+    };
+    Group empregado;
+    empregado.key = [](const Record &rec) { return rec.value(QStringLiteral("Matricula")); };
+    empregado.header = [](const Record &rec) {
+        return QStringLiteral("MATRÍCULA: ") + rec.value(QStringLiteral("Matricula")).toString()
+            + QStringLiteral("    EMPREGADO: ") + rec.value(QStringLiteral("Nome")).toString();
+    };
+    s.groups.push_back(contrato);
+    s.groups.push_back(empregado);
+    s.field(QStringLiteral("DATA"), QStringLiteral("DataEntrega"), 0, 18, Align::Left, Format::Date)
+        .field(QStringLiteral("HORA"), QStringLiteral("Hora"), 19, 11, Align::Left, Format::Time)
+        .field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 31, 16)
+        .field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), 48, 70)
+        .field(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 119, 22);
+    if (kind.letter == QChar('E'))
+        s.field(QStringLiteral("CA"), QStringLiteral("CA"), 142, 20);
+    else if (kind.letter == QChar('F'))
+        s.field(QStringLiteral("RECIBO"), QStringLiteral("Recibo"), 142, 20);
+    else
+        s.field(QStringLiteral("DT DEVOLVER"), QStringLiteral("DtDevolver"), 142, 20, Align::Left, Format::Date);
+    s.field(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 163, 22, Align::Right, Format::Money);
+    return r;
+}
+
+} // namespace tav::deliveries
