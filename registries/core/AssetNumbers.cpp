@@ -237,7 +237,10 @@ bool withAssetLock(QSqlDatabase db, const std::function<bool(QString *error)> &w
     QString *e = error ? error : &dummy;
     e->clear();
     db::Query lock(db);
-    if (!lock.run(QStringLiteral("SELECT GET_LOCK('tavelmor_patrimonio', 10)")) || !lock.next()) {
+    // Named after the database: companies on one server (and parallel test
+    // databases) do not wait for each other's asset numbers.
+    if (!lock.run(QStringLiteral("SELECT GET_LOCK(LEFT(CONCAT(DATABASE(), '.tavelmor_patrimonio'), 64), 10)"))
+        || !lock.next()) {
         *e = db::errorText(lock.lastError());
         return false;
     }
@@ -247,7 +250,7 @@ bool withAssetLock(QSqlDatabase db, const std::function<bool(QString *error)> &w
     }
     const bool ok = work(e);
     db::Query release(db);
-    release.run(QStringLiteral("SELECT RELEASE_LOCK('tavelmor_patrimonio')"));
+    release.run(QStringLiteral("SELECT RELEASE_LOCK(LEFT(CONCAT(DATABASE(), '.tavelmor_patrimonio'), 64))"));
     return ok;
 }
 

@@ -2158,19 +2158,19 @@ void ItemRegistryWindow::unitRenumber(const QString &newNumber)
 void ItemRegistryWindow::showTotals()
 {
     const registry::StatusTotals t = m_units.totals(currentCode());
-    m_totalsText->setText(QStringLiteral("Em uso...\t%1\nEmpréstimo...\t%2\nEm manutenção...\t%3\n%4...\t%5\n"
-                                         "Irrecuperável...\t%6\nÀ disposição...\t%7\nReservada...\t%8\n"
-                                         "Desmobilizado...\t%9\nTOTAL...\t%10")
-                              .arg(t.emUso)
-                              .arg(t.emprestimo)
-                              .arg(t.manutencao)
-                              .arg(m_kind.inTestStatus)
-                              .arg(t.emTeste)
-                              .arg(t.irrecuperavel)
-                              .arg(t.aDisposicao)
-                              .arg(t.reservada)
-                              .arg(t.desmobilizado)
-                              .arg(t.total()));
+    const QList<QPair<QString, int>> lines{{QStringLiteral("Em uso..."), t.emUso},
+                                           {QStringLiteral("Empréstimo..."), t.emprestimo},
+                                           {QStringLiteral("Em manutenção..."), t.manutencao},
+                                           {m_kind.inTestStatus + QStringLiteral("..."), t.emTeste},
+                                           {QStringLiteral("Irrecuperável..."), t.irrecuperavel},
+                                           {QStringLiteral("À disposição..."), t.aDisposicao},
+                                           {QStringLiteral("Reservada..."), t.reservada},
+                                           {QStringLiteral("Desmobilizado..."), t.desmobilizado},
+                                           {QStringLiteral("TOTAL..."), t.total()}};
+    QString html = QStringLiteral("<table cellspacing='2'>");
+    for (const auto &[label, n] : lines)
+        html += QStringLiteral("<tr><td>%1</td><td align='right'>&nbsp;&nbsp;%2</td></tr>").arg(label.toHtmlEscaped()).arg(n);
+    m_totalsText->setText(html + QStringLiteral("</table>"));
     showPanel(m_totalsPanel);
 }
 
