@@ -200,6 +200,31 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
         int listed = 0;
         for (const ItemKind *k : itemkind::all())
             listed += int(m.rows(*k).size());
+        // The worst case: every item of the three catalogues at its minimum (changed
+        // inside a transaction that is rolled back, so only this connection sees it).
+        {
+            std::vector<double> all;
+            QSqlQuery tx(db);
+            if (db.transaction()) {
+                for (const char *sql : {"UPDATE epi SET EstoqueMinimo = COALESCE(Quantidade, 0) + 100000",
+                                        "UPDATE itens SET EstoqueMinimo = COALESCE(Quantidade, 0) + 100000",
+                                        "UPDATE insumos SET Minimo = COALESCE(Quantidade, 0) + 100000"})
+                    tx.exec(QString::fromLatin1(sql));
+                for (int r = 0; r < runs; ++r) {
+                    QElapsedTimer t;
+                    t.start();
+                    m.filtro(readEverything(), {});
+                    all.push_back(t.nsecsElapsed() / 1e9);
+                }
+                int rows = 0;
+                for (const ItemKind *k : itemkind::all())
+                    rows += int(m.rows(*k).size());
+                db.rollback();
+                std::fprintf(out, "minimum_consultar_every_item: %.3f s\n", median(all));
+                std::fprintf(out, "minimum_rows_listed_every_item: %d rows\n", rows);
+                std::fprintf(out, "minimum_statements_per_pass_every_item: %d statements\n", m.statementsLastRun() / 3);
+            }
+        }
         std::fprintf(out, "minimum_consultar: %.3f s\n", median(secs));
         std::fprintf(out, "minimum_statements_per_pass: %d statements\n", statements / 3);
         std::fprintf(out, "minimum_rows_listed: %d rows\n", listed);

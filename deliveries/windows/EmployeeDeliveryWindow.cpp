@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -194,7 +195,7 @@ void EmployeeDeliveryWindow::build()
 
     m_local = new QComboBox(m_panel);
     m_local->setObjectName(QStringLiteral("DBLookupComboBox10"));
-    m_local->setMinimumContentsLength(20);
+    m_local->setMinimumContentsLength(14);
     auto *locReg = button(QStringLiteral("..."), SLOT(close()));
     disconnect(locReg, nullptr, this, nullptr);
     connect(locReg, &QPushButton::clicked, this, [this] {
@@ -246,7 +247,7 @@ void EmployeeDeliveryWindow::build()
     m_motivo->setObjectName(QStringLiteral("RxLookupEdit3"));
     m_motivo->setEditable(true);
     m_motivo->setInsertPolicy(QComboBox::NoInsert);
-    m_motivo->setMinimumContentsLength(20);
+    m_motivo->setMinimumContentsLength(14);
     m_motivo->lineEdit()->installEventFilter(this);
     m_btMotivo = button(QStringLiteral("..."), SLOT(close()));
     disconnect(m_btMotivo, nullptr, this, nullptr);
@@ -264,7 +265,7 @@ void EmployeeDeliveryWindow::build()
         m_ca->setObjectName(QStringLiteral("ComboBox1"));
         m_ca->setEditable(true);
         m_ca->setInsertPolicy(QComboBox::NoInsert);
-        m_ca->setMinimumContentsLength(30);
+        m_ca->setMinimumContentsLength(22);
         m_ca->lineEdit()->installEventFilter(this);
         form->addWidget(caption(QStringLiteral("C.A "), m_panel), row, 0);
         form->addWidget(m_ca, row++, 1, 1, 3);
@@ -308,7 +309,7 @@ void EmployeeDeliveryWindow::build()
 
     m_contrato = new QComboBox(m_panel);
     m_contrato->setObjectName(QStringLiteral("DBLookupComboBox2"));
-    m_contrato->setMinimumContentsLength(30);
+    m_contrato->setMinimumContentsLength(20);
     m_btContrato = button(QStringLiteral("..."), SLOT(close()));
     disconnect(m_btContrato, nullptr, this, nullptr);
     connect(m_btContrato, &QPushButton::clicked, this, [this] {
@@ -367,7 +368,12 @@ void EmployeeDeliveryWindow::build()
     infoRow->addWidget(m_histGroup, 1);
     gl->addLayout(infoRow);
     entryLay->addWidget(group);
-    m_tabs->addTab(entry, QStringLiteral("Entregas"));
+    // In a short embedded area the entry scrolls instead of squeezing its fields.
+    auto *entryScroll = new QScrollArea;
+    entryScroll->setWidget(entry);
+    entryScroll->setWidgetResizable(true);
+    entryScroll->setFrameShape(QFrame::NoFrame);
+    m_tabs->addTab(entryScroll, QStringLiteral("Entregas"));
 
     // List tab
     auto *list = new QWidget;

@@ -22,18 +22,6 @@ int indexOf(const ItemKind &k)
 
 bool isAll(const QString &text, const char *word) { return text.left(5) == QLatin1String(word); }
 
-// ":c0, :c1, ..." with the codes bound.
-QString placeholders(const QStringList &codes, QVariantMap *binds)
-{
-    QStringList ph;
-    ph.reserve(codes.size());
-    for (int i = 0; i < codes.size(); ++i) {
-        ph << QStringLiteral(":c%1").arg(i);
-        binds->insert(QStringLiteral("c%1").arg(i), codes[i]);
-    }
-    return ph.join(QStringLiteral(", "));
-}
-
 // Runs a grouped statement (code, sum); a failure counts as 0 for every code.
 QHash<QString, double> sums(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
 {
@@ -107,23 +95,25 @@ bool MinimumStock::pass(const ItemKind &kind, const MinimumInputs &in, const Pro
     const QString letter(kind.letter);
     const QString cat = db::quoteIdentifier(kind.catalogue);
     const QString min = db::quoteIdentifier(kind.minimumColumn);
-    QString sql = QStringLiteral("SELECT Codigo, Nome, Unidade, Quantidade, %1, Localizacao, CodCompra, Consumivel, "
-                                 "TipoMaterial, Maximo, %2, UnitBase FROM %3 WHERE %1 - Quantidade >= 0")
-                      .arg(min, db::quoteIdentifier(kind.purchaseData), cat);
+    // The candidates' condition, also the figures' (as a subquery: no list of codes).
+    QString where = QStringLiteral("%1 - Quantidade >= 0").arg(min);
     QVariantMap binds;
     const QString nome = nameFilter(in.nome);
     if (!nome.isEmpty()) {
-        sql += QStringLiteral(" AND UPPER(Nome) LIKE :nome");
+        where += QStringLiteral(" AND UPPER(Nome) LIKE :nome");
         binds.insert(QStringLiteral("nome"), QLatin1Char('%') + nome + QLatin1Char('%'));
     }
     if (!isAll(in.local, "Todas")) {
-        sql += QStringLiteral(" AND Localizacao = :local");
+        where += QStringLiteral(" AND Localizacao = :local");
         binds.insert(QStringLiteral("local"), in.local);
     }
     if (!isAll(in.tipoMaterial, "Todos")) {
-        sql += QStringLiteral(" AND TipoMaterial = :tipo");
+        where += QStringLiteral(" AND TipoMaterial = :tipo");
         binds.insert(QStringLiteral("tipo"), in.tipoMaterial);
     }
+    const QString sql = QStringLiteral("SELECT Codigo, Nome, Unidade, Quantidade, %1, Localizacao, CodCompra, Consumivel, "
+                                       "TipoMaterial, Maximo, %2, UnitBase FROM %3 WHERE %4")
+                            .arg(min, db::quoteIdentifier(kind.purchaseData), cat, where);
     QVector<MinimumRow> cand;
     QStringList codes;
     {
@@ -164,8 +154,8 @@ bool MinimumStock::pass(const ItemKind &kind, const MinimumInputs &in, const Pro
         return true;
 
     // Every figure of every candidate: one grouped statement each.
-    QVariantMap cb;
-    const QString in_ = placeholders(codes, &cb);
+    QVariantMap cb = binds;
+    const QString in_ = QStringLiteral("SELECT Codigo FROM %1 WHERE %2").arg(cat, where);
     cb.insert(QStringLiteral("k"), letter);
     QHash<QString, double> held, maint, requested, purchased;
     if (!in.pulaPoder) {
