@@ -2,6 +2,7 @@
 
 #include "data/pickers/EmployeePicker.h"
 #include "data/pickers/ItemPicker.h"
+#include "data/pickers/RegisteredEmployeesPicker.h"
 #include "data/session/Session.h"
 
 namespace tav::pickers {
@@ -22,6 +23,12 @@ bool chooseEmployee(const QSqlDatabase &db, QWidget *parent)
 {
     EmployeePicker w(db, parent);
     // "Seleciona" on an empty list leaves an empty number: that is no choice.
+    return run(w) == QDialog::Accepted && !session().MatriculaAtual.isEmpty();
+}
+
+bool chooseRegisteredEmployee(const QSqlDatabase &db, QWidget *parent)
+{
+    RegisteredEmployeesPicker w(db, parent);
     return run(w) == QDialog::Accepted && !session().MatriculaAtual.isEmpty();
 }
 

@@ -15,6 +15,10 @@ namespace tav::pickers {
 // the window leaves MatriculaAtual as it was.
 bool chooseEmployee(const QSqlDatabase &db, QWidget *parent = nullptr);
 
+// "Empregados cadastrados" (TForm74): true when an employee was chosen (MatriculaAtual
+// then holds him); "Fecha" leaves MatriculaAtual as the caller put it.
+bool chooseRegisteredEmployee(const QSqlDatabase &db, QWidget *parent = nullptr);
+
 // The item picker for kind "F", "E" or "I", starting from the code currentCode;
 // true when an item was chosen (CodigoItemAtual then holds it); "Seleciona" on an
 // empty list empties CodigoItemAtual and is no choice.

@@ -1,4 +1,5 @@
 #include "maintenance/reports/MaintenanceHistoryWindow.h"
+#include "maintenance/sending/WindowParts.h"
 
 #include "data/ItemKind.h"
 #include "data/pickers/Pickers.h"
@@ -37,14 +38,6 @@ QDate boxDate(const QLineEdit *e)
     return e->text() == kVazia ? QDate() : QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
 }
 
-QPushButton *smallButton(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setFocusPolicy(Qt::NoFocus);
-    grid::fitSmallButton(b);
-    return b;
-}
-
 QString notFound(QChar k)
 {
     return k == QLatin1Char('F') ? QStringLiteral("Ferramenta não cadastrada!")
@@ -61,13 +54,7 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
     m_normalised = m_history.normalise();
 
     auto *main = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Histórico de manutenções"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.4);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
-    main->addWidget(title);
+    main->addWidget(maintenance::titleBand(QStringLiteral("Histórico de manutenções"), this));
 
     auto *filters = new QGridLayout;
     auto *periodo = new QGroupBox(QStringLiteral("Período entrada na manutenção"), this);

@@ -1,4 +1,5 @@
 #include "maintenance/sending/MaintenanceReturnWindow.h"
+#include "maintenance/sending/WindowParts.h"
 
 #include "data/module/DataModule3.h"
 #include "data/module/Dataset.h"
@@ -40,14 +41,6 @@ QString timeText(const QTime &t) { return t.isValid() ? t.toString(QStringLitera
 QDate parseDate(const QString &s) { return QDate::fromString(s.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 QTime parseTime(const QString &s) { return QTime::fromString(s.trimmed(), QStringLiteral("HH:mm")); }
 
-QPushButton *smallButton(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setFocusPolicy(Qt::NoFocus);
-    grid::fitSmallButton(b);
-    return b;
-}
-
 // The units' datasets show the computed status; after a row left maintenance they
 // are read again, as after any post of the maintenance table.
 void refreshUnitDatasets()
@@ -65,13 +58,7 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
     setObjectName(QStringLiteral("TFrmManutDev"));
     setWindowTitle(QStringLiteral("Itens na manutenção"));
     auto *main = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("MANUTENÇÃO"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.4);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
-    main->addWidget(title);
+    main->addWidget(titleBand(QStringLiteral("MANUTENÇÃO"), this));
 
     m_model = new RowsModel({QStringLiteral("Empresa que vai realizar a manutenção"), QStringLiteral("NF Remessa"),
                              QStringLiteral("Dt Entrada"), QStringLiteral("Hora"), QStringLiteral("Tipo"),
@@ -189,44 +176,7 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
     form->addWidget(m_servtroca, 8, 3, 1, 3);
     main->addLayout(form);
 
-    auto *files = new QGroupBox(QStringLiteral("Caminhos com imagens ou arquivos relacionados ao item"), this);
-    auto *fl = new QVBoxLayout(files);
-    for (int i = 0; i < 5; ++i) {
-        auto *line = new QHBoxLayout;
-        auto *path = new QLineEdit(files);
-        path->setObjectName(QStringLiteral("edCaminho%1").arg(i + 1));
-        path->setReadOnly(true);
-        m_caminhos[i] = path;
-        line->addWidget(path, 1);
-        auto *choose = smallButton(QStringLiteral("..."), files);
-        auto *clear = smallButton(QStringLiteral("L"), files);
-        auto *open = smallButton(QStringLiteral("Abrir"), files);
-        line->addWidget(choose);
-        line->addWidget(clear);
-        line->addWidget(open);
-        fl->addLayout(line);
-        connect(choose, &QPushButton::clicked, this, [this, path] {
-            if (m_current < 0)
-                return;
-            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Arquivo"));
-            if (!f.isEmpty()) {
-                path->setText(f.left(120));
-                m_dirty = true;
-            }
-        });
-        connect(clear, &QPushButton::clicked, this, [this, path] {
-            path->clear();
-            m_dirty = true;
-        });
-        connect(open, &QPushButton::clicked, this, [path] {
-            if (path->text().isEmpty())
-                return;
-            if (const QString refusal = maintenance::attachmentRefusal(path->text()); !refusal.isEmpty())
-                error(refusal);
-            else
-                ExecFile(path->text());
-        });
-    }
+    auto *files = attachmentBox(this, m_caminhos, [this] { return m_current >= 0; }, [this] { m_dirty = true; });
     main->addWidget(files);
 
     auto *actions = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "maintenance/sending/SendToMaintenanceWindow.h"
+#include "maintenance/sending/WindowParts.h"
 
 #include "data/locations/LocationFilter.h"
 #include "data/pickers/Pickers.h"
@@ -30,17 +31,6 @@
 namespace tav {
 using namespace maintenance;
 
-namespace {
-QPushButton *smallButton(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setFocusPolicy(Qt::NoFocus);
-    grid::fitSmallButton(b);
-    return b;
-}
-} // namespace
-
 SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *parent)
     : QWidget(parent), m_db(db), m_rec(db)
 {
@@ -49,13 +39,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     FiltraLocaisPermitidos(db);
 
     auto *main = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("TRANSFERÊNCIA PARA MANUTENÇÃO"), this);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.4);
-    title->setFont(tf);
-    title->setAlignment(Qt::AlignCenter);
-    main->addWidget(title);
+    main->addWidget(titleBand(QStringLiteral("TRANSFERÊNCIA PARA MANUTENÇÃO"), this));
 
     auto *kindBox = new QGroupBox(this);
     auto *kindRow = new QHBoxLayout(kindBox);
@@ -97,7 +81,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     m_code->setObjectName(QStringLiteral("edCodigo"));
     m_code->setMaxLength(8);
     codeRow->addWidget(m_code);
-    auto *pick = smallButton(QStringLiteral("..."), "btItem", this);
+    auto *pick = smallButton(QStringLiteral("..."), this, "btItem");
     codeRow->addWidget(pick);
     form->addLayout(codeRow, row, 1);
     label(QStringLiteral("Descrição"), row, 2);
@@ -115,7 +99,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     m_local->setObjectName(QStringLiteral("cbLocal"));
     m_local->setMinimumContentsLength(20);
     localRow->addWidget(m_local, 1);
-    auto *locButton = smallButton(QStringLiteral("..."), "btLocal", this);
+    auto *locButton = smallButton(QStringLiteral("..."), this, "btLocal");
     locButton->setEnabled(windowRegistry().contains(QStringLiteral("TForm125")));
     localRow->addWidget(locButton);
     form->addLayout(localRow, row, 1);
@@ -149,7 +133,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     m_matricula->setObjectName(QStringLiteral("edMatricula"));
     m_matricula->setMaxLength(8);
     empRow->addWidget(m_matricula);
-    auto *empButton = smallButton(QStringLiteral("..."), "btEmpregado", this);
+    auto *empButton = smallButton(QStringLiteral("..."), this, "btEmpregado");
     empRow->addWidget(empButton);
     form->addLayout(empRow, row, 1);
     m_nomeFun = new QLabel(this);
@@ -170,7 +154,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     m_fornecedor->setObjectName(QStringLiteral("edFornecedor"));
     m_fornecedor->setMaxLength(6);
     supRow->addWidget(m_fornecedor);
-    auto *supButton = smallButton(QStringLiteral("..."), "btFornecedor", this);
+    auto *supButton = smallButton(QStringLiteral("..."), this, "btFornecedor");
     supRow->addWidget(supButton);
     form->addLayout(supRow, row, 1);
     m_firma = new QComboBox(this);
@@ -205,38 +189,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     ++row;
     main->addLayout(form);
 
-    auto *files = new QGroupBox(QStringLiteral("Caminhos com imagens ou arquivos relacionados ao item"), this);
-    auto *fl = new QVBoxLayout(files);
-    for (int i = 0; i < 5; ++i) {
-        auto *line = new QHBoxLayout;
-        auto *path = new QLineEdit(files);
-        path->setObjectName(QStringLiteral("edCaminho%1").arg(i + 1));
-        path->setReadOnly(true);
-        path->setMaxLength(120);
-        m_caminhos[i] = path;
-        line->addWidget(path, 1);
-        auto *choose = smallButton(QStringLiteral("..."), "btEscolhe", files);
-        auto *clear = smallButton(QStringLiteral("L"), "btLimpa", files);
-        auto *open = smallButton(QStringLiteral("Abrir"), "btAbre", files);
-        line->addWidget(choose);
-        line->addWidget(clear);
-        line->addWidget(open);
-        fl->addLayout(line);
-        connect(choose, &QPushButton::clicked, this, [this, path] {
-            const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Arquivo"));
-            if (!f.isEmpty())
-                path->setText(f.left(120));
-        });
-        connect(clear, &QPushButton::clicked, path, &QLineEdit::clear);
-        connect(open, &QPushButton::clicked, this, [path] {
-            if (path->text().isEmpty())
-                return;
-            if (const QString refusal = maintenance::attachmentRefusal(path->text()); !refusal.isEmpty())
-                error(refusal);
-            else
-                ExecFile(path->text());
-        });
-    }
+    auto *files = attachmentBox(this, m_caminhos);
     main->addWidget(files);
 
     auto *buttons = new QHBoxLayout;

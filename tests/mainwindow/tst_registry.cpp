@@ -125,6 +125,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm93"_s,  // alerts: start-up and the "Alerta" item
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
+    u"TForm74"_s,  // registered-employees picker, opened by its callers
     u"TfrmAtualizando"_s,
 };
 

@@ -1,7 +1,14 @@
 // The registered-employees list against the real database: the text is searched in
 // the sort column (the dates search the name), upper-cased with accents kept and with
 // "%" and "_" taken literally; the four situations as the window words them; pages.
+#include "data/pickers/Pickers.h"
 #include "data/pickers/RegisteredEmployees.h"
+#include "data/pickers/RegisteredEmployeesPicker.h"
+#include "data/session/Session.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -92,7 +99,55 @@ private slots:
         QFETCH(QString, label);
         QCOMPARE(RegisteredEmployees::labelFor(sort), label);
     }
+
+    // The window: a choice hands the number back, "Fecha" keeps the caller's, a
+    // clicked date column searches the names.
+    void windowHandsTheNumberBack_data()
+    {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Seleciona e fecha") << true << "00000004";
+        QTest::newRow("Fecha") << false << "00000009";
+    }
+    void windowHandsTheNumberBack()
+    {
+        QFETCH(bool, select);
+        QFETCH(QString, expected);
+        session().MatriculaAtual = QStringLiteral("00000009");
+        QString label;
+        pickers::setRunner([&](QDialog &d) {
+            auto &w = static_cast<RegisteredEmployeesPicker &>(d);
+            w.show();
+            w.sortBy(QStringLiteral("Dt_Admissao"));
+            label = w.labelText();
+            w.filterEdit()->setText(QStringLiteral("ana"));
+            (select ? w.selectButton() : w.closeButton())->click();
+            return d.result();
+        });
+        const bool chosen = pickers::chooseRegisteredEmployee(tdb->db());
+        pickers::setRunner({});
+        QCOMPARE(chosen, select);
+        QCOMPARE(session().MatriculaAtual, expected);
+        QCOMPARE(label, QStringLiteral("Filtrar -> Nome"));
+    }
+
+    // More employees than a page: the grid reads the next page when asked.
+    void windowReadsByPages()
+    {
+        for (int i = 0; i < RegisteredEmployeesPicker::kPageSize + 50; ++i)
+            QVERIFY(tdb->exec(QStringLiteral("INSERT INTO empregados (Matricula, Nome, Empresa) VALUES ('%1', 'ZECA %1', 'ACME')")
+                                  .arg(1000 + i, 8, 10, QLatin1Char('0'))));
+        RegisteredEmployeesPicker w(tdb->db());
+        w.show();
+        QCOMPARE(w.rowCount(), RegisteredEmployeesPicker::kPageSize);
+        QCOMPARE(w.labelText(), QStringLiteral("Filtrar - >Nome"));
+        QVERIFY(w.grid()->model()->canFetchMore({}));
+        w.grid()->model()->fetchMore({});
+        QCOMPARE(w.rowCount(), RegisteredEmployeesPicker::kPageSize + 54);
+        QVERIFY(!w.grid()->model()->canFetchMore({}));
+        QCOMPARE(w.matriculaAt(w.rowCount() - 1), QStringLiteral("%1").arg(1000 + RegisteredEmployeesPicker::kPageSize + 49, 8, 10, QLatin1Char('0')));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestRegisteredEmployees)
+QTEST_MAIN(TestRegisteredEmployees)
 #include "test_registeredemployees.moc"

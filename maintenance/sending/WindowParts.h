@@ -1,0 +1,25 @@
+#pragma once
+// Pieces the maintenance windows share: the title band, the small buttons beside a
+// field, and the five attachment paths with their choose, clear and open buttons.
+#include <QString>
+#include <array>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tav::maintenance {
+
+QLabel *titleBand(const QString &text, QWidget *parent);
+QPushButton *smallButton(const QString &caption, QWidget *parent, const char *objectName = nullptr);
+
+// "Caminhos com imagens ou arquivos relacionados ao item": fills paths with the five
+// read-only fields. canEdit says whether choosing or clearing applies now; changed
+// runs after either. Opening refuses anything but an existing document.
+QGroupBox *attachmentBox(QWidget *parent, std::array<QLineEdit *, 5> &paths, std::function<bool()> canEdit = {},
+                         std::function<void()> changed = {});
+
+} // namespace tav::maintenance
