@@ -38,6 +38,8 @@ Probe probeServer(const QString &host, int port, int limitMs, const std::functio
         QEventLoop loop;
         QTimer deadline;
         deadline.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: the limit is the user's to rely on.
+        deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
         QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
         QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
