@@ -63,16 +63,16 @@ bool readScriptLines(const QString &path, QStringList *lines, QString *error)
     return true;
 }
 
-ScriptRun runScript(QSqlDatabase db, const QString &path, const ScriptSpec &spec)
+ScriptRun runScript(QSqlDatabase db, const QString &path, const ScriptSpec &script)
 {
     ScriptRun run;
-    run.file = spec.file;
+    run.file = script.file;
     QStringList lines;
     if (!readScriptLines(path, &lines, &run.firstError)) {
         run.readError = true;
         return run;
     }
-    const QStringList statements = splitStatements(lines, spec.prefix, spec.suffix);
+    const QStringList statements = splitStatements(lines, script.prefix, script.suffix);
     run.statements = int(statements.size());
     for (QString sql : statements) {
         db::Query q(db);
@@ -90,14 +90,14 @@ CreationReport runCreationScripts(QSqlDatabase db, const QString &dir,
                                   const std::function<void(const QString &)> &progress)
 {
     CreationReport report;
-    for (const ScriptSpec &spec : creationScripts()) {
+    for (const ScriptSpec &script : creationScripts()) {
         if (progress)
-            progress(spec.file);
-        ScriptRun run = runScript(db, QDir(dir).filePath(spec.file), spec);
+            progress(script.file);
+        ScriptRun run = runScript(db, QDir(dir).filePath(script.file), script);
         report.scripts << run;
         if (run.readError) {
             report.readError = true;
-            report.readErrorFile = spec.file;
+            report.readErrorFile = script.file;
             if (report.firstError.isEmpty())
                 report.firstError = run.firstError;
             break;

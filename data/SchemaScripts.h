@@ -44,7 +44,7 @@ struct CreationReport {
 // Reads one script file; false when it cannot be read.
 bool readScriptLines(const QString &path, QStringList *lines, QString *error = nullptr);
 
-ScriptRun runScript(QSqlDatabase db, const QString &path, const ScriptSpec &spec);
+ScriptRun runScript(QSqlDatabase db, const QString &path, const ScriptSpec &script);
 
 // Runs the four scripts from dir in order; a script that cannot be read stops the run.
 // progress, when given, is called before each script with its file name.

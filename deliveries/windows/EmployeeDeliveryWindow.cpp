@@ -63,11 +63,11 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-EmployeeDeliveryWindow::EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWindowSpec &spec, QWidget *parent)
-    : QWidget(parent), m_db(std::move(db)), m_spec(spec), m_kind(*spec.kind), m_pending(m_db, *spec.kind)
+EmployeeDeliveryWindow::EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWindowSpec &desc, QWidget *parent)
+    : QWidget(parent), m_db(std::move(db)), m_spec(desc), m_kind(*desc.kind), m_pending(m_db, *desc.kind)
 {
-    setObjectName(spec.name);
-    setWindowTitle(spec.title);
+    setObjectName(desc.name);
+    setWindowTitle(desc.title);
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     formCreate();

@@ -62,10 +62,10 @@ const DeliveryWindowSpec &miscWindowSpec();
 class EmployeeDeliveryWindow : public QWidget {
     Q_OBJECT
 public:
-    EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWindowSpec &spec, QWidget *parent = nullptr);
+    EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWindowSpec &desc, QWidget *parent = nullptr);
     ~EmployeeDeliveryWindow() override;
 
-    const DeliveryWindowSpec &spec() const { return m_spec; }
+    const DeliveryWindowSpec &desc() const { return m_spec; }
     QString modoEntrega() const { return m_modo; }
     // The employee this window identified (in locked mode the only one it takes).
     QString empregadoIdentificado() const { return m_identificado; }

@@ -14,9 +14,9 @@ void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> con
         {QStringLiteral("TForm64"), &epiWindowSpec()},
         {QStringLiteral("TForm115"), &miscWindowSpec()},
     };
-    for (const auto &[name, spec] : windows)
+    for (const auto &[name, desc] : windows)
         registry.add(name, WindowMode::Embedded,
-                     [connection, spec](QWidget *p) { return new EmployeeDeliveryWindow(connection(), *spec, p); });
+                     [connection, desc](QWidget *p) { return new EmployeeDeliveryWindow(connection(), *desc, p); });
 }
 
 } // namespace tav::deliveries

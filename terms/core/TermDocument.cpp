@@ -474,16 +474,16 @@ QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored)
 
 report::Report buildTermReport(const DocumentInput &in)
 {
-    const LayoutSpec &spec = layoutFor(in.origin, in.kind, in.form);
+    const LayoutSpec &layout = layoutFor(in.origin, in.kind, in.form);
     const bool misc = in.kind == Kind::Misc;
     const bool consulta = in.mode == Mode::Consultation;
-    const bool pt = in.portugal && spec.portugueseCaptions;
-    const bool value = in.showValue && spec.form != Form::Synthetic;
+    const bool pt = in.portugal && layout.portugueseCaptions;
+    const bool value = in.showValue && layout.form != Form::Synthetic;
 
     report::Report r;
-    r.name = spec.name;
+    r.name = layout.name;
     r.closingLine = false;
-    r.paperSizeMm = in.paperMm.isEmpty() ? spec.paperMm : in.paperMm;
+    r.paperSizeMm = in.paperMm.isEmpty() ? layout.paperMm : in.paperMm;
     r.marginsMm = QMarginsF(6.35, 6.35, 6.35, 6.35);
     // Header: logo, number or "CONSULTA", title, barcode, code box.
     r.header.caption = consulta ? QStringLiteral("CONSULTA") : QStringLiteral("Nº ") + QString::number(in.numero);
@@ -493,7 +493,7 @@ report::Report buildTermReport(const DocumentInput &in)
     r.header.barcode = consulta ? QString() : QString::number(in.numero);
     r.header.barcodeSymbology = barcode::Symbology::Code39;
     r.header.logo = in.company.logo;
-    r.header.logoSizeMm = spec.logoFromCompany ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
+    r.header.logoSizeMm = layout.logoFromCompany ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
                                                : reporting::tamanhoLogo(in.logoAltura, in.logoLargura);
 
     const TermEmployee &e = in.employee;
@@ -515,14 +515,14 @@ report::Report buildTermReport(const DocumentInput &in)
         if (!in.hidden.cpf)
             er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
         if (!in.hidden.admissao)
-            er.push_back({spec.admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
+            er.push_back({layout.admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
         if (!in.hidden.gerencia)
             er.push_back({QStringLiteral("Gerência:"), e.turma});
         if (!in.hidden.supervisor)
             er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
         r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
-        if (!spec.itemsHeading.isEmpty())
-            r.titleBands.push_back(textBand(QStringLiteral("<p align=center><b>%1</b></p>").arg(esc(spec.itemsHeading)),
+        if (!layout.itemsHeading.isEmpty())
+            r.titleBands.push_back(textBand(QStringLiteral("<p align=center><b>%1</b></p>").arg(esc(layout.itemsHeading)),
                                             9, 0.5));
     } else {
         r.titleBands.push_back(textBand(
@@ -550,10 +550,10 @@ report::Report buildTermReport(const DocumentInput &in)
     }
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(termRowFields(), rows));
     s.lineHeightMm = 4;
-    s.ruleBetweenRecords = spec.ruleBetweenLines;
-    for (const ColumnSpec &c : spec.columns)
+    s.ruleBetweenRecords = layout.ruleBetweenLines;
+    for (const ColumnSpec &c : layout.columns)
         s.column(c.heading, c.x, c.w, c.align);
-    for (const CellSpec &c : spec.cells) {
+    for (const CellSpec &c : layout.cells) {
         if (c.value && !value)
             continue;
         report::Cell cell;
@@ -568,7 +568,7 @@ report::Report buildTermReport(const DocumentInput &in)
         cell.style.bold = c.bold;
         s.add(cell);
     }
-    if (spec.components && !in.components.isEmpty()) {
+    if (layout.components && !in.components.isEmpty()) {
         auto sl = std::make_shared<report::SubList>();
         sl->caption = QStringLiteral("ITENS VINCULADOS");
         sl->captionWidthMm = 30;
@@ -609,22 +609,22 @@ report::Report buildTermReport(const DocumentInput &in)
     if (!misc) {
         r.summaryBands.push_back(textBand(
             QStringLiteral("<table width=100%><tr><td><b>KIT:</b> %1</td><td>%2</td><td><b>QTD ITENS</b> %3</td></tr></table>")
-                .arg(esc(in.kit), esc(spec.boxPrefix + in.caixa))
+                .arg(esc(in.kit), esc(layout.boxPrefix + in.caixa))
                 .arg(in.lines.size()),
             8, 0.5));
     }
     r.summaryBands.push_back(
-        textBand(QStringLiteral("<p><b>Observações:</b> %1</p>").arg(esc(spec.termTextAsStored ? in.observacoes : obs)), 8, 1));
-    if (spec.termoEntrega)
+        textBand(QStringLiteral("<p><b>Observações:</b> %1</p>").arg(esc(layout.termTextAsStored ? in.observacoes : obs)), 8, 1));
+    if (layout.termoEntrega)
         r.summaryBands.push_back(textBand(QStringLiteral("<p align=center><b>Termo de entrega</b></p>"), 9, 0.5));
-    const QString termText = CarregaTextosTermo(in.company, in.kind, spec.termTextAsStored);
+    const QString termText = CarregaTextosTermo(in.company, in.kind, layout.termTextAsStored);
     if (!termText.isEmpty())
         r.summaryBands.push_back(textBand(termText, 8, 2));
-    if (spec.signatureBlock) {
+    if (layout.signatureBlock) {
         report::Band sig;
-        sig.heightMm = spec.dateLines == 2 ? 26 : 20;
-        const QString dateLine = spec.dateLine;
-        const int dateLines = spec.dateLines;
+        sig.heightMm = layout.dateLines == 2 ? 26 : 20;
+        const QString dateLine = layout.dateLine;
+        const int dateLines = layout.dateLines;
         const QString nome = e.nome;
         sig.paint = [dateLine, dateLines, nome](const report::BandContext &c) {
             QPainter &p = *c.painter;
@@ -667,26 +667,26 @@ void setDirectPrinterFactory(DirectPrinterFactory f)
 
 bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, QWidget *parent, QString *error)
 {
-    const LayoutSpec &spec = layoutFor(m_origin, in.kind, in.form);
+    const LayoutSpec &layout = layoutFor(m_origin, in.kind, in.form);
     const QString builtIn = m_titles.value(int(in.kind), termKind(in.kind).builtInTitle);
     if (!direct) {
         // The header rule of the preview: (window, layout) in isorelato.
         reporting::ReportKey key;
         key.numero = windowNumber(m_origin);
-        key.nome = spec.headerName;
+        key.nome = layout.headerName;
         key.tituloPadrao = termKind(in.kind).builtInTitle;
         const reporting::HeaderTexts t = reporting::cabecalhoRelatorio(m_db, key);
         Stored st;
         st.title = t.encontrado ? t.titulo : builtIn;
         st.code = t.encontrado ? t.codigo : QString();
         st.revision = t.encontrado ? t.revisao : QString();
-        const double width = spec.paperMm.isEmpty() ? 210.0 : spec.paperMm.width();
+        const double width = layout.paperMm.isEmpty() ? 210.0 : layout.paperMm.width();
         // A zero or empty paper height cannot be printed: the designed paper stays.
         st.paper = in.company.papel > 0 ? QSizeF(width, in.company.papel) : QSizeF();
-        st.showValue = showValueBox && spec.form != Form::Synthetic;
-        m_byLayout.insert(spec.name, st);
+        st.showValue = showValueBox && layout.form != Form::Synthetic;
+        m_byLayout.insert(layout.name, st);
     }
-    const auto it = m_byLayout.constFind(spec.name);
+    const auto it = m_byLayout.constFind(layout.name);
     if (it != m_byLayout.cend()) {
         in.title = it->title;
         in.code = it->code;

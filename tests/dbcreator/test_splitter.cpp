@@ -66,19 +66,19 @@ private slots:
     void shippedScriptsAreWellFormed()
     {
         const QString dir = qEnvironmentVariable("TAVELMOR_SQL_DIR");
-        for (const auto &spec : tav::schema::creationScripts()) {
+        for (const auto &script : tav::schema::creationScripts()) {
             QStringList lines;
-            QVERIFY2(tav::schema::readScriptLines(dir + "/" + spec.file, &lines), qPrintable(spec.file));
+            QVERIFY2(tav::schema::readScriptLines(dir + "/" + script.file, &lines), qPrintable(script.file));
             int starts = 0;
             for (const QString &l : lines)
-                if (l.startsWith(spec.prefix))
+                if (l.startsWith(script.prefix))
                     ++starts;
-            const QStringList st = splitStatements(lines, spec.prefix, spec.suffix);
-            QVERIFY2(!st.isEmpty(), qPrintable(spec.file));
+            const QStringList st = splitStatements(lines, script.prefix, script.suffix);
+            QVERIFY2(!st.isEmpty(), qPrintable(script.file));
             // One statement per start line: none swallowed another.
             QCOMPARE(int(st.size()), starts);
             for (const QString &s : st)
-                QVERIFY2(s.count(spec.prefix) >= 1, qPrintable(s.left(80)));
+                QVERIFY2(s.count(script.prefix) >= 1, qPrintable(s.left(80)));
         }
     }
 };
