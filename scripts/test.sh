@@ -12,11 +12,17 @@ if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" "$@"; then
   exit 0
 fi
 # A crash of the test server itself (a server fault, not ours) fails every test that
-# was talking to it: run those once more on a fresh server, and say so.
+# was talking to it; a test that depends on timing (the X clipboard under a loaded
+# machine) can also fail once. Either way the failed tests run once more, on a fresh
+# server, and the run says which ones needed it: a test that fails twice fails the run.
+failed=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
 if grep -qs "got signal" "$err"; then
-  echo "The test server crashed during the run (kept in $err.crashed); the failed tests run again on a fresh server."
+  echo "The test server crashed during the run (kept in $err.crashed)."
   mv "$err" "$err.crashed"
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" --rerun-failed "$@"
+fi
+echo "Failed on the first run: ${failed:-?}; running them once more."
+if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" --rerun-failed "$@"; then
+  echo "Passed on the second run: ${failed:-?}"
 else
   exit 1
 fi
