@@ -6,7 +6,6 @@
 #include "stock/core/StockService.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QVariant>
 #include <cmath>
 
@@ -237,18 +236,6 @@ bool deleteRow(QSqlDatabase db, int cont, QSqlError *err)
 }
 
 } // namespace
-
-QString attachmentRefusal(const QString &path)
-{
-    const QFileInfo f(path);
-    if (!f.exists())
-        return QStringLiteral("O arquivo especificado não foi encontrado.");
-    // A symbolic link counts as what it points to; a folder, a device or a program
-    // is never started from here.
-    if (!f.isFile() || f.isExecutable() || f.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Este anexo não é um documento e não será aberto: %1").arg(path);
-    return {};
-}
 
 QString stockNumber(double v)
 {

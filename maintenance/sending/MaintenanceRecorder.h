@@ -99,11 +99,6 @@ struct ActionQuantity {
 };
 ActionQuantity checkActionQuantity(Action action, bool all, const QString &typed, double rowQuantity);
 
-// The attachment paths come from the shared database and open on every workstation:
-// only an existing regular file that is not executable may be opened. Empty when it
-// may, else the message for the user.
-QString attachmentRefusal(const QString &path);
-
 // "3" and "2.500": how the stock label shows a number.
 QString stockNumber(double v);
 

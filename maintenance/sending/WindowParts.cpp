@@ -6,6 +6,7 @@
 #include "shell/helpers/FileOpener.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,18 @@
 #include <QVBoxLayout>
 
 namespace tav::maintenance {
+
+QString attachmentRefusal(const QString &path)
+{
+    const QFileInfo f(path);
+    if (!f.exists())
+        return execFileMessage(ExecFileResult::FileNotFound);
+    // A symbolic link counts as what it points to; a folder, a device or a program
+    // is never started from here.
+    if (!f.isFile() || f.isExecutable() || f.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Este anexo não é um documento e não será aberto: %1").arg(path);
+    return {};
+}
 
 QLabel *titleBand(const QString &text, QWidget *parent)
 {

@@ -13,6 +13,11 @@ class QWidget;
 
 namespace tav::maintenance {
 
+// The attachment paths come from the shared database and open on every workstation:
+// only an existing regular file that is not executable may be opened. Empty when it
+// may, else the message for the user.
+QString attachmentRefusal(const QString &path);
+
 QLabel *titleBand(const QString &text, QWidget *parent);
 QPushButton *smallButton(const QString &caption, QWidget *parent, const char *objectName = nullptr);
 

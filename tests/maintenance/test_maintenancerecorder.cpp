@@ -4,6 +4,8 @@
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
+#include "maintenance/sending/WindowParts.h"
+#include "shell/helpers/FileOpener.h"
 #include "platform/Clock.h"
 #include "tests/support/TestDatabase.h"
 
@@ -463,7 +465,7 @@ private slots:
         make("atalho.desktop", rw);
         QVERIFY(QFile::link(dir.filePath("script.sh"), dir.filePath("link.pdf")));
         QVERIFY(attachmentRefusal(dir.filePath("nota.pdf")).isEmpty());
-        QCOMPARE(attachmentRefusal(dir.filePath("falta.pdf")), QStringLiteral("O arquivo especificado não foi encontrado."));
+        QCOMPARE(attachmentRefusal(dir.filePath("falta.pdf")), execFileMessage(ExecFileResult::FileNotFound));
         for (const char *bad : {"script.sh", "atalho.desktop", "link.pdf", ""})
             QVERIFY2(attachmentRefusal(dir.filePath(QLatin1String(bad))).contains("não será aberto"), bad);
     }
