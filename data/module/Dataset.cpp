@@ -131,18 +131,7 @@ bool Dataset::open(const SchemaCatalogue &schema, QString *error)
     }
     m_selectList = select.join(QStringLiteral(", "));
 
-    m_sort.clear();
-    for (const QString &o : std::as_const(m_order)) {
-        const ColumnInfo *c = m_info.column(o.trimmed());
-        if (c && !c->isBlob() && !m_sort.contains(c->name, Qt::CaseInsensitive))
-            m_sort << c->name;
-    }
-    for (const QString &k : std::as_const(m_info.keyColumns))
-        if (!m_sort.contains(k, Qt::CaseInsensitive))
-            m_sort << k;
-    m_sortField.clear();
-    for (const QString &s : std::as_const(m_sort))
-        m_sortField << fieldIndex(s);
+    applyOrder();
     m_keyField.clear();
     for (const QString &k : std::as_const(m_info.keyColumns))
         m_keyField << fieldIndex(k);
@@ -923,6 +912,32 @@ bool Dataset::remove()
         if (!h(*this))
             break;
     return true;
+}
+
+void Dataset::setOrder(const QStringList &columns)
+{
+    m_order = columns;
+    // An open dataset pages by the new order from its next read.
+    if (m_state != State::Inactive) {
+        applyOrder();
+        m_atStart = true; // the loaded window is read again from the first row
+    }
+}
+
+void Dataset::applyOrder()
+{
+    m_sort.clear();
+    for (const QString &o : std::as_const(m_order)) {
+        const ColumnInfo *c = m_info.column(o.trimmed());
+        if (c && !c->isBlob() && !m_sort.contains(c->name, Qt::CaseInsensitive))
+            m_sort << c->name;
+    }
+    for (const QString &k : std::as_const(m_info.keyColumns))
+        if (!m_sort.contains(k, Qt::CaseInsensitive))
+            m_sort << k;
+    m_sortField.clear();
+    for (const QString &s : std::as_const(m_sort))
+        m_sortField << fieldIndex(s);
 }
 
 bool Dataset::refresh()

@@ -55,7 +55,7 @@ public:
     QSqlDatabase database() const { return m_db; }
 
     // Declaration, before open().
-    void setOrder(const QStringList &columns) { m_order = columns; }
+    void setOrder(const QStringList &columns);
     void addCalculated(const QString &field, FieldType type, int width = 0, FieldKind kind = FieldKind::Calculated);
     void setMaster(Dataset *master, const QStringList &detailColumns, const QStringList &masterColumns);
     Dataset *master() const { return m_master; }
@@ -162,6 +162,7 @@ private:
         QString sql;
         QVariantMap binds;
     };
+    void applyOrder(); // m_sort and m_sortField from m_order and the key
     Bound baseWhere() const; // master filter
     Bound keysetWhere(const QVector<QVariant> &sortValues, bool after, bool inclusive) const;
     QVector<QVariant> sortValuesOf(const Row &r) const;

@@ -9,6 +9,8 @@
 #include "platform/Prompt.h"
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
+#include "registries/widgets/BoundFields.h"
+#include "registries/widgets/CodeBarcodeView.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
@@ -38,105 +40,17 @@
 
 namespace tav {
 
-// The Code 128 of the item code, drawn beside the code field.
-class CodeBarcodeView : public QWidget {
-public:
-    explicit CodeBarcodeView(QWidget *parent) : QWidget(parent) { setFixedSize(200, 56); }
-    void setCode(const QString &code)
-    {
-        m_code = code;
-        m_bc = barcode::Barcode();
-        if (!code.trimmed().isEmpty())
-            m_bc.encode(barcode::Symbology::Code128, code);
-        update();
-    }
-    const barcode::Barcode &barcode() const { return m_bc; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        if (m_bc.isValid())
-            m_bc.draw(p, QRectF(rect()).adjusted(2, 2, -2, -2), true);
-    }
-
-private:
-    QString m_code;
-    barcode::Barcode m_bc;
-};
-
 namespace {
 
 const QString kS = QStringLiteral("S");
 const QString kN = QStringLiteral("N");
 
-QString yesNo(bool b) { return b ? kS : kN; }
+using fields::decimalKeys;
+using fields::setEditable;
+using fields::setWidgetText;
+using fields::widgetText;
+using fields::yesNo;
 QString num(double v) { return QString::number(v, 'f', 2); }
-
-void decimalKeys(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        if (t.contains(QLatin1Char(','))) {
-            const int pos = e->cursorPosition();
-            QString fixed = t;
-            fixed.replace(QLatin1Char(','), QLatin1Char('.'));
-            e->setText(fixed);
-            e->setCursorPosition(pos);
-        }
-    });
-}
-
-QString widgetText(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->isEditable() ? c->currentText() : c->currentData().isValid() ? c->currentData().toString() : c->currentText();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
-    if (auto *b = qobject_cast<QCheckBox *>(w))
-        return yesNo(b->isChecked());
-    return QString();
-}
-
-void setWidgetText(QWidget *w, const QVariant &v)
-{
-    const QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                    : (v.typeId() == QMetaType::Double) ? QString::number(v.toDouble(), 'f', 2)
-                                                        : v.toString();
-    if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        e->setText(s);
-        e->setCursorPosition(0);
-    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-        int i = c->findData(s);
-        if (i < 0)
-            i = c->findText(s, Qt::MatchFixedString);
-        if (c->isEditable()) {
-            c->setEditText(s);
-        } else {
-            if (i < 0 && !s.isEmpty()) {
-                c->addItem(s, s);
-                i = c->count() - 1;
-            }
-            c->setCurrentIndex(i < 0 ? 0 : i);
-        }
-    } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
-        m->setPlainText(s);
-    } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
-        b->setChecked(s.trimmed().toUpper() == kS);
-    }
-}
-
-void setEditable(QWidget *w, bool on)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setReadOnly(!on);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        m->setReadOnly(!on);
-    else
-        w->setEnabled(on);
-}
 
 } // namespace
 

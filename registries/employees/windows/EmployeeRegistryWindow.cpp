@@ -1,0 +1,1341 @@
+#include "registries/employees/windows/EmployeeRegistryWindow.h"
+
+#include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
+#include "data/pickers/Pickers.h"
+#include "data/pickers/RowsModel.h"
+#include "data/session/Session.h"
+#include "platform/Prompt.h"
+#include "registries/organisation/MailLink.h"
+#include "registries/organisation/windows/WindowParts.h"
+#include "registries/widgets/BoundFields.h"
+#include "registries/widgets/CodeBarcodeView.h"
+#include "shell/helpers/Biometric.h"
+#include "shell/helpers/Helpers.h"
+#include "shell/login/Login.h"
+#include "shell/windows/WindowRegistry.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tav {
+
+using fields::decimalKeys;
+using fields::setEditable;
+using fields::setWidgetText;
+using fields::widgetText;
+
+namespace {
+
+const QString kN = QStringLiteral("N");
+const QString kDestrava = QStringLiteral("Destrava");
+
+QString day(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString hour(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
+QString qty(double v) { return QString::number(v, 'f', 2); }
+QVariant blankZero(int v) { return v == 0 ? QVariant(QString()) : QVariant(v); }
+
+QTableView *makeGrid(RowsModel *model, QWidget *parent)
+{
+    auto *v = new QTableView(parent);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->setDefaultSectionSize(22);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
+}
+
+// The sorted lists of "Outras informações", as the users know them.
+const QStringList &escolaridades()
+{
+    static const QStringList l{QStringLiteral("1º grau completo"),   QStringLiteral("1º grau incompl"),
+                               QStringLiteral("2º grau completo"),   QStringLiteral("2º grau incompl"),
+                               QStringLiteral("4a.série 1º  compl"), QStringLiteral("4a.série 1º incomp"),
+                               QStringLiteral("Analfabeto"),         QStringLiteral("Superior compl"),
+                               QStringLiteral("Superior incompl")};
+    return l;
+}
+const QStringList &estadosCivis()
+{
+    static const QStringList l{QStringLiteral("Casado (a)"), QStringLiteral("Divorc. "), QStringLiteral("Solteiro (a)"),
+                               QStringLiteral("União estável"), QStringLiteral("Viúvo (a)")};
+    return l;
+}
+const QStringList &gruposSangue()
+{
+    static const QStringList l{QStringLiteral("A-"),  QStringLiteral("A+"), QStringLiteral("AB-"), QStringLiteral("AB+"),
+                               QStringLiteral("B-"),  QStringLiteral("B+"), QStringLiteral("O-"),  QStringLiteral("O+")};
+    return l;
+}
+
+const QStringList kHeldHeaders{QStringLiteral("Data"),      QStringLiteral("Hora"),    QStringLiteral("Código"),
+                               QStringLiteral("Nome"),      QStringLiteral("Patrimônio"), QStringLiteral("Termo"),
+                               QStringLiteral("Recibo"),    QStringLiteral("Vida útil"), QStringLiteral("Motivo"),
+                               QStringLiteral("Quantidade"), QStringLiteral("Unidade"), QStringLiteral("Dt devolver")};
+const QStringList kHistoryHeaders{QStringLiteral("Data"),      QStringLiteral("Hora"),     QStringLiteral("Tipo"),
+                                  QStringLiteral("Código"),    QStringLiteral("Nome"),     QStringLiteral("Patrimônio"),
+                                  QStringLiteral("Contrato"),  QStringLiteral("Quantidade"), QStringLiteral("Termo"),
+                                  QStringLiteral("Recibo"),    QStringLiteral("Vida útil"), QStringLiteral("Motivo")};
+const QStringList kKitHeaders{QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("QtKit"),
+                              QStringLiteral("QtPoder")};
+
+} // namespace
+
+EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
+    : QWidget(parent), m_db(db), m_reg(db), m_records(db), m_custody(db), m_lock(session().direitos)
+{
+    setObjectName(QStringLiteral("TForm2000"));
+    setWindowTitle(QStringLiteral("Cadastramento de empregados"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (dm::DataModule3 *dmod = dm::DataModule3::current())
+        m_emp = dmod->dataset(QStringLiteral("TblEmpregados"));
+    if (!m_emp) {
+        m_ownEmp = std::make_unique<dm::Dataset>(db, QStringLiteral("TblEmpregados"), QStringLiteral("empregados"));
+        m_ownEmp->setOrder({QStringLiteral("Matricula")});
+        m_emp = m_ownEmp.get();
+    }
+    if (!m_emp->isOpen()) {
+        QString err;
+        if (!m_emp->open(&err))
+            error(err);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DE EMPREGADOS"), this));
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(m_pages, 3);
+    buildRecordPages();
+    buildListPage();
+    m_itemPages = new QTabWidget(this);
+    m_itemPages->setObjectName(QStringLiteral("PageControl2"));
+    layout->addWidget(m_itemPages, 2);
+    buildItemPages();
+    buildBar();
+    buildNumberPanel();
+    resize(1150, 760);
+
+    connect(m_emp, &dm::Dataset::currentChanged, this, [this] {
+        if (m_emp->state() == dm::State::Browse)
+            loadEmployee();
+    });
+
+    // Opening.
+    const bool multiple = session().parametros.MultiplasEmpresas.trimmed().toUpper() == QLatin1String("S");
+    m_companyBox->setVisible(multiple);
+    if (auto *c = qobject_cast<QComboBox *>(control(QStringLiteral("Empresa")))) {
+        c->clear();
+        if (multiple)
+            for (const QString &e : m_reg.companies())
+                c->addItem(e, e);
+    }
+    control(QStringLiteral("PnSkelvano"))->setVisible(session().leitorBiometrico());
+    if (session().parametros.Pais.trimmed().toUpper() == QLatin1String("PORTUGAL")) {
+        qobject_cast<QLabel *>(control(QStringLiteral("LblTelefone")))->setText(QStringLiteral("Telemóvel"));
+        qobject_cast<QLabel *>(control(QStringLiteral("LblCPF")))->setText(QStringLiteral("NIF"));
+    }
+    fillLookups();
+    // Enter moves on, except in the memo.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            w->installEventFilter(this);
+    if (m_emp->currentIndex() < 0)
+        m_emp->first();
+    loadEmployee();
+    lockWindow();
+    m_pages->setCurrentIndex(0);
+    m_itemPages->setCurrentIndex(0);
+    m_heldPages->setCurrentIndex(0);
+    verItens();
+}
+
+EmployeeRegistryWindow::~EmployeeRegistryWindow()
+{
+    // Losing the focus while the window goes away must not run the field checks.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->blockSignals(true);
+    m_controls.clear();
+}
+
+QWidget *EmployeeRegistryWindow::control(const QString &name) const
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return nullptr;
+}
+
+QLineEdit *EmployeeRegistryWindow::field(const QString &column) const { return qobject_cast<QLineEdit *>(control(column)); }
+
+RowsModel *EmployeeRegistryWindow::heldModel(QChar kind) const { return m_heldModels.value(kind); }
+RowsModel *EmployeeRegistryWindow::kitModel(QChar kind) const { return m_kitModels.value(kind); }
+
+QWidget *EmployeeRegistryWindow::bind(const QString &column, QWidget *w, bool lockable)
+{
+    w->setObjectName(column);
+    m_controls.insert(column, w);
+    m_bound.push_back({column, w, lockable});
+    return w;
+}
+
+QWidget *EmployeeRegistryWindow::withButton(QWidget *w, const QString &name, const QString &registry, const QString &tip)
+{
+    auto *box = new QWidget(w->parentWidget());
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(w, 1);
+    auto *b = new QPushButton(QStringLiteral("..."), box);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_controls.insert(name, b);
+    m_lockedButtons << b;
+    if (!registry.isEmpty()) {
+        b->setProperty("registry", registry);
+        connect(b, &QPushButton::clicked, this, [this, registry] { openRegistry(registry); });
+    }
+    h->addWidget(b);
+    return box;
+}
+
+void EmployeeRegistryWindow::buildRecordPages()
+{
+    // One grid of label/control pairs per page, three pairs a row.
+    struct Page {
+        QWidget *widget;
+        QGridLayout *grid;
+        int row = 0, col = 0;
+    };
+    auto newPage = [this](const QString &title) {
+        auto *w = new QWidget;
+        auto *outer = new QVBoxLayout(w);
+        auto *g = new QGridLayout;
+        outer->addLayout(g);
+        outer->addStretch();
+        m_pages->addTab(w, title);
+        return Page{w, g};
+    };
+    auto place = [this](Page &p, const QString &label, QWidget *w, const QString &labelName = {}) {
+        if (p.col >= 6) {
+            ++p.row;
+            p.col = 0;
+        }
+        auto *l = new QLabel(label, p.widget);
+        if (!labelName.isEmpty()) {
+            l->setObjectName(labelName);
+            m_controls.insert(labelName, l);
+        }
+        p.grid->addWidget(l, p.row, p.col, Qt::AlignRight | Qt::AlignVCenter);
+        p.grid->addWidget(w, p.row, p.col + 1);
+        p.col += 2;
+    };
+    auto edit = [&](Page &p, const QString &column, const QString &label, int maxLength = 0) {
+        auto *e = new QLineEdit(p.widget);
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        bind(column, e);
+        place(p, label, e);
+        return e;
+    };
+    auto date = [&](Page &p, const QString &column, const QString &label) {
+        auto *e = edit(p, column, label, 10);
+        e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+        e->setProperty("date", true);
+        return e;
+    };
+    auto check = [&](Page &p, const QString &column, const QString &text) {
+        auto *b = new QCheckBox(text, p.widget);
+        bind(column, b);
+        if (p.col > 0) {
+            ++p.row;
+            p.col = 0;
+        }
+        p.grid->addWidget(b, p.row, 1, 1, 5);
+        ++p.row;
+        return b;
+    };
+    auto list = [&](Page &p, const QString &column, const QString &label, const QStringList &items) {
+        auto *c = new QComboBox(p.widget);
+        c->addItem(QString(), QString());
+        for (const QString &i : items)
+            c->addItem(i, i);
+        bind(column, c);
+        place(p, label, c);
+        return c;
+    };
+    auto lookup = [&](Page &p, const QString &column, const QString &label, const QString &button, const QString &registry) {
+        auto *c = new QComboBox(p.widget);
+        c->setMinimumWidth(170);
+        bind(column, c);
+        place(p, label, withButton(c, button, registry, QStringLiteral("Cadastro")));
+        return c;
+    };
+
+    // "Dados profissionais".
+    {
+        Page p = newPage(QStringLiteral("Dados profissionais"));
+        auto *number = new QLineEdit(p.widget);
+        number->setMaxLength(8);
+        QFont bold = number->font();
+        bold.setBold(true);
+        number->setFont(bold);
+        bind(QStringLiteral("Matricula"), number);
+        auto *nbox = withButton(number, QStringLiteral("BtnTrocaMatricula"), {}, QStringLiteral("Altera a matrícula"));
+        auto *t = qobject_cast<QPushButton *>(control(QStringLiteral("BtnTrocaMatricula")));
+        t->setText(QStringLiteral("T"));
+        connect(t, &QPushButton::clicked, this, [this] { openNumberChange(); });
+        place(p, QStringLiteral("Matrícula"), nbox);
+        number->installEventFilter(this);
+        connect(number, &QLineEdit::editingFinished, this, [this] { numberLeft(); });
+        m_barcode = new CodeBarcodeView(p.widget, barcode::Symbology::Code128C);
+        m_barcode->setObjectName(QStringLiteral("BarcodeMatricula"));
+        m_controls.insert(m_barcode->objectName(), m_barcode);
+        auto *name = edit(p, QStringLiteral("Nome"), QStringLiteral("Nome"), 60);
+        Q_UNUSED(name);
+        p.col = 6;
+        lookup(p, QStringLiteral("Setor"), QStringLiteral("Setor"), QStringLiteral("BtnSetor"), QStringLiteral("TFrmSetor"));
+        lookup(p, QStringLiteral("Cargo"), QStringLiteral("Cargo"), QStringLiteral("BtnCargo"), QStringLiteral("TFrmCargos"));
+        auto *cbo = new QLineEdit(p.widget);
+        cbo->setReadOnly(true);
+        bind(QStringLiteral("CBO"), cbo, false);
+        place(p, QStringLiteral("CBO"), cbo);
+        lookup(p, QStringLiteral("Encarregado"), QStringLiteral("Encarregado"), QStringLiteral("BtnEncarregado"),
+               QStringLiteral("TFrmEncarregados"));
+        lookup(p, QStringLiteral("Supervisores"), QStringLiteral("Supervisor"), QStringLiteral("BtnSupervisor"),
+               QStringLiteral("TForm7"));
+        lookup(p, QStringLiteral("Turma"), QStringLiteral("Gerência"), QStringLiteral("BtnGerencia"), QStringLiteral("TForm98"));
+        lookup(p, QStringLiteral("Contrato"), QStringLiteral("Contrato"), QStringLiteral("BtnContrato"), QStringLiteral("TForm62"));
+        lookup(p, QStringLiteral("Turno"), QStringLiteral("Turno"), QStringLiteral("BtnTurno"), QStringLiteral("TForm87"));
+        auto *kit = lookup(p, QStringLiteral("kitvincula"), QStringLiteral("Kit utilizado"), QStringLiteral("BtnDesvinculaKit"), {});
+        auto *unbind = qobject_cast<QPushButton *>(control(QStringLiteral("BtnDesvinculaKit")));
+        unbind->setText(QStringLiteral("X"));
+        unbind->setToolTip(QStringLiteral("Desvincula o kit"));
+        connect(unbind, &QPushButton::clicked, this, [this] { unbindKit(); });
+        connect(kit, &QComboBox::activated, this, [this] {
+            writeFieldsToDataset();
+            verKit();
+        });
+        date(p, QStringLiteral("Dt_Admissao"), QStringLiteral("Dt Admissão"));
+        date(p, QStringLiteral("Dt_Demissao"), QStringLiteral("Dt demissão"));
+        check(p, QStringLiteral("somentekit"), QStringLiteral("Entrega restrita ao kit?"));
+        check(p, QStringLiteral("Inativo"), QStringLiteral("Inativo devido a licença médica ou outrro afastamento do trabalho"));
+
+        m_companyBox = new QGroupBox(QStringLiteral("Empresa em que o empregado é registrado"), p.widget);
+        m_companyBox->setObjectName(QStringLiteral("GbEmpresa"));
+        auto *cb = new QVBoxLayout(m_companyBox);
+        auto *company = new QComboBox(m_companyBox);
+        bind(QStringLiteral("Empresa"), company);
+        cb->addWidget(company);
+        p.grid->addWidget(m_companyBox, ++p.row, 0, 1, 6);
+
+        // The photo at the right.
+        auto *photoBox = new QVBoxLayout;
+        m_photo = new QLabel(p.widget);
+        m_photo->setObjectName(QStringLiteral("FotoImagem"));
+        m_photo->setFixedSize(120, 140);
+        m_photo->setFrameShape(QFrame::Box);
+        m_photo->setAlignment(Qt::AlignCenter);
+        m_photo->setScaledContents(true);
+        m_controls.insert(m_photo->objectName(), m_photo);
+        photoBox->addWidget(m_photo);
+        auto *take = new QPushButton(QStringLiteral("Foto"), p.widget);
+        take->setObjectName(QStringLiteral("BtnFoto"));
+        take->setToolTip(QStringLiteral("Utilize imagens na proporção de 3x4 em baixa resolução com tamanho até 30 kb."));
+        take->setProperty("registry", QStringLiteral("TForm117"));
+        connect(take, &QPushButton::clicked, this, [this] { takePhoto(); });
+        m_controls.insert(take->objectName(), take);
+        m_lockedButtons << take;
+        photoBox->addWidget(take);
+        auto *remove = new QPushButton(QStringLiteral("Remove foto"), p.widget);
+        remove->setObjectName(QStringLiteral("BtnRemoveFoto"));
+        connect(remove, &QPushButton::clicked, this, [this] { clearPhoto(); });
+        m_controls.insert(remove->objectName(), remove);
+        m_lockedButtons << remove;
+        photoBox->addWidget(remove);
+        photoBox->addWidget(m_barcode);
+        photoBox->addStretch();
+        p.grid->addLayout(photoBox, 0, 7, 8, 1);
+    }
+    // "Dados cadastrais".
+    {
+        Page p = newPage(QStringLiteral("Dados cadastrais"));
+        check(p, QStringLiteral("Autorizador"), QStringLiteral("É autorizador (liberar entregas) ?"));
+        // The signature code is a secret: never read back into the edit, stored hashed.
+        m_signature = new QLineEdit(p.widget);
+        m_signature->setObjectName(QStringLiteral("AssinaturaDigital"));
+        m_signature->setEchoMode(QLineEdit::Password);
+        m_signature->setMaxLength(40);
+        m_controls.insert(m_signature->objectName(), m_signature);
+        m_signature->installEventFilter(this);
+        place(p, QStringLiteral("Assinatura digital"), m_signature);
+    }
+    // "Dados de endereçamento".
+    {
+        Page p = newPage(QStringLiteral("Dados de endereçamento"));
+        edit(p, QStringLiteral("Endereco"), QStringLiteral("Endereço"), 50);
+        edit(p, QStringLiteral("NumCasa"), QStringLiteral("Número"), 9)->setProperty("integer", true);
+        edit(p, QStringLiteral("Bairro"), QStringLiteral("Bairro"), 50);
+        edit(p, QStringLiteral("Cidade"), QStringLiteral("Cidade"), 50);
+        auto *uf = edit(p, QStringLiteral("Estado"), QStringLiteral("UF"), 2);
+        connect(uf, &QLineEdit::textEdited, uf, [uf](const QString &t) {
+            if (t != t.toUpper())
+                uf->setText(t.toUpper());
+        });
+        edit(p, QStringLiteral("Cep"), QStringLiteral("Cep"), 9);
+        auto *phone = new QLineEdit(p.widget);
+        phone->setMaxLength(25);
+        bind(QStringLiteral("Telefone"), phone);
+        place(p, QStringLiteral("Telefone"), phone, QStringLiteral("LblTelefone"));
+        edit(p, QStringLiteral("Celular"), QStringLiteral("Celular"), 20);
+        list(p, QStringLiteral("TipoTelefone"), QStringLiteral("Tipo"),
+             {QStringLiteral("PRÓPRIO"), QStringLiteral("ALUGADO"), QStringLiteral("CEDIDO")});
+        auto *mail = new QLineEdit(p.widget);
+        mail->setMaxLength(100);
+        bind(QStringLiteral("Email"), mail);
+        auto *mbox = withButton(mail, QStringLiteral("BtnEmail"), {}, QStringLiteral("Envia e-mail"));
+        m_lockedButtons.removeAll(control(QStringLiteral("BtnEmail")));
+        connect(qobject_cast<QPushButton *>(control(QStringLiteral("BtnEmail"))), &QPushButton::clicked, this,
+                [this] { sendMail(); });
+        place(p, QStringLiteral("E-mail"), mbox);
+        date(p, QStringLiteral("DataUEmail"), QStringLiteral("Dt Últ e-mail enviado"));
+        auto *alerts = new QGroupBox(QStringLiteral("Envia e-mail alerta para:"), p.widget);
+        auto *ah = new QHBoxLayout(alerts);
+        for (const auto &[column, text] : {std::pair{QStringLiteral("EnviaEmail"), QStringLiteral("Empregado")},
+                                           std::pair{QStringLiteral("egerente"), QStringLiteral("Gerente")},
+                                           std::pair{QStringLiteral("esupervisor"), QStringLiteral("Supervisor")},
+                                           std::pair{QStringLiteral("eencarregado"), QStringLiteral("Encarregado")}}) {
+            auto *b = new QCheckBox(text, alerts);
+            bind(column, b);
+            ah->addWidget(b);
+        }
+        p.grid->addWidget(alerts, ++p.row, 0, 1, 6);
+    }
+    // "Documentação".
+    {
+        Page p = newPage(QStringLiteral("Documentação"));
+        edit(p, QStringLiteral("RG"), QStringLiteral("RG"), 15);
+        edit(p, QStringLiteral("ExpRG"), QStringLiteral("Expedidor"), 6);
+        date(p, QStringLiteral("DtEmitRG"), QStringLiteral("Dt Expedição"));
+        auto *cpf = new QLineEdit(p.widget);
+        cpf->setMaxLength(14);
+        bind(QStringLiteral("CPF"), cpf);
+        place(p, QStringLiteral("CPF nº "), cpf, QStringLiteral("LblCPF"));
+        edit(p, QStringLiteral("CartTrabalho"), QStringLiteral("Carteira de trabalho"), 18);
+        edit(p, QStringLiteral("SerieTrabalho"), QStringLiteral("Série"), 10);
+        edit(p, QStringLiteral("PIS"), QStringLiteral("PIS"), 14);
+        edit(p, QStringLiteral("Pai"), QStringLiteral("Pai"), 50);
+        edit(p, QStringLiteral("Mae"), QStringLiteral("Mãe"), 50);
+    }
+    // "Medidas".
+    {
+        Page p = newPage(QStringLiteral("Medidas"));
+        edit(p, QStringLiteral("NCalca"), QStringLiteral("Calça"), 6);
+        edit(p, QStringLiteral("NCamisa"), QStringLiteral("Camisa"), 6);
+        edit(p, QStringLiteral("NBota"), QStringLiteral("Calçado"), 6);
+        edit(p, QStringLiteral("GuardaPO"), QStringLiteral("Guarda Pó/Jaleco"), 4);
+        edit(p, QStringLiteral("Macacao"), QStringLiteral("Macacão"), 5);
+        decimalKeys(edit(p, QStringLiteral("Altura"), QStringLiteral("Altura (m)"), 8));
+        decimalKeys(edit(p, QStringLiteral("Peso"), QStringLiteral("Peso (Kg)"), 8));
+        check(p, QStringLiteral("Acuidade"), QStringLiteral("Usa óculos para correção visual"));
+    }
+    // "Outras informações".
+    {
+        Page p = newPage(QStringLiteral("Outras informações"));
+        check(p, QStringLiteral("PossuiDef"), QStringLiteral("Possui deficiência?"));
+        edit(p, QStringLiteral("DescreDef"), QStringLiteral("Qual deficiência ?"), 60);
+        list(p, QStringLiteral("Escolaridade"), QStringLiteral("Escolaridade"), escolaridades());
+        list(p, QStringLiteral("EstadoCivil"), QStringLiteral("Estado civil"), estadosCivis());
+        list(p, QStringLiteral("GrupoSangue"), QStringLiteral("Grupo sanguíneo"), gruposSangue());
+        date(p, QStringLiteral("DtNascimento"), QStringLiteral("Dt nascimento"));
+        edit(p, QStringLiteral("Observacao"), QStringLiteral("Observação"), 60);
+        auto *acc = new QLabel(QStringLiteral("Em caso de acidente avisar para..."), p.widget);
+        p.grid->addWidget(acc, ++p.row, 0, 1, 6);
+        ++p.row;
+        p.col = 0;
+        edit(p, QStringLiteral("ContatoAci"), QStringLiteral("Contato"), 50);
+        edit(p, QStringLiteral("TelefoneAci"), QStringLiteral("Telefone"), 25);
+        edit(p, QStringLiteral("CelularAci"), QStringLiteral("Celular"), 20);
+        edit(p, QStringLiteral("Hora_Entrada"), QStringLiteral("Hora entrada"), 5);
+        edit(p, QStringLiteral("Hora_Saida"), QStringLiteral("Hora saída"), 5);
+        edit(p, QStringLiteral("Chapeira"), QStringLiteral("Chapeira (registro do ponto)"), 10);
+        decimalKeys(edit(p, QStringLiteral("Salario"), QStringLiteral("Salário"), 14));
+    }
+    // "Histórico funcional".
+    {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        auto *memo = new QPlainTextEdit(w);
+        bind(QStringLiteral("Historico"), memo);
+        v->addWidget(memo);
+        m_pages->addTab(w, QStringLiteral("Histórico funcional"));
+    }
+}
+
+void EmployeeRegistryWindow::buildListPage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *situation = new QGroupBox(page);
+    auto *sh = new QHBoxLayout(situation);
+    m_situation = new QButtonGroup(this);
+    int i = 0;
+    for (const QString &t : {QStringLiteral("Ativos e desligados"), QStringLiteral("Somente ativos"),
+                             QStringLiteral("Somente desligados")}) {
+        auto *r = new QRadioButton(t, situation);
+        r->setObjectName(QStringLiteral("Situacao") + QString::number(i));
+        m_controls.insert(r->objectName(), r);
+        m_situation->addButton(r, i++);
+        sh->addWidget(r);
+    }
+    sh->addStretch();
+    m_situation->button(0)->setChecked(true);
+    connect(m_situation, &QButtonGroup::idClicked, this, [this](int id) { setSituation(id); });
+    v->addWidget(situation);
+
+    m_listModel = new dm::DatasetModel(m_emp, this);
+    const QStringList cols{QStringLiteral("Matricula"), QStringLiteral("Nome"), QStringLiteral("Cargo"), QStringLiteral("Setor")};
+    m_listModel->setColumns(cols);
+    m_listModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("Matrícula"));
+    auto *view = new QTableView(page);
+    view->setObjectName(QStringLiteral("GridEmpregados"));
+    view->setModel(m_listModel);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setColumnWidth(1, 320);
+    connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        postPending(false);
+        m_emp->moveTo(i.row());
+        verItens();
+    });
+    connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        postPending(false);
+        m_emp->moveTo(i.row());
+        m_pages->setCurrentIndex(0);
+        verItens();
+        lockWindow();
+    });
+    v->addWidget(view);
+    m_controls.insert(view->objectName(), view);
+    m_pages->addTab(page, QStringLiteral("Empregados cadastrados"));
+}
+
+void EmployeeRegistryWindow::buildItemPages()
+{
+    // "Em poder": one grid per kind.
+    m_heldPages = new QTabWidget;
+    m_heldPages->setObjectName(QStringLiteral("PageControlPoder"));
+    for (const ItemKind *k : {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()}) {
+        auto *model = new RowsModel(kHeldHeaders, this);
+        model->setRightAligned(9);
+        m_heldModels.insert(k->letter, model);
+        auto *grid = makeGrid(model, m_heldPages);
+        grid->setObjectName(QStringLiteral("GridPoder") + k->letter);
+        m_heldPages->addTab(grid, k->letter == QLatin1Char('I') ? QStringLiteral("Itens diversos")
+                                  : k->letter == QLatin1Char('E') ? QStringLiteral("EPIs")
+                                                                  : QStringLiteral("Ferramentas"));
+    }
+    m_itemPages->addTab(m_heldPages, QStringLiteral("Em poder"));
+
+    m_historyModel = new RowsModel(kHistoryHeaders, this);
+    m_historyModel->setRightAligned(7);
+    auto *hist = makeGrid(m_historyModel, m_itemPages);
+    hist->setObjectName(QStringLiteral("GridHistorico"));
+    m_itemPages->addTab(hist, QStringLiteral("Histórico de entregas"));
+
+    auto *kitPage = new QWidget;
+    auto *kv = new QHBoxLayout(kitPage);
+    for (const auto &[k, title] : {std::pair{&itemkind::epis(), QStringLiteral("Kit EPIs para o empregado")},
+                                   std::pair{&itemkind::tools(), QStringLiteral("Kit Ferramentas para o empregado")},
+                                   std::pair{&itemkind::miscellaneous(), QStringLiteral("Kit Itens diversos para o empregado")}}) {
+        auto *box = new QGroupBox(title, kitPage);
+        auto *bv = new QVBoxLayout(box);
+        auto *model = new RowsModel(kKitHeaders, this);
+        model->setRightAligned(2);
+        model->setRightAligned(3);
+        m_kitModels.insert(k->letter, model);
+        auto *grid = makeGrid(model, box);
+        grid->setObjectName(QStringLiteral("GridKit") + k->letter);
+        bv->addWidget(grid);
+        kv->addWidget(box);
+    }
+    m_itemPages->addTab(kitPage, QStringLiteral("Kit"));
+}
+
+void EmployeeRegistryWindow::buildBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("bar"));
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto add = [&](const QString &caption, const QString &name, auto slot, QWidget *parent = nullptr, QBoxLayout *into = nullptr) {
+        auto *b = new QPushButton(caption, parent ? parent : bar);
+        b->setObjectName(name);
+        m_controls.insert(name, b);
+        connect(b, &QPushButton::clicked, this, slot);
+        (into ? into : h)->addWidget(b);
+        return b;
+    };
+    add(QStringLiteral("Novo"), QStringLiteral("BtnNovo"), [this] { novo(); });
+    m_lockButton = add(kDestrava, QStringLiteral("sBitBtn22"), [this] { toggleLock(); });
+    add(QStringLiteral("Excluir"), QStringLiteral("BtnExcluir"), [this] { exclui(); });
+    add(QStringLiteral("Mostra"), QStringLiteral("BtnMostra"), [this] { mostra(); });
+    add(QStringLiteral("Localizar"), QStringLiteral("BtnLocalizar"), [this] { localizar(); });
+    m_orderButton = add(QStringLiteral("Ordem NOME"), QStringLiteral("BtnOrdem"), [this] { toggleOrder(); });
+    // The navigator.
+    for (const auto &[caption, name, step] : {std::tuple{"|<", "NavPrimeiro", -2}, std::tuple{"<", "NavAnterior", -1},
+                                              std::tuple{">", "NavProximo", 1}, std::tuple{">|", "NavUltimo", 2}})
+        add(QString::fromLatin1(caption), QString::fromLatin1(name), [this, s = step] { navigate(s); })
+            ->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    add(QStringLiteral("Grava"), QStringLiteral("NavGrava"), [this] { grava(); });
+    add(QStringLiteral("Cancela"), QStringLiteral("NavCancela"), [this] { cancela(); });
+    // Windows of the reports and badges, once they exist.
+    for (const auto &[caption, name, window] : {std::tuple{"Ficha", "BtnFicha", "TForm2000.Ficha"},
+                                                std::tuple{"Emite crachá", "BtnCracha", "TForm95"},
+                                                std::tuple{"Bloqueio de itens", "BtnBloqueio", "TForm152"}}) {
+        const QString w = QString::fromLatin1(window);
+        auto *b = add(QString::fromUtf8(caption), QString::fromLatin1(name), [this, w] {
+            const QString number = currentNumber();
+            postPending(false);
+            session().MatriculaAtual = number;
+            openWindow(w);
+            moveToNumber(number);
+            verItens();
+        });
+        b->setProperty("registry", w);
+    }
+    // The biometric panel.
+    auto *bio = new QGroupBox(QStringLiteral("Skelvano"), bar);
+    bio->setObjectName(QStringLiteral("PnSkelvano"));
+    m_controls.insert(bio->objectName(), bio);
+    auto *bh = new QHBoxLayout(bio);
+    bh->setContentsMargins(4, 0, 4, 0);
+    auto *autoriza = add(QStringLiteral("Autorização"), QStringLiteral("BtnAutorizacao"), [this] {
+        session().MatriculaAtual = currentNumber();
+        openWindow(QStringLiteral("TForm2000.Autorizacao"));
+    }, bio, bh);
+    autoriza->setProperty("registry", QStringLiteral("TForm2000.Autorizacao"));
+    m_lockedButtons << autoriza;
+    add(QStringLiteral("Skelvano (INSERT)"), QStringLiteral("BtnSkelvano"), [this] { enrol(); }, bio, bh);
+    add(QStringLiteral("Consulta"), QStringLiteral("BtnConsulta"), [this] { identify(); }, bio, bh);
+    h->addWidget(bio);
+    h->addStretch();
+    add(QStringLiteral("Fecha"), QStringLiteral("BtnFecha"), [this] { close(); });
+    layout()->addWidget(bar);
+}
+
+void EmployeeRegistryWindow::buildNumberPanel()
+{
+    m_numberPanel = new QFrame(this);
+    m_numberPanel->setObjectName(QStringLiteral("PnTroca"));
+    m_numberPanel->setFrameShape(QFrame::Panel);
+    m_numberPanel->setFrameShadow(QFrame::Raised);
+    m_numberPanel->setAutoFillBackground(true);
+    m_controls.insert(m_numberPanel->objectName(), m_numberPanel);
+    auto *v = new QVBoxLayout(m_numberPanel);
+    auto *title = new QLabel(QStringLiteral("ALTERA MATRÍCULA"), m_numberPanel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    v->addWidget(title);
+    auto *g = new QGridLayout;
+    auto *before = new QLineEdit(m_numberPanel);
+    before->setObjectName(QStringLiteral("MatriculaAntes"));
+    before->setReadOnly(true);
+    m_controls.insert(before->objectName(), before);
+    auto *after = new QLineEdit(m_numberPanel);
+    after->setObjectName(QStringLiteral("NovaMatricula"));
+    after->setMaxLength(8);
+    m_controls.insert(after->objectName(), after);
+    g->addWidget(new QLabel(QStringLiteral("Matrícula antes"), m_numberPanel), 0, 0);
+    g->addWidget(before, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Nova matrícula"), m_numberPanel), 1, 0);
+    g->addWidget(after, 1, 1);
+    v->addLayout(g);
+    auto *h = new QHBoxLayout;
+    auto *alter = new QPushButton(QStringLiteral("Altera"), m_numberPanel);
+    alter->setObjectName(QStringLiteral("BtnAltera"));
+    m_controls.insert(alter->objectName(), alter);
+    connect(alter, &QPushButton::clicked, this, [this] { applyNumberChange(); });
+    auto *close = new QPushButton(QStringLiteral("Fecha"), m_numberPanel);
+    close->setObjectName(QStringLiteral("BtnFechaTroca"));
+    m_controls.insert(close->objectName(), close);
+    connect(close, &QPushButton::clicked, m_numberPanel, &QWidget::hide);
+    h->addWidget(alter);
+    h->addWidget(close);
+    v->addLayout(h);
+    m_numberPanel->hide();
+}
+
+void EmployeeRegistryWindow::fillLookups()
+{
+    using L = employees::EmployeeRegistry::Lookup;
+    const QList<QPair<QString, L>> lists{{QStringLiteral("Setor"), L::Setor},
+                                         {QStringLiteral("Cargo"), L::Cargo},
+                                         {QStringLiteral("Encarregado"), L::Encarregado},
+                                         {QStringLiteral("Supervisores"), L::Supervisores},
+                                         {QStringLiteral("Turma"), L::Gerencia},
+                                         {QStringLiteral("Contrato"), L::Contrato},
+                                         {QStringLiteral("kitvincula"), L::Kit}};
+    for (const auto &[column, which] : lists) {
+        auto *c = qobject_cast<QComboBox *>(control(column));
+        const QString keep = widgetText(c);
+        c->clear();
+        c->addItem(QString(), QString());
+        for (const QString &v : m_reg.lookup(which))
+            c->addItem(v, v);
+        setWidgetText(c, keep);
+    }
+    if (auto *t = qobject_cast<QComboBox *>(control(QStringLiteral("Turno")))) {
+        const QString keep = widgetText(t);
+        t->clear();
+        t->addItem(QString(), QString());
+        for (const auto &[turno, descricao] : m_reg.shifts())
+            t->addItem(descricao.isEmpty() ? turno : descricao, turno);
+        setWidgetText(t, keep);
+    }
+}
+
+QString EmployeeRegistryWindow::currentNumber() const
+{
+    if (!m_emp || m_emp->state() == dm::State::Inactive || m_emp->isEmpty())
+        return QString();
+    return m_emp->value(QStringLiteral("Matricula")).toString();
+}
+
+void EmployeeRegistryWindow::loadEmployee()
+{
+    for (const Bound &b : std::as_const(m_bound)) {
+        const int idx = m_emp->fieldIndex(b.column);
+        setWidgetText(b.widget, idx >= 0 && !m_emp->isEmpty() ? m_emp->value(idx) : QVariant());
+    }
+    m_signature->clear();
+    const QString number = currentNumber();
+    m_barcode->setCode(number);
+    // Only the current employee's photo is read.
+    QPixmap px;
+    if (!number.isEmpty() && m_emp->state() != dm::State::Insert)
+        px.loadFromData(m_emp->blob(QStringLiteral("Foto")));
+    if (px.isNull())
+        m_photo->clear();
+    else
+        m_photo->setPixmap(px);
+}
+
+bool EmployeeRegistryWindow::writeFieldsToDataset()
+{
+    if (m_emp->state() == dm::State::Inactive)
+        return false;
+    if (m_emp->state() == dm::State::Browse && m_emp->isEmpty())
+        return false;
+    for (const Bound &b : std::as_const(m_bound)) {
+        const int idx = m_emp->fieldIndex(b.column);
+        if (idx < 0 || !b.lockable)
+            continue;
+        const dm::FieldDef &f = m_emp->fields().at(idx);
+        if (f.kind != dm::FieldKind::Stored || b.column == QLatin1String("Matricula"))
+            continue;
+        const QString text = widgetText(b.widget);
+        const QVariant cur = m_emp->value(idx);
+        QVariant v = text;
+        bool same = false;
+        switch (f.type) {
+        case dm::FieldType::Integer:
+            v = text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().toInt());
+            same = (cur.isNull() && v.isNull()) || (!cur.isNull() && !v.isNull() && cur.toInt() == v.toInt());
+            break;
+        case dm::FieldType::Float:
+        case dm::FieldType::Money:
+            v = text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().toDouble());
+            same = (cur.isNull() && v.isNull())
+                || (!cur.isNull() && !v.isNull() && qFuzzyCompare(1 + cur.toDouble(), 1 + v.toDouble()));
+            break;
+        case dm::FieldType::Date: {
+            const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            v = d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+            same = cur.toDate() == d || (!cur.toDate().isValid() && !d.isValid());
+            break;
+        }
+        default:
+            same = cur.toString() == text;
+        }
+        if (same)
+            continue;
+        if (m_emp->state() == dm::State::Browse && !m_emp->edit())
+            return false;
+        m_emp->setValue(b.column, v);
+    }
+    return true;
+}
+
+bool EmployeeRegistryWindow::postPending(bool showError)
+{
+    if (m_emp->state() == dm::State::Inactive)
+        return false;
+    writeFieldsToDataset();
+    if (m_emp->state() == dm::State::Browse)
+        return true;
+    if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty()) {
+        m_emp->cancel(); // a new row never given a number
+        return false;
+    }
+    const dm::PostResult r = m_emp->post();
+    if (r == dm::PostResult::Failed && showError && !dm::DataModule3::current())
+        error(m_emp->lastErrorText());
+    if (r != dm::PostResult::Posted && m_emp->state() != dm::State::Browse)
+        m_emp->cancel();
+    return r == dm::PostResult::Posted;
+}
+
+void EmployeeRegistryWindow::applyLock()
+{
+    const bool open = !m_lock.locked();
+    for (const Bound &b : std::as_const(m_bound))
+        if (b.lockable)
+            setEditable(b.widget, open);
+    setEditable(m_signature, open);
+    for (QWidget *w : std::as_const(m_lockedButtons)) {
+        bool on = open;
+        if (w->property("registry").isValid())
+            on = on && windowRegistry().contains(w->property("registry").toString());
+        w->setEnabled(on);
+    }
+    for (const QString &n : {QStringLiteral("BtnFicha"), QStringLiteral("BtnCracha"), QStringLiteral("BtnBloqueio")})
+        if (QWidget *b = control(n))
+            b->setEnabled(windowRegistry().contains(b->property("registry").toString()));
+    m_lockButton->setText(m_lock.caption());
+}
+
+void EmployeeRegistryWindow::lockWindow()
+{
+    m_lock.lock();
+    applyLock();
+}
+
+void EmployeeRegistryWindow::toggleLock()
+{
+    m_lock.toggle([this] { return login::DideduzovAdmin(m_db); });
+    applyLock();
+    if (!m_lock.locked() && m_pages->currentIndex() == 0)
+        field(QStringLiteral("Matricula"))->setFocus();
+}
+
+bool EmployeeRegistryWindow::moveToNumber(const QString &matricula)
+{
+    if (matricula.isEmpty())
+        return false;
+    const bool found = m_emp->locate({QStringLiteral("Matricula")}, {matricula});
+    loadEmployee();
+    return found;
+}
+
+void EmployeeRegistryWindow::novo()
+{
+    postPending(false);
+    m_pages->setCurrentIndex(0);
+    m_lock.unlock();
+    applyLock();
+    if (m_emp->state() != dm::State::Insert) {
+        if (!m_emp->insert()) {
+            error(m_emp->lastErrorText());
+            return;
+        }
+        for (const QString &c : {QStringLiteral("Acuidade"), QStringLiteral("Inativo"), QStringLiteral("Autorizador"),
+                                 QStringLiteral("EnviaEmail"), QStringLiteral("egerente"), QStringLiteral("eencarregado"),
+                                 QStringLiteral("esupervisor")})
+            m_emp->setValue(c, kN);
+        const QString company = m_reg.firstCompany();
+        if (!company.isEmpty())
+            m_emp->setValue(QStringLiteral("Empresa"), company);
+    }
+    loadEmployee();
+    verItens();
+    m_numberOnEntry.clear();
+    field(QStringLiteral("Matricula"))->setFocus();
+}
+
+void EmployeeRegistryWindow::numberEntered() { m_numberOnEntry = currentNumber(); }
+
+void EmployeeRegistryWindow::numberLeft()
+{
+    if (m_inNumberRule)
+        return;
+    m_inNumberRule = true;
+    auto *edit = field(QStringLiteral("Matricula"));
+    const bool inserting = m_emp->state() == dm::State::Insert;
+    const employees::NumberEntry r = m_reg.numberLeft(m_numberOnEntry, edit->text(), inserting);
+    switch (r.outcome) {
+    case employees::NumberEntry::Cancel:
+        if (m_emp->state() != dm::State::Browse) {
+            m_emp->cancel();
+            if (inserting)
+                lockWindow(); // "Novo" unlocked it; that must not reach an existing employee
+        }
+        loadEmployee();
+        verItens();
+        break;
+    case employees::NumberEntry::Unchanged:
+        edit->setText(r.matricula);
+        break;
+    case employees::NumberEntry::PutBack:
+        edit->setText(r.matricula);
+        break;
+    case employees::NumberEntry::Taken:
+        session().MatriculaAtual = r.matricula;
+        warn(employees::kMatriculaJaCadastrada);
+        m_emp->cancel();
+        moveToNumber(r.matricula);
+        lockWindow();
+        verItens();
+        break;
+    case employees::NumberEntry::Accept:
+        session().MatriculaAtual = r.matricula;
+        edit->setText(r.matricula);
+        m_emp->setValue(QStringLiteral("Matricula"), r.matricula);
+        m_barcode->setCode(r.matricula);
+        m_numberOnEntry = r.matricula;
+        verItens();
+        break;
+    }
+    m_inNumberRule = false;
+}
+
+void EmployeeRegistryWindow::signatureLeft()
+{
+    const QString code = m_signature->text();
+    if (code.trimmed().isEmpty() || m_emp->isEmpty())
+        return;
+    const QString number = currentNumber();
+    if (m_reg.signatureTaken(number, code)) {
+        warn(employees::kEscolhaOutraSenha);
+        m_signature->clear();
+        applyLock();
+        return;
+    }
+    // A new employee is saved first: the code is stored on his row.
+    if (m_emp->state() == dm::State::Insert && !postPending(true)) {
+        applyLock();
+        return;
+    }
+    QString err;
+    switch (m_reg.setSignature(number, code, &err)) {
+    case employees::EmployeeRegistry::Signature::Stored:
+        break;
+    case employees::EmployeeRegistry::Signature::Taken:
+        warn(employees::kEscolhaOutraSenha);
+        break;
+    case employees::EmployeeRegistry::Signature::Failed:
+        error(err);
+        break;
+    }
+    m_signature->clear();
+    applyLock();
+}
+
+void EmployeeRegistryWindow::mostra()
+{
+    postPending(false);
+    const QString number = currentNumber();
+    session().MatriculaAtual = number;
+    pickers::chooseRegisteredEmployee(m_db, this);
+    if (!moveToNumber(session().MatriculaAtual))
+        moveToNumber(number);
+    verItens();
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::localizar()
+{
+    postPending(false);
+    QString answer;
+    if (Prompt::current().getText(QStringLiteral("Tavelmor"), QStringLiteral("Digite a matrícula do empregado :"), &answer,
+                                  false)) {
+        setOrder(false);
+        const QString found = m_reg.localizar(answer);
+        if (found.isEmpty() || !moveToNumber(found))
+            warn(employees::kFuncionarioNaoExiste);
+    }
+    verItens();
+    m_pages->setCurrentIndex(0);
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::setOrder(bool byName)
+{
+    m_byName = byName;
+    m_orderButton->setText(byName ? QStringLiteral("Ordem MATRÍCULA") : QStringLiteral("Ordem NOME"));
+    const QString number = currentNumber();
+    m_emp->setOrder({byName ? QStringLiteral("Nome") : QStringLiteral("Matricula")});
+    m_emp->refresh();
+    moveToNumber(number);
+}
+
+void EmployeeRegistryWindow::toggleOrder()
+{
+    postPending(false);
+    lockWindow();
+    setOrder(!m_byName);
+}
+
+void EmployeeRegistryWindow::setSituation(int which)
+{
+    postPending(false);
+    if (m_situation->button(which))
+        m_situation->button(which)->setChecked(true);
+    const QString number = currentNumber();
+    if (which == 1)
+        m_emp->setRowFilter([] { return dm::Dataset::RowCondition{QStringLiteral("Dt_Demissao IS NULL"), {}}; });
+    else if (which == 2)
+        m_emp->setRowFilter([] { return dm::Dataset::RowCondition{QStringLiteral("Dt_Demissao IS NOT NULL"), {}}; });
+    else
+        m_emp->setRowFilter({});
+    m_emp->refresh();
+    if (!moveToNumber(number))
+        m_emp->first();
+    loadEmployee();
+    verItens();
+}
+
+void EmployeeRegistryWindow::grava()
+{
+    postPending(true);
+    loadEmployee();
+    verItens();
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::cancela()
+{
+    if (m_emp->state() != dm::State::Browse)
+        m_emp->cancel();
+    loadEmployee();
+    verItens();
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::navigate(int step)
+{
+    postPending(false);
+    switch (step) {
+    case -2: m_emp->first(); break;
+    case -1: m_emp->prior(); break;
+    case 1: m_emp->next(); break;
+    default: m_emp->last(); break;
+    }
+    loadEmployee();
+    verItens();
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::exclui()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty() || m_emp->state() == dm::State::Insert)
+        return;
+    postPending(false);
+    verItens();
+    lockWindow();
+    if (ask(QStringLiteral("Deseja realmente apagar a Matrícula ") + number + QStringLiteral(" ?"))) {
+        QString err;
+        switch (m_records.deleteEmployee(number, &err)) {
+        case employees::EmployeeRecords::DeleteOutcome::Deleted:
+            m_emp->refresh();
+            orgwin::refreshDatasets({QStringLiteral("bloqueio")});
+            break;
+        case employees::EmployeeRecords::DeleteOutcome::Restricted:
+            warn(employees::kRestricaoExclusao);
+            break;
+        case employees::EmployeeRecords::DeleteOutcome::NotFound:
+            m_emp->refresh();
+            break;
+        case employees::EmployeeRecords::DeleteOutcome::Failed:
+            error(err.isEmpty() ? employees::kRestricaoExclusao : err);
+            break;
+        }
+    }
+    loadEmployee();
+    verItens();
+    lockWindow();
+}
+
+void EmployeeRegistryWindow::openNumberChange()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty() || m_emp->state() == dm::State::Insert)
+        return;
+    qobject_cast<QLineEdit *>(control(QStringLiteral("MatriculaAntes")))->setText(number);
+    qobject_cast<QLineEdit *>(control(QStringLiteral("NovaMatricula")))->setText(number);
+    m_numberPanel->adjustSize();
+    m_numberPanel->resize(qMax(m_numberPanel->width(), 320), m_numberPanel->height());
+    m_numberPanel->move((width() - m_numberPanel->width()) / 2, qMax(10, (height() - m_numberPanel->height()) / 3));
+    m_numberPanel->show();
+    m_numberPanel->raise();
+}
+
+void EmployeeRegistryWindow::applyNumberChange()
+{
+    auto *beforeEdit = qobject_cast<QLineEdit *>(control(QStringLiteral("MatriculaAntes")));
+    auto *afterEdit = qobject_cast<QLineEdit *>(control(QStringLiteral("NovaMatricula")));
+    const QString before = beforeEdit->text();
+    if (afterEdit->text() == before) {
+        m_numberPanel->hide();
+        return;
+    }
+    const QString after = NormalizaMatricula(afterEdit->text());
+    afterEdit->setText(after);
+    if (after == before) {
+        m_numberPanel->hide();
+        return;
+    }
+    if (!ask(QStringLiteral("Deseja realmente trocar a Matrícula ") + before + QStringLiteral(" por ") + after
+             + QStringLiteral("?"))) {
+        m_numberPanel->hide();
+        return;
+    }
+    // Pending changes of the employee are saved first; the change itself is one transaction.
+    postPending(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const employees::NumberChange r = m_records.changeNumber(before, after);
+    QApplication::restoreOverrideCursor();
+    switch (r.outcome) {
+    case employees::NumberChange::Duplicate:
+        warn(employees::kMatriculaJaCadastrada);
+        moveToNumber(r.depois);
+        lockWindow(); // another employee is current now
+        break;
+    case employees::NumberChange::Changed:
+        m_emp->refresh();
+        orgwin::refreshDatasets({QStringLiteral("bloqueio"), QStringLiteral("bancoimagens"), QStringLiteral("cracha")});
+        session().MatriculaAtual = r.depois;
+        moveToNumber(r.depois);
+        break;
+    case employees::NumberChange::NotFound:
+        m_emp->refresh();
+        break;
+    case employees::NumberChange::Failed:
+        error(r.error.isEmpty() ? QStringLiteral("Troca de matrícula não realizada.") : r.error);
+        break;
+    case employees::NumberChange::Unchanged:
+        break;
+    }
+    m_numberPanel->hide();
+    loadEmployee();
+    verItens();
+}
+
+void EmployeeRegistryWindow::unbindKit()
+{
+    if (m_emp->isEmpty())
+        return;
+    if (m_emp->state() == dm::State::Browse)
+        m_emp->edit();
+    m_emp->setValue(QStringLiteral("kitvincula"), QVariant(QMetaType(QMetaType::QString)));
+    setWidgetText(control(QStringLiteral("kitvincula")), QString());
+    postPending(true);
+    loadEmployee();
+    verItens();
+}
+
+void EmployeeRegistryWindow::clearPhoto()
+{
+    if (m_emp->isEmpty())
+        return;
+    if (!ask(QStringLiteral("Deseja realmente excluir a imagem do ") + m_emp->value(QStringLiteral("Nome")).toString()
+             + QStringLiteral(" ?")))
+        return;
+    writeFieldsToDataset();
+    if (m_emp->state() == dm::State::Browse)
+        m_emp->edit();
+    m_emp->setValue(QStringLiteral("Foto"), QVariant(QMetaType(QMetaType::QByteArray)));
+    m_photo->clear();
+}
+
+void EmployeeRegistryWindow::takePhoto()
+{
+    postPending(false);
+    const QString number = currentNumber();
+    session().FormChamador = 2000;
+    session().MatriculaAtual = number;
+    openWindow(QStringLiteral("TForm117"));
+    m_emp->refresh();
+    moveToNumber(number);
+}
+
+void EmployeeRegistryWindow::sendMail()
+{
+    const QString address = widgetText(control(QStringLiteral("Email"))).trimmed();
+    if (address.isEmpty())
+        return;
+    org::openMail(address);
+}
+
+void EmployeeRegistryWindow::enrol()
+{
+    if (!session().leitorBiometrico() || m_emp->isEmpty())
+        return;
+    postPending(false);
+    const QString number = currentNumber();
+    session().MatriculaAtual = number;
+    CadastraDigitais(number, m_emp->value(QStringLiteral("Empresa")).toString(), m_reader);
+}
+
+void EmployeeRegistryWindow::identify()
+{
+    if (!session().leitorBiometrico())
+        return;
+    postPending(false);
+    session().MatriculaAtual.clear();
+    BiometricReader own;
+    BiometricReader &reader = m_reader ? *m_reader : own;
+    const BiometricAnswer a = reader.identify(m_db, session().NomeEmpresaPrincipal);
+    switch (a.kind) {
+    case BiometricAnswer::Found:
+        if (m_emp->locate({QStringLiteral("Matricula"), QStringLiteral("Empresa")}, {a.matricula, a.empresa})) {
+            session().MatriculaAtual = a.matricula;
+            loadEmployee();
+            verItens();
+            lockWindow();
+        } else {
+            info(employees::kEmpregadoEmpresaNaoCadastrado);
+        }
+        break;
+    case BiometricAnswer::NoMatch:
+        break;
+    case BiometricAnswer::NotRegistered:
+        info(employees::kEmpregadoEmpresaNaoCadastrado);
+        break;
+    case BiometricAnswer::Failed:
+        error(QStringLiteral("Problema na execução do aplicativo de leitor!"));
+        break;
+    }
+}
+
+void EmployeeRegistryWindow::verItens()
+{
+    const QString number = currentNumber();
+    // An employee without a company gets the first one (the record stays in editing).
+    if (!number.isEmpty() && m_emp->value(QStringLiteral("Empresa")).toString().trimmed().isEmpty()) {
+        const QString company = m_reg.firstCompany();
+        if (!company.isEmpty() && (m_emp->state() != dm::State::Browse || m_emp->edit())) {
+            m_emp->setValue(QStringLiteral("Empresa"), company);
+            setWidgetText(control(QStringLiteral("Empresa")), company);
+        }
+    }
+    QVector<QVector<QVariant>> hist;
+    if (!number.isEmpty())
+        for (const employees::HistoryRow &r : m_custody.history(number))
+            hist.append({day(r.data), hour(r.hora), r.tipo, r.codigo, r.nome, r.patrimonio, r.contrato, qty(r.quantidade),
+                         blankZero(r.numeroTermo), r.recibo, blankZero(r.vidaUtil), r.motivo});
+    m_historyModel->setRows(hist);
+    int tab = 0;
+    for (const ItemKind *k : {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()}) {
+        QVector<QVector<QVariant>> rows;
+        if (!number.isEmpty())
+            for (const employees::HeldRow &r : m_custody.held(*k, number))
+                rows.append({day(r.data), hour(r.hora), r.codigo, r.nome, r.patrimonio, blankZero(r.numeroTermo), r.recibo,
+                             blankZero(r.vidaUtil), r.motivo, qty(r.quantidade), r.unidade, day(r.dtDevolver)});
+        const QString plain = k->letter == QLatin1Char('I') ? QStringLiteral("Itens diversos")
+                            : k->letter == QLatin1Char('E') ? QStringLiteral("EPIs")
+                                                            : QStringLiteral("Ferramentas");
+        m_heldPages->setTabText(tab++, rows.isEmpty() ? plain : plain + QStringLiteral(" (") + QString::number(rows.size())
+                                                                  + QStringLiteral(")"));
+        m_heldModels.value(k->letter)->setRows(rows);
+    }
+    verKit();
+}
+
+void EmployeeRegistryWindow::verKit()
+{
+    const QString number = currentNumber();
+    const QString kit = m_emp->isEmpty() ? QString() : m_emp->value(QStringLiteral("kitvincula")).toString();
+    for (const ItemKind *k : {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()}) {
+        QVector<QVector<QVariant>> rows;
+        if (!number.isEmpty())
+            for (const employees::KitRow &r : m_custody.kit(*k, kit, number))
+                rows.append({r.codigo, r.nome, qty(r.qtKit), r.qtPoder});
+        m_kitModels.value(k->letter)->setRows(rows);
+    }
+}
+
+void EmployeeRegistryWindow::openRegistry(const QString &name)
+{
+    if (!windowRegistry().contains(name))
+        return;
+    openWindow(name);
+    fillLookups();
+    setWidgetText(control(QStringLiteral("Turno")), m_emp->isEmpty() ? QVariant() : m_emp->value(QStringLiteral("Turno")));
+}
+
+bool EmployeeRegistryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_controls.isEmpty())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (auto *e = qobject_cast<QLineEdit *>(watched))
+                emit e->editingFinished();
+            if (watched == m_signature)
+                signatureLeft();
+            focusNextChild();
+            return true;
+        }
+        if (k->key() == Qt::Key_Insert) {
+            enrol();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && watched == field(QStringLiteral("Matricula")))
+        numberEntered();
+    if (watched == m_signature && orgwin::leftField(event))
+        signatureLeft();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EmployeeRegistryWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Insert) {
+        enrol();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void EmployeeRegistryWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    applyLock();
+}
+
+void EmployeeRegistryWindow::closeEvent(QCloseEvent *e)
+{
+    postPending(false);
+    if (m_situation->checkedId() != 0) {
+        m_emp->setRowFilter({});
+        m_emp->refresh();
+    }
+    QWidget::closeEvent(e);
+}
+
+} // namespace tav

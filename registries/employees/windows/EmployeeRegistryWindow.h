@@ -1,0 +1,142 @@
+#pragma once
+// The employee registry (TForm2000): the record of the data module's employee dataset
+// (its current row is the current employee of every window), what he holds, received
+// and should hold by his kit, the number change panel and the guarded deletion. It
+// calls the employee domain classes for every reading and recording; no SQL here.
+#include "registries/core/RegistryLock.h"
+#include "registries/employees/EmployeeCustody.h"
+#include "registries/employees/EmployeeRecords.h"
+#include "registries/employees/EmployeeRegistry.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace tav {
+class BiometricReader;
+class CodeBarcodeView;
+class RowsModel;
+namespace dm {
+class Dataset;
+class DatasetModel;
+}
+
+class EmployeeRegistryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~EmployeeRegistryWindow() override;
+
+    dm::Dataset *employees() const { return m_emp; }
+    QString currentNumber() const;
+    bool isLocked() const { return m_lock.locked(); }
+
+    // The window's actions, one per button (tests call them as a user clicks).
+    void novo();
+    void toggleLock();
+    void exclui();
+    void mostra();
+    void localizar();
+    void toggleOrder();          // "Ordem NOME" / "Ordem MATRÍCULA"
+    void setSituation(int which); // 0 all, 1 active, 2 dismissed
+    void grava();                // the navigator's post
+    void cancela();              // the navigator's cancel
+    void navigate(int step);     // -2 first, -1 prior, 1 next, 2 last
+    void numberEntered();        // entering the number edit
+    void numberLeft();           // leaving it
+    void signatureLeft();        // leaving the signature edit
+    void openNumberChange();     // "T"
+    void applyNumberChange();    // "Altera"
+    void unbindKit();
+    void clearPhoto();
+    void takePhoto();
+    void sendMail();
+    void enrol();                // "Skelvano (INSERT)"
+    void identify();             // "Consulta"
+    // VerItens: every item tab for the current employee.
+    void verItens();
+    bool moveToNumber(const QString &matricula);
+
+    // The reader the biometric buttons use (tests hand a stand-in); not owned.
+    void setReader(BiometricReader *reader) { m_reader = reader; }
+
+    QWidget *control(const QString &name) const;
+    QLineEdit *field(const QString &column) const;
+    QTabWidget *pages() const { return m_pages; }
+    QTabWidget *itemPages() const { return m_itemPages; }
+    QTabWidget *heldPages() const { return m_heldPages; }
+    RowsModel *heldModel(QChar kind) const;
+    RowsModel *kitModel(QChar kind) const;
+    RowsModel *historyModel() const { return m_historyModel; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    struct Bound {
+        QString column;
+        QWidget *widget;
+        bool lockable;
+    };
+    void buildRecordPages();
+    void buildListPage();
+    void buildItemPages();
+    void buildBar();
+    void buildNumberPanel();
+    QWidget *bind(const QString &column, QWidget *w, bool lockable = true);
+    QWidget *withButton(QWidget *w, const QString &name, const QString &registry, const QString &tip);
+
+    void loadEmployee();
+    bool writeFieldsToDataset();
+    bool postPending(bool showError);
+    void applyLock();
+    void lockWindow();
+    void fillLookups();
+    void verKit();
+    void openRegistry(const QString &name);
+    void setOrder(bool byName);
+
+    QSqlDatabase m_db;
+    employees::EmployeeRegistry m_reg;
+    employees::EmployeeRecords m_records;
+    employees::EmployeeCustody m_custody;
+    registry::RegistryLock m_lock;
+    dm::Dataset *m_emp = nullptr;
+    std::unique_ptr<dm::Dataset> m_ownEmp;
+    dm::DatasetModel *m_listModel = nullptr;
+    BiometricReader *m_reader = nullptr;
+
+    QTabWidget *m_pages = nullptr, *m_itemPages = nullptr, *m_heldPages = nullptr;
+    QList<Bound> m_bound;
+    QHash<QString, QWidget *> m_controls;
+    QList<QWidget *> m_lockedButtons; // enabled only while unlocked
+    QString m_numberOnEntry;
+    bool m_inNumberRule = false;
+    bool m_byName = false;
+
+    CodeBarcodeView *m_barcode = nullptr;
+    QLabel *m_photo = nullptr;
+    QLineEdit *m_signature = nullptr;
+    QGroupBox *m_companyBox = nullptr;
+    QFrame *m_numberPanel = nullptr;
+    QPushButton *m_lockButton = nullptr, *m_orderButton = nullptr;
+    QButtonGroup *m_situation = nullptr;
+    QHash<QChar, RowsModel *> m_heldModels, m_kitModels;
+    RowsModel *m_historyModel = nullptr;
+};
+
+} // namespace tav

@@ -1,0 +1,16 @@
+#include "registries/employees/windows/Registration.h"
+
+#include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "shell/windows/WindowRegistry.h"
+
+namespace tav {
+
+void registerEmployeeWindows(WindowRegistry &registry, std::function<QSqlDatabase()> connection)
+{
+    if (!connection)
+        connection = [] { return QSqlDatabase::database(); };
+    registry.add(QStringLiteral("TForm2000"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new EmployeeRegistryWindow(connection(), p); });
+}
+
+} // namespace tav

@@ -1,0 +1,259 @@
+// The employee registry window driven as a clerk uses it, on the data module of a real
+// database: "Novo" and the number rule, "Localizar", the lock, the item tabs with
+// their counts, the number-change panel and the guarded deletion.
+#include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
+#include "data/pickers/RowsModel.h"
+#include "data/session/Session.h"
+#include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+using namespace tav;
+
+class TestEmployeeWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> tdb;
+    std::unique_ptr<dm::DataModule3> module;
+
+    std::unique_ptr<EmployeeRegistryWindow> open()
+    {
+        auto w = std::make_unique<EmployeeRegistryWindow>(tdb->db());
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    void click(EmployeeRegistryWindow &w, const QString &name)
+    {
+        auto *b = qobject_cast<QPushButton *>(w.control(name));
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->isEnabled(), qPrintable(name + " disabled"));
+        b->click();
+        QCoreApplication::processEvents();
+    }
+    void typeNumber(EmployeeRegistryWindow &w, const QString &text)
+    {
+        w.numberEntered();
+        w.field("Matricula")->setText(text);
+        w.numberLeft();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
+        QVERIFY(tdb->exec("INSERT INTO empresa (Empresa) VALUES ('ACME')"));
+        QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Empresa) VALUES "
+                          "('00000045', 'Ana', 'ACME'), ('00000050', 'Bruno', 'ACME')"));
+        QVERIFY(tdb->exec("INSERT INTO epi (Codigo, Nome) VALUES ('00000001', 'Luva')"));
+        QVERIFY(tdb->exec("INSERT INTO envioepi (contador, Matricula, Data, Codigo, Quantidade) VALUES "
+                          "(1, '00000045', '2026-03-02', '00000001', 1), (2, '00000045', '2026-03-03', '00000001', 3)"));
+        module = std::make_unique<dm::DataModule3>(tdb->db());
+        QString err;
+        QVERIFY2(module->open(&err), qPrintable(err));
+    }
+    void init() { session() = Session(); }
+
+    void opensLockedWithCounts()
+    {
+        auto w = open();
+        QCOMPARE(w->objectName(), QStringLiteral("TForm2000"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Cadastramento de empregados"));
+        QVERIFY(w->isLocked());
+        QCOMPARE(qobject_cast<QPushButton *>(w->control("sBitBtn22"))->text(), QStringLiteral("Destrava"));
+        QVERIFY(w->field("Nome")->isReadOnly());
+        QVERIFY(!w->control("BtnTrocaMatricula")->isEnabled());
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000045"));
+        QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs (2)"));
+        QCOMPARE(w->heldPages()->tabText(1), QStringLiteral("Ferramentas"));
+        QCOMPARE(w->heldModel('E')->rowCount(), 2);
+        click(*w, "NavProximo");
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000050"));
+        QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs"));
+    }
+
+    // With UtilizaTravamento the window unlocks only through the administrator's
+    // confirmation (cancelled here), but always locks.
+    void lockNeedsAdministrator()
+    {
+        session().direitos.set("UtilizaTravamento", "S");
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        click(*w, "sBitBtn22");
+        QVERIFY(w->isLocked());
+        QVERIFY(prompt.messages.isEmpty());
+        session().direitos.set("UtilizaTravamento", "N");
+        w = open();
+        click(*w, "sBitBtn22");
+        QVERIFY(!w->isLocked());
+        QCOMPARE(qobject_cast<QPushButton *>(w->control("sBitBtn22"))->text(), QStringLiteral("Trava"));
+        QVERIFY(!w->field("Nome")->isReadOnly());
+        click(*w, "sBitBtn22");
+        QVERIFY(w->isLocked());
+    }
+
+    void newEmployeeNumberRule()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        click(*w, "BtnNovo");
+        QVERIFY(!w->isLocked());
+        QCOMPARE(w->employees()->state(), dm::State::Insert);
+        typeNumber(*w, "123");
+        QCOMPARE(w->field("Matricula")->text(), QStringLiteral("00000123"));
+        QCOMPARE(session().MatriculaAtual, QStringLiteral("00000123"));
+        w->field("Nome")->setText("Carla");
+        click(*w, "NavGrava");
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Nome, Empresa, Acuidade, Inativo, Autorizador, EnviaEmail) FROM empregados "
+                             "WHERE Matricula = '00000123'").toString(),
+                 QStringLiteral("CarlaACMENNNN"));
+        QVERIFY(w->isLocked());
+
+        // An existing number for a new employee: the message and that employee.
+        click(*w, "BtnNovo");
+        typeNumber(*w, "45");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Matrícula já cadastrada!"));
+        QCOMPARE(w->employees()->state(), dm::State::Browse);
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000045"));
+        QVERIFY(w->isLocked());
+
+        // Empty: the new employee is dropped and the window locks again.
+        click(*w, "BtnNovo");
+        typeNumber(*w, "");
+        QCOMPARE(w->employees()->state(), dm::State::Browse);
+        QVERIFY(w->isLocked());
+        QCOMPARE(tdb->count("empregados"), 3);
+    }
+
+    // An existing employee's number typed over in the edit is put back: only "T"
+    // changes numbers, carrying his custody along.
+    void typedOverNumberPutBack()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        QVERIFY(w->moveToNumber("00000045"));
+        click(*w, "sBitBtn22");
+        typeNumber(*w, "99");
+        QCOMPARE(w->field("Matricula")->text(), QStringLiteral("00000045"));
+        w->field("Nome")->setText("Ana Maria");
+        click(*w, "NavGrava");
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000099'"), 0);
+        QCOMPARE(tdb->scalar("SELECT Nome FROM empregados WHERE Matricula = '00000045'").toString(), QStringLiteral("Ana Maria"));
+        QCOMPARE(tdb->count("envioepi", "Matricula = '00000045'"), 2);
+    }
+
+    void localizar()
+    {
+        test::ScriptedPrompt prompt;
+        prompt.texts = {"45", "777"};
+        auto w = open();
+        click(*w, "NavUltimo");
+        click(*w, "BtnLocalizar");
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000045"));
+        QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs (2)"));
+        click(*w, "BtnLocalizar");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Funcionário não existe !!!"));
+        QVERIFY(w->isLocked());
+    }
+
+    void orderToggles()
+    {
+        auto w = open();
+        auto *b = qobject_cast<QPushButton *>(w->control("BtnOrdem"));
+        QCOMPARE(b->text(), QStringLiteral("Ordem NOME"));
+        click(*w, "BtnOrdem");
+        QCOMPARE(b->text(), QStringLiteral("Ordem MATRÍCULA"));
+        QCOMPARE(w->employees()->sortColumns().first(), QStringLiteral("Nome"));
+        click(*w, "BtnOrdem");
+        QCOMPARE(b->text(), QStringLiteral("Ordem NOME"));
+        QCOMPARE(w->employees()->sortColumns().first(), QStringLiteral("Matricula"));
+    }
+
+    void numberChangePanel()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        QVERIFY(w->moveToNumber("00000045"));
+        click(*w, "sBitBtn22");
+        click(*w, "BtnTrocaMatricula");
+        QVERIFY(w->control("PnTroca")->isVisible());
+        auto *nova = qobject_cast<QLineEdit *>(w->control("NovaMatricula"));
+        // A taken number: nothing moves.
+        nova->setText("50");
+        click(*w, "BtnAltera");
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Matrícula já cadastrada!"));
+        QCOMPARE(tdb->count("envioepi", "Matricula = '00000045'"), 2);
+        QVERIFY(!w->control("PnTroca")->isVisible());
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000050"));
+        QVERIFY(w->isLocked());
+        // A free one: he and his custody move.
+        QVERIFY(w->moveToNumber("00000045"));
+        click(*w, "sBitBtn22");
+        click(*w, "BtnTrocaMatricula");
+        nova->setText("46");
+        click(*w, "BtnAltera");
+        QVERIFY(prompt.questions.last().startsWith("Deseja realmente trocar a Matrícula 00000045 por 00000046?"));
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000046"));
+        QCOMPARE(tdb->count("envioepi", "Matricula = '00000046'"), 2);
+        QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs (2)"));
+        // Back, for the other cases.
+        QVERIFY(!w->isLocked());
+        click(*w, "BtnTrocaMatricula");
+        nova->setText("45");
+        click(*w, "BtnAltera");
+        QCOMPARE(tdb->count("envioepi", "Matricula = '00000045'"), 2);
+    }
+
+    void deletion()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        QVERIFY(w->moveToNumber("00000045"));
+        click(*w, "BtnExcluir");
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja realmente apagar a Matrícula 00000045 ?"));
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado possui restrição para exclusão."));
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000045'"), 1);
+        QVERIFY(tdb->exec("INSERT INTO bloqueio (Codigo, Tipo, Matricula) VALUES ('00000001', 'E', '00000050')"));
+        QVERIFY(w->moveToNumber("00000050"));
+        prompt.answers = {test::ScriptedPrompt::No};
+        click(*w, "BtnExcluir");
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000050'"), 1);
+        click(*w, "BtnExcluir");
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000050'"), 0);
+        QCOMPARE(tdb->count("bloqueio"), 0);
+        QVERIFY(w->isLocked());
+        QVERIFY(w->currentNumber() != QStringLiteral("00000050"));
+    }
+
+    void situationFilter()
+    {
+        QVERIFY(tdb->exec("UPDATE empregados SET Dt_Demissao = '2026-01-01' WHERE Matricula = '00000123'"));
+        auto w = open();
+        w->setSituation(2);
+        QVERIFY(w->employees()->first());
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000123"));
+        QVERIFY(!w->employees()->next());
+        w->setSituation(1);
+        w->employees()->first();
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000045"));
+        w->close();
+        w->employees()->refresh();
+        w->employees()->first();
+        int n = 1;
+        while (w->employees()->next())
+            ++n;
+        QCOMPARE(n, 2);
+    }
+};
+
+QTEST_MAIN(TestEmployeeWindow)
+#include "test_employeewindow.moc"
