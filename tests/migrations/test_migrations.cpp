@@ -11,6 +11,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QSqlError>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -38,6 +39,16 @@ QSet<int> allNumbers()
     return s;
 }
 
+// A read of information_schema can fail on a loaded server (its temporary table);
+// a failed read must not pass for a schema without tables.
+bool execRead(QSqlQuery &q)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (q.exec())
+            return true;
+    return false;
+}
+
 // Columns, keys and indexes as information_schema gives them. Column names are
 // compared without case, as the server does: some statements respell them.
 QStringList schemaOf(const test::TestDatabase &d)
@@ -52,7 +63,8 @@ QStringList schemaOf(const test::TestDatabase &d)
         "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
     q.bindValue(QStringLiteral(":s"), d.name());
     q.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
-    q.exec();
+    if (!execRead(q))
+        return {QStringLiteral("error ") + q.lastError().text()};
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < 10; ++i)
@@ -66,7 +78,8 @@ QStringList schemaOf(const test::TestDatabase &d)
         "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
     k.bindValue(QStringLiteral(":s"), d.name());
     k.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
-    k.exec();
+    if (!execRead(k))
+        return {QStringLiteral("error ") + k.lastError().text()};
     while (k.next()) {
         QStringList row;
         for (int i = 0; i < 6; ++i)
