@@ -67,6 +67,15 @@ bool EmployeeRegistry::exists(const QString &matricula)
         && q.next() && q.value(0).toLongLong() > 0;
 }
 
+QString EmployeeRegistry::nameOf(const QString &matricula)
+{
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Nome FROM empregados WHERE Matricula = :m"), {{QStringLiteral("m"), matricula}})
+        && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
 NumberEntry EmployeeRegistry::numberLeft(const QString &onEntry, const QString &typed, bool newRecord)
 {
     NumberEntry r;

@@ -41,6 +41,8 @@ public:
     QString firstCompany();
 
     bool exists(const QString &matricula);
+    // His name; empty when there is no such employee.
+    QString nameOf(const QString &matricula);
     // The number rule on leaving the edit. onEntry: the number when the edit was
     // entered; newRecord: the record is a new employee (never saved). A number once
     // saved changes only through the change panel, so a typed-over one is put back.

@@ -4,6 +4,7 @@
 #include "data/module/Dataset.h"
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
+#include "data/view/GridLook.h"
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/MailLink.h"
@@ -51,10 +52,11 @@ QString hour(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("H
 QString qty(double v) { return QString::number(v, 'f', 2); }
 QVariant blankZero(int v) { return v == 0 ? QVariant(QString()) : QVariant(v); }
 
-QTableView *makeGrid(RowsModel *model, QWidget *parent)
+QTableView *makeGrid(RowsModel *model, QWidget *parent, int stretch)
 {
     auto *v = new QTableView(parent);
     v->setModel(model);
+    grid::apply(v, {.stretchColumn = stretch});
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -208,6 +210,7 @@ QWidget *EmployeeRegistryWindow::withButton(QWidget *w, const QString &name, con
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid::fitSmallButton(b);
     m_controls.insert(name, b);
     m_lockedButtons << b;
     if (!registry.isEmpty()) {
@@ -519,11 +522,11 @@ void EmployeeRegistryWindow::buildListPage()
     auto *view = new QTableView(page);
     view->setObjectName(QStringLiteral("GridEmpregados"));
     view->setModel(m_listModel);
+    grid::apply(view, {.stretchColumn = 1});
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
-    view->setColumnWidth(1, 320);
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
         postPending(false);
         m_emp->moveTo(i.row());
@@ -550,7 +553,7 @@ void EmployeeRegistryWindow::buildItemPages()
         auto *model = new RowsModel(kHeldHeaders, this);
         model->setRightAligned(9);
         m_heldModels.insert(k->letter, model);
-        auto *grid = makeGrid(model, m_heldPages);
+        auto *grid = makeGrid(model, m_heldPages, 3);
         grid->setObjectName(QStringLiteral("GridPoder") + k->letter);
         m_heldPages->addTab(grid, k->letter == QLatin1Char('I') ? QStringLiteral("Itens diversos")
                                   : k->letter == QLatin1Char('E') ? QStringLiteral("EPIs")
@@ -560,7 +563,7 @@ void EmployeeRegistryWindow::buildItemPages()
 
     m_historyModel = new RowsModel(kHistoryHeaders, this);
     m_historyModel->setRightAligned(7);
-    auto *hist = makeGrid(m_historyModel, m_itemPages);
+    auto *hist = makeGrid(m_historyModel, m_itemPages, 4);
     hist->setObjectName(QStringLiteral("GridHistorico"));
     m_itemPages->addTab(hist, QStringLiteral("Histórico de entregas"));
 
@@ -575,7 +578,7 @@ void EmployeeRegistryWindow::buildItemPages()
         model->setRightAligned(2);
         model->setRightAligned(3);
         m_kitModels.insert(k->letter, model);
-        auto *grid = makeGrid(model, box);
+        auto *grid = makeGrid(model, box, 1);
         grid->setObjectName(QStringLiteral("GridKit") + k->letter);
         bv->addWidget(grid);
         kv->addWidget(box);

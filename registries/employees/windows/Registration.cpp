@@ -1,6 +1,7 @@
 #include "registries/employees/windows/Registration.h"
 
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "registries/employees/windows/ItemBlocksWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 namespace tav {
@@ -11,6 +12,8 @@ void registerEmployeeWindows(WindowRegistry &registry, std::function<QSqlDatabas
         connection = [] { return QSqlDatabase::database(); };
     registry.add(QStringLiteral("TForm2000"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new EmployeeRegistryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm152"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ItemBlocksWindow(connection(), p); });
 }
 
 } // namespace tav
