@@ -10,7 +10,7 @@ void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> con
 {
     if (!connection)
         connection = [] { return QSqlDatabase::database(); };
-    for (const registry::RegistryKind *k : {&registry::tools(), &registry::epis()})
+    for (const registry::RegistryKind *k : {&registry::tools(), &registry::epis(), &registry::miscellaneous()})
         registry.add(k->windowName, WindowMode::Embedded,
                      [connection, k](QWidget *p) { return new ItemRegistryWindow(*k, connection(), p); });
 }
