@@ -3,6 +3,7 @@
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
 #include "terms/windows/Registration.h"
+#include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -10,11 +11,13 @@
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
+#include "stock/purchases/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -91,6 +94,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
          [](WindowRegistry &r) { registerTermWindows(r); }},
+        {u"terms/returnterms/windows/Registration.h"_s, u"registerReturnTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerReturnTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
@@ -101,6 +106,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
+        {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
@@ -111,6 +118,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
         {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
+        {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
+         [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };
     return list;
 }
@@ -126,6 +135,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
 
