@@ -1,6 +1,7 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
 #include "terms/windows/Registration.h"
+#include "terms/returnterms/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
@@ -35,6 +36,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerReturnTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

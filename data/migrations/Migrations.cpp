@@ -133,6 +133,9 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`)"},
         {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`), ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`)"},
         {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`)"},
+        // The purchase history's pages: the lines of each supplier by kind and date, with
+        // every column its filters and order read, so the keys come from the index alone.
+        {"19/12/2026", "ALTER TABLE `aquisicoes` ADD INDEX IF NOT EXISTS `ix_fornecedor_tipo_data` (`Fornecedor`, `Tipo`, `Data`, `NotaFiscal`, `Item`, `Contrato`)"},
     };
     QVector<Statement> out;
     int n = 0;

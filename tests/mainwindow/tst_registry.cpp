@@ -3,6 +3,7 @@
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
 #include "terms/windows/Registration.h"
+#include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -91,6 +92,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
          [](WindowRegistry &r) { registerTermWindows(r); }},
+        {u"terms/returnterms/windows/Registration.h"_s, u"registerReturnTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerReturnTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
