@@ -16,6 +16,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -104,6 +105,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
+        {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
