@@ -7,9 +7,11 @@
 #include "data/status/UnitStatus.h"
 #include "maintenance/reports/AssetRegister.h"
 #include "maintenance/reports/MaintenanceHistory.h"
+#include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/tests/CalibrationLists.h"
 #include "platform/report/Renderer.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,6 +131,17 @@ bool runMaintenanceReportsBench(QSqlDatabase db, int runs, bool pdf, FILE *out)
     std::fprintf(out, "history_open_ms: %.1f ms\n", median(opens));
     std::fprintf(out, "history_second_open_normalised: %d rows\n", laterUpdated);
     std::fprintf(out, "history_listed: %d rows\n", historyRows);
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // The window itself: the same steps and its grid filled.
+        std::vector<double> windows;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            MaintenanceHistoryWindow w(db);
+            windows.push_back(ms(t));
+        }
+        std::fprintf(out, "history_window_open_ms: %.1f ms\n", median(windows));
+    }
 
     // The overdue lists, with the statements they send.
     const QDate hoje = QDate::currentDate();

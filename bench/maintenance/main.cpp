@@ -4,15 +4,15 @@
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    // The asset register's PDF needs fonts; no screen is needed.
+    // The asset register's PDF and the history window need fonts; no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
     cl.addOption({"host", "server host (default: the benchmark database's)", "host"});
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     o.runs = cl.value("runs").toInt();
     o.processes = cl.value("procs").toInt();
     o.actions = cl.value("actions").toInt();
-    o.program = QGuiApplication::applicationFilePath();
+    o.program = QApplication::applicationFilePath();
     o.pdf = !cl.isSet("no-pdf");
     return tav::bench::runMaintenanceBench(p, o, stdout) ? 0 : 1;
 }
