@@ -15,6 +15,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "registries/labels/LabelWindows.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -117,6 +118,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
         {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
+        {u"registries/labels/LabelWindows.h"_s, u"labels::registerLabelWindows(registry"_s,
+         [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
     };
     return list;
 }
