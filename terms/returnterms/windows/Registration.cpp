@@ -2,6 +2,7 @@
 
 #include "shell/windows/WindowRegistry.h"
 #include "terms/returnterms/windows/ReturnTermWindow.h"
+#include "terms/returnterms/windows/TermTextsWindow.h"
 
 namespace tav {
 
@@ -12,6 +13,8 @@ void registerReturnTermWindows(WindowRegistry &registry, std::function<QSqlDatab
     // From the menu embedded; the return screen runs it modally by name.
     registry.add(QStringLiteral("TForm68"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::ReturnTermWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm58"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new terms::TermTextsWindow(connection(), p); });
 }
 
 } // namespace tav
