@@ -15,6 +15,7 @@
 #include "returns/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/inventory/Registration.h"
@@ -36,6 +37,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerAboutWindow(registry);
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

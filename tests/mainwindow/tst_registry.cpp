@@ -15,6 +15,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -101,6 +102,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
+        {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerCounterWindow(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
