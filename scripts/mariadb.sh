@@ -55,8 +55,12 @@ case "$cmd" in
         || { cat "$D/install.log" >&2; exit 1; }
     fi
     rm -f "$SOCK"
+    # Its own temporary folder: the shared /tmp is cleaned by other programs and
+    # servers, and a temporary table of an information_schema read vanishing under
+    # the server fails the read.
+    mkdir -p "$D/tmp"
     setsid "$SERVER" $OPTS --socket="$SOCK" --port="$PORT" --bind-address=127.0.0.1 \
-      --pid-file="$PIDF" --log-error="$D/mysqld.err" --skip-name-resolve \
+      --pid-file="$PIDF" --tmpdir="$D/tmp" --log-error="$D/mysqld.err" --skip-name-resolve \
       --max-connections=500 </dev/null >/dev/null 2>&1 &
     for _ in $(seq 1 300); do
       if mariadb-admin --no-defaults --socket="$SOCK" -uping --connect-timeout=1 ping >/dev/null 2>&1; then

@@ -1,6 +1,7 @@
 // Dezaduroruv, the main program of the store.
 #include "platform/Prompt.h"
 #include "terms/windows/Registration.h"
+#include "terms/returnterms/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
@@ -16,6 +17,7 @@
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
+#include "deliveries/barcode/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/inventory/Registration.h"
@@ -36,8 +38,10 @@ void registerProgramWindows(tav::WindowRegistry &registry)
 {
     tav::registerAboutWindow(registry);
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerReturnTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

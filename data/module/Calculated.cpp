@@ -1,4 +1,5 @@
 #include "data/module/Calculated.h"
+#include "data/module/Supply.h"
 
 #include "data/ItemKind.h"
 #include "platform/Days.h"
@@ -438,57 +439,30 @@ Dataset::Calculator requisitionLine()
     return [](Dataset &ds, int first, int last) {
         const int tipo = ds.fieldIndex(QStringLiteral("Tipo")), pedido = ds.fieldIndex(QStringLiteral("Pedido")),
                   codigo = ds.fieldIndex(QStringLiteral("Codigo")), qtd = ds.fieldIndex(QStringLiteral("Qtdade")),
-                  entrega = ds.fieldIndex(QStringLiteral("DtEntrega")), qf = ds.fieldIndex(QStringLiteral("QtdFornece")),
-                  df = ds.fieldIndex(QStringLiteral("DataFornece")), atraso = ds.fieldIndex(QStringLiteral("Atraso"));
-        // Supplied quantities of every line on the page: one statement per source.
-        QHash<QString, QPair<QVariant, QVariant>> supplied;
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool misc = pass == 1;
-            QStringList ors;
-            QVariantMap binds;
-            int n = 0;
-            for (int r = first; r <= last; ++r) {
-                const bool isI = ds.valueAt(r, tipo).toString().trimmed().toUpper() == QLatin1String("I");
-                if (isI != misc)
-                    continue;
-                if (misc)
-                    ors << QStringLiteral("(Pedido = :p%1 AND %2 = :c%1)").arg(n).arg(supplySource('I').codeColumn);
-                else
-                    ors << QStringLiteral("(Tipo = :t%1 AND Pedido = :p%1 AND %2 = :c%1)").arg(n).arg(supplySource('E').codeColumn);
-                binds.insert(QStringLiteral("p%1").arg(n), ds.valueAt(r, pedido));
-                binds.insert(QStringLiteral("c%1").arg(n), ds.valueAt(r, codigo));
-                if (!misc)
-                    binds.insert(QStringLiteral("t%1").arg(n), ds.valueAt(r, tipo));
-                ++n;
-            }
-            if (ors.isEmpty())
-                continue;
-            const SupplySource &src = supplySource(misc ? 'I' : 'E');
-            const QString sql = misc ? QStringLiteral("SELECT 'I', Pedido, %2, SUM(%3), MAX(Data) FROM %4 "
-                                                      "WHERE %1 GROUP BY Pedido, %2")
-                                     : QStringLiteral("SELECT Tipo, Pedido, %2, SUM(%3), MAX(Data) FROM %4 "
-                                                      "WHERE %1 GROUP BY Tipo, Pedido, %2");
-            db::Query qq(ds.database());
-            if (!qq.run(sql.arg(ors.join(QStringLiteral(" OR ")), src.codeColumn, src.quantityColumn, src.table), binds))
-                continue;
-            while (qq.next())
-                supplied.insert(foldKey({qq.value(0), qq.value(1), qq.value(2)}), {qq.value(3), qq.value(4)});
-        }
-        const QDate today = tav::today();
+                  entrega = ds.fieldIndex(QStringLiteral("DtEntrega")), forn = ds.fieldIndex(QStringLiteral("Fornecedor")),
+                  qf = ds.fieldIndex(QStringLiteral("QtdFornece")), df = ds.fieldIndex(QStringLiteral("DataFornece")),
+                  atraso = ds.fieldIndex(QStringLiteral("Atraso"));
+        // The data module's lines count purchases from any supplier.
+        QVector<supply::RequestLine> lines;
         for (int r = first; r <= last; ++r) {
-            const bool isI = ds.valueAt(r, tipo).toString().trimmed().toUpper() == QLatin1String("I");
-            const auto it = supplied.constFind(
-                foldKey({isI ? QVariant(QStringLiteral("I")) : ds.valueAt(r, tipo), ds.valueAt(r, pedido), ds.valueAt(r, codigo)}));
-            ds.setCalc(r, qf, 0);
-            if (it != supplied.cend()) {
-                ds.setCalc(r, qf, it->first.isNull() ? QVariant(0) : it->first);
-                if (!it->second.isNull())
-                    ds.setCalc(r, df, it->second);
-            }
-            ds.setCalc(r, atraso, 0);
-            const QDate due = ds.valueAt(r, entrega).toDate();
-            if (due.isValid() && due > QDate(1900, 1, 1) && ds.valueAt(r, qf).toDouble() < ds.valueAt(r, qtd).toDouble())
-                ds.setCalc(r, atraso, int(today.daysTo(due)));
+            supply::RequestLine l;
+            l.tipo = ds.valueAt(r, tipo).toString();
+            l.pedido = ds.valueAt(r, pedido).toString();
+            l.codigo = ds.valueAt(r, codigo).toString();
+            if (forn >= 0)
+                l.fornecedor = ds.valueAt(r, forn).toString();
+            l.qtdade = ds.valueAt(r, qtd).toDouble();
+            l.dtEntrega = ds.valueAt(r, entrega).toDate();
+            lines << l;
+        }
+        QVector<supply::Figures> figs;
+        supply::figures(ds.database(), lines, supply::Scope::Any, &figs);
+        for (int r = first; r <= last; ++r) {
+            const supply::Figures &f = figs[r - first];
+            ds.setCalc(r, qf, f.qtdFornece);
+            if (f.dataFornece.isValid())
+                ds.setCalc(r, df, f.dataFornece);
+            ds.setCalc(r, atraso, f.atraso);
         }
     };
 }

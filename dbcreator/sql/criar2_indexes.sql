@@ -303,6 +303,7 @@ ALTER TABLE `aquisicoes`
   ADD INDEX IF NOT EXISTS `ix_item_tipo_data` (`Item`, `Tipo`, `Data`),
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
   ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`),
+  ADD INDEX IF NOT EXISTS `ix_fornecedor_tipo_data` (`Fornecedor`, `Tipo`, `Data`, `NotaFiscal`, `Item`, `Contrato`),
   ADD INDEX IF NOT EXISTS `ix_pedido` (`Pedido`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 

@@ -145,15 +145,37 @@ std::pair<QDate, QDate> PurchaseHistory::periodo() const
     return {t, t};
 }
 
-QString PurchaseHistory::select(const HistoryInputs &in, QVariantMap *binds) const
+QString PurchaseHistory::select(const HistoryInputs &in, QVariantMap *binds, bool keysOnly) const
 {
     const QString cat = in.ferramentas ? QStringLiteral("itens") : QStringLiteral("epi");
-    QString sql = QStringLiteral(
-        "SELECT a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, f.Nome AS NomeFornece, a.Tipo, a.Item, "
-        "c.Nome AS NomeItem, a.Qtdade, a.ValUnitario, a.Qtdade * a.ValUnitario AS VlTotal, c.Localizacao, "
-        "c.TipoMaterial, a.Contrato, a.Contador "
-        "FROM aquisicoes a JOIN %1 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo "
-        "WHERE a.Tipo = :tipo AND a.Data BETWEEN :de AND :ate").arg(cat);
+    QString itemConds;
+    if (!isAll(in.local, "Todas")) {
+        itemConds += QStringLiteral(" AND c.Localizacao = :local");
+        binds->insert(QStringLiteral("local"), in.local);
+    }
+    if (!isAll(in.tipoMaterial, "Todos")) {
+        itemConds += QStringLiteral(" AND c.TipoMaterial = :tm");
+        binds->insert(QStringLiteral("tm"), in.tipoMaterial);
+    }
+    QString sql;
+    if (keysOnly) {
+        // Only the line keys, for a page: the catalogue codes are read once into a
+        // set (the codes are unique, DISTINCT only makes the server build it) instead
+        // of one catalogue look-up per purchase line; the purchase columns come from
+        // the covering index ix_fornecedor_tipo_data.
+        sql = QStringLiteral("SELECT a.Contador FROM aquisicoes a JOIN (SELECT DISTINCT c.Codigo FROM %1 c WHERE 1 = 1%2) c "
+                             "ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo "
+                             "WHERE a.Tipo = :tipo AND a.Data BETWEEN :de AND :ate")
+                  .arg(cat, itemConds);
+        itemConds.clear();
+    } else {
+        sql = QStringLiteral(
+            "SELECT a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, f.Nome AS NomeFornece, a.Tipo, a.Item, "
+            "c.Nome AS NomeItem, a.Qtdade, a.ValUnitario, a.Qtdade * a.ValUnitario AS VlTotal, c.Localizacao, "
+            "c.TipoMaterial, a.Contrato, a.Contador "
+            "FROM aquisicoes a JOIN %1 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo "
+            "WHERE a.Tipo = :tipo AND a.Data BETWEEN :de AND :ate").arg(cat);
+    }
     binds->insert(QStringLiteral("tipo"), in.ferramentas ? QStringLiteral("F") : QStringLiteral("E"));
     binds->insert(QStringLiteral("de"), in.de);
     binds->insert(QStringLiteral("ate"), in.ate);
@@ -168,32 +190,31 @@ QString PurchaseHistory::select(const HistoryInputs &in, QVariantMap *binds) con
     contains(in.fornecedor, "f.Nome", "forn");
     contains(in.codigoItem, "a.Item", "item");
     contains(in.contrato, "a.Contrato", "contrato");
-    if (!isAll(in.local, "Todas")) {
-        sql += QStringLiteral(" AND c.Localizacao = :local");
-        binds->insert(QStringLiteral("local"), in.local);
-    }
-    if (!isAll(in.tipoMaterial, "Todos")) {
-        sql += QStringLiteral(" AND c.TipoMaterial = :tm");
-        binds->insert(QStringLiteral("tm"), in.tipoMaterial);
-    }
-    sql += in.agrupada ? QStringLiteral(" ORDER BY f.Nome, a.Data, a.NotaFiscal, a.Item, a.Contador")
-                       : QStringLiteral(" ORDER BY a.NotaFiscal, a.Item, a.Contador");
+    sql += itemConds;
+    sql += orderBy(in);
     return sql;
+}
+
+QString PurchaseHistory::orderBy(const HistoryInputs &in)
+{
+    return in.agrupada ? QStringLiteral(" ORDER BY f.Nome, a.Data, a.NotaFiscal, a.Item, a.Contador")
+                       : QStringLiteral(" ORDER BY a.NotaFiscal, a.Item, a.Contador");
 }
 
 void PurchaseHistory::gerar(const HistoryInputs &in, PurchaseListModel *model) const
 {
     QVariantMap binds;
-    const QString sql = select(in, &binds);
+    const QString keys = select(in, &binds, true);
     // A page sorts only the keys of the lines, then reads the columns of its own
     // lines: the wide rows of every matching line never go through the sort.
-    const int from = int(sql.indexOf(QLatin1String(" FROM "))), order = int(sql.lastIndexOf(QLatin1String(" ORDER BY ")));
     const QString cat = in.ferramentas ? QStringLiteral("itens") : QStringLiteral("epi");
-    const QString paged = sql.left(from)
-        + QStringLiteral(" FROM (SELECT a.Contador%1{page}) k JOIN aquisicoes a ON a.Contador = k.Contador "
-                         "JOIN %2 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo")
-              .arg(sql.mid(from), cat)
-        + sql.mid(order);
+    const QString paged = QStringLiteral(
+        "SELECT a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, f.Nome AS NomeFornece, a.Tipo, a.Item, "
+        "c.Nome AS NomeItem, a.Qtdade, a.ValUnitario, a.Qtdade * a.ValUnitario AS VlTotal, c.Localizacao, "
+        "c.TipoMaterial, a.Contrato, a.Contador "
+        "FROM (%1{page}) k JOIN aquisicoes a ON a.Contador = k.Contador "
+        "JOIN %2 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo")
+        .arg(keys, cat) + orderBy(in);
     model->setQuery(m_db, paged, binds);
 }
 

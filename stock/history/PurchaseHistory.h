@@ -69,7 +69,9 @@ public:
     static double arredondaQtdade(double v);
 
 private:
-    QString select(const HistoryInputs &in, QVariantMap *binds) const;
+    // keysOnly: the Contador of the matching lines, in the list's order.
+    QString select(const HistoryInputs &in, QVariantMap *binds, bool keysOnly = false) const;
+    static QString orderBy(const HistoryInputs &in);
     QSqlDatabase m_db;
 };
 

@@ -402,9 +402,7 @@ namespace {
 
 QString esc(const QString &s) { return s.toHtmlEscaped(); }
 
-struct BlockLine {
-    QString caption, value;
-};
+} // namespace
 
 // Label/value pairs in two columns, a bold heading above.
 report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &left,
@@ -444,7 +442,7 @@ report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &lef
     return b;
 }
 
-report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.5)
+report::Band textBand(const QString &html, double pt, double spaceAfter)
 {
     report::Band b;
     b.html = html;
@@ -452,8 +450,6 @@ report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.
     b.spaceAfterMm = spaceAfter;
     return b;
 }
-
-} // namespace
 
 QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored)
 {
@@ -665,6 +661,13 @@ void setDirectPrinterFactory(DirectPrinterFactory f)
     directFactory() = std::move(f);
 }
 
+std::unique_ptr<QPrinter> makeDirectPrinter()
+{
+    if (directFactory())
+        return directFactory()();
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
 bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, QWidget *parent, QString *error)
 {
     const LayoutSpec &layout = layoutFor(m_origin, in.kind, in.form);
@@ -705,11 +708,7 @@ bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, Q
         report::showPreview(prepared, parent);
         return true;
     }
-    std::unique_ptr<QPrinter> printer;
-    if (directFactory())
-        printer = directFactory()();
-    else
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> printer = makeDirectPrinter();
     if (!printer) {
         if (error)
             *error = QStringLiteral("Nenhuma impressora disponível");

@@ -93,6 +93,14 @@ struct DocumentInput {
 // closing text of a layout: line by line, or as stored with its breaks.
 QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored = false);
 
+// The blocks every term layout is made of: caption/value pairs in two columns under a
+// framed bold heading, and a rich text flowing over pages.
+struct BlockLine {
+    QString caption, value;
+};
+report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &left, const std::vector<BlockLine> &right);
+report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.5);
+
 // The report of one term in one layout.
 report::Report buildTermReport(const DocumentInput &in);
 
@@ -100,6 +108,8 @@ report::Report buildTermReport(const DocumentInput &in);
 // tests), direct prints to the default printer (a factory in tests).
 using DirectPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 void setDirectPrinterFactory(DirectPrinterFactory f); // empty: the system's default printer
+// The printer of a direct print: the factory's, or the system's default.
+std::unique_ptr<QPrinter> makeDirectPrinter();
 
 // What a window keeps between its prints: per layout, the header and paper its last
 // preview set; per kind, whether the last issue went straight to the printer.

@@ -3,6 +3,7 @@
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
 #include "terms/windows/Registration.h"
+#include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -16,6 +17,7 @@
 #include "maintenance/sending/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
+#include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -92,6 +94,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerAboutWindow(r); }},
         {u"terms/windows/Registration.h"_s, u"registerTermWindows(registry"_s,
          [](WindowRegistry &r) { registerTermWindows(r); }},
+        {u"terms/returnterms/windows/Registration.h"_s, u"registerReturnTermWindows(registry"_s,
+         [](WindowRegistry &r) { registerReturnTermWindows(r); }},
         {u"registries/organisation/windows/Registration.h"_s, u"registerOrganisationWindows(registry"_s,
          [](WindowRegistry &r) { registerOrganisationWindows(r); }},
         {u"stock/windows/Registration.h"_s, u"registerWindows(registry"_s,
@@ -104,6 +108,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
          [](WindowRegistry &r) { deliveries::registerCounterWindow(r); }},
+        {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,

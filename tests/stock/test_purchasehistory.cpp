@@ -147,6 +147,30 @@ private slots:
         while (m.canFetchMore({}))
             m.fetchMore({});
         QCOMPARE(m.rowCount(), 253);
+        // Page by page, the list holds the same lines in the same order as the whole
+        // statement the report reads, in both orders and with the catalogue filters.
+        for (const bool agrupada : {true, false}) {
+            for (const QString &tm : {QStringLiteral("Todos os tipos de material"), QStringLiteral("Aço")}) {
+                HistoryInputs in = all();
+                in.agrupada = agrupada;
+                in.tipoMaterial = tm;
+                in.local = tm == QLatin1String("Aço") ? QStringLiteral("B") : in.local;
+                h.gerar(in, &m);
+                while (m.canFetchMore({}))
+                    m.fetchMore({});
+                QStringList paged, whole;
+                for (int r = 0; r < m.rowCount(); ++r)
+                    paged << m.value(r, QStringLiteral("Contador")).toString();
+                report::PreparedReport pr(h.relatorio(in));
+                const int c = pr.fieldIndex(0).value(QStringLiteral("Contador"));
+                pr.forEachRow(0, [&](const report::Values &v) {
+                    whole << v.at(c).toString();
+                    return true;
+                });
+                QCOMPARE(paged, whole);
+                QCOMPARE(paged.size(), tm == QLatin1String("Aço") ? 251 : 253);
+            }
+        }
 
         test::ScriptedPrompt prompt;
         PurchaseHistoryWindow w(tdb->db());

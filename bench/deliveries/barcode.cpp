@@ -1,0 +1,379 @@
+// The barcode delivery on the benchmark database: a read by code, a read by asset
+// number with the unit's status, recording a 50-row list, the held-items window for
+// the employee holding the most custody rows, and the barcode mode of the concurrency
+// run: N processes record lists that share items and numbered units, then a final
+// check of stock and units. With --smoke: a tiny database on the test server.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "data/session/Session.h"
+#include "deliveries/barcode/BarcodeDelivery.h"
+#include "deliveries/barcode/ExpiredItemsWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QVariant>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace tav;
+using namespace tav::deliveries;
+
+namespace {
+
+const QString kLocal = QStringLiteral("BENCH BARRAS");
+const QString kEpi = QStringLiteral("B9200001");  // shared unnumbered EPI
+const QString kTool = QStringLiteral("B9200002"); // shared numbered tool
+const int kUnits = 16;
+const double kEpiStock = 100, kToolStock = kUnits;
+const int kListItems = 50;                          // B93000nn, one row each in the 50-row list
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
+{
+    db::Query q(db);
+    if (!q.run(sql, binds)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
+{
+    db::Query q(db);
+    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
+}
+
+QStringList employees(QSqlDatabase db, int n)
+{
+    QStringList out;
+    db::Query q(db);
+    q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Dt_Demissao IS NULL ORDER BY Matricula LIMIT %1").arg(n));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString listCode(int i) { return QStringLiteral("B93%1").arg(i, 5, 10, QChar('0')); }
+
+// The bench's own items; rows of an earlier run are removed first.
+bool setUp(QSqlDatabase db)
+{
+    QStringList codes{kEpi, kTool};
+    for (int i = 1; i <= kListItems; ++i)
+        codes << listCode(i);
+    QVariantMap binds;
+    QStringList names;
+    for (int i = 0; i < codes.size(); ++i) {
+        names << QStringLiteral(":c%1").arg(i);
+        binds.insert(QStringLiteral("c%1").arg(i), codes.at(i));
+    }
+    const QString in = QStringLiteral("(%1)").arg(names.join(QChar(',')));
+    for (const char *t : {"aenviarepi", "ferramentas", "estoquee", "estoquef", "indifer", "epi", "itens"})
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(QString::fromLatin1(t), in), binds))
+            return false;
+    bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", kLocal}})
+        && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, VidaUtil) "
+                                   "VALUES (:c, 'Luva barras', :q, :l, 'Individual', 'PAR', 90)"),
+                {{"c", kEpi}, {"q", kEpiStock}, {"l", kLocal}})
+        && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+                {{"c", kEpi}, {"q", kEpiStock}, {"l", kLocal}})
+        && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade, VidaUtil) "
+                                   "VALUES (:c, 'Esmerilhadeira barras', :q, :l, 'Coletivo', 'UN', 365)"),
+                {{"c", kTool}, {"q", kToolStock}, {"l", kLocal}})
+        && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+                {{"c", kTool}, {"q", kToolStock}, {"l", kLocal}});
+    for (int i = 1; ok && i <= kUnits; ++i)
+        ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+                  {{"c", kTool}, {"p", QStringLiteral("BB%1").arg(i, 3, 10, QChar('0'))}, {"l", kLocal}});
+    for (int i = 1; ok && i <= kListItems; ++i)
+        ok = exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, VidaUtil) "
+                                     "VALUES (:c, :n, 1000, :l, 'Individual', 'UN', 90)"),
+                  {{"c", listCode(i)}, {"n", QStringLiteral("Item de lista %1").arg(i)}, {"l", kLocal}})
+            && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, 1000)"),
+                    {{"c", listCode(i)}, {"l", kLocal}});
+    return ok;
+}
+
+CaptadoRow row(const QString &codigo, QChar tipo, double q, const QString &patrimonio, int minute)
+{
+    CaptadoRow r;
+    r.codigo = codigo;
+    r.nome = codigo;
+    r.tipo = tipo;
+    r.quantidade = q;
+    r.patrimonio = patrimonio;
+    r.local = kLocal;
+    r.data = QDate::currentDate();
+    r.hora = QTime(minute / 60 % 24, minute % 60);
+    return r;
+}
+
+struct Counts {
+    int recorded = 0, refused = 0;
+};
+
+// One workstation: `lists` lists of an EPI row and two tool units each, read while
+// free (so other workstations hold the same units), recorded kind by kind.
+Counts work(QSqlDatabase db, int id, int lists, const QStringList &emps)
+{
+    Counts c;
+    QRandomGenerator rnd(quint32(4000 + id));
+    for (int i = 0; i < lists; ++i) {
+        BarcodeDelivery d(db);
+        const int minute = rnd.bounded(24 * 60);
+        d.append(row(kEpi, QChar('E'), 1 + rnd.bounded(2), QString(), minute));
+        for (int k = 0; k < 2; ++k)
+            d.append(row(kTool, QChar('F'), 1, QStringLiteral("BB%1").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0')),
+                         minute));
+        RecordContext ctx;
+        ctx.matricula = emps.at(rnd.bounded(emps.size()));
+        ctx.motivo = QStringLiteral("Bench");
+        ctx.usuario = QStringLiteral("bench");
+        const int before = d.rows().size();
+        int recorded = d.registra(itemkind::epis(), ctx).recorded;
+        recorded += d.registra(itemkind::tools(), ctx).recorded;
+        c.recorded += recorded;
+        c.refused += before - recorded;
+    }
+    return c;
+}
+
+int check(QSqlDatabase db)
+{
+    int bad = 0;
+    auto expect = [&](const QString &what, double got, double want) {
+        if (qAbs(got - want) > 1e-6) {
+            ++bad;
+            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", qPrintable(what), got, want);
+        }
+    };
+    struct Item {
+        const ItemKind *kind;
+        QString codigo;
+        double initial;
+    };
+    for (const Item &it : {Item{&itemkind::epis(), kEpi, kEpiStock}, Item{&itemkind::tools(), kTool, kToolStock}}) {
+        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
+        const QVariantMap c{{"c", it.codigo}};
+        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                              .arg(d.pendingTable), c).toDouble();
+        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), c)
+                                 .toDouble();
+        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
+        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                          .arg(it.kind->stockTable), c).toDouble();
+        expect(QStringLiteral("catalogue ") + it.codigo, it.initial - total, pending);
+        expect(QStringLiteral("location ") + it.codigo, it.initial - local, pending);
+        expect(QStringLiteral("sum over locations ") + it.codigo, sum, total);
+    }
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
+    return bad;
+}
+
+void exportConnection(const db::Params &p)
+{
+    qputenv("TAVBENCH_HOST", p.host.toUtf8());
+    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
+    qputenv("TAVBENCH_USER", p.user.toUtf8());
+    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
+    qputenv("TAVBENCH_DB", p.database.toUtf8());
+    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
+}
+db::Params importConnection()
+{
+    db::Params p;
+    p.host = qEnvironmentVariable("TAVBENCH_HOST");
+    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
+    p.user = qEnvironmentVariable("TAVBENCH_USER");
+    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
+    p.database = qEnvironmentVariable("TAVBENCH_DB");
+    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
+    return p;
+}
+
+// N processes at once; rows per second, the counts and the mismatches.
+double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Counts *sum, int *mismatches, int *failed)
+{
+    *sum = Counts();
+    *failed = 0;
+    if (!setUp(db)) {
+        *mismatches = -1;
+        return 0;
+    }
+    exportConnection(p);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < procs; ++i) {
+        auto pr = std::make_unique<QProcess>();
+        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pr->start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--worker"), QString::number(i), QString::number(lists)});
+        ps.push_back(std::move(pr));
+    }
+    for (auto &pr : ps) {
+        pr->waitForFinished(-1);
+        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+        if (f.size() == 2) {
+            sum->recorded += f[0].toInt();
+            sum->refused += f[1].toInt();
+        } else {
+            ++*failed;
+        }
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    *mismatches = check(db);
+    return (sum->recorded + sum->refused) / secs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString err;
+
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        if (!db.isOpen())
+            return 2;
+        const Counts c = work(db, args[2].toInt(), args[3].toInt(), employees(db, 200));
+        std::printf("%d %d\n", c.recorded, c.refused);
+        return 0;
+    }
+
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const int procs = smoke ? 2 : 8;
+    const int runs = smoke ? 1 : 7;
+    db::Params p;
+    const QString smokeName = QStringLiteral("bench_barcode_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return 2;
+    }
+    const QStringList emps = employees(db, 200);
+    if (emps.size() < 2 || !setUp(db)) {
+        std::fprintf(stderr, "no employees or set-up failed\n");
+        return 2;
+    }
+    EmployeeInfo emp = carregaEmpregado(db, emps.first());
+
+    // A read by code: the EPI with the most stock rows and history, at its own location.
+    {
+        const QString code = scalar(db, QStringLiteral("SELECT e.Codigo FROM epi e JOIN estoquee s ON s.Codigo = e.Codigo "
+                                                       "AND s.Local = e.Localizacao WHERE s.Quantidade > 10 "
+                                                       "ORDER BY s.Quantidade DESC LIMIT 1")).toString();
+        std::vector<double> v;
+        for (int i = 0; i < runs + 1; ++i) {
+            BarcodeDelivery d(db);
+            QElapsedTimer t;
+            t.start();
+            const ReadResult r = d.leCodigo(itemkind::epis(), code, QStringLiteral("x"), emp);
+            if (i > 0)
+                v.push_back(ms(t));
+            if (!r.added && i == 0)
+                std::fprintf(stderr, "read by code %s not added\n", qPrintable(code));
+        }
+        print("barcode_read_code", bench::median(v), "ms");
+    }
+    // A read by asset number with the unit's status: the units of the tool with the
+    // most units (history, loans and maintenance among them).
+    {
+        const QString code = scalar(db, QStringLiteral("SELECT Codigo FROM indifer GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1"))
+                                 .toString();
+        QStringList units;
+        db::Query q(db);
+        q.run(QStringLiteral("SELECT Patrimonio FROM indifer WHERE Codigo = :c ORDER BY Patrimonio LIMIT 40"), {{"c", code}});
+        while (q.next())
+            units << q.value(0).toString();
+        std::vector<double> v;
+        int admitted = 0;
+        for (int i = 0; i < units.size(); ++i) {
+            BarcodeDelivery d(db);
+            QElapsedTimer t;
+            t.start();
+            admitted += d.lePatrimonio(itemkind::tools(), units.at(i), QStringLiteral("x")).added ? 1 : 0;
+            v.push_back(ms(t));
+        }
+        print("barcode_read_asset", bench::median(v), "ms");
+        print("barcode_read_asset_reads", double(v.size()), "reads");
+        print("barcode_read_asset_admitted", double(admitted), "reads");
+    }
+    // Recording a 50-row list (50 items, one row each).
+    {
+        std::vector<double> v;
+        int recorded = 0;
+        for (int i = 0; i < runs; ++i) {
+            BarcodeDelivery d(db);
+            for (int k = 1; k <= kListItems; ++k)
+                d.append(row(listCode(k), QChar('E'), 1, QString(), 60 * i + k));
+            RecordContext ctx;
+            ctx.matricula = emps.at(i % emps.size());
+            ctx.motivo = QStringLiteral("Bench");
+            QElapsedTimer t;
+            t.start();
+            recorded = d.registra(itemkind::epis(), ctx).recorded;
+            v.push_back(ms(t));
+        }
+        print("barcode_record_50rows", bench::median(v), "ms");
+        print("barcode_record_50rows_recorded", double(recorded), "rows");
+    }
+    // TForm121 for the employee holding the most custody rows.
+    {
+        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM envioepi GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
+                                .toString();
+        const double held = scalar(db, QStringLiteral("SELECT COUNT(*) FROM envioepi WHERE Matricula = :m"), {{"m", mat}}).toDouble();
+        session().MatriculaAtual = mat;
+        session().TipoItemAtual = QStringLiteral("E");
+        std::vector<double> v;
+        int rows = 0;
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto *w = new ExpiredItemsWindow(db);
+            w->show();
+            QApplication::processEvents();
+            if (i > 0)
+                v.push_back(ms(t));
+            rows = w->list().rows.size();
+            delete w;
+        }
+        print("tform121_most_held", bench::median(v), "ms");
+        print("tform121_most_held_custody_rows", held, "rows");
+        print("tform121_most_held_listed_rows", double(rows), "rows");
+    }
+
+    // The barcode mode of the concurrency run.
+    const int lists = smoke ? 4 : 40;
+    Counts c8;
+    int mis8 = 0, failed = 0;
+    const double t8 = concurrent(db, p, procs, lists, &c8, &mis8, &failed);
+    const QByteArray tag = QByteArray::number(procs);
+    std::printf("deliveries_barcode_%sproc_throughput: %.1f rows/s\n", tag.constData(), t8);
+    std::printf("deliveries_barcode_%sproc_recorded: %d rows\n", tag.constData(), c8.recorded);
+    std::printf("deliveries_barcode_%sproc_refused: %d rows\n", tag.constData(), c8.refused);
+    std::printf("deliveries_barcode_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_barcode_%sproc_failed_workers: %d workers\n", tag.constData(), failed);
+    setUp(db); // the bench items back to their initial stock
+    db = QSqlDatabase();
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return mis8 == 0 && failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,470 @@
+// Benchmark of the return terms on the benchmark database (bench/bench_server.sh
+// load): the opening of the return-term window (its three grouped lists and counts),
+// a 200-row EPI term with vouchers and consumed marks numbered and recorded and its
+// PDF, 500 employees' EPI terms printed to PDF and recorded in one run, and eight
+// workstations issuing terms for overlapping employees while returns are added
+// (throughput, repeated numbers and rows found on no term or on two). Prints
+// "name: value unit" lines, medians of --runs. --smoke: once, small, on a test database.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "platform/Prompt.h"
+#include "platform/report/Renderer.h"
+#include "terms/core/TermNumbering.h"
+#include "terms/returnterms/core/ReturnTermIssue.h"
+#include "terms/returnterms/windows/ReturnTermWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+
+using namespace tav;
+using namespace tav::terms;
+
+namespace {
+
+const char *kPasswordEnv = "TAVELMOR_BENCH_RETURNTERMS_PW";
+const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+qint64 scalar(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+ReturnIssueOptions options(Kind k)
+{
+    ReturnIssueOptions o;
+    o.kind = k;
+    o.title = returnTermKind(k).builtInTitle;
+    o.observacoes = QStringLiteral("bench");
+    return o;
+}
+
+// Employees without any pending return, without any delivery pending either.
+QStringList freeEmployees(QSqlDatabase db, int n, int offset)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT e.Matricula FROM empregados e WHERE NOT EXISTS (SELECT 1 FROM devolveepi a WHERE "
+                          "a.Matricula = e.Matricula) AND NOT EXISTS (SELECT 1 FROM devolucao d WHERE d.Matricula = "
+                          "e.Matricula) AND NOT EXISTS (SELECT 1 FROM devolveinsumos s WHERE s.Matricula = e.Matricula "
+                          "AND s.NumeroTermo IS NULL) ORDER BY e.Matricula DESC LIMIT %1 OFFSET %2")
+               .arg(n)
+               .arg(offset));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString firstCode(QSqlDatabase db, const QString &catalogue)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT MIN(Codigo) FROM %1").arg(catalogue));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// Pending-return rows: (employee, receipt, vale) per row, of one kind.
+bool addReturns(QSqlDatabase db, Kind k, const QString &code, const QList<QStringList> &rows, bool consumed = false)
+{
+    if (rows.isEmpty())
+        return true;
+    const ReturnTermKind &rk = returnTermKind(k);
+    QStringList values;
+    for (const QStringList &r : rows)
+        values << QStringLiteral("('%1','%2',1,1,%3,%4,CURDATE(),'10:00:00','BENCH','%5','%6','C1',CURDATE() - INTERVAL 5 DAY)")
+                      .arg(r.at(0), code, r.at(2), r.at(2) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("9.5"),
+                           r.at(1), consumed ? QStringLiteral("Consumível") : QStringLiteral("Almoxarifado Central"));
+    return exec(db, QStringLiteral("INSERT INTO %1 (Matricula, %2, Quantidade, %3, Vale, ValorVale, Data, Hora, Motivo, "
+                                   "Recibo, Local, Contrato, DataEntrega) VALUES ")
+                        .arg(rk.ret->pendingTable, rk.ret->pendingCode, rk.ret->pendingQuantity)
+                    + values.join(','));
+}
+
+// ---- worker: one workstation ---------------------------------------------------
+
+int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id)
+{
+    QString err;
+    QSqlDatabase db = db::connect(QStringLiteral("w"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
+        return 2;
+    }
+    int n = 0;
+    report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(n++ % 4));
+    });
+    QFile f(jobsFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    ReturnTermIssuer issuer(db);
+    QTextStream out(stdout);
+    while (!f.atEnd()) {
+        const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
+        if (job.size() != 2)
+            continue;
+        const Kind k = kKinds[job.at(0).toInt()];
+        const QChar l = returnTermKind(k).term->letter;
+        const ReturnIssueOutcome o = issuer.registraTermos({job.at(1)}, options(k), IssueContext{});
+        for (int t : o.taken)
+            out << "taken " << l << ' ' << t << '\n';
+        for (int t : o.numbers)
+            out << "ok " << l << ' ' << t << '\n';
+    }
+    out.flush();
+    return 0;
+}
+
+// ---- the concurrent run ----------------------------------------------------------
+
+struct ConcurrentResult {
+    double seconds = 0;
+    int recorded = 0;
+    int repeated = 0;
+    int mismatches = 0;
+};
+
+bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc, const QString &program,
+                   ConcurrentResult *res)
+{
+    // Pairs of workstations share every second employee.
+    const int distinct = procs * termsPerProc / 2 + procs * termsPerProc / 4;
+    const QStringList free = freeEmployees(db, distinct, 0);
+    if (free.size() < distinct) {
+        std::fprintf(stderr, "only %lld free employees, %d needed\n", (long long)free.size(), distinct);
+        return false;
+    }
+    const QString codes[3] = {firstCode(db, "epi"), firstCode(db, "itens"), firstCode(db, "insumos")};
+    QVector<QStringList> jobs(procs);
+    QHash<QString, int> kindOf;
+    int next = 0;
+    QHash<int, QString> sharedEmp;
+    for (int pr = 0; pr < procs; ++pr)
+        for (int j = 0; j < termsPerProc; ++j) {
+            QString emp;
+            if (j % 2 == 0) {
+                const int key = (pr / 2) * termsPerProc + j;
+                if (!sharedEmp.contains(key))
+                    sharedEmp.insert(key, free.at(next++));
+                emp = sharedEmp.value(key);
+            } else {
+                emp = free.at(next++);
+            }
+            if (!kindOf.contains(emp))
+                kindOf.insert(emp, j % 3);
+            jobs[pr] << QString::number(kindOf.value(emp)) + QLatin1Char(' ') + emp;
+        }
+    // Receipts: "Q", the run in base 36, "-", the row.
+    const QString tag = QStringLiteral("Q%1-").arg(QString::number(run, 36).rightJustified(4, QLatin1Char('0')));
+    int line = 0;
+    auto seed = [&](int perEmployee) {
+        QList<QStringList> rows[3];
+        for (auto it = kindOf.cbegin(); it != kindOf.cend(); ++it)
+            for (int l = 0; l < perEmployee; ++l) {
+                ++line;
+                rows[it.value()] << QStringList{it.key(), tag + QString::number(line), line % 3 ? "0" : "1"};
+            }
+        for (int k = 0; k < 3; ++k)
+            if (!addReturns(db, kKinds[k], codes[k], rows[k]))
+                return false;
+        return true;
+    };
+    if (!seed(3))
+        return false;
+
+    QTemporaryDir dir;
+    QVector<QProcess *> ps;
+    QElapsedTimer t;
+    t.start();
+    for (int pr = 0; pr < procs; ++pr) {
+        const QString jf = dir.filePath(QStringLiteral("jobs%1.txt").arg(pr));
+        QFile f(jf);
+        f.open(QIODevice::WriteOnly);
+        f.write(jobs[pr].join('\n').toLatin1());
+        f.close();
+        auto *proc = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kPasswordEnv), p.password);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        proc->setProcessEnvironment(env);
+        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc->start(program, {"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir.path(), "--host", p.host,
+                              "--port", QString::number(p.port), "--user", p.user, "--database", p.database,
+                              "--socket", p.socket});
+        ps << proc;
+    }
+    // Returns keep coming while the terms are issued.
+    for (int round = 0; round < 5; ++round) {
+        QThread::msleep(50);
+        if (!seed(1))
+            return false;
+    }
+    QHash<QString, int> takenCount; // "R:n" (EPI, tools) or "I:n" -> times taken
+    QSet<QString> ok;
+    for (QProcess *proc : ps) {
+        proc->waitForFinished(-1);
+        for (const QString &l : QString::fromLatin1(proc->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = l.split(' ');
+            if (f.size() != 3)
+                continue;
+            const QString counter = f.at(1) == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("R");
+            if (f.at(0) == QLatin1String("taken"))
+                takenCount[counter + ':' + f.at(2)] += 1;
+            else if (f.at(0) == QLatin1String("ok"))
+                ok.insert(f.at(1) + ':' + f.at(2));
+        }
+        delete proc;
+    }
+    res->seconds = t.elapsed() / 1000.0;
+    res->recorded = int(ok.size());
+    for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
+        if (it.value() > 1)
+            res->repeated += it.value() - 1;
+    // An EPI and a tool return term of one number (they share NumeroDevol).
+    res->repeated += int(scalar(db, "SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON f.Numero = e.Numero "
+                                    "AND f.Tipo = 'D' AND f.Observacoes = 'bench' WHERE e.Tipo = 'D' AND e.Observacoes = 'bench'"));
+    // Each tagged row: still pending, or on exactly one recorded term of its employee.
+    const QString like = QStringLiteral("'%1%%'").arg(tag);
+    auto rows = [&](const QString &sql) {
+        QHash<QString, QList<qint64>> out;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql.arg(like)))
+            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
+        while (q.next())
+            out[q.value(0).toString()] << q.value(1).toLongLong();
+        return out;
+    };
+    int mism = 0;
+    QSet<QString> seen;
+    const QString recorded[3] = {"registrode_epi", "registrosdevresp", "reginsumos"};
+    for (int k = 0; k < 3; ++k) {
+        const ReturnTermKind &rk = returnTermKind(kKinds[k]);
+        const auto pend = rows(k == 2 ? QStringLiteral("SELECT Recibo, 0 FROM devolveinsumos WHERE NumeroTermo IS NULL AND Recibo LIKE %1")
+                                      : QStringLiteral("SELECT Recibo, 0 FROM ") + rk.ret->pendingTable + " WHERE Recibo LIKE %1");
+        const auto done = rows(k == 2 ? QStringLiteral("SELECT p.Recibo, p.NumeroTermo FROM devolveinsumos p JOIN reginsumos r ON "
+                                                       "r.Tipo = 'D' AND r.Numero = p.NumeroTermo AND r.Matricula = p.Matricula "
+                                                       "WHERE p.NumeroTermo IS NOT NULL AND p.Recibo LIKE %1")
+                                      : QStringLiteral("SELECT h.Recibo, h.NumeroDevol FROM %1 h JOIN %2 r ON r.Tipo = 'D' AND "
+                                                       "r.Numero = h.NumeroDevol AND r.Matricula = h.Matricula WHERE h.Recibo LIKE ")
+                                                .arg(rk.ret->historyTable, recorded[k]) + "%1");
+        QSet<QString> keys;
+        for (auto it = pend.cbegin(); it != pend.cend(); ++it)
+            keys.insert(it.key());
+        for (auto it = done.cbegin(); it != done.cend(); ++it)
+            keys.insert(it.key());
+        for (const QString &key : keys) {
+            seen.insert(key);
+            if (pend.value(key).size() + done.value(key).size() != 1)
+                ++mism;
+        }
+    }
+    mism += int(std::abs(qint64(seen.size()) - line));
+    res->mismatches = mism;
+    std::fprintf(stderr, "run %d: %d terms, %d rows, %.2f s\n", run, res->recorded, line, res->seconds);
+    return true;
+}
+
+// Messages go to stderr; a benchmark never waits for a dialog.
+class StderrPrompt final : public Prompt {
+public:
+    void message(Kind, const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Button question(const QString &, int, Button, const QString &) override { return Yes; }
+    bool getText(const QString &, const QString &, QString *, bool) override { return false; }
+    int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser cl;
+    cl.addHelpOption();
+    cl.addOption({"smoke", "once, small, on a tiny test database"});
+    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
+    cl.addOption({"procs", "workstations issuing at once", "n", "8"});
+    cl.addOption({"terms", "terms each workstation issues", "n", "60"});
+    cl.addOption({"all", "employees of the all-terms run", "n", "500"});
+    cl.addOption({"worker", "(internal) run as workstation n", "n"});
+    cl.addOption({"jobs", "(internal) the worker's jobs", "file"});
+    cl.addOption({"pdf-dir", "(internal) where the worker's documents go", "dir"});
+    cl.addOption({"host", "(internal) server host", "host"});
+    cl.addOption({"port", "(internal) server port", "port"});
+    cl.addOption({"user", "(internal) user", "user"});
+    cl.addOption({"database", "(internal) database", "name"});
+    cl.addOption({"socket", "(internal) socket", "path"});
+    cl.process(app);
+    StderrPrompt prompt;
+    Prompt::install(&prompt);
+
+    if (cl.isSet("worker")) {
+        db::Params p;
+        p.host = cl.value("host");
+        p.port = cl.value("port").toInt();
+        p.user = cl.value("user");
+        p.database = cl.value("database");
+        p.socket = cl.value("socket");
+        p.password = qEnvironmentVariable(kPasswordEnv);
+        return worker(p, cl.value("jobs"), cl.value("pdf-dir"), cl.value("worker").toInt());
+    }
+
+    const bool smoke = cl.isSet("smoke");
+    const int runs = smoke ? 1 : std::max(1, cl.value("runs").toInt());
+    const int procs = smoke ? 2 : cl.value("procs").toInt();
+    const int termsPerProc = smoke ? 4 : cl.value("terms").toInt();
+    const int allCount = smoke ? 5 : cl.value("all").toInt();
+    const int bigLines = smoke ? 20 : 200;
+    db::Params p;
+    QString err;
+    const QString smokeName = QStringLiteral("bench_returnterms_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return 2;
+    }
+    QTemporaryDir dir;
+
+    // The window: its three lists and their counts.
+    {
+        report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
+        std::vector<double> open;
+        for (int r = 0; r < runs + 1; ++r) { // the first run warms up
+            QElapsedTimer t;
+            t.start();
+            auto *w = new ReturnTermWindow(db, nullptr, dir.filePath("Zodi.ini"));
+            w->show();
+            QCoreApplication::processEvents();
+            if (r)
+                open.push_back(t.elapsed());
+            delete w;
+        }
+        std::printf("returnterm_open: %.0f ms\n", bench::median(open));
+    }
+
+    // A 200-row EPI term: every other row with a voucher, every fourth consumed.
+    {
+        const QString code = firstCode(db, "epi");
+        std::vector<double> rec, pdf;
+        for (int r = 0; r < runs; ++r) {
+            const QString emp = freeEmployees(db, 1, 0).value(0);
+            QList<QStringList> normal, consumed;
+            for (int i = 0; i < bigLines; ++i)
+                (i % 4 == 3 ? consumed : normal) << QStringList{emp, QStringLiteral("G%1").arg(i), i % 2 ? "1" : "0"};
+            if (!addReturns(db, Kind::Epi, code, normal) || !addReturns(db, Kind::Epi, code, consumed, true))
+                return 1;
+            // The consumed rows the returns wrote.
+            if (!exec(db, QStringLiteral("INSERT INTO consumidos (Codigo, Matricula, Quantidade, DataBaixa, Tipo, Hora, Local) "
+                                         "SELECT Codigo, Matricula, Quantidade, Data, 'E', Hora, 'Almoxarifado Central' FROM "
+                                         "devolveepi WHERE Matricula = '%1' AND Local = 'Consumível'")
+                              .arg(emp)))
+                return 1;
+            ReturnTermData data(db);
+            const ReturnTermKind &k = returnTermKind(Kind::Epi);
+            QElapsedTimer t;
+            t.start();
+            ReturnDocumentInput in;
+            in.numero = 999999;
+            in.employee = TermData(db).employee(emp);
+            in.company = TermData(db).company(in.employee.empresa, QString());
+            in.lines = data.pendingLines(k, emp);
+            in.contrato = data.contract(in.lines);
+            in.title = k.builtInTitle;
+            {
+                report::PreparedReport prep(buildReturnTermReport(in));
+                report::savePdf(prep, dir.filePath(QStringLiteral("big%1.pdf").arg(r)));
+            }
+            pdf.push_back(t.elapsed());
+            t.restart();
+            const TakenNumber n = TermNumbering(db).take(*k.term, TermType::Return);
+            const ReturnRecordResult rr = ReturnTermRecorder(db).registra(k, n.numero, emp, in.lines, "bench");
+            rec.push_back(t.elapsed());
+            if (!rr.ok) {
+                std::fprintf(stderr, "record: %s\n", qPrintable(rr.message));
+                return 1;
+            }
+        }
+        std::printf("returnterm_%d_record: %.0f ms\n", bigLines, bench::median(rec));
+        std::printf("returnterm_%d_pdf: %.0f ms\n", bigLines, bench::median(pdf));
+    }
+
+    // Every employee's EPI term in one run ("Impressão Todos os termos"), to PDF.
+    {
+        const QStringList emps = freeEmployees(db, allCount, 0);
+        const QString code = firstCode(db, "epi");
+        QList<QStringList> rows;
+        for (const QString &e : emps)
+            for (int i = 0; i < 3; ++i)
+                rows << QStringList{e, QStringLiteral("A%1").arg(i), i == 0 ? "1" : "0"};
+        if (!addReturns(db, Kind::Epi, code, rows))
+            return 1;
+        int n = 0;
+        report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+            report::savePdf(r, dir.filePath(QStringLiteral("all%1.pdf").arg(n++ % 4)));
+        });
+        QElapsedTimer t;
+        t.start();
+        const ReturnIssueOutcome o = ReturnTermIssuer(db).registraTermos(emps, options(Kind::Epi), IssueContext{});
+        const double ms = t.elapsed();
+        if (o.numbers.size() != emps.size()) {
+            std::fprintf(stderr, "all terms: %lld of %lld recorded\n", (long long)o.numbers.size(), (long long)emps.size());
+            return 1;
+        }
+        std::printf("returnterm_all_epi_terms: %lld\n", (long long)emps.size());
+        std::printf("returnterm_all_epi_per_term: %.1f ms\n", ms / std::max<qsizetype>(1, emps.size()));
+        report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
+    }
+
+    // Eight workstations at once, while returns are added.
+    {
+        std::vector<double> thr;
+        int repeated = 0, mismatches = 0;
+        for (int r = 0; r < runs; ++r) {
+            ConcurrentResult c;
+            if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
+                               app.applicationFilePath(), &c))
+                return 1;
+            thr.push_back(c.recorded / std::max(1e-9, c.seconds));
+            repeated += c.repeated;
+            mismatches += c.mismatches;
+        }
+        std::printf("returnterm_concurrent_throughput: %.1f terms/s\n", bench::median(thr));
+        std::printf("returnterm_concurrent_repeated_numbers: %d\n", repeated);
+        std::printf("returnterm_concurrent_mismatches: %d\n", mismatches);
+    }
+    if (smoke) {
+        db = QSqlDatabase();
+        db::disconnect(QStringLiteral("bench"));
+        bench::dropSmokeDatabase(smokeName);
+    }
+    return 0;
+}

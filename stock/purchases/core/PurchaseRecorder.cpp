@@ -1,0 +1,246 @@
+#include "stock/purchases/core/PurchaseRecorder.h"
+
+#include "data/Db.h"
+#include "registries/core/AssetNumbers.h"
+#include "stock/core/StockService.h"
+
+#include <QLocale>
+#include <QVariant>
+#include <cmath>
+
+namespace tav::purchases {
+namespace {
+
+QVariant text(const QString &s) { return s.trimmed().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
+QVariant date(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); }
+
+QString gone(const PurchaseLine &l)
+{
+    return QStringLiteral("A nota fiscal %1 do fornecedor %2 não está mais registrada (foi alterada ou excluída "
+                          "em outra estação); a compra não foi registrada.")
+        .arg(l.notaFiscal, l.fornecedor);
+}
+
+bool fail(QSqlError *err, const db::Query &q)
+{
+    if (err)
+        *err = q.lastError();
+    return false;
+}
+
+} // namespace
+
+QString notRegisteredMessage(const ItemKind &kind)
+{
+    if (kind.letter == QLatin1Char('F'))
+        return QStringLiteral("Ferramenta não cadastrada!");
+    if (kind.letter == QLatin1Char('E'))
+        return QStringLiteral("EPI não cadastrado!");
+    return QStringLiteral("Item não cadastrado!");
+}
+
+QString confirmationMessage(const QString &nome, double quantidade)
+{
+    return QStringLiteral("Registro da compra de: \n%1\nQuantidade: %2").arg(nome, QLocale().toString(quantidade, 'g', 15));
+}
+
+QString padCode(const QString &code)
+{
+    const QString c = code.trimmed();
+    return c.isEmpty() ? c : c.rightJustified(8, QLatin1Char('0'));
+}
+
+RecordResult PurchaseRecorder::registraCompra(const PurchaseLine &line)
+{
+    // Units only when unit 1 has a number, up to the whole part of the quantity.
+    QVector<PurchaseUnit> units;
+    if (!line.units.isEmpty() && !line.units.first().patrimonio.trimmed().isEmpty()) {
+        const double whole = std::floor(line.quantidade);
+        const int n = whole >= 1 ? int(std::min(whole, 100.0)) : 0;
+        for (int i = 0; i < n && i < line.units.size(); ++i)
+            units << line.units[i];
+    }
+    return record(line, units, 0);
+}
+
+RecordResult PurchaseRecorder::registraLinhaPedido(const PurchaseLine &line, int autoNumero)
+{
+    return record(line, line.units, autoNumero);
+}
+
+RecordResult PurchaseRecorder::record(const PurchaseLine &line, const QVector<PurchaseUnit> &units, int autoNumero)
+{
+    RecordResult res;
+    if (!line.kind) {
+        res.error = QStringLiteral("Tipo de item inválido.");
+        return res;
+    }
+    const ItemKind &kind = *line.kind;
+    const QString codigo = padCode(line.codigo);
+    if (codigo.isEmpty()) {
+        res.error = QStringLiteral("Código não informado?");
+        return res;
+    }
+    if (!std::isfinite(line.quantidade)) {
+        res.error = QStringLiteral("Quantidade inválida.");
+        return res;
+    }
+    if (line.quantidade == 0) {
+        res.error = QStringLiteral("Quantidade não informada!");
+        return res;
+    }
+    if (line.local.trimmed().isEmpty()) {
+        res.error = QStringLiteral("Local de armazenagem não informada!");
+        return res;
+    }
+    const bool misc = kind.letter == QLatin1Char('I');
+    bool anyUnit = false;
+    for (const PurchaseUnit &u : units)
+        anyUnit = anyUnit || !u.patrimonio.trimmed().isEmpty();
+
+    QString refusal;
+    auto work = [&](QSqlError *err) -> bool {
+        refusal.clear();
+        res.contador = 0;
+        res.unitsInserted = res.unitsSkipped = 0;
+        // 0. The header: a change of its number or supplier (which locks it for
+        // update and moves its lines) waits for this line, or this line sees it gone.
+        db::Query head(m_db);
+        if (!head.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f LOCK IN SHARE MODE"),
+                      {{"n", line.notaFiscal}, {"f", line.fornecedor}}))
+            return fail(err, head);
+        if (!head.next()) {
+            refusal = gone(line);
+            return false;
+        }
+        // 0, 2, 3. Location registry row, catalogue row, per-location row.
+        QString stockRefusal;
+        if (!StockService::movimentaEstoqueIn(m_db, kind, codigo, line.local, line.quantidade, err, &stockRefusal)) {
+            if (!stockRefusal.isEmpty()) {
+                db::Query exists(m_db);
+                const bool known = exists.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c").arg(db::quoteIdentifier(kind.catalogue)),
+                                              {{"c", codigo}})
+                                   && exists.next();
+                refusal = known ? stockRefusal : notRegisteredMessage(kind);
+            }
+            return false;
+        }
+        db::Query name(m_db);
+        if (!name.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(db::quoteIdentifier(kind.catalogue)),
+                      {{"c", codigo}}))
+            return fail(err, name);
+        res.nome = name.next() ? name.value(0).toString() : QString();
+
+        // 5. The line.
+        QVariantMap b{{"nf", line.notaFiscal},        {"data", date(line.data)},       {"forn", line.fornecedor},
+                      {"cod", codigo},                {"contrato", text(line.contrato)}, {"doc", text(line.documentoCompra)},
+                      {"q", line.quantidade},         {"pedido", text(line.pedido)},   {"fab", text(line.fabricante)},
+                      {"local", line.local},          {"valor", line.valUnitario}};
+        QString cols, vals;
+        if (line.withInvoiceDocument) {
+            cols = QStringLiteral(", VenctoNota, CaminhoDocumento");
+            vals = QStringLiteral(", :vencto, :caminho");
+            b.insert(QStringLiteral("vencto"), date(line.venctoNota));
+            b.insert(QStringLiteral("caminho"), text(line.caminhoDocumento));
+        }
+        QString sql;
+        if (misc) {
+            sql = QStringLiteral("INSERT INTO comprainsumos (NotaFiscal, Data, Fornecedor, Codigo, Contrato, DocumentoCompra, "
+                                 "Quantidade, Pedido, fabricante, Local, ValUnitario, NFRemessa%1) VALUES (:nf, :data, :forn, "
+                                 ":cod, :contrato, :doc, :q, :pedido, :fab, :local, :valor, :nfr%2)")
+                      .arg(cols, vals);
+            b.insert(QStringLiteral("nfr"), text(line.nfRemessa));
+        } else {
+            sql = QStringLiteral("INSERT INTO aquisicoes (NotaFiscal, Data, Fornecedor, Item, Contrato, DocumentoCompra, "
+                                 "Qtdade, Pedido, Fabricante, Local, ValUnitario, Tipo, CA, Dataca%1) VALUES (:nf, :data, "
+                                 ":forn, :cod, :contrato, :doc, :q, :pedido, :fab, :local, :valor, :tipo, :ca, :dataca%2)")
+                      .arg(cols, vals);
+            b.insert(QStringLiteral("tipo"), QString(kind.letter));
+            const bool epi = kind.letter == QLatin1Char('E');
+            b.insert(QStringLiteral("ca"), epi ? text(line.ca) : QVariant(QMetaType::fromType<QString>()));
+            b.insert(QStringLiteral("dataca"), epi ? date(line.dataca) : QVariant(QMetaType::fromType<QDate>()));
+        }
+        db::Query ins(m_db);
+        if (!ins.run(sql, b))
+            return fail(err, ins);
+        res.contador = ins.lastInsertId().toInt();
+
+        // 5. The units: a number the item already has is skipped, as is a generated
+        // one that any unit took meanwhile; the savepoint keeps a key another
+        // workstation inserted between check and insert from failing the line.
+        const QString ut = db::quoteIdentifier(kind.unitsTable);
+        for (const PurchaseUnit &u : units) {
+            const QString pat = u.patrimonio.trimmed();
+            if (pat.isEmpty())
+                continue;
+            bool taken = false;
+            if (u.gerado) {
+                QString e;
+                if (!assets::isFreeEverywhere(m_db, pat, &e)) {
+                    if (!e.isEmpty()) {
+                        refusal = e;
+                        return false;
+                    }
+                    taken = true;
+                }
+            }
+            if (!taken) {
+                db::Query has(m_db);
+                if (!has.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(ut),
+                             {{"c", codigo}, {"p", pat}}))
+                    return fail(err, has);
+                taken = has.next();
+            }
+            if (taken) {
+                ++res.unitsSkipped;
+                continue;
+            }
+            db::Query sp(m_db);
+            if (!sp.exec(QStringLiteral("SAVEPOINT unidade")))
+                return fail(err, sp);
+            db::Query unit(m_db);
+            if (!unit.run(QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, Descricao, Garantia, Observa, CodFornece, "
+                                         "NotaFiscal, desmobilizado, local) VALUES (:c, :p, :d, :g, :o, :f, :n, 'N', :l)")
+                              .arg(ut),
+                          {{"c", codigo}, {"p", pat}, {"d", text(u.descricao)}, {"g", text(u.garantia)},
+                           {"o", text(u.observa)}, {"f", line.fornecedor}, {"n", line.notaFiscal}, {"l", line.local}})) {
+                if (db::errorCode(unit.lastError()) != 1062)
+                    return fail(err, unit);
+                db::Query back(m_db);
+                if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT unidade")))
+                    return fail(err, back);
+                ++res.unitsSkipped;
+                continue;
+            }
+            ++res.unitsInserted;
+        }
+
+        // 5. The request line received: its price and the supplier that delivered.
+        if (autoNumero > 0) {
+            db::Query req(m_db);
+            if (!req.run(QStringLiteral("UPDATE requisita r JOIN regrequisita h ON h.Numero = r.Numero "
+                                        "SET r.vlpagar = :v, r.Fornecedor = :f WHERE r.AutoNumero = :a"),
+                         {{"v", line.valUnitario}, {"f", line.fornecedor}, {"a", autoNumero}}))
+                return fail(err, req);
+        }
+        return true;
+    };
+
+    QString error;
+    bool ok = false;
+    if (anyUnit) {
+        ok = assets::withAssetLock(m_db, [&](QString *e) { return db::inTransaction(m_db, work, e); }, &error);
+    } else {
+        ok = db::inTransaction(m_db, work, &error);
+    }
+    res.ok = ok;
+    if (!ok) {
+        res.contador = 0;
+        res.unitsInserted = res.unitsSkipped = 0;
+        res.error = !refusal.isEmpty() ? refusal
+                                       : QStringLiteral("A compra não foi registrada: %1").arg(error);
+    }
+    return res;
+}
+
+} // namespace tav::purchases

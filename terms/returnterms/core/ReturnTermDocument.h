@@ -1,0 +1,62 @@
+#pragma once
+// The documents of a return term on the term document layer: the three A4 layouts
+// (TermodevolEPI, TermoDevolFerr, Relato2), the three daily-rate layouts (DiariaEPI,
+// DiariaFerramenta, DiariaInsumo), and the window's output state: the header rule of
+// window 68 at each preview, the company's paper height on the EPI and tool layouts,
+// and whether the last registering run went straight to the printer.
+#include "terms/core/TermDocument.h"
+#include "terms/returnterms/core/ReturnTermData.h"
+
+namespace tav::terms {
+
+struct ReturnDocumentInput {
+    Kind kind = Kind::Epi;
+    bool daily = false;
+    bool consultation = false;
+    int numero = 0;
+    TermCompany company;
+    TermEmployee employee;
+    QVector<ReturnLine> lines;
+    ComponentMap components;
+    QString contrato;       // DescricaoContrato
+    QString observacoes;    // as typed
+    QString termText;       // the company's text of the kind and term type
+    HiddenFields hidden;    // EPI and tool layouts
+    bool semVale = false;   // "Referência a vale"
+    bool showValue = false; // "Valor do item"
+    bool portugal = false;
+    int logoAltura = 0, logoLargura = 0; // the session's logo size
+    QString title, code, revision;
+    QSizeF paperMm;         // empty: A4
+};
+
+// The text of the company column as the layouts print it: line by line, each line's
+// own breaks removed.
+QString CarregaTextosTermo(const QString &companyText);
+
+QString returnLayoutName(Kind kind, bool daily);
+report::Report buildReturnTermReport(const ReturnDocumentInput &in);
+
+class ReturnTermOutput {
+public:
+    explicit ReturnTermOutput(QSqlDatabase db) : m_db(db) {}
+
+    // A4 preview: the header rule of window 68 (a blank title saved with the built-in
+    // one), the paper of the company's Papel (EPIs, tools); daily layouts only show.
+    // direct: to the default printer with what the layout's last preview set.
+    bool output(ReturnDocumentInput in, bool direct, QWidget *parent, QString *error = nullptr);
+
+    bool lastDirect(Kind kind) const { return m_lastDirect.value(int(kind), false); }
+    void setLastDirect(Kind kind, bool direct) { m_lastDirect.insert(int(kind), direct); }
+
+private:
+    struct Stored {
+        QString title, code, revision;
+        QSizeF paper;
+    };
+    QSqlDatabase m_db;
+    QHash<int, Stored> m_byKind;
+    QHash<int, bool> m_lastDirect;
+};
+
+} // namespace tav::terms

@@ -1,0 +1,107 @@
+#include "terms/returnterms/core/ReturnTermTicket.h"
+
+#include <QLocale>
+
+namespace tav::terms {
+
+namespace {
+
+const QString kDash = QString(40, QLatin1Char('-'));
+const QString kBlank = QString(40, QLatin1Char(' '));
+
+// The program's number format: thousands "," and decimal ".".
+QString number(double v)
+{
+    const double r = QString::number(v, 'g', 12).toDouble();
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(r, 'f', 2);
+}
+
+QStringList build(const ReturnTicketInput &in)
+{
+    const ReturnTermKind &k = returnTermKind(in.kind);
+    QStringList out;
+    out << in.title + (in.consultation ? QStringLiteral(" ** CONSULTA **") : QStringLiteral(" Nº ") + QString::number(in.numero));
+    out << in.company.empresa;
+    out << QStringLiteral("CNPJ nº ") + in.company.cnpj;
+    out << in.employee.matricula + QLatin1Char(' ') + in.employee.nome;
+    out << QStringLiteral("Setor: ") + in.employee.setor;
+    out << QStringLiteral("Cargo: ") + in.employee.cargo;
+    out << QStringLiteral("Encarregado: ") + in.employee.encarregado;
+    out << kDash << QStringLiteral("ITENS DEVOLVIDOS") << kDash;
+    for (const ReturnLine &l : in.lines) {
+        out << QStringLiteral("Data: ") + l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+                   + l.hora.toString(QStringLiteral("hh:mm:ss")).left(5) + QStringLiteral(" Recibo: ") + l.recibo;
+        out << QStringLiteral("Item: ") + l.codigo + QLatin1Char(' ') + l.nomeItem;
+        out << QStringLiteral("Motivo: ") + l.motivo;
+        QString qty = QStringLiteral("Qtdade: ") + number(l.quantidade) + QLatin1Char(' ') + l.unidade;
+        if (in.kind == Kind::Epi)
+            qty += QStringLiteral(" CA: ") + l.ca;
+        out << qty;
+        out << QStringLiteral("Vale: ") + number(l.vale.toDouble()) + QStringLiteral(" Vl vale: ")
+                   + number(l.valorVale.toDouble());
+        if (!l.patrimonio.isEmpty())
+            out << QStringLiteral("Patrimônio: ") + l.patrimonio;
+        if (!l.descricao.isEmpty())
+            out << l.descricao;
+        out << kDash;
+    }
+    out << QStringLiteral("Qtd itens: ") + QString::number(in.lines.size());
+    out << kDash;
+    if (!in.observacoes.isEmpty()) {
+        for (int i = 0; i < in.observacoes.size(); i += 40)
+            out << in.observacoes.mid(i, 40);
+        out << kDash;
+    }
+    out << QStringLiteral("___/___/_____");
+    out << kBlank;
+    out << QString(10, QLatin1Char(' ')) + QString(20, QLatin1Char('_'));
+    out << QString(k.signatureSpaces, QLatin1Char(' ')) + QStringLiteral("ASSINATURA DO RESP RECEBIMENTO");
+    out << kBlank;
+    out << QString(10, QLatin1Char(' ')) + in.employee.nome;
+    out << kBlank;
+    out << QString(40, QLatin1Char('.'));
+    return out;
+}
+
+} // namespace
+
+QStringList MontaCupomEPI(const ReturnTicketInput &in)
+{
+    ReturnTicketInput c = in;
+    c.kind = Kind::Epi;
+    return build(c);
+}
+
+QStringList MontaCupomFerramenta(const ReturnTicketInput &in)
+{
+    ReturnTicketInput c = in;
+    c.kind = Kind::Tools;
+    return build(c);
+}
+
+QStringList MontaCupomDiversos(const ReturnTicketInput &in)
+{
+    ReturnTicketInput c = in;
+    c.kind = Kind::Misc;
+    return build(c);
+}
+
+QStringList montaCupom(const ReturnTicketInput &in)
+{
+    switch (in.kind) {
+    case Kind::Epi:
+        return MontaCupomEPI(in);
+    case Kind::Tools:
+        return MontaCupomFerramenta(in);
+    case Kind::Misc:
+        break;
+    }
+    return MontaCupomDiversos(in);
+}
+
+bool ImprimeCupom(const QStringList &lines, QWidget *parent, QString *error)
+{
+    return ImprimeTicket(lines, parent, error);
+}
+
+} // namespace tav::terms

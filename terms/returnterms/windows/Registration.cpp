@@ -1,0 +1,20 @@
+#include "terms/returnterms/windows/Registration.h"
+
+#include "shell/windows/WindowRegistry.h"
+#include "terms/returnterms/windows/ReturnTermWindow.h"
+#include "terms/returnterms/windows/TermTextsWindow.h"
+
+namespace tav {
+
+void registerReturnTermWindows(WindowRegistry &registry, std::function<QSqlDatabase()> connection)
+{
+    if (!connection)
+        connection = [] { return QSqlDatabase::database(); };
+    // From the menu embedded; the return screen runs it modally by name.
+    registry.add(QStringLiteral("TForm68"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new terms::ReturnTermWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm58"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new terms::TermTextsWindow(connection(), p); });
+}
+
+} // namespace tav
