@@ -118,7 +118,8 @@ ALTER TABLE `aenviarepi`
 
 ALTER TABLE `balcaoitens`
   ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`),
-  ADD INDEX IF NOT EXISTS `ix_unidade` (`Tipo`, `Codigo`, `Patrimonio`);
+  ADD INDEX IF NOT EXISTS `ix_unidade` (`Tipo`, `Codigo`, `Patrimonio`),
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `SaidaInsumos_IDX3` (`Matricula`, `Data`, `Hora`, `Codigo`, `Patrimonio`),

@@ -185,6 +185,7 @@ void CounterWindow::build()
     m_edit2 = new QLineEdit(item);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_edit2->setMaxLength(8);
+    m_edit2->setMinimumWidth(m_edit2->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 24);
     connect(m_edit2, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (t.size() > 7)
             edit2Exit(); // a scanned code is taken as soon as it is complete
@@ -230,6 +231,8 @@ void CounterWindow::build()
     m_ca->setObjectName(QStringLiteral("ComboBox1"));
     m_ca->setEditable(true);
     m_ca->setInsertPolicy(QComboBox::NoInsert);
+    m_ca->setMinimumContentsLength(28);
+    m_ca->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     il->addWidget(m_caLabel, row, 2);
     il->addWidget(m_ca, row++, 3);
     m_motivo = new QComboBox(item);
@@ -279,7 +282,7 @@ void CounterWindow::build()
     m_itemFoto->setScaledContents(true);
     il->addWidget(m_itemFoto, row++, 3);
     il->setColumnStretch(1, 1);
-    il->setColumnStretch(3, 1);
+    il->setColumnStretch(3, 2);
     left->addWidget(item);
     left->addStretch();
 
@@ -423,6 +426,7 @@ void CounterWindow::showEvent(QShowEvent *event)
 void CounterWindow::formShow()
 {
     m_data->setDate(tav::today());
+    m_devolver->setDate(dataVazia()); // none: shown blank
     m_edit4->setText(QStringLiteral("1"));
     m_edit3->clear();
     m_patrimonio->clear();
