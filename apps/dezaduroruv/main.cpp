@@ -20,6 +20,7 @@
 #include "deliveries/barcode/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
+#include "stock/purchases/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -51,6 +52,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerReplenishmentWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerPurchaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

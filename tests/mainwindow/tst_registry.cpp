@@ -11,6 +11,7 @@
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
+#include "stock/purchases/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -120,6 +121,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
         {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
+        {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
+         [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };
     return list;
 }
@@ -135,6 +138,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
 
