@@ -16,6 +16,7 @@
 #include "returns/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
@@ -41,6 +42,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerReturnTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
