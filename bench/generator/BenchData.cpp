@@ -302,6 +302,13 @@ public:
             "GREATEST(COALESCE(NumeroTermoEntIns, 0), COALESCE((SELECT MAX(Numero) FROM reginsumos), 0))"));
         QSqlQuery(m_db).exec(QStringLiteral("UPDATE saidainsumos SET NumeroTermo = 0 WHERE NumeroTermo IS NULL AND "
                                             "MOD(Contador, 2) = 0"));
+        // One invoice header per invoice of the purchase lines.
+        QSqlQuery(m_db).exec(QStringLiteral(
+            "INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido) "
+            "SELECT NotaFiscal, Fornecedor, MIN(Data), MAX(DocumentoCompra), MAX(VenctoNota), MAX(Contrato), MAX(Pedido) FROM "
+            "(SELECT NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido FROM aquisicoes UNION ALL "
+            "SELECT NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido FROM comprainsumos) l "
+            "WHERE NotaFiscal IS NOT NULL AND Fornecedor IS NOT NULL GROUP BY NotaFiscal, Fornecedor"));
         Bulk::commit(m_db);
     }
 
@@ -312,7 +319,7 @@ public:
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
-                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc", "registrode_epi",
+                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "notascompra", "transfloc", "registrode_epi",
                                     "registrosdevresp", "reginsumos", "dideduzov", "bloqueio", "descricaokit", "kit_epi",
                                     "kit_insumos", "idvidafu"};
         for (const QString &t : tables) {
@@ -836,12 +843,12 @@ private:
         }
     }
 
-    // Request lines; the purchase lines of every third order carry its number.
+    // Request lines, four per order; the purchase lines of every third order carry its number.
     void requests()
     {
         const int n = m_c.n(20000, 10);
         Bulk h(m_db, "regrequisita", {"Numero", "Data", "Fornecedor", "Pedido"});
-        for (int i = 1; i <= n / 5 + 1; ++i)
+        for (int i = 1; i <= n / 4 + 1; ++i)
             h.add({I(i), D(m_today.addDays(-m_rng.range(0, 900))), S(pick(m_fornecedores)), S(QStringLiteral("PED-%1").arg(i, 6, 10, QLatin1Char('0')))});
         h.finish();
         Bulk r(m_db, "requisita", {"Numero", "Fornecedor", "Codigo", "Tipo", "Pedido", "Qtdade", "vlpagar", "DtEntrega"});
@@ -850,7 +857,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const int w = m_rng.range(0, 9);
             const char kind = w < 4 ? 'E' : w < 8 ? 'F' : 'I';
-            const int numero = i / 5 + 1;
+            const int numero = i / 4 + 1;
             const QString pedido = QStringLiteral("PED-%1").arg(numero, 6, 10, QLatin1Char('0'));
             const QString c = code(kind, m_rng.range(1, m_nCode[kind]));
             const int qtd = m_rng.range(1, 50);
