@@ -17,7 +17,9 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "registries/labels/LabelWindows.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -107,6 +109,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
+        {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerCounterWindow(r); }},
         {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
@@ -121,6 +125,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
         {u"registries/employees/windows/Registration.h"_s, u"registerEmployeeWindows(registry"_s,
          [](WindowRegistry &r) { registerEmployeeWindows(r); }},
+        {u"registries/labels/LabelWindows.h"_s, u"labels::registerLabelWindows(registry"_s,
+         [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };
@@ -138,6 +144,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
