@@ -5,6 +5,7 @@
 // calls the employee domain classes for every reading and recording; no SQL here.
 #include "registries/core/RegistryLock.h"
 #include "registries/employees/EmployeeCustody.h"
+#include "registries/employees/EmployeeDocuments.h"
 #include "registries/employees/EmployeeRecords.h"
 #include "registries/employees/EmployeeRegistry.h"
 
@@ -19,6 +20,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -68,6 +70,24 @@ public:
     void verItens();
     bool moveToNumber(const QString &matricula);
 
+    // "Documentos".
+    void docNova();
+    void docGrava();
+    void docExclui();
+    void docObter();           // scanning (TForm124)
+    void docVisualiza();
+    void docSelect(int row);
+    void docChooseFile();
+    void docClearPath();
+    void folderLeft();          // leaving the folder edit: saved, created
+    void chooseFolder();
+    void showFolderFiles();     // the folder panel
+    void folderFileSelected(const QString &path);
+    void docInsere();
+    void folderDescriptionLeft();
+    RowsModel *documentsModel() const { return m_docModel; }
+    const QList<employees::Document> &documents() const { return m_docRows; }
+
     // The reader the biometric buttons use (tests hand a stand-in); not owned.
     void setReader(BiometricReader *reader) { m_reader = reader; }
 
@@ -97,6 +117,9 @@ private:
     void buildItemPages();
     void buildBar();
     void buildNumberPanel();
+    void buildDocumentsPage();
+    void refreshDocuments();
+    void applyDocLock();
     QWidget *bind(const QString &column, QWidget *w, bool lockable = true);
     QWidget *withButton(QWidget *w, const QString &name, const QString &registry, const QString &tip);
 
@@ -137,6 +160,19 @@ private:
     QButtonGroup *m_situation = nullptr;
     QHash<QChar, RowsModel *> m_heldModels, m_kitModels;
     RowsModel *m_historyModel = nullptr;
+
+    employees::EmployeeDocuments m_docs;
+    QList<employees::Document> m_docRows;
+    employees::Document m_doc; // the row being edited (numero 0: new)
+    bool m_docEditing = false;
+    RowsModel *m_docModel = nullptr;
+    QTableView *m_docGrid = nullptr;
+    QLineEdit *m_docDesc = nullptr, *m_docPath = nullptr, *m_folder = nullptr, *m_folderDesc = nullptr;
+    QFrame *m_folderPanel = nullptr;
+    QListWidget *m_folderList = nullptr;
+    QLabel *m_folderLabel = nullptr;
+    QString m_folderFile; // the file chosen in the folder panel
+    QList<QWidget *> m_docLocked; // file, clear, folder, folder-list and scanning buttons
 };
 
 } // namespace tav

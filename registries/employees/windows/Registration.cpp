@@ -2,6 +2,7 @@
 
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
 #include "registries/employees/windows/ItemBlocksWindow.h"
+#include "registries/employees/windows/PhotoCaptureWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 namespace tav {
@@ -14,6 +15,7 @@ void registerEmployeeWindows(WindowRegistry &registry, std::function<QSqlDatabas
                  [connection](QWidget *p) { return new EmployeeRegistryWindow(connection(), p); });
     registry.add(QStringLiteral("TForm152"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ItemBlocksWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm117"), WindowMode::Modal, [](QWidget *p) { return new PhotoCaptureWindow(p); });
 }
 
 } // namespace tav
