@@ -179,7 +179,7 @@ int main(int argc, char **argv)
         // Moving to the next employee with every tab read; every fourth move lands on
         // the busiest one (with the kit).
         std::vector<double> moves, busyMoves;
-        std::vector<qint64> statements;
+        std::vector<qint64> statements, busyStatements;
         for (int i = 0; i < runs * 8; ++i) {
             const bool toBusy = i % 4 == 0;
             db::resetStatementCount(db);
@@ -193,17 +193,23 @@ int main(int argc, char **argv)
             }
             QApplication::processEvents();
             (toBusy ? busyMoves : moves).push_back(ms(t));
-            statements.push_back(db::statementCount(db));
+            (toBusy ? busyStatements : statements).push_back(db::statementCount(db));
         }
         std::printf("move_next_employee_median: %.1f ms\n", bench::median(moves));
         std::printf("move_busiest_employee_median: %.1f ms\n", bench::median(busyMoves));
-        std::printf("move_statements_min: %lld statements\n", *std::min_element(statements.begin(), statements.end()));
-        std::printf("move_statements_max: %lld statements\n", *std::max_element(statements.begin(), statements.end()));
+        std::printf("move_next_statements_min: %lld statements\n", *std::min_element(statements.begin(), statements.end()));
+        std::printf("move_next_statements_max: %lld statements\n", *std::max_element(statements.begin(), statements.end()));
+        std::printf("move_busiest_statements_min: %lld statements\n",
+                    *std::min_element(busyStatements.begin(), busyStatements.end()));
+        std::printf("move_busiest_statements_max: %lld statements\n",
+                    *std::max_element(busyStatements.begin(), busyStatements.end()));
 
-        // Scrolling the whole list, page after page as the grid asks.
+        // Scrolling the whole list from its first row, page after page as the grid asks.
         auto *view = qobject_cast<QTableView *>(w.control(QStringLiteral("GridEmpregados")));
         QElapsedTimer t;
         t.start();
+        w.navigate(-2);
+        QApplication::processEvents();
         int rows = 0;
         while (view->model()->canFetchMore({})) {
             view->model()->fetchMore({});
