@@ -16,6 +16,7 @@
 #include "returns/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
@@ -24,6 +25,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "registries/labels/LabelWindows.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -40,10 +42,12 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerReturnTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -16,7 +16,9 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "registries/labels/LabelWindows.h"
 #include "deliveries/windows/Registration.h"
+#include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -106,6 +108,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
+        {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerCounterWindow(r); }},
         {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
@@ -118,6 +122,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
         {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
+        {u"registries/labels/LabelWindows.h"_s, u"labels::registerLabelWindows(registry"_s,
+         [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };
@@ -135,6 +141,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
