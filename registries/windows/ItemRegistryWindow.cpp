@@ -818,7 +818,9 @@ void ItemRegistryWindow::buildCompositionPage()
 
     // COMPOSIÇÃO - ITEM: one component at a time, new or put into edit by a double
     // click; "Fecha" writes it.
-    QFrame *panelBox = panel(QStringLiteral("COMPOSIÇÃO - ITEM"), QStringLiteral("PanelComposicao"));
+    const bool misc = m_kind.isMisc; // components from insumos / indiidi, with their own texts
+    QFrame *panelBox = panel(misc ? QStringLiteral("COMPOSIÇÃO DO ITEM") : QStringLiteral("COMPOSIÇÃO - ITEM"),
+                             QStringLiteral("PanelComposicao"));
     auto *pv = static_cast<QVBoxLayout *>(panelBox->layout());
     auto *novo = new QPushButton(QStringLiteral("Novo"), panelBox);
     novo->setObjectName(QStringLiteral("BtnComposicaoNovo"));
@@ -840,7 +842,7 @@ void ItemRegistryWindow::buildCompositionPage()
     m_controls.insert(code->objectName(), code);
     auto *pick = new QPushButton(QStringLiteral("..."), panelBox);
     pick->setObjectName(QStringLiteral("BtnComposicaoItem"));
-    pick->setToolTip(QStringLiteral("Consulta ferramenta"));
+    pick->setToolTip(misc ? QStringLiteral("Consulta item") : QStringLiteral("Consulta ferramenta"));
     pick->setAutoDefault(false);
     m_controls.insert(pick->objectName(), pick);
     auto *itemName = new QLabel(panelBox);
@@ -896,7 +898,7 @@ void ItemRegistryWindow::buildCompositionPage()
         show();
         owner->setFocus();
     };
-    // The code as typed or picked: a tool's code takes its name and units; anything
+    // The code as typed or picked: an item's code takes its name and units; anything
     // else leaves the component's former code and name.
     auto apply = [this, edit, code, itemName, patitem](const QString &typed, const QString &notFound) {
         const QString c = typed.trimmed().rightJustified(8, QLatin1Char('0'));
@@ -921,19 +923,20 @@ void ItemRegistryWindow::buildCompositionPage()
             return warn(QStringLiteral("Necessidade de cadastrar o patrimônio primeiro"));
         fresh();
     });
-    connect(code, &QLineEdit::editingFinished, this, [code, edit, apply] {
+    connect(code, &QLineEdit::editingFinished, this, [code, edit, apply, misc] {
         if (code->text().trimmed().isEmpty() || code->text() == edit->coditem)
             return;
-        apply(code->text(), QStringLiteral("Ferramenta não cadastrada!"));
+        apply(code->text(), misc ? QStringLiteral("Insumo não cadastrado!") : QStringLiteral("Ferramenta não cadastrada!"));
     });
-    connect(pick, &QPushButton::clicked, this, [this, code, edit, apply] {
-        session().TipoItemAtual = QStringLiteral("F");
+    connect(pick, &QPushButton::clicked, this, [this, code, edit, apply, misc] {
+        const QString letter(m_kind.item->letter);
+        session().TipoItemAtual = letter;
         session().CodigoItemAtual = code->text();
-        pickers::chooseItem(m_db, QStringLiteral("F"), code->text(), false, this);
+        pickers::chooseItem(m_db, letter, code->text(), false, this);
         const QString chosen = session().CodigoItemAtual.trimmed();
         if (!chosen.isEmpty() && chosen == edit->coditem)
-            return; // the same tool again: its unit choice stays
-        apply(chosen, QStringLiteral("Código de ferramenta não encontrado"));
+            return; // the same item again: its unit choice stays
+        apply(chosen, misc ? QStringLiteral("Código do item não encontrado") : QStringLiteral("Código de ferramenta não encontrado"));
     });
     connect(m_compGrid, &QTableView::doubleClicked, this, [this, edit, show, panelBox](const QModelIndex &i) {
         if (!i.isValid() || i.row() >= m_compRows.size())
@@ -967,7 +970,7 @@ void ItemRegistryWindow::buildCompositionPage()
         panelBox->hide();
         if (code->text().trimmed() != edit->coditem && !code->text().trimmed().isEmpty())
             emit code->editingFinished();
-        // A new component never given a tool is dropped rather than written blank.
+        // A new component never given an item is dropped rather than written blank.
         if (edit->contador == 0 && edit->coditem.isEmpty()) {
             refreshComposition();
             return;
@@ -995,7 +998,7 @@ void ItemRegistryWindow::buildCompositionPage()
         connect(b, &QPushButton::clicked, this, slot);
         bar->addWidget(b);
     };
-    addButton(QStringLiteral("Adiciona"), QStringLiteral("BtnComposicaoAdiciona"), [this, fresh, noUnit, panelBox] {
+    addButton(misc ? QStringLiteral("Adicionar") : QStringLiteral("Adiciona"), QStringLiteral("BtnComposicaoAdiciona"), [this, fresh, noUnit, panelBox] {
         if (noUnit()) {
             warn(QStringLiteral("Necessidade de cadastrar o patrimônio primeiro"));
             return;
@@ -1014,7 +1017,7 @@ void ItemRegistryWindow::buildCompositionPage()
     });
     bar->addStretch();
     v->addLayout(bar);
-    m_pages->addTab(page, QStringLiteral("Composição do Item"));
+    m_pages->addTab(page, misc ? QStringLiteral("Composição do item") : QStringLiteral("Composição do Item"));
 }
 
 void ItemRegistryWindow::buildTestsPage()
