@@ -136,6 +136,11 @@ QVector<Statement> build()
         // The purchase history's pages: the lines of each supplier by kind and date, with
         // every column its filters and order read, so the keys come from the index alone.
         {"19/12/2026", "ALTER TABLE `aquisicoes` ADD INDEX IF NOT EXISTS `ix_fornecedor_tipo_data` (`Fornecedor`, `Tipo`, `Data`, `NotaFiscal`, `Item`, `Contrato`)"},
+        // The term look-up by receipt: deliveries and the returns waiting for their term.
+        {"19/12/2026", "ALTER TABLE `historicoenvios` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`, `Tipo`)"},
+        {"19/12/2026", "ALTER TABLE `devolucao` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
+        {"19/12/2026", "ALTER TABLE `devolveepi` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
+        {"19/12/2026", "ALTER TABLE `devolveinsumos` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
     };
     QVector<Statement> out;
     int n = 0;
