@@ -79,4 +79,12 @@ namespace itemkind {
 const ItemKindDelivery &delivery(const ItemKind &kind);
 } // namespace itemkind
 
+// The counter's work table: the rows of a counter delivery in progress, all three
+// kinds (`Tipo` "F", "E", "I"), each with the workstation and program run that
+// confirmed it. Its stock is already taken, so a unit on one of its rows (`Tipo`,
+// `Codigo`, `Patrimonio`) counts as taken for every claimer.
+namespace itemkind {
+QString counterWorkTable(); // balcaoitens
+} // namespace itemkind
+
 } // namespace tav

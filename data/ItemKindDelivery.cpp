@@ -85,4 +85,9 @@ const ItemKindDelivery &delivery(const ItemKind &kind)
     return f;
 }
 
+QString counterWorkTable()
+{
+    return QStringLiteral("balcaoitens");
+}
+
 } // namespace tav::itemkind

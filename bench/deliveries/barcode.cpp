@@ -295,25 +295,29 @@ int main(int argc, char **argv)
     // A read by asset number with the unit's status: the units of the tool with the
     // most units (history, loans and maintenance among them).
     {
-        const QString code = scalar(db, QStringLiteral("SELECT Codigo FROM indifer GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1"))
+        const QString code = scalar(db, QStringLiteral("SELECT u.Codigo FROM indifer u JOIN itens i ON i.Codigo = u.Codigo "
+                                                       "JOIN estoquef s ON s.Codigo = i.Codigo AND s.Local = i.Localizacao "
+                                                       "WHERE s.Quantidade > 0 GROUP BY u.Codigo ORDER BY COUNT(*) DESC, u.Codigo LIMIT 1"))
                                  .toString();
         QStringList units;
         db::Query q(db);
         q.run(QStringLiteral("SELECT Patrimonio FROM indifer WHERE Codigo = :c ORDER BY Patrimonio LIMIT 40"), {{"c", code}});
         while (q.next())
             units << q.value(0).toString();
-        std::vector<double> v;
-        int admitted = 0;
+        std::vector<double> v, admitted;
         for (int i = 0; i < units.size(); ++i) {
             BarcodeDelivery d(db);
             QElapsedTimer t;
             t.start();
-            admitted += d.lePatrimonio(itemkind::tools(), units.at(i), QStringLiteral("x")).added ? 1 : 0;
+            const bool added = d.lePatrimonio(itemkind::tools(), units.at(i), QStringLiteral("x")).added;
             v.push_back(ms(t));
+            if (added)
+                admitted.push_back(v.back());
         }
         print("barcode_read_asset", bench::median(v), "ms");
         print("barcode_read_asset_reads", double(v.size()), "reads");
-        print("barcode_read_asset_admitted", double(admitted), "reads");
+        print("barcode_read_asset_admitted", admitted.empty() ? 0 : bench::median(admitted), "ms");
+        print("barcode_read_asset_admitted_reads", double(admitted.size()), "reads");
     }
     // Recording a 50-row list (50 items, one row each).
     {
@@ -334,29 +338,38 @@ int main(int argc, char **argv)
         print("barcode_record_50rows", bench::median(v), "ms");
         print("barcode_record_50rows_recorded", double(recorded), "rows");
     }
-    // TForm121 for the employee holding the most custody rows.
+    // TForm121 for the employee holding the most custody rows (the three kinds together),
+    // opened for each kind.
     {
-        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM envioepi GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
+        const QString mat = scalar(db, QStringLiteral(
+                                           "SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
+                                           "SELECT Matricula FROM envioferramenta UNION ALL SELECT Matricula FROM saidainsumos) x "
+                                           "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
                                 .toString();
-        const double held = scalar(db, QStringLiteral("SELECT COUNT(*) FROM envioepi WHERE Matricula = :m"), {{"m", mat}}).toDouble();
-        session().MatriculaAtual = mat;
-        session().TipoItemAtual = QStringLiteral("E");
-        std::vector<double> v;
-        int rows = 0;
-        for (int i = 0; i < runs + 1; ++i) {
-            QElapsedTimer t;
-            t.start();
-            auto *w = new ExpiredItemsWindow(db);
-            w->show();
-            QApplication::processEvents();
-            if (i > 0)
-                v.push_back(ms(t));
-            rows = w->list().rows.size();
-            delete w;
-        }
-        print("tform121_most_held", bench::median(v), "ms");
+        const double held = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM envioepi WHERE Matricula = :m) + "
+                                                      "(SELECT COUNT(*) FROM envioferramenta WHERE Matricula = :m2) + "
+                                                      "(SELECT COUNT(*) FROM saidainsumos WHERE Matricula = :m3)"),
+                                   {{"m", mat}, {"m2", mat}, {"m3", mat}}).toDouble();
         print("tform121_most_held_custody_rows", held, "rows");
-        print("tform121_most_held_listed_rows", double(rows), "rows");
+        for (const auto &[letter, name] : {std::pair{"E", "epi"}, std::pair{"F", "tools"}, std::pair{"I", "misc"}}) {
+            session().MatriculaAtual = mat;
+            session().TipoItemAtual = QString::fromLatin1(letter);
+            std::vector<double> v;
+            int rows = 0;
+            for (int i = 0; i < runs + 1; ++i) {
+                QElapsedTimer t;
+                t.start();
+                auto *w = new ExpiredItemsWindow(db);
+                w->show();
+                QApplication::processEvents();
+                if (i > 0)
+                    v.push_back(ms(t));
+                rows = w->list().rows.size();
+                delete w;
+            }
+            print(QByteArray("tform121_most_held_").append(name).constData(), bench::median(v), "ms");
+            print(QByteArray("tform121_most_held_").append(name).append("_rows").constData(), double(rows), "rows");
+        }
     }
 
     // The barcode mode of the concurrency run.

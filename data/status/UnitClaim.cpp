@@ -1,6 +1,7 @@
 #include "data/status/UnitClaim.h"
 
 #include "data/Db.h"
+#include "data/ItemKind.h"
 
 #include <QMutex>
 #include <QVector>
@@ -54,6 +55,23 @@ Claim claimUnit(QSqlDatabase db, ItemKind kind, const UnitKey &unit, const QStri
     c.state = c.status.status;
     if (!accepted.contains(c.state)) {
         c.refusal = Claim::NotAvailable;
+        c.m_message = QStringLiteral("Patrimônio %1 está %2!").arg(unit.patrimonio, c.state);
+        return c;
+    }
+    // A row of a counter's list in progress has taken the unit already.
+    db::Query w(db);
+    if (!w.run(QStringLiteral("SELECT 1 FROM %1 WHERE Tipo = :t AND Codigo = :c AND Patrimonio = :p LIMIT 1")
+                   .arg(itemkind::counterWorkTable()),
+               {{QStringLiteral("t"), QString(kindLetter(kind))}, {QStringLiteral("c"), unit.codigo},
+                {QStringLiteral("p"), unit.patrimonio}})) {
+        c.refusal = Claim::DatabaseError;
+        c.error = w.lastError();
+        c.m_message = db::errorText(c.error);
+        return c;
+    }
+    if (w.next()) {
+        c.refusal = Claim::NotAvailable;
+        c.state = texts::Reservada;
         c.m_message = QStringLiteral("Patrimônio %1 está %2!").arg(unit.patrimonio, c.state);
         return c;
     }

@@ -384,6 +384,31 @@ CREATE TABLE IF NOT EXISTS `saidainsumos` (
   PRIMARY KEY (`Contador`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+-- Itens da entrega de balcão em andamento (estoque já baixado), por estação e execução
+CREATE TABLE IF NOT EXISTS `balcaoitens` (
+  `Contador` INT NOT NULL,
+  `Estacao` VARCHAR(64) NOT NULL DEFAULT '',
+  `Execucao` VARCHAR(48) NOT NULL DEFAULT '',
+  `Tipo` CHAR(1) NOT NULL DEFAULT '',
+  `Matricula` VARCHAR(8) NOT NULL DEFAULT '',
+  `Codigo` VARCHAR(8) NOT NULL DEFAULT '',
+  `Patrimonio` VARCHAR(20) NOT NULL DEFAULT '',
+  `Quantidade` DOUBLE NOT NULL DEFAULT 0,
+  `Local` VARCHAR(50),
+  `Data` DATE,
+  `Hora` TIME,
+  `Motivo` VARCHAR(45),
+  `Contrato` VARCHAR(14),
+  `PResponsa` VARCHAR(20),
+  `CA` VARCHAR(15),
+  `DtVenceCA` DATE,
+  `DtDevolver` DATE,
+  `VidaUtil` INT,
+  `valordia` DOUBLE,
+  `Componente` CHAR(1) NOT NULL DEFAULT 'N',
+  PRIMARY KEY (`Contador`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 -- Ferramentas em poder do empregado (com termo)
 CREATE TABLE IF NOT EXISTS `envioferramenta` (
   `Matricula` VARCHAR(8),

@@ -116,6 +116,11 @@ ALTER TABLE `aenviarepi`
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
+ALTER TABLE `balcaoitens`
+  ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`),
+  ADD INDEX IF NOT EXISTS `ix_unidade` (`Tipo`, `Codigo`, `Patrimonio`),
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+
 ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `SaidaInsumos_IDX3` (`Matricula`, `Data`, `Hora`, `Codigo`, `Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),

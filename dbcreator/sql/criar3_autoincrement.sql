@@ -23,6 +23,9 @@ ALTER TABLE `aenviarepi`
 ALTER TABLE `saidainsumos`
   MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
 
+ALTER TABLE `balcaoitens`
+  MODIFY `Contador` INT NOT NULL AUTO_INCREMENT;
+
 ALTER TABLE `envioferramenta`
   MODIFY `contador` INT NOT NULL AUTO_INCREMENT;
 

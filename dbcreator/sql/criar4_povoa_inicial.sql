@@ -182,5 +182,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (100, '19/12/2026', NOW()),
   (101, '19/12/2026', NOW()),
   (102, '19/12/2026', NOW()),
-  (103, '19/12/2026', NOW())
+  (103, '19/12/2026', NOW()),
+  (104, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -217,7 +217,7 @@ void BarcodeDeliveryWindow::build()
     eg->addWidget(m_foto, 0, 2, 5, 1);
     m_sizes = new QLabel(emp);
     m_sizes->setObjectName(QStringLiteral("Tamanhos"));
-    eg->addWidget(m_sizes, 5, 2, 1, 1);
+    eg->addWidget(m_sizes, 6, 0, 1, 3);
     eg->setColumnStretch(1, 1);
 
     // Item
@@ -597,8 +597,8 @@ void BarcodeDeliveryWindow::mostraEmpregado(const EmployeeInfo &e)
     m_supervisor->setText(e.supervisores);
     m_cargo->setText(e.cargo);
     m_encarregado->setText(m_list.encarregado(e.matricula));
-    m_sizes->setText(QStringLiteral("Nº Calça: %1\nNº Camisa: %2\nJaleco/G pó: %3\nNº Bota: %4\nMacacão: %5\n"
-                                    "Peso: %6 Kg\nAltura: %7 m")
+    m_sizes->setText(QStringLiteral("Nº Calça: %1    Nº Camisa: %2    Jaleco/G pó: %3    Nº Bota: %4\n"
+                                    "Macacão: %5    Peso: %6 Kg    Altura: %7 m")
                          .arg(e.ncalca, e.ncamisa, e.guardapo, e.nbota, e.macacao, number(e.peso), number(e.altura)));
     m_sizes->show();
     QPixmap pm;

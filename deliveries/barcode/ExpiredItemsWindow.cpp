@@ -2,11 +2,13 @@
 
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "deliveries/rules/DeliveryRules.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -95,7 +97,8 @@ void ExpiredItemsWindow::formShow()
         add(QString::number(h.numeroResp), Qt::AlignRight | Qt::AlignVCenter);
         add(br.toString(h.quantidade, 'f', 2), Qt::AlignRight | Qt::AlignVCenter);
         add(h.ca);
-        add(dateText(h.dtDevolver));
+        // Deliveries write 30/12/1899 for "no return date".
+        add(h.dtDevolver == dataVazia() ? QString() : dateText(h.dtDevolver));
         add(dateText(h.dtVenceCA));
         add(dateText(h.dtVenceVU));
         if (pintaVermelho(h, hoje))
@@ -105,8 +108,9 @@ void ExpiredItemsWindow::formShow()
     }
     m_grid->setColumnHidden(CA, !m_list.showCA);
     m_grid->setColumnHidden(DtVctoCA, !m_list.showCA);
+    // The first row current but not highlighted, so its painting shows.
     if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 0));
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void ExpiredItemsWindow::escolhe(int row)

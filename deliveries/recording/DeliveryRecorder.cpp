@@ -172,12 +172,12 @@ bool DeliveryRecorder::lockIn(QSqlDatabase dbc, const QVector<DeliveryEntry> &en
     return true;
 }
 
-bool DeliveryRecorder::isDuplicateIn(QSqlDatabase dbc, const DeliveryEntry &e, bool *duplicate, QSqlError *err)
+bool DeliveryRecorder::findPendingIn(QSqlDatabase dbc, const DeliveryEntry &e, int *contador, QSqlError *err)
 {
     const ItemKindDelivery &d = itemkind::delivery(*e.kind);
-    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE Matricula = :m AND Codigo = :c AND %2 = :d AND Hora = :h "
+    QString sql = QStringLiteral("SELECT %3 FROM %1 WHERE Matricula = :m AND Codigo = :c AND %2 = :d AND Hora = :h "
                                  "AND COALESCE(Patrimonio, '') = :p")
-                      .arg(t(d.pendingTable), t(d.pendingDate));
+                      .arg(t(d.pendingTable), t(d.pendingDate), t(d.pendingCounter));
     QVariantMap binds{{"m", e.matricula}, {"c", e.codigo}, {"d", e.data}, {"h", minuteOf(e.hora)},
                       {"p", nn(e.patrimonio)}};
     if (d.pendingHasTerm) {
@@ -185,11 +185,20 @@ bool DeliveryRecorder::isDuplicateIn(QSqlDatabase dbc, const DeliveryEntry &e, b
         sql += QStringLiteral(" AND COALESCE(Contrato, '') = :k AND COALESCE(TermoI, ' ') IN (' ', 'N')");
         binds.insert(QStringLiteral("k"), nn(e.contrato));
     }
-    sql += QStringLiteral(" LIMIT 1");
+    sql += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(t(d.pendingCounter));
     db::Query q(dbc);
     if (!q.run(sql, binds))
         return fail(err, q.lastError());
-    *duplicate = q.next();
+    *contador = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool DeliveryRecorder::isDuplicateIn(QSqlDatabase dbc, const DeliveryEntry &e, bool *duplicate, QSqlError *err)
+{
+    int contador = 0;
+    if (!findPendingIn(dbc, e, &contador, err))
+        return false;
+    *duplicate = contador != 0;
     return true;
 }
 
@@ -349,7 +358,7 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
             if (c.quantidade <= 0)
                 continue;
             bool dup = false;
-            if (!isDuplicateIn(dbc, ce, &dup, err))
+            if (!options.writer && !isDuplicateIn(dbc, ce, &dup, err))
                 return false;
             if (dup)
                 continue;
@@ -380,6 +389,17 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
         }
     }
     // 5. the rows.
+    if (options.writer) {
+        if (!options.writer(e, false, employee, &r->contador, err))
+            return false;
+        for (const DeliveryEntry &ce : accepted) {
+            int contador = 0;
+            if (!options.writer(ce, true, employee, &contador, err))
+                return false;
+            ++r->components;
+        }
+        return true;
+    }
     if (!insertPendingIn(dbc, e, employee, &r->contador, err))
         return false;
     if (!closeReleasesIn(dbc, kind, e.codigo, e.matricula, e.data, &r->releasesClosed, err))

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace tav::deliveries {
@@ -61,15 +62,23 @@ struct RecordResult {
     bool ok() const { return status == Recorded; }
 };
 
+// The employee's columns a pending row copies.
+struct EmployeeRow {
+    QString setor, supervisores;
+};
+
+// Writes the row of an entry (or of one of its components) somewhere other than the
+// pending table (the counter's list in progress); *contador gets the row's key.
+using RowWriter = std::function<bool(const DeliveryEntry &entry, bool component, const EmployeeRow &employee,
+                                     int *contador, QSqlError *err)>;
+
 struct RecordOptions {
     bool belowZero = false;     // the stock may go below zero (no SaldoLocal)
     bool components = false;    // Parametros.composai "S": composite units go with their components
     bool checkDuplicate = true; // EntregaDuplicada
-};
-
-// The employee's columns a pending row copies.
-struct EmployeeRow {
-    QString setor, supervisores;
+    // Set: the rows go through the writer, no pending row is written, no release is
+    // closed and components are not checked against the pending table.
+    RowWriter writer;
 };
 
 class DeliveryRecorder {
@@ -105,6 +114,8 @@ public:
     // EntregaDuplicada: a pending row of the same employee, item, date, minute and asset
     // number (miscellaneous items: also contract, termed or not as " "/"N"/empty).
     static bool isDuplicateIn(QSqlDatabase db, const DeliveryEntry &entry, bool *duplicate, QSqlError *err);
+    // The pending row with that same key: *contador gets its counter, 0 when none.
+    static bool findPendingIn(QSqlDatabase db, const DeliveryEntry &entry, int *contador, QSqlError *err);
 
     // Appends the pending row; *contador gets its counter.
     static bool insertPendingIn(QSqlDatabase db, const DeliveryEntry &entry, const EmployeeRow &employee,

@@ -44,6 +44,8 @@ BuiltQuery patrimoniosDisponiveisSql(const ItemKind &kind, const UnitFilter &f)
     sql += notExists(QStringLiteral("emprestimos"), byKind + QStringLiteral(" AND x.DataDevol IS NULL"));
     sql += notExists(QStringLiteral("irrecuperavel"), byKind);
     sql += notExists(d.openCheckTable, d.openCheckByDate ? QStringLiteral(" AND x.Data IS NULL") : QString());
+    // On a counter's list in progress (its stock already taken).
+    sql += notExists(itemkind::counterWorkTable(), byKind);
     for (int i = 0; i < f.leaveOut.size(); ++i) {
         const QString name = QStringLiteral("o%1").arg(i);
         sql += QStringLiteral(" AND u.Patrimonio <> :%1").arg(name);

@@ -2,17 +2,48 @@
 
 #include "platform/report/RowSource.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 namespace tav::deliveries {
 
-report::Report relacaoDeEntregas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter,
-                                 const QString &periodo)
+const QStringList &relacaoCampos()
+{
+    static const QStringList f{QStringLiteral("Contrato"),   QStringLiteral("Matricula"), QStringLiteral("Nome"),
+                               QStringLiteral("DataEntrega"), QStringLiteral("Hora"),      QStringLiteral("Codigo"),
+                               QStringLiteral("Descricao"),   QStringLiteral("Patrimonio"), QStringLiteral("CA"),
+                               QStringLiteral("Recibo"),      QStringLiteral("DtDevolver"), QStringLiteral("Quantidade")};
+    return f;
+}
+
+QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter)
+{
+    QVector<report::Values> rows;
+    QSqlQuery q = PendingDeliveries(db, kind).filtro(filter);
+    if (!q.isActive())
+        return rows;
+    const QStringList &fields = relacaoCampos();
+    QVector<int> at;
+    for (const QString &f : fields)
+        at << q.record().indexOf(f);
+    while (q.next()) {
+        report::Values v(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            if (at[i] >= 0)
+                v[i] = q.value(at[i]);
+        rows.append(v);
+    }
+    return rows;
+}
+
+report::Report relacaoDeEntregas(const QVector<report::Values> &rows, const ItemKind &kind, const QString &periodo)
 {
     using namespace report;
     Report r;
     r.name = QStringLiteral("Relato");
     r.header.lines << periodo;
-    QSqlQuery q = PendingDeliveries(db, kind).filtro(filter);
-    Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
+    Section &s = r.addSection(std::make_shared<ListRowSource>(relacaoCampos(), rows));
+    s.csvGroupHeaders = true;
     Group contrato;
     contrato.key = [](const Record &rec) { return rec.value(QStringLiteral("Contrato")); };
     contrato.header = [](const Record &rec) {

@@ -9,6 +9,7 @@
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/reporting/StockRefusalLog.h"
@@ -186,11 +187,20 @@ void EmployeeDeliveryWindow::build()
     });
     m_itemNome = new QLabel(m_panel);
     m_itemNome->setObjectName(QStringLiteral("Label12"));
+    // The released quantity sits beside the item's name, where the row has room: in
+    // the asset-number row it widened the form past a 1,100-px window.
+    m_liberado = new QLabel(QStringLiteral("Status de liberado"), m_panel);
+    m_liberado->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold"));
+    m_liberado->hide();
+    // Long names are cut at the window's edge rather than widening the form.
+    for (QLabel *l : {m_nome, m_itemNome})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addWidget(caption(m_spec.codeCaption, m_panel), row, 0);
     auto *crow = new QHBoxLayout;
     crow->addWidget(m_codigo);
     crow->addWidget(itemPicker);
     crow->addWidget(m_itemNome, 1);
+    crow->addWidget(m_liberado);
     form->addLayout(crow, row++, 1, 1, 3);
 
     m_local = new QComboBox(m_panel);
@@ -228,14 +238,10 @@ void EmployeeDeliveryWindow::build()
     m_patrimonio->setEditable(true);
     m_patrimonio->setMinimumContentsLength(12);
     auto *assetSearch = button(QStringLiteral("?"), SLOT(procuraPatrimonio()));
-    m_liberado = new QLabel(QStringLiteral("Status de liberado"), m_panel);
-    m_liberado->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold"));
-    m_liberado->hide();
     form->addWidget(caption(QStringLiteral("Patrimônio"), m_panel), row, 2);
     auto *prow = new QHBoxLayout;
     prow->addWidget(m_patrimonio, 1);
     prow->addWidget(assetSearch);
-    prow->addWidget(m_liberado);
     form->addLayout(prow, row++, 3);
     m_patrimonio->lineEdit()->installEventFilter(this);
 
@@ -270,10 +276,12 @@ void EmployeeDeliveryWindow::build()
         form->addWidget(caption(QStringLiteral("C.A "), m_panel), row, 0);
         form->addWidget(m_ca, row++, 1, 1, 3);
     }
-    m_data = new QDateEdit(m_panel);
+    // A typed date, as the clerk keys it: it may be left blank or hold a day that does
+    // not exist, and the F3 checks say which.
+    m_data = new QLineEdit(m_panel);
     m_data->setObjectName(QStringLiteral("DateEdit1"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setInputMask(QStringLiteral("99/99/9999; "));
+    m_data->setFixedWidth(m_data->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     m_hora = new QLineEdit(m_panel);
     m_hora->setObjectName(QStringLiteral("MaskEdit3"));
     m_hora->setInputMask(QStringLiteral("90:00;_"));
@@ -769,7 +777,7 @@ void EmployeeDeliveryWindow::novaMatricula()
     m_matricula->clear();
     m_identificado.clear();
     if (m_kind.letter != QChar('F'))
-        m_data->setDate(tav::today());
+        m_data->setText(fmt::date(tav::today()));
     m_valordia->hide();
     m_valordiaLabel->hide();
     m_matricula->setFocus();
@@ -803,7 +811,7 @@ void EmployeeDeliveryWindow::preparaNovoItem()
     if (m_kind.letter == QChar('E'))
         m_recibo->clear();
     m_entregas->clear();
-    m_data->setDate(tav::today());
+    m_data->setText(fmt::date(tav::today()));
     m_valordia->hide();
     m_valordiaLabel->hide();
     m_hora->setText(tav::now().time().toString(QStringLiteral("hh:mm")));
@@ -938,7 +946,7 @@ void EmployeeDeliveryWindow::edit2Exit()
     if (!m_item.localizacao.isEmpty())
         m_local->setCurrentText(m_item.localizacao);
     m_itemGroup->show();
-    m_data->setDate(tav::today());
+    m_data->setText(fmt::date(tav::today()));
     m_hora->setText(tav::now().time().toString(QStringLiteral("hh:mm")));
     m_estoque->setText(moneyText(m_item.quantidade));
     m_itemCodigo->setText(m_item.codigo);
@@ -1193,9 +1201,12 @@ void EmployeeDeliveryWindow::entrega()
                 return warn(QStringLiteral("Verifique a quantidade!"));
             break;
         case Check::DataBranca:
+            if (m_data->displayText().startsWith(QLatin1Char(' ')))
+                return warn(m_spec.blankDate);
+            break;
         case Check::DataConverte:
-            if (!m_data->date().isValid())
-                return warn(c == Check::DataBranca ? m_spec.blankDate : m_spec.badDate);
+            if (!fmt::parseDate(m_data->text()).isValid())
+                return warn(m_spec.badDate);
             break;
         case Check::PatrimonioNaoInformado:
             if (!tell(patrimonioNaoInformado(m_patrimonio->count(), pat)))
@@ -1224,7 +1235,7 @@ void EmployeeDeliveryWindow::entrega()
     e.local = m_local->currentText();
     e.contrato = m_contrato->currentData().toString();
     e.usuario = s.UsuarioAtual;
-    e.data = m_data->date();
+    e.data = fmt::parseDate(m_data->text());
     e.hora = hora;
     if (m_devolver->date() > dataVazia())
         e.dtDevolver = m_devolver->date();

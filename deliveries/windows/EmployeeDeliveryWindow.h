@@ -145,7 +145,8 @@ private:
            *m_limite = nullptr, *m_periodo = nullptr, *m_entregas = nullptr, *m_estoque = nullptr,
            *m_itemCodigo = nullptr, *m_uso = nullptr, *m_unidade = nullptr, *m_empInfo = nullptr;
     QComboBox *m_local = nullptr, *m_patrimonio = nullptr, *m_motivo = nullptr, *m_ca = nullptr, *m_contrato = nullptr;
-    QDateEdit *m_data = nullptr, *m_devolver = nullptr;
+    QLineEdit *m_data = nullptr;
+    QDateEdit *m_devolver = nullptr;
     QPushButton *m_btEntrega = nullptr, *m_btLeitor = nullptr, *m_btNovoItem = nullptr, *m_btEmpPicker = nullptr,
                 *m_btTermo = nullptr, *m_btRetorna = nullptr, *m_btMv = nullptr, *m_btContrato = nullptr,
                 *m_btMotivo = nullptr, *m_btVencidos = nullptr;

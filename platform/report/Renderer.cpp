@@ -855,8 +855,24 @@ bool writeCsv(const PreparedReport &report, int section, QIODevice *out)
     }
     ts << heads.join(QLatin1Char(',')) << '\n';
     const QHash<QString, int> &index = report.fieldIndex(section);
+    const size_t G = s.csvGroupHeaders ? s.groups.size() : 0;
+    std::vector<QVariant> keys(G);
+    bool first = true;
     report.forEachRow(section, [&](const Values &row) {
         const Record rec(&row, &index);
+        // Where a group starts, its heading as a line of its own (as printed).
+        for (size_t g = 0; g < G; ++g) {
+            const QVariant k = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
+            if (!first && k == keys[g])
+                continue;
+            for (size_t h = g; h < G; ++h) {
+                keys[h] = s.groups[h].key ? s.groups[h].key(rec) : QVariant();
+                if (s.groups[h].header)
+                    ts << csvField(s.groups[h].header(rec)) << '\n';
+            }
+            break;
+        }
+        first = false;
         QStringList line;
         for (const Cell *c : cells) {
             const QVariant v = cellRaw(*c, rec);

@@ -79,7 +79,8 @@ void setPreviewHandler(PreviewHandler handler); // empty restores the preview wi
 bool printWithDialog(const PreparedReport &report, QWidget *parent = nullptr);
 
 // The rows of a section as the report prints them (one line per record, the cells
-// that have a CSV name, formatted), with a heading line.
+// that have a CSV name, formatted), with a heading line; with csvGroupHeaders, each
+// group's heading too, on a line of its own where the group starts.
 bool writeCsv(const PreparedReport &report, int section, QIODevice *out);
 QString csvText(const PreparedReport &report, int section = 0);
 

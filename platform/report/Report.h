@@ -167,6 +167,7 @@ struct Section {
     ColorFn rowBackground;           // colour rule for a whole record
     Style headingStyle = Style::bolded(7.5);
     std::shared_ptr<SubList> subList; // per-record rows under each record; null: none
+    bool csvGroupHeaders = false;    // the CSV also gets each group's heading where it starts
 
     Section &column(const QString &heading, double x, double w, Align a = Align::Left, int line = 0);
     // A text cell showing field; its heading column is not implied.

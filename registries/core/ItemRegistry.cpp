@@ -8,8 +8,6 @@
 #include <QSet>
 
 namespace tav::registry {
-namespace {
-
 QString likeContains(const QString &text)
 {
     QString out;
@@ -20,6 +18,8 @@ QString likeContains(const QString &text)
     }
     return QLatin1Char('%') + out + QLatin1Char('%');
 }
+
+namespace {
 
 bool fail(QString *error, const QSqlError &e)
 {
@@ -121,10 +121,11 @@ ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QStr
         QStringList statements{
             QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.item->unitsTable),
             QStringLiteral("DELETE FROM bloqueio WHERE Codigo = :c AND Tipo = :t"),
-            QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.testsTable),
             QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.extraTable)};
+        if (!m_kind.testsTable.isEmpty())
+            statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.testsTable);
         if (m_kind.hasComposition)
-            statements << QStringLiteral("DELETE FROM composicaoferr WHERE Codigo = :c");
+            statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.compositionTable);
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.item->catalogue);
         for (const QString &sql : statements) {
             db::Query q(m_db);

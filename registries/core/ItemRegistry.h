@@ -18,6 +18,8 @@ namespace tav::registry {
 // Left-pads with "0" to 8 (a longer text is kept whole) after special characters
 // became "0" (RemoveCaracteresEspeciais; its message when showMessage).
 QString normalizeCode(const QString &typed, bool showMessage = false);
+// A LIKE pattern that finds text anywhere, its "%", "_" and "\\" taken literally.
+QString likeContains(const QString &text);
 
 struct NewCode {
     enum Outcome { Manual, Automatic, CounterFailed, Duplicate, Failed };

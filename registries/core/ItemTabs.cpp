@@ -25,7 +25,11 @@ QList<Holder> ItemTabs::holders(const QString &codigo, QString *error)
                                  m_kind.isEpi ? QString()
                                               : QStringLiteral(", CASE WHEN h.ord = 1 THEN h.data END, "
                                                                "CASE WHEN h.ord = 1 THEN h.hora END"));
-    if (!q.run(sql, {{QStringLiteral("c"), codigo}})) {
+    // Misc items: issued and reserved rows are one table, the reserved ones without term.
+    const QString miscSql = QStringLiteral(
+        "SELECT h.matricula, COALESCE(e.Nome, 'N/C'), h.data, h.hora, h.patrimonio, h.quantidade, h.numerotermo "
+        "FROM saidainsumos h LEFT JOIN empregados e ON e.Matricula = h.matricula WHERE h.codigo = :c");
+    if (!q.run(m_kind.isMisc ? miscSql : sql, {{QStringLiteral("c"), codigo}})) {
         if (error)
             *error = db::errorText(q.lastError());
         return out;
@@ -50,11 +54,18 @@ QList<Purchase> ItemTabs::purchases(const QString &codigo, double *total, QStrin
     double sum = 0;
     db::Query q(m_db);
     q.setForwardOnly(true);
-    if (!q.run(QStringLiteral("SELECT a.NotaFiscal, a.Fornecedor, f.Nome, a.Data, a.Pedido, a.Qtdade, a.ValUnitario, "
-                              "a.CA, a.Dataca, a.Fabricante, a.Local FROM aquisicoes a "
-                              "LEFT JOIN fornecedores f ON f.Codigo = a.Fornecedor "
-                              "WHERE a.Item = :c AND a.Tipo = :t ORDER BY a.Data"),
-               {{QStringLiteral("c"), codigo}, {QStringLiteral("t"), QString(m_kind.item->letter)}})) {
+    const QString sql = m_kind.isMisc
+        ? QStringLiteral("SELECT a.NotaFiscal, a.Fornecedor, f.Nome, a.Data, a.Pedido, a.Quantidade, a.ValUnitario, "
+                         "NULL, NULL, a.fabricante, a.Local FROM comprainsumos a "
+                         "LEFT JOIN fornecedores f ON f.Codigo = a.Fornecedor WHERE a.Codigo = :c ORDER BY a.Data")
+        : QStringLiteral("SELECT a.NotaFiscal, a.Fornecedor, f.Nome, a.Data, a.Pedido, a.Qtdade, a.ValUnitario, "
+                         "a.CA, a.Dataca, a.Fabricante, a.Local FROM aquisicoes a "
+                         "LEFT JOIN fornecedores f ON f.Codigo = a.Fornecedor "
+                         "WHERE a.Item = :c AND a.Tipo = :t ORDER BY a.Data");
+    QVariantMap binds{{QStringLiteral("c"), codigo}};
+    if (!m_kind.isMisc)
+        binds.insert(QStringLiteral("t"), QString(m_kind.item->letter));
+    if (!q.run(sql, binds)) {
         if (error)
             *error = db::errorText(q.lastError());
         if (total)
@@ -169,7 +180,7 @@ QList<Component> ItemTabs::components(const QString &codigo, const QString &patr
     QList<Component> out;
     db::Query q(m_db);
     if (!q.run(QStringLiteral("SELECT Contador, Codigo, Patrimonio, coditem, Item, patitem, MostraTermo, Quantidade "
-                              "FROM composicaoferr WHERE Codigo = :c AND Patrimonio = :p ORDER BY Patrimonio, Item"),
+                              "FROM %1 WHERE Codigo = :c AND Patrimonio = :p ORDER BY Patrimonio, Item").arg(m_kind.compositionTable),
                {{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}})) {
         if (error)
             *error = db::errorText(q.lastError());
@@ -200,12 +211,12 @@ bool ItemTabs::saveComponent(Component &c, QString *error)
     bool ok;
     if (c.contador > 0) {
         b.insert(QStringLiteral("n"), c.contador);
-        ok = q.run(QStringLiteral("UPDATE composicaoferr SET Codigo = :c, Patrimonio = :p, coditem = :ci, Item = :i, "
-                                  "patitem = :pi, MostraTermo = :m, Quantidade = :q WHERE Contador = :n"),
+        ok = q.run(QStringLiteral("UPDATE %1 SET Codigo = :c, Patrimonio = :p, coditem = :ci, Item = :i, "
+                                  "patitem = :pi, MostraTermo = :m, Quantidade = :q WHERE Contador = :n").arg(m_kind.compositionTable),
                    b);
     } else {
-        ok = q.run(QStringLiteral("INSERT INTO composicaoferr (Codigo, Patrimonio, coditem, Item, patitem, MostraTermo, "
-                                  "Quantidade) VALUES (:c, :p, :ci, :i, :pi, :m, :q)"),
+        ok = q.run(QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, coditem, Item, patitem, MostraTermo, "
+                                  "Quantidade) VALUES (:c, :p, :ci, :i, :pi, :m, :q)").arg(m_kind.compositionTable),
                    b);
         if (ok)
             c.contador = q.lastInsertId().toInt();
@@ -218,7 +229,7 @@ bool ItemTabs::saveComponent(Component &c, QString *error)
 bool ItemTabs::deleteComponent(int contador, QString *error)
 {
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("DELETE FROM composicaoferr WHERE Contador = :n"), {{QStringLiteral("n"), contador}})) {
+    if (!q.run(QStringLiteral("DELETE FROM %1 WHERE Contador = :n").arg(m_kind.compositionTable), {{QStringLiteral("n"), contador}})) {
         if (error)
             *error = db::errorText(q.lastError());
         return false;
@@ -239,7 +250,7 @@ bool ItemTabs::copyComposition(const QString &codigo, const QString &origem, con
             return true;
         };
         if (clearFirst
-            && !run(QStringLiteral("DELETE FROM composicaoferr WHERE Codigo = :c AND Patrimonio = :d"),
+            && !run(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Patrimonio = :d").arg(m_kind.compositionTable),
                     {{QStringLiteral("c"), codigo}, {QStringLiteral("d"), destino}}))
             return false;
         QString err;
@@ -257,12 +268,12 @@ bool ItemTabs::copyComposition(const QString &codigo, const QString &origem, con
                 }
             }
             if (match) {
-                if (!run(QStringLiteral("UPDATE composicaoferr SET Item = :i, Quantidade = :q, MostraTermo = :m WHERE Contador = :n"),
+                if (!run(QStringLiteral("UPDATE %1 SET Item = :i, Quantidade = :q, MostraTermo = :m WHERE Contador = :n").arg(m_kind.compositionTable),
                          {{QStringLiteral("i"), o.item}, {QStringLiteral("q"), o.quantidade},
                           {QStringLiteral("m"), o.mostraTermo}, {QStringLiteral("n"), match->contador}}))
                     return false;
-            } else if (!run(QStringLiteral("INSERT INTO composicaoferr (Codigo, Item, Quantidade, MostraTermo, coditem, "
-                                           "Patrimonio) VALUES (:c, :i, :q, :m, :ci, :d)"),
+            } else if (!run(QStringLiteral("INSERT INTO %1 (Codigo, Item, Quantidade, MostraTermo, coditem, "
+                                           "Patrimonio) VALUES (:c, :i, :q, :m, :ci, :d)").arg(m_kind.compositionTable),
                             {{QStringLiteral("c"), o.codigo}, {QStringLiteral("i"), o.item},
                              {QStringLiteral("q"), o.quantidade}, {QStringLiteral("m"), o.mostraTermo},
                              {QStringLiteral("ci"), o.coditem}, {QStringLiteral("d"), destino}})) {
@@ -276,7 +287,7 @@ bool ItemTabs::copyComposition(const QString &codigo, const QString &origem, con
 QString ItemTabs::toolName(const QString &codigo)
 {
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Nome FROM itens WHERE Codigo = :c"), {{QStringLiteral("c"), codigo}}) || !q.next())
+    if (!q.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(m_kind.item->catalogue), {{QStringLiteral("c"), codigo}}) || !q.next())
         return QString();
     return q.value(0).toString().isNull() ? QStringLiteral("") : q.value(0).toString();
 }

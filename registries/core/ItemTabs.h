@@ -76,7 +76,7 @@ public:
     // quantity and term flag; the others are added. clearFirst empties the destination.
     bool copyComposition(const QString &codigo, const QString &origem, const QString &destino, bool clearFirst,
                          QString *error = nullptr);
-    // The tool name of a component code; empty when it is not a tool.
+    // The name of a component code in the kind's catalogue; null when it is not there.
     QString toolName(const QString &codigo);
     QStringList assetNumbers(const QString &codigo);
 

@@ -55,6 +55,9 @@ const RegistryKind &tools()
         k.pendingTable = QStringLiteral("ferramentas");
         k.pendingDateColumn = QStringLiteral("data");
         k.hasComposition = true;
+        k.compositionTable = QStringLiteral("composicaoferr");
+        k.compositionDataset = QStringLiteral("TblComposicaoFerr");
+        k.itemWord = QStringLiteral("Ferramenta");
         k.duplicateMessage = QStringLiteral("Ferramenta já cadastrada!");
         k.restrictionMessage = QStringLiteral("Ferramenta possui restrição para exclusão.");
         k.notFoundMessage = QStringLiteral("Ferramenta não encontrada");
@@ -121,6 +124,7 @@ const RegistryKind &epis()
         k.pendingTable = QStringLiteral("aenviarepi");
         k.pendingDateColumn = QStringLiteral("datacriacao");
         k.isEpi = true;
+        k.itemWord = QStringLiteral("EPI");
         k.duplicateMessage = QStringLiteral("EPI já cadastrado!");
         k.restrictionMessage = QStringLiteral("EPI possui restrição para exclusão.");
         k.notFoundMessage = QStringLiteral("EPI não encontrado");
@@ -160,6 +164,69 @@ const RegistryKind &epis()
                       r("manutencao", "Codigo", "Tipo"), r("emprestimos", "Codigo", "Tipo")};
         k.unitDependants = {r("testes", "Codigo")};
         k.revalidate = {QStringLiteral("aenviarepi"), QStringLiteral("envioepi")};
+        return k;
+    }();
+    return k;
+}
+
+const RegistryKind &miscellaneous()
+{
+    static const RegistryKind k = [] {
+        RegistryKind k;
+        k.item = &itemkind::miscellaneous();
+        k.statusKind = status::ItemKind::Misc;
+        k.windowName = QStringLiteral("TForm113");
+        k.caption = QStringLiteral("Cadastramento de insumos");
+        k.seqFlag = QStringLiteral("SeqInsumo");
+        k.counter = QStringLiteral("NumInsumo");
+        k.webcamCaller = 113;
+        k.catalogueDataset = QStringLiteral("TblInsumos");
+        k.unitsDataset = QStringLiteral("TblIndiIDI");
+        k.stockDataset = QStringLiteral("TblEstoquei");
+        k.extraDataset = QStringLiteral("TblRetornoInsumos");
+        k.extraTable = QStringLiteral("retornoinsumo");
+        k.pendingTable = QStringLiteral("saidainsumos");
+        k.pendingDateColumn = QStringLiteral("Data");
+        k.hasComposition = true;
+        k.isMisc = true;
+        k.compositionTable = QStringLiteral("composicao");
+        k.compositionDataset = QStringLiteral("TblComposicao");
+        k.itemWord = QStringLiteral("Insumo");
+        k.duplicateMessage = QStringLiteral("Item já cadastrado!");
+        k.restrictionMessage = QStringLiteral("Insumo possui restrição para exclusão.");
+        k.notFoundMessage = QStringLiteral("Insumo não encontrado");
+        k.assetNotFoundMessage = QStringLiteral("Item com este patrimônio não encontrado");
+        k.photoQuestion = QStringLiteral("Deseja realmente excluir a imagem da ");
+        k.saveCaption = QStringLiteral("Grava");
+        k.deleteCaption = QStringLiteral("Exclui");
+        k.inTestStatus = status::texts::EmAfericao; // no calibrations: never reached
+        k.maintenanceStatus = status::texts::EmManutencao;
+        k.deletionGuard = {r("saidainsumos", "Codigo"), r("comprainsumos", "Codigo"), r("devolveinsumos", "Codigo"),
+                           r("historicoenvios", "Codigo", "tipo"), r("estoquei", "Codigo")};
+        const QString I = QStringLiteral("I");
+        k.codeChange = {
+            t("comprainsumos", "Codigo"), t("saidainsumos", "Codigo"), t("indiidi", "Codigo"),
+            t("devolveinsumos", "Codigo"), t("emprestimos", "Codigo", "tipo", I),
+            t("transferencia", "Codigo", "tipo", I), t("historicoenvios", "Codigo", "tipo", I),
+            // Rows the old cascade left under the old code: stock per location, sales,
+            // vouchers and kit lines would lose their item otherwise.
+            t("estoquei", "Codigo"), t("retornoinsumo", "Codigo"), t("composicao", "Codigo"),
+            t("composicao", "coditem"), t("vendas", "Codigo"), t("vales", "Item", "Tipo", I),
+            t("consumidos", "Codigo", "Tipo", I), t("irrecuperavel", "Codigo", "Tipo", I),
+            t("manutencao", "Codigo", "Tipo", I), t("histmanut", "Codigo", "Tipo", I),
+            t("bloqueio", "Codigo", "Tipo", I), t("insumosdep", "Insumo"), t("requisita", "Codigo", "Tipo", I),
+            t("baixainsumos", "Codigo"), t("kit_insumos", "Insumo"), t("dideduzov", "Codigo", "Tipo", I),
+            t("aglibera", "Codigo", "Tipo", I), t("idvidafu", "codigo", "tipo", I),
+            t("transfloc", "codigo", "tipo", I)};
+        // Renumbering: the item's own rows only (other items' compositions keep their
+        // numbers), loans, sales and vouchers with them.
+        k.renumber = {r("composicao", "Codigo"), r("saidainsumos", "Codigo"), r("comprainsumos", "Codigo"),
+                      r("historicoenvios", "Codigo", "Tipo"), r("irrecuperavel", "Codigo", "Tipo"),
+                      r("consumidos", "Codigo", "Tipo"), r("devolveinsumos", "Codigo"),
+                      r("histmanut", "Codigo", "Tipo"), r("manutencao", "Codigo", "Tipo"),
+                      r("emprestimos", "Codigo", "Tipo"), r("vendas", "Codigo"), r("vales", "Item", "Tipo")};
+        k.unitDependants = {r("composicao", "Codigo")};
+        k.revalidate = {QStringLiteral("saidainsumos")};
         return k;
     }();
     return k;

@@ -33,8 +33,14 @@ struct RegistryKind {
     QString testsTable;      // afericao / testes: calibrations or tests
     QString pendingTable;    // ferramentas / aenviarepi: reserved rows awaiting a term
     QString pendingDateColumn; // data / datacriacao
-    bool hasComposition = false; // composicaoferr (tools)
+    bool hasComposition = false; // composicaoferr (tools), composicao (misc items)
     bool isEpi = false;
+    // The misc-item window (TForm113): its saves, searches, moves and deletions leave
+    // the lock as it is, it sells units ("Venda") and any typed "," becomes ".".
+    bool isMisc = false;
+    QString compositionTable;    // composicaoferr / composicao
+    QString compositionDataset;  // TblComposicaoFerr / TblComposicao
+    QString itemWord;            // "Ferramenta" / "EPI" / "Insumo": the composition's messages
 
     // Texts
     QString duplicateMessage;    // "Ferramenta já cadastrada!"
@@ -58,5 +64,6 @@ struct RegistryKind {
 
 const RegistryKind &tools();
 const RegistryKind &epis();
+const RegistryKind &miscellaneous(); // TForm113
 
 } // namespace tav::registry

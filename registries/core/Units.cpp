@@ -162,7 +162,7 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
         }
         const QString st = status::UnitStatusService::computeOne(m_db, m_kind.statusKind, {codigo, patrimonio}).status;
         using namespace status::texts;
-        if (st == Reservada || st == EmUso || st == Emprestimo || st == EmManutencao || st == Manutencao) {
+        if (st == Reservada || st == EmUso || st == Emprestimo || st == EmManutencao || st == Manutencao || st == Venda) {
             outcome = DeleteOutcome::Restricted;
             err = restrictionMessage();
             return false;
@@ -237,7 +237,8 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
             statements << sql;
         }
         if (m_kind.hasComposition)
-            statements << QStringLiteral("UPDATE composicaoferr SET patitem = :n WHERE coditem = :c AND patitem = :o");
+            statements << QStringLiteral("UPDATE %1 SET patitem = :n WHERE coditem = :c AND patitem = :o")
+                              .arg(m_kind.compositionTable);
         for (const QString &sql : statements) {
             db::Query q(m_db);
             if (!q.run(sql, b)) {
@@ -333,6 +334,7 @@ StatusTotals Units::totals(const QString &codigo, QString *error)
         else if (s == ADisposicao) ++t.aDisposicao;
         else if (s == Reservada) ++t.reservada;
         else if (s == Desmobilizado) ++t.desmobilizado;
+        else if (s == Venda) ++t.venda;
     }
     return t;
 }

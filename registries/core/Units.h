@@ -33,9 +33,11 @@ struct UnitWithStatus {
 struct StatusTotals {
     int emUso = 0, emprestimo = 0, manutencao = 0, emTeste = 0, irrecuperavel = 0, aDisposicao = 0, reservada = 0,
         desmobilizado = 0;
+    int venda = 0; // misc items
     int total() const
     {
-        return emUso + emprestimo + manutencao + emTeste + irrecuperavel + aDisposicao + reservada + desmobilizado;
+        return emUso + emprestimo + manutencao + emTeste + irrecuperavel + aDisposicao + reservada + desmobilizado
+            + venda;
     }
 };
 

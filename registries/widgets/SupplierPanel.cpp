@@ -51,7 +51,10 @@ SupplierPanel::SupplierPanel(QSqlDatabase db, QWidget *parent)
     hide();
 
     connect(m_name, &QLineEdit::textChanged, this, &SupplierPanel::refresh);
-    connect(m_grid, &QTableView::doubleClicked, this, &SupplierPanel::choose);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        if (m_doubleClickChooses)
+            choose();
+    });
     connect(m_close, &QPushButton::clicked, this, &SupplierPanel::choose);
 }
 

@@ -30,6 +30,8 @@ public:
     // The code of the current row; empty when the list is empty.
     QString currentCode() const;
     int rowCount() const;
+    // The misc-item registry takes a supplier only with "X".
+    void setDoubleClickChooses(bool on) { m_doubleClickChooses = on; }
 
 public slots:
     // Shows the panel in front of its parent with the list for the field's text.
@@ -48,6 +50,7 @@ private:
     QTableView *m_grid;
     QPushButton *m_close;
     RowsModel *m_model;
+    bool m_doubleClickChooses = true;
 };
 
 } // namespace tav

@@ -9,6 +9,8 @@
 #include "platform/Prompt.h"
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
+#include "registries/core/SupplierSearch.h"
+#include "registries/miscitems/widgets/SalePanel.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
@@ -165,11 +167,17 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(m_pages, 1);
     buildItemPage();
-    buildPurchasesPage();
-    buildUnitsPage();
+    if (m_kind.isMisc) {
+        buildUnitsPage();
+        buildPurchasesPage();
+    } else {
+        buildPurchasesPage();
+        buildUnitsPage();
+    }
     if (m_kind.hasComposition)
         buildCompositionPage();
-    buildTestsPage();
+    if (!m_kind.testsTable.isEmpty())
+        buildTestsPage();
     buildHoldersPage();
     buildListPage();
     buildBar();
@@ -188,12 +196,13 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
         cor->clear();
         cor->addItems(m_reg.colours());
     }
-    control(QStringLiteral("Compra"))->setEnabled(session().direitos.granted(QStringLiteral("VerAlerta"))
+    // The misc-item window ties "Compra" to no right.
+    control(QStringLiteral("Compra"))->setEnabled((m_kind.isMisc || session().direitos.granted(QStringLiteral("VerAlerta")))
                                                     && windowRegistry().contains(QStringLiteral("TForm133")));
     // Enter moves the focus to the next control, except in the memos.
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w)
-            || qobject_cast<QAbstractSpinBox *>(w))
+            || qobject_cast<QAbstractSpinBox *>(w) || (m_kind.isMisc && qobject_cast<QPlainTextEdit *>(w)))
             w->installEventFilter(this);
     m_pages->setCurrentIndex(0);
     // An item handed over by another window (the alerts' double click) is shown.
@@ -345,8 +354,9 @@ void ItemRegistryWindow::buildItemPage()
     edit(QStringLiteral("Nome"), QStringLiteral("Nome"), true, 3);
     ++row;
     col = 0;
-    auto *vida = edit(QStringLiteral("VidaUtil"), QStringLiteral("Vida útil (dias)"), true);
-    vida->setValidator(new QIntValidator(0, 1000000, vida));
+    auto *vida = edit(m_kind.item->lifeColumn, QStringLiteral("Vida útil (dias)"), !m_kind.isMisc);
+    if (!m_kind.isMisc)
+        vida->setValidator(new QIntValidator(0, 1000000, vida));
     auto *rButton = new QPushButton(QStringLiteral("R"), page);
     rButton->setObjectName(QStringLiteral("BtnRevalida"));
     rButton->setToolTip(m_kind.isEpi ? QStringLiteral("Revalidação de vida útil itens entregues")
@@ -355,7 +365,7 @@ void ItemRegistryWindow::buildItemPage()
     m_controls.insert(rButton->objectName(), rButton);
     connect(rButton, &QPushButton::clicked, this, &ItemRegistryWindow::revalida);
     grid->addWidget(rButton, row, col++);
-    edit(QStringLiteral("EstoqueMinimo"), QStringLiteral("Min. Estoq"), true, 1, true);
+    edit(m_kind.item->minimumColumn, QStringLiteral("Min. Estoq"), true, 1, true);
     ++row;
     col = 0;
     edit(QStringLiteral("Maximo"), QStringLiteral("Máx. Estoq"), true, 1, true);
@@ -369,8 +379,8 @@ void ItemRegistryWindow::buildItemPage()
                        QStringLiteral("Quinzenal"), QStringLiteral("Mensal"), QStringLiteral("Bimensal"),
                        QStringLiteral("Trimestral"), QStringLiteral("Semestral"), QStringLiteral("Anual"),
                        QStringLiteral("Bi-anual")});
-    connect(limite, &QLineEdit::editingFinished, this, [limite, periodo] {
-        if (limite->text().toDouble() <= 0)
+    connect(limite, &QLineEdit::editingFinished, this, [this, limite, periodo] {
+        if (!m_kind.isMisc && limite->text().toDouble() <= 0)
             periodo->setCurrentText(QStringLiteral("Sem limite"));
     });
     combo(QStringLiteral("TipoMaterial"), QStringLiteral("Tipo de material"), true, QStringLiteral("TForm126"));
@@ -438,8 +448,8 @@ void ItemRegistryWindow::buildItemPage()
     ++row;
     col = 0;
     auto *memoRow = new QHBoxLayout;
-    for (const auto &[column, label] : {std::pair{QStringLiteral("DadosAquisicao"), QStringLiteral("Dados para compra")},
-                                        std::pair{QStringLiteral("Observacao"), QStringLiteral("Observações")}}) {
+    for (const auto &[column, label] : {std::pair{m_kind.item->purchaseData, QStringLiteral("Dados para compra")},
+                                        std::pair{m_kind.item->notesColumn, QStringLiteral("Observações")}}) {
         auto *box = new QVBoxLayout;
         box->addWidget(new QLabel(label, page));
         auto *m = new QPlainTextEdit(page);
@@ -465,6 +475,17 @@ void ItemRegistryWindow::buildItemPage()
         m_bound.push_back({column, e, false});
         lastLayout->addWidget(e);
     }
+    if (m_kind.isMisc)
+        for (const auto &[column, label] : {std::pair{QStringLiteral("NF_R"), QStringLiteral("NF Remessa")},
+                                            std::pair{QStringLiteral("Documento"), QStringLiteral("Documento de compra")}}) {
+            lastLayout->addWidget(new QLabel(label, last));
+            auto *e = new QLineEdit(last);
+            e->setReadOnly(true);
+            e->setObjectName(column);
+            m_controls.insert(column, e);
+            m_bound.push_back({column, e, false});
+            lastLayout->addWidget(e);
+        }
     grid->addWidget(last, row, 0, 1, 6);
     ++row;
     col = 0;
@@ -539,7 +560,9 @@ void ItemRegistryWindow::buildItemPage()
                            page);
     req->setObjectName(QStringLiteral("GridSolicitacoes"));
     outer->addWidget(req, 1);
-    m_pages->addTab(page, m_kind.isEpi ? QStringLiteral("Cadastramento do EPI") : QStringLiteral("Cadastramento da ferramenta"));
+    m_pages->addTab(page, m_kind.isEpi    ? QStringLiteral("Cadastramento do EPI")
+                          : m_kind.isMisc ? QStringLiteral("Cadastramento do item")
+                                          : QStringLiteral("Cadastramento da ferramenta"));
 }
 
 void ItemRegistryWindow::buildPurchasesPage()
@@ -607,6 +630,7 @@ void ItemRegistryWindow::buildUnitsPage()
     m_unitsGrid->setObjectName(QStringLiteral("GridPatrimonios"));
     connect(m_unitsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) { loadUnit(cur.row()); });
+    connect(m_unitsGrid, &QTableView::clicked, this, [this] { enableSale(); });
     split->addWidget(m_unitsGrid, 3);
     auto *form = new QFormLayout;
     auto addUnit = [&](const QString &name, const QString &label, QWidget *w, bool lockable) {
@@ -655,6 +679,17 @@ void ItemRegistryWindow::buildUnitsPage()
     forn->setMaximumWidth(70);
     m_controls.insert(forn->objectName(), forn);
     m_unitLocked << forn;
+    if (m_kind.isMisc)
+        connect(forn, &QLineEdit::editingFinished, this, [this, forn] {
+            if (forn->isReadOnly() || forn->text().trimmed().isEmpty())
+                return;
+            const QString padded = forn->text().trimmed().rightJustified(5, QLatin1Char('0'));
+            if (padded != QLatin1String("00000") && suppliers::nameOf(m_db, padded).isEmpty()) {
+                warn(QStringLiteral("Fornecedor não cadastrado!"));
+                return;
+            }
+            forn->setText(padded);
+        });
     fh->addWidget(forn);
     auto *fornName = new QLabel(fornRow);
     fornName->setObjectName(QStringLiteral("U_NomeFornece"));
@@ -713,8 +748,33 @@ void ItemRegistryWindow::buildUnitsPage()
                           .arg(m_unitRows.size() + 1));
         showPanel(m_createPanel);
     });
-    button(m_kind.isEpi ? QStringLiteral("Soma") : QStringLiteral("Soma por Status"), QStringLiteral("BtnSoma"), false, 1, 1,
-           [this] { showTotals(); });
+    button(m_kind.isEpi || m_kind.isMisc ? QStringLiteral("Soma") : QStringLiteral("Soma por Status"), QStringLiteral("BtnSoma"),
+           false, 1, 1, [this] { showTotals(); });
+    if (m_kind.isMisc) {
+        m_sellButton = button(QStringLiteral("Venda"), QStringLiteral("BtnVenda"), true, 0, 5, [this] { venda(); });
+        // The units navigator follows the situation list when it holds rows.
+        auto step = [this](int delta) {
+            ensureUnits();
+            int r = m_unitsGrid->currentIndex().row() + delta;
+            if (r >= 0 && r < m_unitRows.size()) {
+                m_unitsGrid->selectRow(r);
+                loadUnit(r);
+            }
+            if (m_sitModel && m_sitModel->rowCount() > 0) {
+                auto *sit = qobject_cast<QTableView *>(control(QStringLiteral("GridSituacao")));
+                const int sr = sit && sit->currentIndex().isValid() ? sit->currentIndex().row() : 0;
+                const QString p = m_sitModel->cell(sr, 0).toString();
+                for (int i = 0; i < m_unitRows.size(); ++i)
+                    if (m_unitRows.at(i).unit.patrimonio == p) {
+                        m_unitsGrid->selectRow(i);
+                        loadUnit(i);
+                    }
+            }
+            enableSale();
+        };
+        button(QStringLiteral("<"), QStringLiteral("BtnUnidadeAnterior"), true, 1, 5, [step] { step(-1); });
+        button(QStringLiteral(">"), QStringLiteral("BtnUnidadeProximo"), true, 1, 6, [step] { step(1); });
+    }
     button(QStringLiteral("Consulta Situação do Patrimônio"), QStringLiteral("BtnSituacao"), false, 1, 2, [this] {
         showPanel(m_situationPanel);
         showSituation(m_situation->currentText());
@@ -783,7 +843,7 @@ void ItemRegistryWindow::buildCompositionPage()
         code->setText(c);
         const QString nome = m_tabs.toolName(c);
         if (nome.isNull()) {
-            warn(QStringLiteral("Ferramenta não cadastrada!"));
+            warn(m_kind.isMisc ? QStringLiteral("Insumo não cadastrado!") : QStringLiteral("Ferramenta não cadastrada!"));
             return;
         }
         itemName->setText(nome);
@@ -814,7 +874,7 @@ void ItemRegistryWindow::buildCompositionPage()
             return;
         }
         if (itemName->text().isEmpty()) {
-            warn(QStringLiteral("Ferramenta não cadastrada!"));
+            warn(m_kind.isMisc ? QStringLiteral("Código do item não encontrado") : QStringLiteral("Ferramenta não cadastrada!"));
             return;
         }
         registry::Component c;
@@ -854,7 +914,7 @@ void ItemRegistryWindow::buildCompositionPage()
     });
     bar->addStretch();
     v->addLayout(bar);
-    m_pages->addTab(page, QStringLiteral("Composição do Item"));
+    m_pages->addTab(page, m_kind.isMisc ? QStringLiteral("Composição do item") : QStringLiteral("Composição do Item"));
 }
 
 void ItemRegistryWindow::buildTestsPage()
@@ -1021,7 +1081,7 @@ void ItemRegistryWindow::buildHoldersPage()
                    page);
     g->setObjectName(QStringLiteral("GridEmPoder"));
     v->addWidget(g, 1);
-    m_pages->addTab(page, m_kind.isEpi ? QStringLiteral("Em Poder") : QStringLiteral("Em poder"));
+    m_pages->addTab(page, m_kind.isEpi || m_kind.isMisc ? QStringLiteral("Em Poder") : QStringLiteral("Em poder"));
 }
 
 void ItemRegistryWindow::buildListPage()
@@ -1032,7 +1092,12 @@ void ItemRegistryWindow::buildListPage()
     QStringList cols{QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Unidade"),
                      QStringLiteral("Localizacao"), QStringLiteral("EstoqueMinimo"), QStringLiteral("Quantidade"),
                      QStringLiteral("UltimoValor")};
-    if (m_kind.isEpi)
+    if (m_kind.isMisc)
+        cols = QStringList{QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Localizacao"),
+                           QStringLiteral("vidautil"), QStringLiteral("Minimo"), QStringLiteral("Maximo"),
+                           QStringLiteral("Quantidade"), QStringLiteral("UltimoValor"), QStringLiteral("Unidade"),
+                           QStringLiteral("TipoMaterial"), QStringLiteral("Tipo_de_uso")};
+    else if (m_kind.isEpi)
         cols << QStringLiteral("Repor") << QStringLiteral("VidaUtil");
     else
         cols << QStringLiteral("VidaUtil") << QStringLiteral("Repor");
@@ -1048,8 +1113,19 @@ void ItemRegistryWindow::buildListPage()
                                            {QStringLiteral("Quantidade"), QStringLiteral("Qtde")},
                                            {QStringLiteral("UltimoValor"), QStringLiteral("Valor")},
                                            {QStringLiteral("VidaUtil"), QStringLiteral("Vida Útil")}};
+    const QHash<QString, QString> miscHeadings{{QStringLiteral("Codigo"), QStringLiteral("Código")},
+                                               {QStringLiteral("Localizacao"), QStringLiteral("Localização")},
+                                               {QStringLiteral("vidautil"), QStringLiteral("Vida Útil")},
+                                               {QStringLiteral("Minimo"), QStringLiteral("Mín")},
+                                               {QStringLiteral("Maximo"), QStringLiteral("Máx")},
+                                               {QStringLiteral("Quantidade"), QStringLiteral("Qtd Estq")},
+                                               {QStringLiteral("UltimoValor"), QStringLiteral("Valor")},
+                                               {QStringLiteral("Unidade"), QStringLiteral("Unid")},
+                                               {QStringLiteral("TipoMaterial"), QStringLiteral("Tipo material")},
+                                               {QStringLiteral("Tipo_de_uso"), QStringLiteral("Tipo uso")}};
     for (int i = 0; i < present.size(); ++i)
-        m_listModel->setHeaderData(i, Qt::Horizontal, headings.value(present.at(i), present.at(i)));
+        m_listModel->setHeaderData(i, Qt::Horizontal,
+                                   (m_kind.isMisc ? miscHeadings : headings).value(present.at(i), present.at(i)));
     auto *view = new QTableView(page);
     view->setObjectName(QStringLiteral("GridCadastrados"));
     view->setModel(m_listModel);
@@ -1066,11 +1142,13 @@ void ItemRegistryWindow::buildListPage()
         m_cat->moveTo(i.row());
         m_pages->setCurrentIndex(0);
         atualizaCompra();
-        lockWindow();
+        relock();
     });
     v->addWidget(view);
     m_controls.insert(view->objectName(), view);
-    m_pages->addTab(page, m_kind.isEpi ? QStringLiteral("EPI Cadastrados") : QStringLiteral("Ferramentas Cadastrados"));
+    m_pages->addTab(page, m_kind.isEpi    ? QStringLiteral("EPI Cadastrados")
+                          : m_kind.isMisc ? QStringLiteral("Itens cadastrados")
+                                          : QStringLiteral("Ferramentas Cadastrados"));
 }
 
 void ItemRegistryWindow::buildBar()
@@ -1100,14 +1178,14 @@ void ItemRegistryWindow::buildBar()
             grava();
         m_cat->prior();
         atualizaCompra();
-        lockWindow();
+        relock();
     })->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     add(QStringLiteral(">"), QStringLiteral("BtnProximo"), [this] {
         if (m_cat->state() != dm::State::Browse)
             grava();
         m_cat->next();
         atualizaCompra();
-        lockWindow();
+        relock();
     })->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *order = new QGroupBox(QStringLiteral("Ordenar por..."), bar);
     auto *oh = new QHBoxLayout(order);
@@ -1211,11 +1289,28 @@ void ItemRegistryWindow::buildPanels()
     }
     // FORNECEDORES
     m_supplierPanel = new SupplierPanel(m_db, this);
+    m_supplierPanel->setDoubleClickChooses(!m_kind.isMisc);
     connect(qobject_cast<QPushButton *>(control(QStringLiteral("BtnFornecedor"))), &QPushButton::clicked, m_supplierPanel,
             &SupplierPanel::open);
     connect(m_supplierPanel, &SupplierPanel::chosen, this, [this](const QString &codigo) {
         qobject_cast<QLineEdit *>(control(QStringLiteral("U_CodFornece")))->setText(codigo);
     });
+    // VENDA DO ITEM
+    if (m_kind.isMisc) {
+        m_salePanel = new SalePanel(m_db, this);
+        connect(m_salePanel, &SalePanel::changed, this, [this] {
+            refreshUnits();
+            const QString code = currentCode();
+            m_cat->refresh();
+            moveToCode(code);
+            loadItem();
+        });
+        connect(m_salePanel, &SalePanel::closed, this, [this] {
+            m_unitsStale = true;
+            ensureUnits();
+            enableSale();
+        });
+    }
     // SOMA / TOTAIS
     m_totalsPanel = panel(m_kind.isEpi ? QStringLiteral("TOTAIS") : QStringLiteral("SOMA"), QStringLiteral("PanelSoma"));
     m_totalsText = new QLabel(m_totalsPanel);
@@ -1230,6 +1325,8 @@ void ItemRegistryWindow::buildPanels()
         m_situation->addItems({QStringLiteral("Todas as situações"), QStringLiteral("Em uso"), QStringLiteral("Empréstimo"),
                                m_kind.inTestStatus, QStringLiteral("Irrecuperável"), QStringLiteral("À disposição"),
                                QStringLiteral("Reservada"), QStringLiteral("Desmobilizado")});
+        if (m_kind.isMisc)
+            m_situation->addItem(QStringLiteral("Venda"));
         connect(m_situation, &QComboBox::currentTextChanged, this, [this](const QString &s) { showSituation(s); });
         m_situationPanel->layout()->addWidget(m_situation);
         auto *g = grid(&m_sitModel,
@@ -1649,8 +1746,10 @@ void ItemRegistryWindow::novo()
     code->setProperty("automatic", automatic);
     if (automatic)
         m_cat->setValue(QStringLiteral("Codigo"), n.codigo);
-    m_cat->setValue(QStringLiteral("Estado"), QStringLiteral("Novo"));
-    m_cat->setValue(QStringLiteral("Motivo"), QStringLiteral("Normal"));
+    if (!m_kind.isMisc) {
+        m_cat->setValue(QStringLiteral("Estado"), QStringLiteral("Novo"));
+        m_cat->setValue(QStringLiteral("Motivo"), QStringLiteral("Normal"));
+    }
     m_cat->setValue(QStringLiteral("Consumivel"), kN);
     m_cat->setValue(QStringLiteral("Localizacao"), QStringLiteral("Geral"));
     m_cat->setValue(QStringLiteral("propria"), kN);
@@ -1707,6 +1806,17 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && !m_controls.isEmpty()) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // Misc items: a "," or "." typed anywhere is the decimal separator.
+        if (m_kind.isMisc && (k->text() == QLatin1String(",") || k->text() == QLatin1String("."))) {
+            if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
+                e->insert(QStringLiteral("."));
+                return true;
+            }
+            if (auto *m = qobject_cast<QPlainTextEdit *>(watched); m && !m->isReadOnly()) {
+                m->insertPlainText(QStringLiteral("."));
+                return true;
+            }
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(watched)) {
             if (auto *e = qobject_cast<QLineEdit *>(watched))
                 emit e->editingFinished();
@@ -1736,7 +1846,7 @@ void ItemRegistryWindow::grava()
     m_inserting = false;
     loadItem();
     atualizaCompra();
-    lockWindow();
+    relock();
     control(QStringLiteral("BtnNovo"))->setFocus();
 }
 
@@ -1765,30 +1875,31 @@ void ItemRegistryWindow::exclui()
         m_cat->refresh();
         if (dm::DataModule3 *dmod = dm::DataModule3::current())
             for (const QString &name : {m_kind.unitsDataset, m_kind.extraDataset, m_kind.testsDataset,
-                                        QStringLiteral("TblComposicaoFerr")})
-                if (dm::Dataset *d = dmod->dataset(name); d && d->isOpen())
+                                        m_kind.compositionDataset})
+                if (dm::Dataset *d = name.isEmpty() ? nullptr : dmod->dataset(name); d && d->isOpen())
                     d->refresh();
         if (r == registry::ItemRegistry::DeleteOutcome::Restricted)
             return;
     }
     loadItem();
     atualizaCompra();
-    lockWindow();
+    relock();
 }
 
 void ItemRegistryWindow::procurar()
 {
     QString answer;
-    if (!Prompt::current().getText(QStringLiteral("Tavelmor"), QStringLiteral("Digite o código ou nome do item :"), &answer, false)
-        || answer.isEmpty()) {
+    const QString prompt = m_kind.isMisc ? QStringLiteral("Digite o código ou nome do insumo :")
+                                         : QStringLiteral("Digite o código ou nome do item :");
+    if (!Prompt::current().getText(QStringLiteral("Tavelmor"), prompt, &answer, false) || answer.isEmpty()) {
         atualizaCompra();
-        lockWindow();
+        relock();
         return;
     }
     const registry::ItemRegistry::Search s = m_reg.procurar(answer);
     if (!s.found) {
         atualizaCompra();
-        lockWindow();
+        relock();
         return;
     }
     if (s.byPattern) {
@@ -1808,7 +1919,7 @@ void ItemRegistryWindow::busca()
     if (!moveToCode(session().CodigoItemAtual))
         warn(m_kind.notFoundMessage);
     atualizaCompra();
-    lockWindow();
+    relock();
 }
 
 void ItemRegistryWindow::patrimonio()
@@ -1823,14 +1934,16 @@ void ItemRegistryWindow::patrimonio()
         return;
     }
     moveToCode(codigo);
-    atualizaCompra();
+    if (!m_kind.isMisc)
+        atualizaCompra();
     ensureUnits();
     for (int i = 0; i < m_unitRows.size(); ++i)
         if (m_unitRows.at(i).unit.patrimonio == answer.trimmed()) {
             m_unitsGrid->selectRow(i);
             loadUnit(i);
         }
-    lockWindow();
+    if (!m_kind.isMisc)
+        lockWindow();
 }
 
 void ItemRegistryWindow::toggleLock()
@@ -1839,6 +1952,33 @@ void ItemRegistryWindow::toggleLock()
     if (m_lock.locked())
         m_inserting = false;
     applyLock();
+    enableSale();
+}
+
+void ItemRegistryWindow::relock()
+{
+    if (m_kind.isMisc)
+        enableSale();
+    else
+        lockWindow();
+}
+
+void ItemRegistryWindow::enableSale()
+{
+    if (m_sellButton)
+        m_sellButton->setEnabled(true);
+}
+
+void ItemRegistryWindow::venda()
+{
+    if (!m_salePanel || currentCode().isEmpty())
+        return;
+    ensureUnits();
+    const int r = m_unitsGrid->currentIndex().row();
+    if (r < 0 || r >= m_unitRows.size() || m_newUnit)
+        return; // no unit: nothing to sell
+    m_salePanel->open(currentCode(), m_cat->value(QStringLiteral("Nome")).toString(), m_unitRows.at(r).unit.patrimonio,
+                      m_cat->value(QStringLiteral("UltimoValor")).toDouble());
 }
 
 void ItemRegistryWindow::openCodeChange()
@@ -2087,6 +2227,7 @@ void ItemRegistryWindow::unitGrava()
         error(err);
     }
     refreshUnits();
+    enableSale();
     for (int i = 0; i < m_unitRows.size(); ++i)
         if (m_unitRows.at(i).unit.patrimonio == u.patrimonio) {
             m_unitsGrid->selectRow(i);
@@ -2158,15 +2299,16 @@ void ItemRegistryWindow::unitRenumber(const QString &newNumber)
 void ItemRegistryWindow::showTotals()
 {
     const registry::StatusTotals t = m_units.totals(currentCode());
-    const QList<QPair<QString, int>> lines{{QStringLiteral("Em uso..."), t.emUso},
-                                           {QStringLiteral("Empréstimo..."), t.emprestimo},
-                                           {QStringLiteral("Em manutenção..."), t.manutencao},
-                                           {m_kind.inTestStatus + QStringLiteral("..."), t.emTeste},
-                                           {QStringLiteral("Irrecuperável..."), t.irrecuperavel},
-                                           {QStringLiteral("À disposição..."), t.aDisposicao},
-                                           {QStringLiteral("Reservada..."), t.reservada},
-                                           {QStringLiteral("Desmobilizado..."), t.desmobilizado},
-                                           {QStringLiteral("TOTAL..."), t.total()}};
+    QList<QPair<QString, int>> lines{{QStringLiteral("Em uso..."), t.emUso},
+                                     {QStringLiteral("Empréstimo..."), t.emprestimo},
+                                     {QStringLiteral("Em manutenção..."), t.manutencao}};
+    if (m_kind.isMisc)
+        lines << qMakePair(QStringLiteral("Irrecuperável..."), t.irrecuperavel) << qMakePair(QStringLiteral("Venda..."), t.venda);
+    else
+        lines << qMakePair(m_kind.inTestStatus + QStringLiteral("..."), t.emTeste)
+              << qMakePair(QStringLiteral("Irrecuperável..."), t.irrecuperavel);
+    lines << qMakePair(QStringLiteral("À disposição..."), t.aDisposicao) << qMakePair(QStringLiteral("Reservada..."), t.reservada)
+          << qMakePair(QStringLiteral("Desmobilizado..."), t.desmobilizado) << qMakePair(QStringLiteral("TOTAL..."), t.total());
     QString html = QStringLiteral("<table cellspacing='2'>");
     for (const auto &[label, n] : lines)
         html += QStringLiteral("<tr><td>%1</td><td align='right'>&nbsp;&nbsp;%2</td></tr>").arg(label.toHtmlEscaped()).arg(n);
@@ -2229,6 +2371,8 @@ void ItemRegistryWindow::refreshComposition()
 
 void ItemRegistryWindow::refreshTests()
 {
+    if (!m_testModel)
+        return; // misc items have no calibrations or tests
     m_testRows = m_tabs.calibrations(currentCode());
     QVector<QVector<QVariant>> rows;
     for (const registry::Calibration &c : std::as_const(m_testRows))

@@ -1,6 +1,6 @@
 #pragma once
-// The item registry window, one class for tools (TForm4) and EPIs (TForm63) over a
-// registry kind description. It edits the catalogue dataset of the data module
+// The item registry window, one class for tools (TForm4), EPIs (TForm63) and
+// miscellaneous items (TForm113) over a registry kind description. It edits the catalogue dataset of the data module
 // (its current row is the current item) and calls the registry's domain classes for
 // every recording; it holds no SQL.
 #include "registries/core/ItemRegistry.h"
@@ -35,6 +35,7 @@ class DatasetModel;
 }
 
 class CodeBarcodeView;
+class SalePanel;
 
 class ItemRegistryWindow : public QWidget {
     Q_OBJECT
@@ -74,6 +75,9 @@ public:
     void atualizaCompra();
     // Moves to the item of the given code; false when there is none.
     bool moveToCode(const QString &codigo);
+    // Misc items: "Venda" of the units page (the sale panel of the current unit).
+    void venda();
+    SalePanel *salePanel() const { return m_salePanel; }
 
     // Controls tests look at.
     QLineEdit *field(const QString &column) const;
@@ -107,6 +111,8 @@ private:
     bool writeFieldsToDataset();
     void applyLock();
     void lockWindow();
+    void relock();     // after a save, search, move or delete: misc items keep the lock
+    void enableSale(); // misc items: "Venda" enabled again
     void setOrder(int which);
     void fillLookups();
     void refreshUnits();
@@ -156,6 +162,8 @@ private:
     QFrame *m_codePanel = nullptr, *m_renumberPanel = nullptr, *m_totalsPanel = nullptr, *m_situationPanel = nullptr,
            *m_createPanel = nullptr, *m_extraPanel = nullptr, *m_generatePanel = nullptr;
     SupplierPanel *m_supplierPanel = nullptr;
+    SalePanel *m_salePanel = nullptr;
+    QPushButton *m_sellButton = nullptr;
     QComboBox *m_situation = nullptr;
     QButtonGroup *m_order = nullptr;
 };

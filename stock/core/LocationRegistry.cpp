@@ -16,7 +16,7 @@ QList<LocationColumn> movementColumns()
                               "envioepi", "historicoenvios", "devolucao", "devolveepi", "devolveinsumos",
                               "irrecuperavel", "consumidos", "histdev", "histepi", "baixainsumos",
                               "ferramentasdep", "epidep", "insumosdep", "histmanut", "manutencao",
-                              "emprestimos", "transferencia"})
+                              "emprestimos", "transferencia", "balcaoitens"})
         cols.append({QString::fromLatin1(table), QStringLiteral("Local")});
     return cols;
 }

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -129,6 +131,83 @@ private slots:
         QCOMPARE(tdb->count("aenviarepi"), 1);
     }
 
+    // As a free window of 1,100 px the entry tab fits its width (no sideways scroll),
+    // also with the released-quantity text shown, in each of the three windows.
+    void entryFitsItsWidth()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO dideduzov (Numero, Data, Matricula, Codigo, Quantidade, Tipo) VALUES "
+                          "(90, '2026-03-02', '00000001', '00000020', 2, 'E')"));
+        for (const DeliveryWindowSpec &spec : {epiWindowSpec(), toolWindowSpec(), miscWindowSpec()}) {
+            EmployeeDeliveryWindow w(tdb->db(), spec);
+            w.resize(1100, 720);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.novaMatricula();
+            type(child<QLineEdit>(w, "MaskEdit1"), "1");
+            if (spec.numero == 64)
+                type(child<QLineEdit>(w, "Edit2"), "20"); // 2 released: the red text shows
+            QCoreApplication::processEvents();
+            auto *scroll = qobject_cast<QScrollArea *>(w.findChild<QTabWidget *>()->widget(0));
+            QVERIFY(scroll);
+            QCoreApplication::processEvents();
+            QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("window %1: content %2 px in %3 px")
+                                    .arg(spec.numero)
+                                    .arg(scroll->widget()->minimumSizeHint().width())
+                                    .arg(scroll->viewport()->width())));
+            grab(w, QStringLiteral("entry_%1").arg(spec.numero));
+        }
+        QVERIFY(tdb->exec("DELETE FROM dideduzov WHERE Numero = 90"));
+    }
+
+    // The delivery date as typed: left blank (or starting with a blank) or a day that
+    // does not exist stops F3 with the window's own text, and nothing is written.
+    void deliveryDateChecks_data()
+    {
+        QTest::addColumn<bool>("epi");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("EPI blank") << true << "" << "Data de entrega não é válida!";
+        QTest::newRow("EPI first digit deleted") << true << "del" << "Data de entrega não é válida!";
+        QTest::newRow("EPI no such day") << true << "31/02/2026" << "Data da criação não é válida!";
+        QTest::newRow("EPI day only") << true << "15/  /    " << "Data da criação não é válida!";
+        QTest::newRow("tool blank") << false << "" << "Data da criação não é válida!";
+        QTest::newRow("tool no such day") << false << "31/02/2026" << "Data da entrega não é válida!";
+    }
+    void deliveryDateChecks()
+    {
+        QFETCH(bool, epi);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        const int before = tdb->count("aenviarepi") + tdb->count("ferramentas");
+        EmployeeDeliveryWindow w(tdb->db(), epi ? epiWindowSpec() : toolWindowSpec());
+        w.show();
+        w.novaMatricula();
+        type(child<QLineEdit>(w, "MaskEdit1"), "1");
+        child<QLineEdit>(w, "Edit2")->setText("00000020");
+        child<QComboBox>(w, "DBLookupComboBox10")->setCurrentText("A1");
+        child<QComboBox>(w, "RxLookupEdit3")->setCurrentText("Troca");
+        child<QLineEdit>(w, epi ? "Edit7" : "Edit6")->setText("1");
+        child<QLineEdit>(w, "MaskEdit3")->setText("09:41");
+        QLineEdit *date = child<QLineEdit>(w, "DateEdit1");
+        if (epi)
+            QCOMPARE(date->text(), QStringLiteral("15/03/2026")); // today when the entry opens
+        if (typed == QLatin1String("del")) {
+            date->setText(QStringLiteral("15/03/2026"));
+            date->setCursorPosition(0);
+            date->del(); // " 5/03/2026"
+            QCOMPARE(date->displayText(), QStringLiteral(" 5/03/2026"));
+        } else {
+            date->setText(typed);
+        }
+        w.entrega();
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(tdb->count("aenviarepi") + tdb->count("ferramentas"), before);
+        QCOMPARE(w.modoEntrega(), QStringLiteral("A")); // the entry stays to be corrected
+    }
+
     // Locked mode: the employee another window left in MatriculaAtual is never taken;
     // the one this window's reader identified is.
     void lockedModeTakesOnlyTheReader()
@@ -153,7 +232,8 @@ private slots:
         QVERIFY(!child<QLineEdit>(w2, "MaskEdit1")->isReadOnly());
     }
 
-    // "Relação de entregas": the list's rows, in the list's order, against the reference.
+    // "Relação de entregas": the list's rows, in the list's order, with the contract and
+    // employee headings, against the reference.
     void reportRows()
     {
         QVERIFY(tdb->truncate({"aenviarepi"}));
@@ -161,7 +241,13 @@ private slots:
                           "('00000002', '00000020', '2026-03-10', '08:05', NULL, 1.5, '111', 'CT1', 'A1'),"
                           "('00000001', '00000020', '2026-03-12', '10:30', 'E-7', 1, NULL, 'CT1', 'B2'),"
                           "('00000001', '00000020', '2026-03-11', '07:00', NULL, 2, '111', '', 'A1')"));
-        report::PreparedReport prepared(relacaoDeEntregas(tdb->db(), itemkind::epis(), PendingFilter(), "Período: Todos"));
+        const QVector<report::Values> rows = relacaoLinhas(tdb->db(), itemkind::epis(), PendingFilter());
+        QCOMPARE(rows.size(), 3);
+        const int nome = relacaoCampos().indexOf("Nome");
+        QCOMPARE(rows[0].at(nome).toString(), QStringLiteral("Ana Lima"));
+        // The group lines where contract or employee changes, in the list's order:
+        // Ana's two rows fall under two contracts.
+        report::PreparedReport prepared(relacaoDeEntregas(rows, itemkind::epis(), "Período: Todos"));
         const QString csv = report::csvText(prepared);
         QFile ref(QFINDTESTDATA("data/relacao_entregas_epi.csv"));
         QVERIFY(ref.open(QIODevice::ReadOnly));

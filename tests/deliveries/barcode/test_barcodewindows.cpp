@@ -275,6 +275,36 @@ private slots:
         setWindowOpener({});
     }
 
+    // "Emissão Termo": the list recorded, then the term window opened by name with the
+    // kind ticked and the employee located, also when the recording emptied the list.
+    void termAfterRecording()
+    {
+        test::ScriptedPrompt prompt;
+        windowRegistry().add(QStringLiteral("TForm154"), WindowMode::Modal, [](QWidget *) { return nullptr; });
+        QStringList opened;
+        QString tipo, matricula;
+        setWindowOpener([&](const QString &name) -> QWidget * {
+            opened << name;
+            tipo = session().TipoItemAtual;
+            matricula = session().MatriculaAtual;
+            return nullptr;
+        });
+        BarcodeDeliveryWindow w(tdb->db());
+        w.show();
+        QVERIFY(child<QPushButton>(w, "sButton5")->isEnabled());
+        scan(child<QLineEdit>(w, "Edit3"), "1");
+        auto *local = child<QComboBox>(w, "XDBLookUp2");
+        local->setCurrentIndex(local->findText("A1"));
+        scan(child<QLineEdit>(w, "Edit2"), "20");
+        child<QPushButton>(w, "sButton5")->click();
+        QCOMPARE(opened, QStringList{"TForm154"});
+        QCOMPARE(tipo, QStringLiteral("E"));
+        QCOMPARE(matricula, QStringLiteral("00000001"));
+        QCOMPARE(tdb->count("aenviarepi"), 1);
+        QVERIFY(w.list().isEmpty());
+        setWindowOpener({});
+    }
+
     void heldItemsWindow()
     {
         QVERIFY(tdb->exec("INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, VidaUtil, CA, DtVenceCA, Dtdevolver, NumeroResp) "

@@ -1,0 +1,439 @@
+// The counter delivery ("Balcão") on the benchmark database: leaving the code of the
+// EPI with the most units (with CAs), one confirmation, finishing a 20-row list, the
+// panel of the employee holding the most custody rows, and N processes confirming and
+// finishing the same few items at once, with a final check of stock against the
+// pending and work-table quantities (the work table empty at the end).
+// With --smoke: a tiny database on the test server, 2 processes, a few rows.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "data/session/Session.h"
+#include "deliveries/counter/CounterList.h"
+#include "deliveries/counter/CounterWindow.h"
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QVariant>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace tav;
+using namespace tav::deliveries;
+
+namespace {
+
+const QString kLocal = QStringLiteral("BENCH BALCAO");
+const QString kEpi = QStringLiteral("B8000001");  // an EPI at one location
+const QString kTool = QStringLiteral("B8000002"); // a numbered tool, 12 units
+const QString kMisc = QStringLiteral("B8000003"); // a numbered misc item, 12 composite units
+const QString kPart = QStringLiteral("B8000004"); // the misc component
+const int kUnits = 12;
+const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+QVariant scalar(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+// Answers nothing and shows nothing: the timings are of the work, not of boxes.
+class SilentPrompt final : public Prompt {
+public:
+    void message(Kind, const QString &, const QString &) override {}
+    Button question(const QString &, int, Button d, const QString &) override { return d == NoButton ? Yes : d; }
+    bool getText(const QString &, const QString &, QString *, bool) override { return false; }
+    int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
+    void notice(Kind, const QString &, const QString &, int) override {}
+};
+
+QStringList employees(QSqlDatabase db, int n)
+{
+    QStringList out;
+    db::Query q(db);
+    q.exec(QStringLiteral("SELECT Matricula FROM empregados WHERE Dt_Demissao IS NULL ORDER BY Matricula LIMIT %1").arg(n));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool setUp(QSqlDatabase db)
+{
+    const QStringList items{kEpi, kTool, kMisc, kPart};
+    const QString in = QStringLiteral("('%1')").arg(items.join(QStringLiteral("','")));
+    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("saidainsumos"),
+                             QStringLiteral("balcaoitens"), QStringLiteral("estoquee"), QStringLiteral("estoquef"),
+                             QStringLiteral("estoquei"), QStringLiteral("indifer"), QStringLiteral("indiidi"),
+                             QStringLiteral("composicao"), QStringLiteral("epi"), QStringLiteral("itens"),
+                             QStringLiteral("insumos")})
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
+            return false;
+    bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+                                   "('%1', 'Luva balcao', %2, '%3', 'Individual', 'PAR')").arg(kEpi).arg(kEpiStock).arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kEpi, kLocal).arg(kEpiStock))
+        && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                   "('%1', 'Furadeira balcao', %2, '%3', 'Coletivo', 'UN')").arg(kTool).arg(kUnits).arg(kLocal))
+        && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kTool, kLocal).arg(kUnits))
+        && exec(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                   "('%1', 'Kit balcao', %2, '%4', 'Consumo', 'UN'), ('%3', 'Cabo balcao', %5, '%4', 'Consumo', 'UN')")
+                        .arg(kMisc).arg(kMiscStock).arg(kPart, kLocal).arg(kPartStock))
+        && exec(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3), ('%4', '%2', %5)")
+                        .arg(kMisc, kLocal).arg(kMiscStock).arg(kPart).arg(kPartStock));
+    for (int i = 1; ok && i <= kUnits; ++i)
+        ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'CF%2', '%3', 'N')")
+                          .arg(kTool).arg(i, 3, 10, QChar('0')).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'CI%2', '%3', 'N')")
+                            .arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
+                                       "('%1', 'CI%2', 'Cabo', '%3', '', 1)").arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kPart));
+    return ok;
+}
+
+DeliveryEntry entryOf(int k, QRandomGenerator &rnd, const QString &mat)
+{
+    DeliveryEntry e;
+    e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
+    e.codigo = k == 0 ? kEpi : k == 1 ? kTool : kMisc;
+    e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
+    if (k > 0)
+        e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "CF" : "CI").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0'));
+    e.matricula = mat;
+    e.local = kLocal;
+    e.motivo = QStringLiteral("Bench");
+    e.usuario = QStringLiteral("bench");
+    e.data = QDate::currentDate();
+    e.hora = QTime(rnd.bounded(24), rnd.bounded(60));
+    return e;
+}
+
+bool retryable(const QString &m)
+{
+    return m.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive) || m.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive);
+}
+
+struct Counts {
+    int confirmed = 0, refused = 0, errors = 0;
+};
+
+// One counter: confirms for one employee at a time and finishes every few rows.
+Counts work(QSqlDatabase db, int id, int count, const QStringList &emps)
+{
+    Counts c;
+    QRandomGenerator rnd(quint32(2000 + id));
+    CounterList list(db, QStringLiteral("BENCH-WS%1").arg(id));
+    QString mat = emps[rnd.bounded(emps.size())];
+    auto finish = [&] {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const FinishResult f = list.finaliza();
+            if (f.ok)
+                return;
+            if (!retryable(f.error)) {
+                ++c.errors;
+                std::fprintf(stderr, "worker %d finish: %s\n", id, qPrintable(f.error));
+                return;
+            }
+        }
+        ++c.errors;
+    };
+    for (int i = 0; i < count; ++i) {
+        const DeliveryEntry e = entryOf((i + id) % 3, rnd, mat);
+        RecordResult r;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            r = list.confirma(e, true);
+            if (r.status != RecordResult::Failed || !retryable(r.message))
+                break;
+        }
+        if (r.ok())
+            ++c.confirmed;
+        else if (r.status == RecordResult::Refused)
+            ++c.refused;
+        else {
+            ++c.errors;
+            std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(r.message));
+        }
+        if (i % 5 == 4) {
+            finish();
+            mat = emps[rnd.bounded(emps.size())];
+        }
+    }
+    finish();
+    return c;
+}
+
+int check(QSqlDatabase db)
+{
+    int bad = 0;
+    auto expect = [&](const QByteArray &what, double got, double want) {
+        if (qAbs(got - want) > 1e-6) {
+            ++bad;
+            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what.constData(), got, want);
+        }
+    };
+    struct Item {
+        const ItemKind *kind;
+        QString codigo;
+        double initial;
+    };
+    const Item items[] = {{&itemkind::epis(), kEpi, kEpiStock}, {&itemkind::tools(), kTool, double(kUnits)},
+                          {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
+    for (const Item &it : items) {
+        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
+        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
+                                              .arg(d.pendingTable, it.codigo)).toDouble();
+        const double work = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = '%1'")
+                                           .arg(it.codigo)).toDouble();
+        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2'").arg(it.kind->catalogue, it.codigo)).toDouble();
+        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2' AND Local = '%3'")
+                                            .arg(it.kind->stockTable, it.codigo, kLocal)).toDouble();
+        const QByteArray c = it.codigo.toLatin1();
+        expect("catalogue " + c, it.initial - total, pending + work);
+        expect("location " + c, it.initial - local, pending + work);
+        if (local < 0) {
+            ++bad;
+            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
+        }
+    }
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN ('%1', '%2', '%3', '%4')")
+                          .arg(kEpi, kTool, kMisc, kPart)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = '%1' "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kTool)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = '%1' "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kMisc)).toInt();
+    return bad;
+}
+
+void exportConnection(const db::Params &p)
+{
+    qputenv("TAVBENCH_HOST", p.host.toUtf8());
+    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
+    qputenv("TAVBENCH_USER", p.user.toUtf8());
+    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
+    qputenv("TAVBENCH_DB", p.database.toUtf8());
+    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
+}
+db::Params importConnection()
+{
+    db::Params p;
+    p.host = qEnvironmentVariable("TAVBENCH_HOST");
+    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
+    p.user = qEnvironmentVariable("TAVBENCH_USER");
+    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
+    p.database = qEnvironmentVariable("TAVBENCH_DB");
+    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
+    return p;
+}
+
+double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, Counts *sum, int *mismatches)
+{
+    *sum = Counts();
+    if (!setUp(db)) {
+        *mismatches = -1;
+        return 0;
+    }
+    exportConnection(p);
+    std::vector<std::unique_ptr<QProcess>> ps;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < procs; ++i) {
+        auto pr = std::make_unique<QProcess>();
+        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pr->start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--worker"), QString::number(i), QString::number(perProc)});
+        ps.push_back(std::move(pr));
+    }
+    for (auto &pr : ps) {
+        pr->waitForFinished(-1);
+        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+        if (f.size() == 3) {
+            sum->confirmed += f[0].toInt();
+            sum->refused += f[1].toInt();
+            sum->errors += f[2].toInt();
+        } else {
+            ++sum->errors;
+        }
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    *mismatches = check(db);
+    return (sum->confirmed + sum->refused) / secs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString err;
+    SilentPrompt silent;
+    Prompt::install(&silent);
+
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        if (!db.isOpen())
+            return 2;
+        const QStringList emps = employees(db, 200);
+        const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
+        std::printf("%d %d %d\n", c.confirmed, c.refused, c.errors);
+        return 0;
+    }
+
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    int procs = smoke ? 2 : 8;
+    const int runs = smoke ? 1 : 5;
+    db::Params p;
+    const QString smokeName = QStringLiteral("bench_counter_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return 2;
+    }
+    const QStringList emps = employees(db, 200);
+    if (emps.size() < 2 || !setUp(db)) {
+        std::fprintf(stderr, "no employees or set-up failed\n");
+        return 2;
+    }
+    session().parametros.UtilizaBarras = QStringLiteral("N");
+
+    // Leaving the code of the EPI with the most units (CAs from its purchases).
+    {
+        const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+        CounterWindow w(db, nullptr, QStringLiteral("BENCH-UI"));
+        w.show();
+        QApplication::processEvents();
+        auto *m = w.findChild<QLineEdit *>(QStringLiteral("Edit3"));
+        auto *c = w.findChild<QLineEdit *>(QStringLiteral("Edit2"));
+        m->setText(emps[0]);
+        w.edit3Exit();
+        std::vector<double> v;
+        qint64 statements = 0;
+        for (int i = 0; i < runs + 1; ++i) {
+            c->setText(epi);
+            db::resetStatementCount(db);
+            QElapsedTimer t;
+            t.start();
+            w.edit2Exit();
+            if (i > 0)
+                v.push_back(ms(t));
+            statements = db::statementCount(db);
+        }
+        print("counter_edit2exit_epi", bench::median(v), "ms");
+        print("counter_edit2exit_epi_statements", double(statements), "statements");
+
+        // One confirmation through the window (the check, the transaction, the
+        // employee shown again) and the transaction alone.
+        std::vector<double> vw, vd;
+        for (int i = 0; i < runs; ++i) {
+            c->setText(kEpi);
+            w.edit2Exit();
+            QElapsedTimer t;
+            t.start();
+            w.sBitBtn5Click();
+            vw.push_back(ms(t));
+        }
+        print("counter_confirm_window", bench::median(vw), "ms");
+        QRandomGenerator rnd(7);
+        for (int i = 0; i < runs; ++i) {
+            DeliveryEntry e = entryOf(0, rnd, emps[0]);
+            e.quantidade = 1;
+            QElapsedTimer t;
+            t.start();
+            const RecordResult r = w.lista().confirma(e, true);
+            vd.push_back(ms(t));
+            if (!r.ok())
+                std::fprintf(stderr, "confirm: %s\n", qPrintable(r.message));
+        }
+        print("counter_confirm_one", bench::median(vd), "ms");
+        w.lista().finaliza();
+    }
+
+    // Finishing a 20-row list.
+    {
+        std::vector<double> v;
+        for (int run = 0; run < runs; ++run) {
+            setUp(db);
+            CounterList list(db, QStringLiteral("BENCH-FIN"));
+            for (int i = 0; i < 20; ++i) {
+                DeliveryEntry e = entryOf(0, *QRandomGenerator::global(), emps[1]);
+                e.quantidade = 1;
+                e.hora = QTime(run, i);
+                list.confirma(e, false);
+            }
+            QElapsedTimer t;
+            t.start();
+            const FinishResult f = list.finaliza();
+            v.push_back(ms(t));
+            if (!f.ok || f.written != 20)
+                std::fprintf(stderr, "finish: %d rows, %s\n", f.written, qPrintable(f.error));
+        }
+        print("counter_finish_20", bench::median(v), "ms");
+    }
+
+    // The panel of the employee holding the most custody rows.
+    {
+        const QString mat = scalar(db, QStringLiteral(
+                                           "SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL SELECT Matricula FROM envioferramenta "
+                                           "UNION ALL SELECT Matricula FROM saidainsumos) x GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
+                                .toString();
+        CounterWindow w(db, nullptr, QStringLiteral("BENCH-PANEL"));
+        w.show();
+        QApplication::processEvents();
+        w.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(mat);
+        w.edit3Exit();
+        std::vector<double> v;
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w.bitBtn2Click();
+            QApplication::processEvents();
+            if (i > 0)
+                v.push_back(ms(t));
+        }
+        auto *held = w.findChild<QTableWidget *>(QStringLiteral("Tbltrocas"));
+        print("counter_panel_most_held", bench::median(v), "ms");
+        print("counter_panel_rows", held ? held->rowCount() : 0, "rows");
+    }
+
+    // The concurrency run.
+    const int perProc = smoke ? 6 : 40;
+    Counts c8;
+    int mis8 = 0;
+    const double t8 = concurrent(db, p, procs, perProc, &c8, &mis8);
+    const QByteArray tag = QByteArray::number(procs);
+    std::printf("deliveries_counter_%sproc_throughput: %.1f confirmations/s\n", tag.constData(), t8);
+    std::printf("deliveries_counter_%sproc_confirmed: %d confirmations\n", tag.constData(), c8.confirmed);
+    std::printf("deliveries_counter_%sproc_refused: %d confirmations\n", tag.constData(), c8.refused);
+    std::printf("deliveries_counter_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_counter_%sproc_errors: %d errors\n", tag.constData(), c8.errors);
+    setUp(db);
+    Prompt::install(nullptr);
+    db = QSqlDatabase();
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return (mis8 == 0 && c8.errors == 0) ? 0 : 1;
+}
