@@ -1,6 +1,8 @@
 #include "terms/returnterms/windows/Registration.h"
 
 #include "shell/windows/WindowRegistry.h"
+#include "terms/returnterms/windows/ForwardingWindow.h"
+#include "terms/returnterms/windows/ProtocolWindow.h"
 #include "terms/returnterms/windows/ReturnReprintWindow.h"
 #include "terms/returnterms/windows/ReturnTermWindow.h"
 #include "terms/returnterms/windows/TermGroupingWindow.h"
@@ -24,6 +26,10 @@ void registerReturnTermWindows(WindowRegistry &registry, std::function<QSqlDatab
                  [connection](QWidget *p) { return new terms::EmployeeTermsWindow(connection(), p); });
     registry.add(QStringLiteral("TForm72"), WindowMode::Modal,
                  [connection](QWidget *p) { return new terms::TermGroupingWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm24"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::ForwardingWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm134"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new terms::ProtocolWindow(connection(), p); });
     registry.add(QStringLiteral("TForm58"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::TermTextsWindow(connection(), p); });
 }

@@ -1,4 +1,5 @@
 #include "terms/returnterms/windows/ReturnReprintWindow.h"
+#include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
@@ -332,6 +333,12 @@ void ReturnReprintWindow::imprimir()
         tav::warn(error);
     // The stored observation shows on its row.
     verifica();
+}
+
+ReturnReprintWindow::~ReturnReprintWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
 }
 
 } // namespace tav::terms

@@ -26,6 +26,7 @@ class ReturnReprintWindow : public QDialog {
 public:
     ReturnReprintWindow(QSqlDatabase db, QWidget *parent = nullptr, CurrentEmployee current = {},
                         QString settingsPath = QString());
+    ~ReturnReprintWindow() override;
 
     void formShow();
     void entraMatricula(); // leaving "Matrícula"

@@ -1,4 +1,5 @@
 #include "terms/returnterms/windows/TermGroupingWindow.h"
+#include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/WaitWindow.h"
 #include "data/pickers/Pickers.h"
@@ -268,6 +269,12 @@ void TermGroupingWindow::picker()
         m_matricula->setText(session().MatriculaAtual);
         saiMatricula();
     }
+}
+
+TermGroupingWindow::~TermGroupingWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
 }
 
 } // namespace tav::terms

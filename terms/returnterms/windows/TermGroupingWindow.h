@@ -18,6 +18,7 @@ class TermGroupingWindow : public QDialog {
     Q_OBJECT
 public:
     TermGroupingWindow(QSqlDatabase db, QWidget *parent = nullptr, CurrentEmployee current = {});
+    ~TermGroupingWindow() override;
 
     void saiMatricula();
     void monta();

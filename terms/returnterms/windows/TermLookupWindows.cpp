@@ -1,4 +1,5 @@
 #include "terms/returnterms/windows/TermLookupWindows.h"
+#include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/module/DataModule3.h"
 #include "data/pickers/Pickers.h"
@@ -423,6 +424,18 @@ void EmployeeTermsWindow::reimprime(bool devolucao)
     // "00000000": the reprint opens on the employee that was current before.
     const bool known = TermData(m_db).employee(m).found;
     opener(devolucao, known ? m : QString());
+}
+
+TermLookupWindow::~TermLookupWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
+}
+
+EmployeeTermsWindow::~EmployeeTermsWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
 }
 
 } // namespace tav::terms

@@ -25,6 +25,7 @@ class TermLookupWindow : public QDialog {
     Q_OBJECT
 public:
     explicit TermLookupWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~TermLookupWindow() override;
 
     void filtrar();   // leaving "Nº do termo"
     void filtrar2();  // leaving "Nº recibo"
@@ -58,6 +59,7 @@ class EmployeeTermsWindow : public QDialog {
     Q_OBJECT
 public:
     explicit EmployeeTermsWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~EmployeeTermsWindow() override;
 
     void novaConsulta();
     void saiMatricula(); // MaskEdit1Exit
