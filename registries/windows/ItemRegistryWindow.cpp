@@ -1305,6 +1305,10 @@ void ItemRegistryWindow::buildPanels()
             moveToCode(code);
             loadItem();
         });
+        // Every action of the panel enables "Venda" again.
+        for (const char *name : {"BtnVendaExclui", "BtnVendaRegistra", "BtnVendaFecha"})
+            if (auto *b = qobject_cast<QPushButton *>(m_salePanel->control(QLatin1String(name))))
+                connect(b, &QPushButton::clicked, this, [this] { enableSale(); });
         connect(m_salePanel, &SalePanel::closed, this, [this] {
             m_unitsStale = true;
             ensureUnits();
@@ -1827,9 +1831,13 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && !m_controls.isEmpty()) {
         if (watched == field(QStringLiteral("Codigo")))
             m_codeOnEntry = m_inserting && currentCode().isEmpty() ? QString() : field(QStringLiteral("Codigo"))->text();
-        else if (watched == control(QStringLiteral("U_Patrimonio")))
+        else if (watched == control(QStringLiteral("U_Patrimonio"))) {
             watched->setProperty("onEntry", m_newUnit ? QString() : qobject_cast<QLineEdit *>(watched)->text());
+            enableSale();
+        }
     }
+    if (event->type() == QEvent::FocusOut && watched == control(QStringLiteral("U_Patrimonio")))
+        enableSale();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -131,6 +131,8 @@ private slots:
         const QString pdf = dir.filePath("kits.pdf");
         report::PreparedReport prepared(std::move(r));
         QVERIFY(report::savePdf(prepared, pdf));
+        if (const QString shots = qEnvironmentVariable("TAVELMOR_SHOTS"); !shots.isEmpty())
+            QFile::copy(pdf, shots + QStringLiteral("/kits.pdf"));
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY(p.waitForFinished(30000));

@@ -6,6 +6,7 @@
 #include "deliveries/barcode/BarcodeDeliveryWindow.h"
 #include "deliveries/barcode/ExpiredItemsWindow.h"
 #include "deliveries/barcode/Registration.h"
+#include "deliveries/windows/EmployeeDeliveryWindow.h"
 #include "platform/Clock.h"
 #include "shell/windows/WindowRegistry.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -151,6 +152,24 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT Quantidade FROM aenviarepi").toDouble(), 2.0);
         QCOMPARE(w.list().rows().size(), 1);
         QCOMPARE(w.list().rows().first().tipo, QChar('F'));
+
+        // Delete on the list removes the current row without a question; End closes.
+        auto *grid = child<QTableView>(w, "SMDBGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(w.model()->index(0, 0));
+        const int questions = prompt.questions.size();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(w.list().isEmpty());
+        QCOMPARE(prompt.questions.size(), questions);
+        // In a text field the same keys edit the text.
+        item->setText("P12");
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_Home);
+        QTest::keyClick(item, Qt::Key_Delete);
+        QCOMPARE(item->text(), QStringLiteral("12"));
+        QVERIFY(w.isVisible());
+        QTest::keyClick(grid, Qt::Key_End);
+        QVERIFY(!w.isVisible());
     }
 
     // The row panel: the quantity at the location against the other rows, 0 refused,
@@ -302,6 +321,48 @@ private slots:
         QCOMPARE(matricula, QStringLiteral("00000001"));
         QCOMPARE(tdb->count("aenviarepi"), 1);
         QVERIFY(w.list().isEmpty());
+        setWindowOpener({});
+    }
+
+    // The delivery-by-employee windows open the same window by name, with their own
+    // kind, and read the code handed back.
+    void employeeWindowsAreCallers_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("TForm5") << 0 << "F" << "00000040";
+        QTest::newRow("TForm64") << 1 << "E" << "00000020";
+        QTest::newRow("TForm115") << 2 << "I" << "00000030";
+    }
+    void employeeWindowsAreCallers()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, kind);
+        QFETCH(QString, code);
+        QVERIFY(tdb->exec("DELETE FROM insumos"));
+        QVERIFY(tdb->exec("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao) VALUES ('00000030', 'Pilha', 3, 'A1')"));
+        test::ScriptedPrompt prompt;
+        QString tipo;
+        setWindowOpener([&](const QString &name) -> QWidget * {
+            if (name == QLatin1String("TForm121")) {
+                tipo = session().TipoItemAtual;
+                session().CodigoItemAtual = code;
+            }
+            return nullptr;
+        });
+        const DeliveryWindowSpec &desc = which == 0 ? toolWindowSpec() : which == 1 ? epiWindowSpec() : miscWindowSpec();
+        EmployeeDeliveryWindow w(tdb->db(), desc);
+        w.show();
+        QPushButton *button = nullptr;
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Consulta itens vencidos"))
+                button = b;
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+        button->click();
+        QCOMPARE(tipo, kind);
+        QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), code);
         setWindowOpener({});
     }
 
