@@ -144,6 +144,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
