@@ -151,6 +151,8 @@ void TestCumulative::windowCountsAndMakesItsHeaderRow()
     w.contagem();
     QCOMPARE(w.contador()->text(), QString("0"));
     w.comPeriodo()->setChecked(false);
+    if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty())
+        w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm162.png");
     w.termoIndividual();
     QCOMPARE(m_previews, 1);
     // The first print made the header row; its own labels stay the window's.

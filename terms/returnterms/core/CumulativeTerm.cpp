@@ -6,6 +6,7 @@
 #include "terms/returnterms/core/ReturnTermDocument.h"
 
 #include <QPainter>
+#include <QSet>
 
 namespace tav::terms {
 
@@ -49,15 +50,24 @@ QVector<CumulativeLine> readLines(QSqlDatabase db, const QString &sql, const QVa
     const bool ran = q.run(sql, b);
     if (ok)
         *ok = ran;
+    // A year holds few distinct employees, items, units and reasons: one copy of each.
+    QSet<QString> pool;
+    auto shared = [&pool](const QString &s) {
+        const auto it = pool.constFind(s);
+        if (it != pool.cend())
+            return *it;
+        pool.insert(s);
+        return s;
+    };
     while (ran && q.next()) {
         CumulativeLine l;
-        l.matricula = q.value(0).toString();
-        l.codigo = q.value(1).toString();
-        l.nomeItem = q.value(2).toString();
-        l.unidade = q.value(3).toString();
+        l.matricula = shared(q.value(0).toString());
+        l.codigo = shared(q.value(1).toString());
+        l.nomeItem = shared(q.value(2).toString());
+        l.unidade = shared(q.value(3).toString());
         l.patrimonio = q.value(4).toString();
-        l.motivo = q.value(5).toString();
-        l.ca = q.value(6).toString();
+        l.motivo = shared(q.value(5).toString());
+        l.ca = shared(q.value(6).toString());
         l.data = q.value(7).toDate();
         l.hora = q.value(8).toTime();
         l.quantidade = q.value(9).toDouble();

@@ -120,6 +120,7 @@ QVector<ProtocolEntry> Protocols::monta(int protocolo, bool *ok)
 {
     QVector<ProtocolEntry> out;
     db::Query q(m_db);
+    q.setForwardOnly(true);
     const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE p.Protocolo = :p ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo"),
                            {{QStringLiteral("p"), protocolo}});
     if (ok)
@@ -340,6 +341,7 @@ QVector<ProtocolEntry> Protocols::filtrar(const ProtocolFilter &f, bool *ok, QSt
         b.insert(QStringLiteral("p"), n);
     }
     db::Query q(m_db);
+    q.setForwardOnly(true); // a keystroke may bring thousands of rows: read them once
     const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))
                                + QStringLiteral(" ORDER BY p.Protocolo, p.Termo"),
                            b);

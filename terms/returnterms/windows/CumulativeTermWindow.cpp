@@ -134,6 +134,7 @@ CumulativeTermWindow::CumulativeTermWindow(QSqlDatabase db, Kind kind, QWidget *
     connect(outra, &QPushButton::clicked, this, &CumulativeTermWindow::outraMatricula);
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
     root->addLayout(buttons);
+    resize(640, 380);
 }
 
 CumulativeTermWindow::~CumulativeTermWindow()
