@@ -12,6 +12,7 @@
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
+#include "stock/requests/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -126,6 +127,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
+        {u"stock/requests/windows/Registration.h"_s, u"registerRequestWindows(registry"_s,
+         [](WindowRegistry &r) { registerRequestWindows(r); }},
     };
     return list;
 }
@@ -142,6 +145,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
     u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
+    u"TForm80"_s,  // request line editor, opened by TForm79 on its request
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
