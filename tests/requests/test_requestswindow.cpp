@@ -2,12 +2,14 @@
 // a number in use moving to its request, the code look-up with its value, the
 // clean-up at close, the "a receber" panel and its message.
 #include "data/Db.h"
+#include "stock/requests/windows/RequestListWindow.h"
 #include "stock/requests/windows/RequestsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -109,6 +111,16 @@ private slots:
         QCOMPARE(w.aReceberGrid()->item(0, 5)->text(), QStringLiteral("00000015"));
         w.carregaAReceber("00000016");
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhum item com status de a receber"));
+    }
+
+    void requestListNeedsASelection()
+    {
+        test::ScriptedPrompt prompt;
+        RequestListWindow w(tdb->db());
+        QVERIFY(w.entries()->count() >= 1);
+        w.imprime();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhuma seleção!"));
+        QCOMPARE(w.legenda(0)->text().isEmpty(), tdb->count("empresa") == 0);
     }
 };
 

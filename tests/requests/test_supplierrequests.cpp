@@ -2,6 +2,8 @@
 // defaults of new lines, the clean-up at close, the date fill of the header's
 // supplier and the "a receber" list from purchases of any supplier.
 #include "data/Db.h"
+#include "platform/report/Report.h"
+#include "stock/requests/RequestList.h"
 #include "stock/requests/SupplierRequests.h"
 #include "tests/support/TestDatabase.h"
 
@@ -221,6 +223,68 @@ private slots:
         l.dtEntrega = QDate::currentDate().addDays(-2);
         QVERIFY(r.gravaLinha(l));
         QCOMPARE(r.aReceber("").value(0).atraso, -2);
+    }
+
+    void requestListEntriesAndOwnSupplierFigures()
+    {
+        clear();
+        SupplierRequests r(tdb->db());
+        QVERIFY(r.salvaCabecalho(header(20), true));
+        for (const char *f : {"00001", "00002"}) {
+            RequestLine l = SupplierRequests::novaLinha(header(20));
+            l.fornecedor = QLatin1String(f);
+            l.tipo = "F";
+            l.codigo = "00000015";
+            l.qtdade = 5;
+            l.vlpagar = 2;
+            QVERIFY(r.gravaLinha(l));
+        }
+        // Supplier 2 delivered 3 under the order number: it counts for its own line only.
+        run("INSERT INTO aquisicoes (Contador, NotaFiscal, Data, Fornecedor, Item, Tipo, Qtdade, Pedido, ValUnitario) "
+            "VALUES (1, '1', '2026-12-02', '00002', '00000015', 'F', 3, '20', 9)");
+        RequestList rl(tdb->db());
+        const QList<ListEntry> entries = rl.atualiza(QDate(2026, 11, 1), QDate(2026, 12, 31));
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].text(), QStringLiteral("20 - 01/12/2026 - 00001 - Casa do Parafuso"));
+        QVERIFY(rl.atualiza(QDate(2026, 12, 2), QDate(2026, 12, 31)).isEmpty());
+        const QList<RequestList::Row> rows = rl.linhas(entries);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].fornecedor, QStringLiteral("00001"));
+        QCOMPARE(rows[0].qtdFornece, 0.0);
+        QCOMPARE(rows[1].qtdFornece, 3.0);
+        QCOMPARE(rows[1].vlTotal(), 10.0);
+        QCOMPARE(rows[1].nomeItem, QStringLiteral("Martelo"));
+        QCOMPARE(rows[1].ultimoValor, 27.5); // the base value wins over the last purchase
+        QCOMPARE(rl.linhas({entries[1]}).size(), 1);
+        QVERIFY(rl.linhas({}).isEmpty());
+        // Unticking the signatures leaves only the notes after the totals.
+        ListOptions o;
+        QCOMPARE(int(rl.relatorio(rows, o, RequestList::legendasPadrao()).summaryBands.size()), 2);
+        o.assinaturas = false;
+        QCOMPARE(int(rl.relatorio(rows, o, RequestList::legendasPadrao()).summaryBands.size()), 1);
+    }
+
+    void captionsTouchOnlyTheirColumns()
+    {
+        if (tdb->count("empresa") == 0)
+            run("INSERT INTO empresa (Empresa) VALUES ('Construtora')");
+        run("UPDATE empresa SET nome1 = NULL, nome2 = 'Gerente de obra', nome3 = '', nome4 = NULL, Endereco = 'Rua A'");
+        // Another workstation edits the company row in a transaction still open.
+        QSqlDatabase other = tdb->connect(QStringLiteral("company"));
+        db::Query b(other);
+        QVERIFY(b.exec(QStringLiteral("START TRANSACTION")));
+        QVERIFY(b.exec(QStringLiteral("UPDATE empresa SET Endereco = 'Rua B'")));
+        QVERIFY(b.exec(QStringLiteral("COMMIT")));
+        RequestList rl(tdb->db());
+        QVERIFY(rl.preencheLegendas());
+        const auto l = rl.legendas();
+        QCOMPARE(l[0], QStringLiteral("RESPONSÁVEL PELA SOLICITAÇÃO"));
+        QCOMPARE(l[1], QStringLiteral("Gerente de obra"));
+        QCOMPARE(l[2], QStringLiteral("RESPONSÁVEL PELA ÁREA"));
+        QCOMPARE(l[3], QStringLiteral("SETOR FINANCEIRO"));
+        QVERIFY(rl.gravaLegenda(1, QStringLiteral("Diretor")));
+        QCOMPARE(tdb->scalar("SELECT Endereco FROM empresa").toString(), QStringLiteral("Rua B"));
+        QCOMPARE(rl.legendas()[1], QStringLiteral("Diretor"));
     }
 };
 
