@@ -4,7 +4,11 @@
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
+#include "platform/report/Report.h"
+#include "platform/report/RowSource.h"
 #include "stock/core/StockService.h"
+
+#include <QPainter>
 
 #include <QVariant>
 #include <algorithm>
@@ -568,6 +572,183 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
     }
     applyValues(m_db, out, bases);
     return out;
+}
+
+QStringList WarehouseTransfers::locais()
+{
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Localizacao FROM localizacao WHERE Localizacao IS NOT NULL ORDER BY Localizacao")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+std::optional<WarehouseTransfers::Item> WarehouseTransfers::item(const QString &tipo, const QString &codigo)
+{
+    const ItemKind *k = itemkind::fromLetter(tipo);
+    if (!k)
+        return std::nullopt;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Nome, NCM, Quantidade FROM %1 WHERE Codigo = :c").arg(db::quoteIdentifier(k->catalogue)),
+               {{QStringLiteral("c"), codigo}})
+        || !q.next())
+        return std::nullopt;
+    return Item{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+}
+
+std::optional<QString> WarehouseTransfers::nomeFornecedor(const QString &codigo)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Nome FROM fornecedores WHERE Codigo = :c"), {{QStringLiteral("c"), codigo}}) || !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+namespace {
+QString kindTitle(const QString &t)
+{
+    if (t == QLatin1String("F"))
+        return QStringLiteral("FERRAMENTAS");
+    if (t == QLatin1String("E"))
+        return QStringLiteral("EQUIPAMENTO DE PROTEÇÃO");
+    if (t == QLatin1String("I"))
+        return QStringLiteral("ITENS DIVERSOS");
+    return t;
+}
+} // namespace
+
+report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<TransferLine> &lines)
+{
+    using namespace report;
+    Report rep;
+    rep.name = QStringLiteral("Relato");
+    QStringList sender;
+    {
+        db::Query q(m_db);
+        if (q.run(QStringLiteral("SELECT Empresa, Endereco, Bairro, Cidade, UF, CNPJ, CentroCusto FROM empresa "
+                                 "ORDER BY Empresa LIMIT 1"))
+            && q.next())
+            sender << q.value(0).toString() << q.value(1).toString()
+                   << q.value(2).toString().trimmed() + QStringLiteral("-") + q.value(3).toString().trimmed()
+                          + QStringLiteral("/") + q.value(4).toString().trimmed()
+                   << QStringLiteral("CNPJ nº ") + q.value(5).toString() << q.value(6).toString();
+    }
+    rep.header.lines << QStringLiteral("NÚMERO: %1    DATA: %2").arg(h.numero).arg(h.data.toString(QStringLiteral("dd/MM/yyyy")))
+                     << QStringLiteral("REMETENTE: ") + sender.join(QStringLiteral(" · "))
+                     << QStringLiteral("DESTINATÁRIO: ") + h.destinatario + QStringLiteral(" · ") + h.endereco;
+    const QStringList fields{"Tipo", "Codigo", "NomeItem", "NCM", "Qtdade", "Valor", "Total", "Fornecedor",
+                             "NFOrigem", "Local", "Observacao", "Grupo"};
+    QVector<Values> values;
+    int grupo = 0;
+    QString last;
+    for (const TransferLine &l : lines) {
+        // A new kind group each time the kind changes from one line to the next.
+        if (values.isEmpty() || l.tipo != last)
+            ++grupo;
+        last = l.tipo;
+        values.push_back({l.tipo, l.codigo, l.nomeItem, l.ncm, l.qtdade.value_or(0), l.valor, l.total(),
+                          l.fornecedor + QStringLiteral(" ") + l.nomeFornece, l.nfOrigem, l.local,
+                          l.observacao.isEmpty() ? QString() : QStringLiteral("COMENTÁRIOS: ") + l.observacao, grupo});
+    }
+    Section &s = rep.addSection(std::make_shared<ListRowSource>(fields, values));
+    s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 18)
+        .field(QStringLiteral("NOME"), QStringLiteral("NomeItem"), 18, 70)
+        .field(QStringLiteral("NCM"), QStringLiteral("NCM"), 88, 18)
+        .field(QStringLiteral("QTDADE"), QStringLiteral("Qtdade"), 106, 18, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("VALOR"), QStringLiteral("Valor"), 124, 24, Align::Right, Format::Money)
+        .field(QStringLiteral("TOTAL"), QStringLiteral("Total"), 148, 24, Align::Right, Format::Money);
+    s.column(QStringLiteral("FORNECEDOR"), 0, 18, Align::Left, 1);
+    s.cell(QStringLiteral("Fornecedor"), 18, 100, Align::Left, Format::Text, 1);
+    s.column(QStringLiteral("NF Origem"), 118, 18, Align::Left, 1);
+    s.cell(QStringLiteral("NFOrigem"), 136, 30, Align::Left, Format::Text, 1);
+    s.column(QStringLiteral("ESTOQUE ORIGEM"), 0, 28, Align::Left, 2);
+    s.cell(QStringLiteral("Local"), 28, 100, Align::Left, Format::Text, 2);
+    Cell obs;
+    obs.field = QStringLiteral("Observacao");
+    obs.xMm = 0;
+    obs.widthMm = 180;
+    obs.line = 3;
+    obs.wrap = true;
+    s.add(obs);
+    s.ruleBetweenRecords = true;
+    Group g;
+    g.key = [](const Record &r) { return r.value(QStringLiteral("Grupo")); };
+    g.header = [](const Record &r) { return QStringLiteral("Tipo ---- ") + kindTitle(r.value(QStringLiteral("Tipo")).toString()); };
+    Total parcial;
+    parcial.field = QStringLiteral("Total");
+    parcial.xMm = 148;
+    parcial.widthMm = 24;
+    parcial.format = Format::Money;
+    parcial.label = QStringLiteral("Total parcial..............");
+    parcial.labelWidthMm = 50;
+    g.totals = {parcial};
+    s.groups = {g};
+    Total geral = parcial;
+    geral.label = QStringLiteral("Total ..............");
+    s.totals = {geral};
+    Band end;
+    end.heightMm = 34;
+    const QString obsText = h.observacao, dest = h.destinatario;
+    end.paint = [obsText, dest](const BandContext &c) {
+        QFont f = c.painter->font();
+        f.setPointSizeF(8);
+        f.setBold(true);
+        c.painter->setFont(f);
+        c.painter->drawText(c.mm(0, 0, 60, 4), QStringLiteral("OBSERVAÇÕES"));
+        f.setBold(false);
+        c.painter->setFont(f);
+        c.painter->drawText(c.mm(0, 4, 180, 8), Qt::TextWordWrap, obsText);
+        for (int i = 0; i < 2; ++i) {
+            const double x = i * 95.0;
+            c.painter->drawText(c.mm(x, 16, 85, 4), Qt::AlignCenter, QStringLiteral("_____/_____/______"));
+            c.painter->drawLine(c.mm(x + 5, 27, 75, 0).topLeft(), c.mm(x + 5, 27, 75, 0).topRight());
+            c.painter->drawText(c.mm(x, 28, 85, 4), Qt::AlignCenter,
+                                i == 0 ? QStringLiteral("RESPONSÁVEL PELA TRANSFERÊNCIA") : dest);
+        }
+    };
+    rep.summaryBands.push_back(end);
+    return rep;
+}
+
+report::Report WarehouseTransfers::relatorioRealizadas(const QList<DoneRow> &rows, const QString &periodo)
+{
+    using namespace report;
+    Report rep;
+    rep.name = QStringLiteral("Relato");
+    rep.header.lines << QStringLiteral("PERÍODO: ") + periodo;
+    const QStringList fields{"Destinatario", "Endereco", "Data", "Numero", "Tipo", "Codigo", "NomeItem", "Qtdade",
+                             "Valor", "Total"};
+    QVector<Values> values;
+    for (const DoneRow &r : rows)
+        values.push_back({r.destinatario, r.endereco, r.data, r.numero, r.tipo, r.codigo, r.nomeItem, r.qtdade,
+                          r.valor, r.total()});
+    Section &s = rep.addSection(std::make_shared<ListRowSource>(fields, values));
+    s.field(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 18, Align::Left, Format::Date)
+        .field(QStringLiteral("NÚMERO"), QStringLiteral("Numero"), 18, 14, Align::Right, Format::Integer)
+        .field(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 34, 10)
+        .field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 44, 18)
+        .field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("NomeItem"), 62, 60)
+        .field(QStringLiteral("QTDADE"), QStringLiteral("Qtdade"), 122, 16, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("VALOR"), QStringLiteral("Valor"), 138, 20, Align::Right, Format::Money)
+        .field(QStringLiteral("TOTAL"), QStringLiteral("Total"), 158, 22, Align::Right, Format::Money);
+    Group g;
+    g.key = [](const Record &r) { return r.value(QStringLiteral("Destinatario")); };
+    g.header = [](const Record &r) {
+        return QStringLiteral("ALMOXARIFADO: ") + r.value(QStringLiteral("Destinatario")).toString()
+            + QStringLiteral("    ENDEREÇO: ") + r.value(QStringLiteral("Endereco")).toString();
+    };
+    Total t;
+    t.field = QStringLiteral("Total");
+    t.xMm = 158;
+    t.widthMm = 22;
+    t.format = Format::Money;
+    t.label = QStringLiteral("Total...................");
+    t.labelWidthMm = 40;
+    g.totals = {t};
+    s.groups = {g};
+    s.totals = {t};
+    return rep;
 }
 
 } // namespace tav::transfers

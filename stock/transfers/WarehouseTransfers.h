@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace tav::report {
+struct Report;
+}
+
 namespace tav::transfers {
 
 struct TransferHeader {
@@ -98,6 +102,18 @@ public:
 
     // Transfers done: the lines of every header, by destination then date.
     QList<DoneRow> realizadas(const DoneFilter &f, QString *error = nullptr);
+
+    // The storage location names, ascending.
+    QStringList locais();
+    struct Item { QString nome, ncm; double quantidade = 0; };
+    std::optional<Item> item(const QString &tipo, const QString &codigo);
+    std::optional<QString> nomeFornecedor(const QString &codigo);
+
+    // The transfer form: company as sender, the destination, the lines grouped
+    // each time the kind changes, the signature area.
+    report::Report ficha(const TransferHeader &h, const QList<TransferLine> &lines);
+    // Transfers done, grouped by destination.
+    report::Report relatorioRealizadas(const QList<DoneRow> &rows, const QString &periodo);
 
 private:
     QSqlDatabase m_db;

@@ -13,6 +13,7 @@
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
 #include "stock/requests/windows/Registration.h"
+#include "stock/transfers/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -129,6 +130,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
         {u"stock/requests/windows/Registration.h"_s, u"registerRequestWindows(registry"_s,
          [](WindowRegistry &r) { registerRequestWindows(r); }},
+        {u"stock/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
     };
     return list;
 }
@@ -146,6 +149,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm74"_s,  // registered-employees picker, opened by its callers
     u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
     u"TForm80"_s,  // request line editor, opened by TForm79 on its request
+    u"TForm112"_s, // transfer line editor, opened by TForm111 on its transfer
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };
