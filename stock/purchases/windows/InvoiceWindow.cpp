@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +357,7 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
     eg->addWidget(m_eDevLabel, r, 2);
     eg->addWidget(m_eDevolucao, r++, 3);
     eg->addWidget(eClose, r, 3);
+    eg->setRowStretch(r + 1, 1);
     m_editPanel->hide();
     connect(eClose, &QPushButton::clicked, this, &InvoiceWindow::closeEditPanel);
     connect(eLocReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm125")); });
@@ -424,12 +426,18 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         }
         applyFilter();
     });
-    connect(m_headersGrid, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        if (const NotaCompra *h = m_headers->at(i.row())) {
-            postHeader();
-            showHeader(*h);
-        }
-    });
+    // A click or a key moving the grid's row shows that invoice, locked.
+    auto pick = [this](const QModelIndex &i) {
+        const NotaCompra *h = m_headers->at(i.row());
+        if (!h || (m_current && !m_isNew && m_current->sameKey(*h)))
+            return;
+        const NotaCompra chosen = *h;
+        postHeader();
+        showHeader(chosen);
+    };
+    connect(m_headersGrid, &QTableView::clicked, this, pick);
+    connect(m_headersGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [pick](const QModelIndex &i) { pick(i); });
     connect(m_headersGrid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
     connect(m_fornReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm3")); });
     connect(m_contratoReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm62")); });
@@ -817,7 +825,8 @@ void InvoiceWindow::editLine(const ItemKind &kind)
     m_pages->setCurrentIndex(1);
     m_kinds->setCurrentIndex(indexOf(kind));
     QWidget *page = m_editPanel->parentWidget();
-    m_editPanel->setGeometry(page->rect().adjusted(30, 40, -30, -40));
+    const QRect area = page->rect().adjusted(30, 40, -30, -40);
+    m_editPanel->setGeometry(QRect(area.topLeft(), QSize(area.width(), std::min(area.height(), m_editPanel->sizeHint().height()))));
     m_editPanel->raise();
     m_editPanel->show();
     m_eValor->setFocus();
