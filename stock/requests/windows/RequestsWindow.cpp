@@ -460,6 +460,12 @@ RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     connect(m_relacao, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm81")); });
 }
 
+void RequestsWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_aReceberPanel->setGeometry(rect()); // the panel covers the whole window
+}
+
 void RequestsWindow::closeEvent(QCloseEvent *e)
 {
     salva(); // a failure is ignored
