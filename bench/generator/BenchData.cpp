@@ -218,7 +218,7 @@ struct Unit {
 class Generator {
 public:
     Generator(QSqlDatabase db, double scale, quint64 seed, QDate today, double overdueShare)
-        : m_db(db), m_rng(seed), m_today(today), m_overdue(overdueShare)
+        : m_db(db), m_rng(seed), m_seed(seed), m_today(today), m_overdue(overdueShare)
     {
         m_c.scale = scale;
     }
@@ -237,6 +237,52 @@ public:
         locationMoves();
         termRegisters();
         deliverySide();
+        maintenanceBacklog();
+    }
+
+    // A long maintenance history and a backlog of quantities at the firms. Drawn from a
+    // random stream of its own, after everything else, so the rows of the other tables
+    // (and the figures measured on them) stay what they were.
+    void maintenanceBacklog()
+    {
+        Rng r(m_seed ^ 0x6d616e7574ULL);
+        const QVector<char> kinds = {'F', 'E', 'I'};
+        const QVector<QString> motivos = {QStringLiteral("Transferência para manutenção"),
+                                          QStringLiteral("Retorna ao estoque"), QStringLiteral("Envio irrecuperável")};
+        {
+            Bulk hman(m_db, "histmanut", {"Codigo", "Patrimonio", "DataEntrada", "DataSaida", "Defeito", "Firma", "Quantidade",
+                                          "Tipo", "Motivo", "Hora", "DataDV", "HoraDV", "Matricula", "local", "Valor",
+                                          "NFRemessa", "Prazo"});
+            const QMap<char, int> units = {{'F', m_c.n(40000, 10)}, {'E', m_c.n(30000, 10)}, {'I', m_c.n(30000, 10)}};
+            for (int i = 0, n = m_c.n(100000, 20); i < n; ++i) {
+                const char kind = kinds[r.weighted({45, 35, 20})];
+                const bool numbered = r.chance(0.6);
+                const int numberedCodes = std::max(1, m_nCode[kind] / 2);
+                const int u = r.range(0, units[kind] - 1);
+                const QString cod = numbered ? code(kind, 1 + u % numberedCodes) : code(kind, r.range(1, m_nCode[kind]));
+                const QDate in = m_today.addDays(-r.range(1, 1800));
+                // Old rows without event or date, as the history window normalises them.
+                const bool old = r.chance(0.1);
+                const int ev = r.weighted({50, 40, 10});
+                const QDate out = ev == 0 ? in : in.addDays(r.range(1, 60));
+                hman.add({S(cod), numbered ? S(patrimonio(kind, u + 1)) : NUL, D(in), old ? NUL : D(out),
+                          S("Defeito no funcionamento"), S(r.pick(kFirmas)), I(numbered ? 1 : r.range(1, 10)),
+                          S(QString(QLatin1Char(kind))), old ? NUL : S(motivos[ev]), T(r.time()),
+                          ev == 1 ? D(out) : NUL, ev == 1 ? T(r.time()) : NUL, S(matricula(r.range(1, m_nEmp))),
+                          S(r.pick(m_locais)), F(r.range(50, 900)), S(QString::number(900000 + i)), I(30)});
+            }
+        }
+        // Open quantity rows of the items without numbered units: no unit changes status.
+        Bulk man(m_db, "manutencao", {"Codigo", "Matricula", "Defeito", "Quantidade", "Tipo", "NomeFirma", "DataEntrada",
+                                      "Hora", "NFRemessa", "Prazo", "Local", "Valor"});
+        for (int i = 0, n = m_c.n(2000, 10); i < n; ++i) {
+            const char kind = kinds[r.weighted({40, 40, 20})];
+            const int first = std::min(m_nCode[kind], std::max(1, m_nCode[kind] / 2) + 1);
+            man.add({S(code(kind, r.range(first, m_nCode[kind]))), S(matricula(r.range(1, m_nEmp))), S("Desgaste"),
+                     I(r.range(1, 5)), S(QString(QLatin1Char(kind))), S(r.pick(kFirmas)),
+                     D(m_today.addDays(-r.range(0, 90))), T(r.time()), S(QString::number(950000 + i)), I(30),
+                     S(r.pick(m_locais)), F(r.range(20, 500))});
+        }
     }
 
     // The "R" register of every term number of the history, and the counters past them,
@@ -256,6 +302,13 @@ public:
             "GREATEST(COALESCE(NumeroTermoEntIns, 0), COALESCE((SELECT MAX(Numero) FROM reginsumos), 0))"));
         QSqlQuery(m_db).exec(QStringLiteral("UPDATE saidainsumos SET NumeroTermo = 0 WHERE NumeroTermo IS NULL AND "
                                             "MOD(Contador, 2) = 0"));
+        // One invoice header per invoice of the purchase lines.
+        QSqlQuery(m_db).exec(QStringLiteral(
+            "INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido) "
+            "SELECT NotaFiscal, Fornecedor, MIN(Data), MAX(DocumentoCompra), MAX(VenctoNota), MAX(Contrato), MAX(Pedido) FROM "
+            "(SELECT NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido FROM aquisicoes UNION ALL "
+            "SELECT NotaFiscal, Fornecedor, Data, DocumentoCompra, VenctoNota, Contrato, Pedido FROM comprainsumos) l "
+            "WHERE NotaFiscal IS NOT NULL AND Fornecedor IS NOT NULL GROUP BY NotaFiscal, Fornecedor"));
         Bulk::commit(m_db);
     }
 
@@ -266,7 +319,7 @@ public:
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
-                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "transfloc", "registrode_epi",
+                                    "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "notascompra", "transfloc", "registrode_epi",
                                     "registrosdevresp", "reginsumos", "dideduzov", "bloqueio", "descricaokit", "kit_epi",
                                     "kit_insumos", "idvidafu"};
         for (const QString &t : tables) {
@@ -790,12 +843,12 @@ private:
         }
     }
 
-    // Request lines; the purchase lines of every third order carry its number.
+    // Request lines, four per order; the purchase lines of every third order carry its number.
     void requests()
     {
         const int n = m_c.n(20000, 10);
         Bulk h(m_db, "regrequisita", {"Numero", "Data", "Fornecedor", "Pedido"});
-        for (int i = 1; i <= n / 5 + 1; ++i)
+        for (int i = 1; i <= n / 4 + 1; ++i)
             h.add({I(i), D(m_today.addDays(-m_rng.range(0, 900))), S(pick(m_fornecedores)), S(QStringLiteral("PED-%1").arg(i, 6, 10, QLatin1Char('0')))});
         h.finish();
         Bulk r(m_db, "requisita", {"Numero", "Fornecedor", "Codigo", "Tipo", "Pedido", "Qtdade", "vlpagar", "DtEntrega"});
@@ -804,7 +857,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const int w = m_rng.range(0, 9);
             const char kind = w < 4 ? 'E' : w < 8 ? 'F' : 'I';
-            const int numero = i / 5 + 1;
+            const int numero = i / 4 + 1;
             const QString pedido = QStringLiteral("PED-%1").arg(numero, 6, 10, QLatin1Char('0'));
             const QString c = code(kind, m_rng.range(1, m_nCode[kind]));
             const int qtd = m_rng.range(1, 50);
@@ -838,6 +891,7 @@ private:
 
     QSqlDatabase m_db;
     Rng m_rng;
+    quint64 m_seed = 0;
     QDate m_today;
     double m_overdue;
     Counts m_c;

@@ -263,7 +263,7 @@ bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions
     }
     std::fprintf(out, "maintenance_peak_rss: %.1f MB\n", peakRssMb());
     cleanUp(db);
-    return true;
+    return !o.reports || runMaintenanceReportsBench(db, o.runs, o.pdf, out);
 }
 
 } // namespace tav::bench

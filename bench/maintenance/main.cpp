@@ -4,12 +4,15 @@
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The asset register's PDF and the history window need fonts; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
     cl.addOption({"host", "server host (default: the benchmark database's)", "host"});
@@ -19,6 +22,7 @@ int main(int argc, char **argv)
     cl.addOption({"runs", "timed repetitions per figure", "n", "20"});
     cl.addOption({"procs", "concurrent processes", "n", "8"});
     cl.addOption({"actions", "actions per process", "n", "200"});
+    cl.addOption({"no-pdf", "skip the asset register's PDF"});
     cl.addOption({"worker", "internal: run as worker number n", "n"});
     cl.process(app);
 
@@ -44,6 +48,7 @@ int main(int argc, char **argv)
     o.runs = cl.value("runs").toInt();
     o.processes = cl.value("procs").toInt();
     o.actions = cl.value("actions").toInt();
-    o.program = QCoreApplication::applicationFilePath();
+    o.program = QApplication::applicationFilePath();
+    o.pdf = !cl.isSet("no-pdf");
     return tav::bench::runMaintenanceBench(p, o, stdout) ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "data/Db.h"
 
+#include <QHash>
+
 namespace tav::maintenance {
 namespace {
 
@@ -43,7 +45,7 @@ int MaintenanceHistory::normalise()
     return changed;
 }
 
-QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f) const
+QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool withTexts) const
 {
     QVector<HistoryRow> rows;
     QStringList where{QStringLiteral("h.Codigo IS NOT NULL")};
@@ -90,12 +92,14 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f) const
         "SELECT h.Contador, h.DataEntrada, h.Hora, h.Codigo, COALESCE(fi.Nome, fe.Nome, fs.Nome), h.Tipo, "
         "h.Quantidade, h.Motivo, h.Firma, h.Patrimonio, h.Matricula, h.NFRemessa, h.Prazo, h.NFRemessaDV, h.DataDV, "
         "h.HoraDV, h.Valor, h.DataSaida, h.Telefone, h.Contato, COALESCE(fi.Unidade, fe.Unidade, fs.Unidade), "
-        "(SELECT e.Nome FROM empregados e WHERE e.Matricula = h.Matricula LIMIT 1), h.Defeito, h.servtroca "
+        "NULL, %3 "
         "FROM histmanut h "
         "LEFT JOIN itens fi ON h.Tipo = 'F' AND fi.Codigo = h.Codigo "
         "LEFT JOIN epi fe ON h.Tipo = 'E' AND fe.Codigo = h.Codigo "
         "LEFT JOIN insumos fs ON h.Tipo = 'I' AND fs.Codigo = h.Codigo "
-        "WHERE %1 ORDER BY %2").arg(where.join(QStringLiteral(" AND ")), order);
+        "WHERE %1 ORDER BY %2")
+                            .arg(where.join(QStringLiteral(" AND ")), order,
+                                 withTexts ? QStringLiteral("h.Defeito, h.servtroca") : QStringLiteral("NULL, NULL"));
     db::Query q(m_db);
     q.setForwardOnly(true);
     if (!q.run(sql, b))
@@ -108,10 +112,21 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f) const
         for (int i = 0; i < n; ++i)
             r.values[i] = q.value(1 + i);
         r.unidade = q.value(1 + n).toString();
-        r.empregado = q.value(2 + n).toString();
         r.defeito = text(q.value(3 + n));
         r.servtroca = text(q.value(4 + n));
         rows.push_back(r);
+    }
+    // The employees' names apart: joined per row they cost more than the whole list.
+    if (!rows.isEmpty()) {
+        QHash<QString, QString> names;
+        db::Query e(m_db);
+        e.setForwardOnly(true);
+        if (e.run(QStringLiteral("SELECT Matricula, Nome FROM empregados")))
+            while (e.next())
+                names.insert(e.value(0).toString(), e.value(1).toString());
+        const int mat = 9; // "Matrícula"
+        for (HistoryRow &r : rows)
+            r.empregado = names.value(r.values[mat].toString());
     }
     return rows;
 }

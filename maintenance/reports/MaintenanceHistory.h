@@ -51,8 +51,10 @@ public:
     // Old rows get their event and date: a null Motivo is a sending, a null DataSaida
     // its DataEntrada. How many rows changed (0 on a second opening).
     int normalise();
-    // One bound statement; an empty list on a failure.
-    QVector<HistoryRow> filter(const HistoryFilter &f) const;
+    // One bound statement; an empty list on a failure. The long texts (Defeito,
+    // servtroca) are read only withTexts, for the report and the export: the grid
+    // does not show them, and reading them for every row is most of the time.
+    QVector<HistoryRow> filter(const HistoryFilter &f, bool withTexts = false) const;
     // A correction typed in the grid: `column` of historyColumns(). false when the
     // row is gone or the column is not editable.
     bool saveCell(int contador, int column, const QVariant &value, QString *error = nullptr);

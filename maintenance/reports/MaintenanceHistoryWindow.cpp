@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +45,68 @@ QString notFound(QChar k)
                                    : QStringLiteral("Item não cadastrado!");
 }
 } // namespace
+
+// The listed rows as the grid reads them, without an item per cell: the history is
+// long, and only the visible cells are ever asked for.
+class MaintenanceHistoryWindow::Model : public QAbstractTableModel {
+public:
+    Model(QVector<HistoryRow> *rows, std::function<bool(int, int, const QVariant &)> save, QObject *parent)
+        : QAbstractTableModel(parent), m_rows(rows), m_save(std::move(save))
+    {
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows->size()); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(historyColumns().size()); }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= m_rows->size())
+            return {};
+        const HistoryColumn &c = historyColumns()[i.column()];
+        if (role == Qt::TextAlignmentRole)
+            return c.type == QMetaType::Double || c.type == QMetaType::Int
+                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                       : QVariant();
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        const QVariant v = (*m_rows)[i.row()].values[i.column()];
+        if (c.type == QMetaType::QTime && v.isValid() && !v.isNull())
+            return v.toTime().toString(QStringLiteral("HH:mm"));
+        if (role == Qt::DisplayRole && c.type == QMetaType::QDate && v.isValid() && !v.isNull())
+            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < historyColumns().size())
+            return QString::fromUtf8(historyColumns()[section].caption);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &i) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        if (i.isValid() && historyColumns()[i.column()].column)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex &i, const QVariant &v, int role) override
+    {
+        if (role != Qt::EditRole || !i.isValid() || i.row() >= m_rows->size())
+            return false;
+        if (!m_save(i.row(), i.column(), v))
+            return false;
+        (*m_rows)[i.row()].values[i.column()] = v;
+        emit dataChanged(i, i);
+        return true;
+    }
+
+private:
+    QVector<HistoryRow> *m_rows;
+    std::function<bool(int, int, const QVariant &)> m_save;
+};
 
 MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *parent)
     : QDialog(parent), m_db(db), m_history(db)
@@ -151,11 +213,17 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
     filters->addWidget(ordem, 2, 1);
     main->addLayout(filters);
 
-    QStringList headings;
-    for (const HistoryColumn &c : historyColumns())
-        headings << QString::fromUtf8(c.caption);
-    m_model = new QStandardItemModel(0, headings.size(), this);
-    m_model->setHorizontalHeaderLabels(headings);
+    m_model = new Model(
+        &m_rows,
+        [this](int row, int column, const QVariant &v) {
+            QString err;
+            if (m_history.saveCell(m_rows[row].contador, column, v, &err))
+                return true;
+            if (!err.isEmpty())
+                error(err);
+            return false;
+        },
+        this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
@@ -217,14 +285,6 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
             codeLeft();
         }
     });
-    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *it) {
-        if (m_filling || it->row() >= m_rows.size())
-            return;
-        QString err;
-        if (!m_history.saveCell(m_rows[it->row()].contador, it->column(), it->data(Qt::EditRole), &err)
-            && !err.isEmpty())
-            error(err);
-    });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { copyBack(i.row()); });
     connect(imprimir, &QPushButton::clicked, this, &MaintenanceHistoryWindow::imprimir);
     connect(exporta, &QPushButton::clicked, this, &MaintenanceHistoryWindow::exporta);
@@ -250,31 +310,13 @@ HistoryFilter MaintenanceHistoryWindow::currentFilter() const
     return f;
 }
 
-void MaintenanceHistoryWindow::filtrar()
+void MaintenanceHistoryWindow::load(bool withTexts)
 {
     if (!m_eventos[0]->isChecked() && !m_eventos[1]->isChecked() && !m_eventos[2]->isChecked())
         for (QCheckBox *c : m_eventos)
             c->setChecked(true);
-    m_rows = m_history.filter(currentFilter());
-    m_filling = true;
-    m_model->setRowCount(0);
-    const auto &cols = historyColumns();
-    for (const HistoryRow &r : m_rows) {
-        QList<QStandardItem *> items;
-        for (int c = 0; c < cols.size(); ++c) {
-            auto *it = new QStandardItem;
-            QVariant v = r.values[c];
-            if (cols[c].type == QMetaType::QTime && v.isValid() && !v.isNull())
-                v = v.toTime().toString(QStringLiteral("HH:mm"));
-            it->setData(v, Qt::EditRole);
-            it->setEditable(cols[c].column != nullptr);
-            if (cols[c].type == QMetaType::Double || cols[c].type == QMetaType::Int)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            items << it;
-        }
-        m_model->appendRow(items);
-    }
-    m_filling = false;
+    m_rows = m_history.filter(currentFilter(), withTexts);
+    m_model->reset();
     grid::refit(m_grid);
 }
 
@@ -314,7 +356,7 @@ void MaintenanceHistoryWindow::copyBack(int row)
 
 void MaintenanceHistoryWindow::imprimir()
 {
-    filtrar();
+    load(true);
     const QString periodo = QStringLiteral("Período: ") + m_inicio->text() + QStringLiteral(" a ") + m_fim->text();
     report::Report r = MaintenanceHistory::buildReport(m_rows, periodo, m_defeito->isChecked());
     reporting::previewRelatorio(m_db, session(),
@@ -324,7 +366,7 @@ void MaintenanceHistoryWindow::imprimir()
 
 void MaintenanceHistoryWindow::exporta()
 {
-    filtrar();
+    load(true);
     sheet::ExportTable t;
     t.title.company = reporting::carregaEmpresa(m_db).nome;
     t.title.title = QStringLiteral("HISTÓRICO DE MANUTENÇÕES");

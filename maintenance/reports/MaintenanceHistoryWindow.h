@@ -12,7 +12,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace tav {
@@ -33,19 +32,20 @@ public:
     int normalisedAtOpening() const { return m_normalised; }
 
 public slots:
-    void filtrar();
+    void filtrar() { load(false); }
     void imprimir();
     void exporta();
     void copyBack(int row);
 
 private:
+    // Filtrar; withTexts also reads the long texts the report and the export print.
+    void load(bool withTexts);
     void codeLeft();
 
     QSqlDatabase m_db;
     maintenance::MaintenanceHistory m_history;
     QVector<maintenance::HistoryRow> m_rows;
     int m_normalised = 0;
-    bool m_filling = false;
     QLineEdit *m_inicio, *m_fim;
     QComboBox *m_fornecedor;
     QCheckBox *m_eventos[3];
@@ -55,7 +55,8 @@ private:
     QLineEdit *m_patrimonio;
     QRadioButton *m_porFornecedor, *m_porCodigo;
     QCheckBox *m_defeito;
-    QStandardItemModel *m_model;
+    class Model;
+    Model *m_model;
     QTableView *m_grid;
     SupplierPanel *m_panel;
 };

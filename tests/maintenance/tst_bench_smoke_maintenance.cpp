@@ -18,6 +18,7 @@ private slots:
         o.actions = 30;
         o.units = 50;
         o.sharedUnits = 6;
+        o.pdf = false; // no fonts without a GUI application
         o.program = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-maintenance");
         QVERIFY2(QFileInfo(o.program).isExecutable(), qPrintable(o.program));
         int bad = -1;

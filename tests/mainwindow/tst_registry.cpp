@@ -16,6 +16,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "registries/labels/LabelWindows.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
@@ -121,6 +122,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerInventoryWindows(r); }},
         {u"stock/history/Registration.h"_s, u"registerPurchaseHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
+        {u"registries/labels/LabelWindows.h"_s, u"labels::registerLabelWindows(registry"_s,
+         [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };
@@ -138,6 +141,7 @@ const QSet<QString> kShownDirectly = {
     u"TForm29"_s,  // employee picker, opened by its callers
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
+    u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };

@@ -4,6 +4,7 @@
 #include "data/Db.h"
 #include "stock/purchases/core/OrderReceipt.h"
 #include "stock/purchases/core/PurchaseInvoice.h"
+#include "stock/purchases/core/PurchaseLookups.h"
 #include "stock/purchases/core/PurchaseRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -414,6 +415,31 @@ private slots:
         src2.close();
         QCOMPARE(copyIntoFolder(folder, src2.fileName(), &why), QString("boleto.pdf"));
         QVERIFY(QFile::exists(folder + "/boleto.pdf"));
+    }
+
+    // "Consulta CA" opens only an http(s) address: the parameter, else the default.
+    void caLookupAddress_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("null: default") << QVariant() << PurchaseLookups::defaultCaLookupAddress();
+        QTest::newRow("https") << QVariant("https://ca.example.org/consulta?x=1") << "https://ca.example.org/consulta?x=1";
+        QTest::newRow("http") << QVariant("http://ca.example.org/") << "http://ca.example.org/";
+        QTest::newRow("a file") << QVariant("file:///etc/passwd") << "";
+        QTest::newRow("a program") << QVariant("/usr/bin/xterm") << "";
+        QTest::newRow("no host") << QVariant("https://") << "";
+    }
+    void caLookupAddress()
+    {
+        QFETCH(QVariant, stored);
+        run("DELETE FROM numeros");
+        db::Query q(tdb->db());
+        QVERIFY(q.run("INSERT INTO numeros (registro, LocalConsultaCA) VALUES (1, :a)",
+                      {{"a", stored.isNull() ? QVariant(QMetaType::fromType<QString>()) : stored}}));
+        QString why;
+        const QString a = PurchaseLookups(tdb->db()).caLookupAddress(&why);
+        QTEST(a, "address");
+        QCOMPARE(why.isEmpty(), !a.isEmpty());
     }
 
     void navigation()
