@@ -2,6 +2,7 @@
 
 #include "deliveries/batch/BackToStockWindow.h"
 #include "deliveries/batch/CrewWindow.h"
+#include "deliveries/batch/KitWindow.h"
 #include "deliveries/batch/LimitsWindows.h"
 #include "deliveries/batch/OwedWindows.h"
 #include "shell/windows/WindowRegistry.h"
@@ -26,6 +27,8 @@ void registerBatchDeliveryWindows(WindowRegistry &registry, std::function<QSqlDa
                  [connection](QWidget *p) { return new CrewWindow(connection(), p); });
     registry.add(QStringLiteral("TForm161"), WindowMode::Modal,
                  [connection](QWidget *p) { return new GroupLimitsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm10"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new KitWindow(connection(), p); });
     registry.add(QStringLiteral("TForm47"), WindowMode::Modal,
                  [connection](QWidget *p) { return new LimitsExceededWindow(connection(), p); });
 }
