@@ -179,5 +179,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (97, '19/12/2026', NOW()),
   (98, '19/12/2026', NOW()),
   (99, '19/12/2026', NOW()),
-  (100, '19/12/2026', NOW())
+  (100, '19/12/2026', NOW()),
+  (101, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;
