@@ -26,6 +26,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "registries/labels/LabelWindows.h"
+#include "registries/badges/BadgePrintWindow.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -48,6 +49,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

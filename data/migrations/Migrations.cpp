@@ -138,6 +138,11 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `aquisicoes` ADD INDEX IF NOT EXISTS `ix_fornecedor_tipo_data` (`Fornecedor`, `Tipo`, `Data`, `NotaFiscal`, `Item`, `Contrato`)"},
         // The counter's list in progress lives in the database: its stock is already taken.
         {"19/12/2026", "CREATE TABLE IF NOT EXISTS `balcaoitens` (\n  `Contador` INT NOT NULL AUTO_INCREMENT,\n  `Estacao` VARCHAR(64) NOT NULL DEFAULT '',\n  `Execucao` VARCHAR(48) NOT NULL DEFAULT '',\n  `Tipo` CHAR(1) NOT NULL DEFAULT '',\n  `Matricula` VARCHAR(8) NOT NULL DEFAULT '',\n  `Codigo` VARCHAR(8) NOT NULL DEFAULT '',\n  `Patrimonio` VARCHAR(20) NOT NULL DEFAULT '',\n  `Quantidade` DOUBLE NOT NULL DEFAULT 0,\n  `Local` VARCHAR(50),\n  `Data` DATE,\n  `Hora` TIME,\n  `Motivo` VARCHAR(45),\n  `Contrato` VARCHAR(14),\n  `PResponsa` VARCHAR(20),\n  `CA` VARCHAR(15),\n  `DtVenceCA` DATE,\n  `DtDevolver` DATE,\n  `VidaUtil` INT,\n  `valordia` DOUBLE,\n  `Componente` CHAR(1) NOT NULL DEFAULT 'N',\n  PRIMARY KEY (`Contador`),\n  KEY `ix_estacao` (`Estacao`, `Execucao`),\n  KEY `ix_unidade` (`Tipo`, `Codigo`, `Patrimonio`),\n  KEY `ix_local` (`Local`)\n) ENGINE=InnoDB DEFAULT CHARSET=utf8"},
+        // The term look-up by receipt: deliveries and the returns waiting for their term.
+        {"19/12/2026", "ALTER TABLE `historicoenvios` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`, `Tipo`)"},
+        {"19/12/2026", "ALTER TABLE `devolucao` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
+        {"19/12/2026", "ALTER TABLE `devolveepi` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
+        {"19/12/2026", "ALTER TABLE `devolveinsumos` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
         // The maintenance history: old rows found by their empty event or date, and its
         // two orders read from an index, so the window's first page comes at once.
         {"19/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`), ADD INDEX IF NOT EXISTS `ix_datasaida` (`DataSaida`), ADD INDEX IF NOT EXISTS `ix_firma_ordem` (`Firma`, `DataEntrada`, `Motivo` DESC, `Contador`), ADD INDEX IF NOT EXISTS `ix_codigo_ordem` (`Codigo`, `DataEntrada`, `Motivo` DESC, `Contador`)"},

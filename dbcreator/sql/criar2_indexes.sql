@@ -155,7 +155,8 @@ ALTER TABLE `historicoenvios`
   ADD INDEX IF NOT EXISTS `ix_tipo_numerotermo` (`Tipo`, `NumeroTermo`),
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`, `Tipo`);
 
 ALTER TABLE `registrosdevresp`
   ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`);
@@ -174,21 +175,24 @@ ALTER TABLE `devolucao`
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Ferramenta`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerodevol` (`Numerodevol`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`);
 
 ALTER TABLE `devolveepi`
   ADD INDEX IF NOT EXISTS `ix_matricula_codigo` (`Matricula`, `Codigo`),
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerodevol` (`NumeroDevol`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`);
 
 ALTER TABLE `devolveinsumos`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Codigo`, `Data`, `Patrimonio`, `Contrato`),
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerotermo` (`NumeroTermo`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`);
 
 ALTER TABLE `histdev`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),

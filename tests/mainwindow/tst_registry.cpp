@@ -17,6 +17,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "registries/labels/LabelWindows.h"
+#include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
@@ -124,6 +125,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerPurchaseHistoryWindows(r); }},
         {u"registries/labels/LabelWindows.h"_s, u"labels::registerLabelWindows(registry"_s,
          [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
+        {u"registries/badges/BadgePrintWindow.h"_s, u"badges::registerBadgeWindows(registry"_s,
+         [](WindowRegistry &r) { badges::registerBadgeWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
     };

@@ -46,6 +46,13 @@ struct FakeScanner : scan::Scanner {
     }
 };
 
+// With TAVELMOR_GRAB_DIR set, what a clerk would see is saved there.
+void grab(QWidget *w, const QString &name)
+{
+    if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 void type(QLineEdit *e, const QString &t)
 {
     e->setText(t);
@@ -114,6 +121,7 @@ private slots:
         w.unitNumberTyped();
         QCOMPARE(w.unitNumberEdit()->text(), QString("5"));
         w.unitAssetEdit()->setText("P5");
+        grab(&w, "linha-patrimonio");
         w.registraCompra();
         QVERIFY2(prompt.lastMessage().startsWith("Registro da compra de: \nMartelo"), qPrintable(prompt.lastMessage()));
         QCOMPARE(num("SELECT Quantidade FROM estoquef WHERE Local = 'A1'"), 5.0);
@@ -171,21 +179,26 @@ private slots:
         QCOMPARE(w.lines().totalNota(), qint64(53335));
         // The printout's total is the window's.
         InvoiceUnits u;
+        u.tools.insert("00000123", {PurchaseInvoice::Unit{"F-0001", "Martelo com cabo", {}}});
         report::PreparedReport prepared(buildNota(*w.current(), w.lines(), u));
         QTemporaryDir out;
         QPdfWriter pdf(out.filePath("nota.pdf"));
         report::Renderer rr(prepared);
         QVERIFY(rr.render(&pdf));
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+            QFile::copy(out.filePath("nota.pdf"), dir + "/nota.pdf");
         QProcess p;
         p.start("pdftotext", {"-layout", out.filePath("nota.pdf"), "-"});
         if (p.waitForFinished(20000) && p.exitCode() == 0) {
             const QString text = QString::fromUtf8(p.readAllStandardOutput());
-            QVERIFY2(text.contains("Total da nota") && text.contains("5,33"), qPrintable(text));
+            QVERIFY2(text.contains("Total da nota") && text.contains("5.33"), qPrintable(text));
+            QVERIFY2(text.contains("PATRIMÔNIO") && text.contains("F-0001"), qPrintable(text));
         }
         // Edit panel: opening books nothing; "Fecha" unchanged books nothing.
         w.linesGrid(itemkind::tools())->selectRow(0);
         w.editLine(itemkind::tools());
         QVERIFY(w.editPanel()->isVisibleTo(&w));
+        grab(&w, "nota-edicao");
         QCOMPARE(num("SELECT Quantidade FROM itens"), 2.5);
         w.closeEditPanel();
         QVERIFY(!w.editPanel()->isVisibleTo(&w));

@@ -144,6 +144,37 @@ private slots:
         QCOMPARE(tdb->count("vales"), 0);
         QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquei WHERE Codigo = '00000003' AND Local = 'Almox'").toDouble(), 2.0);
     }
+
+    // "Venda" on an item without units does nothing; "Fecha" drops a sale not
+    // registered; an unknown buyer is named and left as typed.
+    void saleEdges()
+    {
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        QVERIFY(w->moveToCode("00000004"));
+        w->pages()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        w->venda();
+        QVERIFY(!w->salePanel()->isVisible());
+        QVERIFY(w->moveToCode("00000003"));
+        w->atualizaCompra();
+        w->pages()->setCurrentIndex(0);
+        w->pages()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        w->venda();
+        SalePanel *p = w->salePanel();
+        QVERIFY(p->isVisible());
+        auto *mat = qobject_cast<QLineEdit *>(p->control("Matricula"));
+        mat->setText("77");
+        emit mat->editingFinished();
+        QCOMPARE(prompt.messages.last().text, QStringLiteral("Empregado não cadastrado!"));
+        QCOMPARE(mat->text(), QStringLiteral("77"));
+        p->fecha();
+        QVERIFY(!p->isVisible());
+        QCOMPARE(tdb->count("vendas"), 0);
+        QCOMPARE(tdb->count("vales"), 0);
+        QVERIFY(w->control("BtnVenda")->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestMiscWindow)

@@ -3,6 +3,7 @@
 #include "data/module/Calculated.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace tav::purchases {
 
@@ -74,24 +75,24 @@ void section(report::Report &r, const QString &title, const QList<InvoiceLine> &
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(kFields, rows));
     s.caption = title;
     if (epi) {
-        s.column("CÓDIGO", 0, 16).column("DESCRIÇÃO/FABRICANTE", 16, 62).column("PEDIDO/NCM", 78, 24)
-            .column("CA/VALIDADE", 102, 20).column("SOLIC/ENTR", 122, 16, Align::Right).column("QTDADE", 138, 16, Align::Right)
-            .column("VL UNITÁRIO", 154, 20, Align::Right).column("VL TOTAL", 174, 23, Align::Right);
-        s.add(cell("Codigo", 0, 16)).add(cell("Nome", 16, 62)).add(cell("Pedido", 78, 24)).add(cell("CA", 102, 20))
-            .add(cell("QtSolicitou", 122, 16, Align::Right, Format::Money)).add(cell("Quantidade", 138, 16, Align::Right, Format::Money))
-            .add(cell("ValUnitario", 154, 20, Align::Right, Format::Money)).add(cell("ValorTotal", 174, 23, Align::Right, Format::Money));
-        s.add(cell("Fabricante", 16, 62, Align::Left, Format::Text, 1)).add(cell("NCM", 78, 24, Align::Left, Format::Text, 1))
-            .add(cell("Dataca", 102, 20, Align::Left, Format::Date, 1))
-            .add(cell("QtEntregue", 122, 16, Align::Right, Format::Money, 1));
+        s.column("CÓDIGO", 0, 16).column("DESCRIÇÃO/FABRICANTE", 16, 54).column("PEDIDO/NCM", 70, 22)
+            .column("CA/VALIDADE", 92, 22).column("SOLIC/ENTR", 114, 20, Align::Right).column("QTDADE", 134, 16, Align::Right)
+            .column("VL UNITÁRIO", 150, 24, Align::Right).column("VL TOTAL", 174, 23, Align::Right);
+        s.add(cell("Codigo", 0, 16)).add(cell("Nome", 16, 54)).add(cell("Pedido", 70, 22)).add(cell("CA", 92, 22))
+            .add(cell("QtSolicitou", 114, 20, Align::Right, Format::Money)).add(cell("Quantidade", 134, 16, Align::Right, Format::Money))
+            .add(cell("ValUnitario", 150, 24, Align::Right, Format::Money)).add(cell("ValorTotal", 174, 23, Align::Right, Format::Money));
+        s.add(cell("Fabricante", 16, 54, Align::Left, Format::Text, 1)).add(cell("NCM", 70, 22, Align::Left, Format::Text, 1))
+            .add(cell("Dataca", 92, 22, Align::Left, Format::Date, 1))
+            .add(cell("QtEntregue", 114, 20, Align::Right, Format::Money, 1));
     } else {
-        s.column("CÓDIGO", 0, 16).column("DESCRIÇÃO", 16, 62).column("PEDIDO", 78, 22).column("NCM", 100, 18)
-            .column("SOLICIT", 118, 16, Align::Right).column("ENTREG", 134, 14, Align::Right).column("QTDADE", 148, 14, Align::Right)
-            .column(title == QLatin1String("FERRAMENTAS") ? "VL UNIT" : "VL UNITÁRIO", 162, 17, Align::Right)
-            .column("VL TOTAL", 179, 18, Align::Right);
-        s.add(cell("Codigo", 0, 16)).add(cell("Nome", 16, 62)).add(cell("Pedido", 78, 22)).add(cell("NCM", 100, 18))
-            .add(cell("QtSolicitou", 118, 16, Align::Right, Format::Money)).add(cell("QtEntregue", 134, 14, Align::Right, Format::Money))
-            .add(cell("Quantidade", 148, 14, Align::Right, Format::Money)).add(cell("ValUnitario", 162, 17, Align::Right, Format::Money))
-            .add(cell("ValorTotal", 179, 18, Align::Right, Format::Money));
+        s.column("CÓDIGO", 0, 16).column("DESCRIÇÃO", 16, 54).column("PEDIDO", 70, 22).column("NCM", 92, 16)
+            .column("SOLICIT", 108, 18, Align::Right).column("ENTREG", 126, 16, Align::Right).column("QTDADE", 142, 16, Align::Right)
+            .column(title == QLatin1String("FERRAMENTAS") ? "VL UNIT" : "VL UNITÁRIO", 158, 20, Align::Right)
+            .column("VL TOTAL", 178, 19, Align::Right);
+        s.add(cell("Codigo", 0, 16)).add(cell("Nome", 16, 54)).add(cell("Pedido", 70, 22)).add(cell("NCM", 92, 16))
+            .add(cell("QtSolicitou", 108, 18, Align::Right, Format::Money)).add(cell("QtEntregue", 126, 16, Align::Right, Format::Money))
+            .add(cell("Quantidade", 142, 16, Align::Right, Format::Money)).add(cell("ValUnitario", 158, 20, Align::Right, Format::Money))
+            .add(cell("ValorTotal", 178, 19, Align::Right, Format::Money));
     }
     report::Total t;
     t.field = QStringLiteral("ValorTotal");
@@ -157,7 +158,8 @@ report::Report buildNota(const NotaCompra &h, const InvoiceLines &lines, const I
             QStringLiteral("Total de itens diversos............."));
     report::Band total;
     total.heightMm = 7;
-    const QString totalText = formatMoney(lines.totalNota());
+    // The window's total (fixed point), in the printout's money format.
+    const QString totalText = report::formatMoney(double(qint64(std::nearbyint(double(lines.totalNota()) / 100.0))) / 100.0);
     total.paint = [totalText](const report::BandContext &c) {
         QFont b(QStringLiteral("Arial"));
         b.setPointSizeF(9);

@@ -356,6 +356,7 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
     eg->addWidget(m_eDevLabel, r, 2);
     eg->addWidget(m_eDevolucao, r++, 3);
     eg->addWidget(eClose, r, 3);
+    eg->setRowStretch(r + 1, 1);
     m_editPanel->hide();
     connect(eClose, &QPushButton::clicked, this, &InvoiceWindow::closeEditPanel);
     connect(eLocReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm125")); });
@@ -817,7 +818,8 @@ void InvoiceWindow::editLine(const ItemKind &kind)
     m_pages->setCurrentIndex(1);
     m_kinds->setCurrentIndex(indexOf(kind));
     QWidget *page = m_editPanel->parentWidget();
-    m_editPanel->setGeometry(page->rect().adjusted(30, 40, -30, -40));
+    const QRect area = page->rect().adjusted(30, 40, -30, -40);
+    m_editPanel->setGeometry(QRect(area.topLeft(), QSize(area.width(), std::min(area.height(), m_editPanel->sizeHint().height()))));
     m_editPanel->raise();
     m_editPanel->show();
     m_eValor->setFocus();

@@ -186,6 +186,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
         form->addWidget(caption(QStringLiteral("NF Remessa"), this), r, 0);
         form->addLayout(nfRow, r++, 1);
     }
+    form->setRowStretch(r, 1);
     body->addLayout(form, 3);
 
     m_itemPanel = new QFrame(this);

@@ -300,13 +300,14 @@ bool ReturnTermOutput::output(ReturnDocumentInput in, bool direct, QWidget *pare
         in.title = k.builtInTitle;
         in.code.clear();
         in.revision.clear();
-        in.paperMm = QSizeF();
+        in.paperMm = (m_dailyPaper && in.kind != Kind::Misc && in.company.papel > 0) ? QSizeF(210, in.company.papel)
+                                                                                    : QSizeF();
     } else {
         if (!direct) {
             reporting::ReportKey key;
-            key.numero = 68;
+            key.numero = m_window;
             key.nome = k.headerName;
-            key.tituloPadrao = k.builtInTitle;
+            key.tituloPadrao = m_headerTitles.value(int(in.kind), k.builtInTitle);
             const reporting::HeaderTexts t = reporting::cabecalhoRelatorio(m_db, key);
             Stored st;
             st.title = t.encontrado ? t.titulo : in.title;

@@ -39,7 +39,12 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in);
 
 class ReturnTermOutput {
 public:
-    explicit ReturnTermOutput(QSqlDatabase db) : m_db(db) {}
+    // window: the header rule's window number (68 the issue, 12 the reprint).
+    explicit ReturnTermOutput(QSqlDatabase db, int window = 68) : m_db(db), m_window(window) {}
+    // The built-in title of a kind's header row (the reprint's differ).
+    void setHeaderTitle(Kind kind, const QString &title) { m_headerTitles.insert(int(kind), title); }
+    // The reprint prints the EPI and tool daily terms on the company's paper too.
+    void setDailyOnCompanyPaper(bool on) { m_dailyPaper = on; }
 
     // A4 preview: the header rule of window 68 (a blank title saved with the built-in
     // one), the paper of the company's Papel (EPIs, tools); daily layouts only show.
@@ -55,6 +60,9 @@ private:
         QSizeF paper;
     };
     QSqlDatabase m_db;
+    int m_window = 68;
+    bool m_dailyPaper = false;
+    QHash<int, QString> m_headerTitles;
     QHash<int, Stored> m_byKind;
     QHash<int, bool> m_lastDirect;
 };

@@ -20,7 +20,7 @@ QStringList build(const ReturnTicketInput &in)
 {
     const ReturnTermKind &k = returnTermKind(in.kind);
     QStringList out;
-    out << in.title + (in.consultation ? QStringLiteral(" ** CONSULTA **") : QStringLiteral(" Nº ") + QString::number(in.numero));
+    out << in.title + (in.consultation && !in.reprint ? QStringLiteral(" ** CONSULTA **") : QStringLiteral(" Nº ") + QString::number(in.numero));
     out << in.company.empresa;
     out << QStringLiteral("CNPJ nº ") + in.company.cnpj;
     out << in.employee.matricula + QLatin1Char(' ') + in.employee.nome;
@@ -53,10 +53,12 @@ QStringList build(const ReturnTicketInput &in)
         out << kDash;
     }
     out << QStringLiteral("___/___/_____");
+    // The reprint's EPI ticket indents the underline by 8 and leaves a wider blank line.
+    const bool reprintEpi = in.reprint && in.kind == Kind::Epi;
     out << kBlank;
-    out << QString(10, QLatin1Char(' ')) + QString(20, QLatin1Char('_'));
+    out << QString(reprintEpi ? 8 : 10, QLatin1Char(' ')) + QString(20, QLatin1Char('_'));
     out << QString(k.signatureSpaces, QLatin1Char(' ')) + QStringLiteral("ASSINATURA DO RESP RECEBIMENTO");
-    out << kBlank;
+    out << (reprintEpi ? QString(80, QLatin1Char(' ')) : kBlank);
     out << QString(10, QLatin1Char(' ')) + in.employee.nome;
     out << kBlank;
     out << QString(40, QLatin1Char('.'));

@@ -9,6 +9,7 @@ namespace tav::terms {
 struct ReturnTicketInput {
     Kind kind = Kind::Epi;
     bool consultation = false;
+    bool reprint = false;    // the reprint's first line and EPI signature spacing
     int numero = 0;
     QString title;         // DevEPI / RouboEPI ... as the window set it
     TermCompany company;

@@ -1,7 +1,12 @@
 #include "terms/returnterms/windows/Registration.h"
 
 #include "shell/windows/WindowRegistry.h"
+#include "terms/returnterms/windows/ForwardingWindow.h"
+#include "terms/returnterms/windows/ProtocolWindow.h"
+#include "terms/returnterms/windows/ReturnReprintWindow.h"
 #include "terms/returnterms/windows/ReturnTermWindow.h"
+#include "terms/returnterms/windows/TermGroupingWindow.h"
+#include "terms/returnterms/windows/TermLookupWindows.h"
 #include "terms/returnterms/windows/TermTextsWindow.h"
 
 namespace tav {
@@ -13,6 +18,18 @@ void registerReturnTermWindows(WindowRegistry &registry, std::function<QSqlDatab
     // From the menu embedded; the return screen runs it modally by name.
     registry.add(QStringLiteral("TForm68"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::ReturnTermWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm12"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::ReturnReprintWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm78"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::TermLookupWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm122"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::EmployeeTermsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm72"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::TermGroupingWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm24"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new terms::ForwardingWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm134"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new terms::ProtocolWindow(connection(), p); });
     registry.add(QStringLiteral("TForm58"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::TermTextsWindow(connection(), p); });
 }

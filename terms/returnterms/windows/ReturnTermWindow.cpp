@@ -1,4 +1,5 @@
 #include "terms/returnterms/windows/ReturnTermWindow.h"
+#include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -391,6 +392,12 @@ void ReturnTermWindow::consulta()
     m_issuer.consulta(m_matriculaTermo, options(), sessionContext(), this, &message);
     if (!message.isEmpty())
         tav::warn(message);
+}
+
+ReturnTermWindow::~ReturnTermWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
 }
 
 } // namespace tav::terms

@@ -26,6 +26,7 @@ class ReturnTermWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ReturnTermWindow(QSqlDatabase db, QWidget *parent = nullptr, QString settingsPath = QString());
+    ~ReturnTermWindow() override;
 
     // The handlers (public for the flows' tests).
     void localizaEmpregado();

@@ -1,4 +1,5 @@
 #include "terms/returnterms/windows/TermTextsWindow.h"
+#include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
@@ -244,6 +245,12 @@ void TermTextsWindow::closeEvent(QCloseEvent *e)
         }
     }
     QWidget::closeEvent(e);
+}
+
+TermTextsWindow::~TermTextsWindow()
+{
+    // A field losing its focus while the window goes must not call back into it.
+    disconnectChildren(this);
 }
 
 } // namespace tav::terms

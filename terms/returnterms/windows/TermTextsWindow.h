@@ -18,6 +18,7 @@ class TermTextsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TermTextsWindow(QSqlDatabase db, QWidget *parent = nullptr, QString settingsPath = QString());
+    ~TermTextsWindow() override;
 
     void formShow();
     // Saves the texts and titles; false (after the message) when the texts failed.
