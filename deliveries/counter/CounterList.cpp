@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
 
+#include <QCryptographicHash>
 #include <QSysInfo>
 #include <QUuid>
 #include <QVariant>
@@ -17,15 +18,33 @@ namespace {
 
 QString table() { return db::quoteIdentifier(itemkind::counterWorkTable()); }
 
-// This program's run: one id for the process, a serial per counter window.
+// This machine's boot, as 8 hex digits; empty where the system tells none.
+QString bootMarker()
+{
+    static const QString marker = [] {
+        const QByteArray id = QSysInfo::bootUniqueId();
+        return id.isEmpty() ? QString()
+                            : QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(8));
+    }();
+    return marker;
+}
+
+// This program's run: the boot, one id for the process, a serial per counter window
+// ("<boot>:<id>/<n>").
 QString novaExecucao()
 {
-    static const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QString run = bootMarker() + QChar(':') + QUuid::createUuid().toString(QUuid::Id128);
     static std::atomic<int> serial{0};
     return run + QChar('/') + QString::number(++serial);
 }
 
 QString runOf(const QString &execucao) { return execucao.section(QChar('/'), 0, 0); }
+// The boot a run was started in; empty when unknown.
+QString bootOf(const QString &execucao)
+{
+    const int colon = execucao.indexOf(QChar(':'));
+    return colon > 0 ? execucao.left(colon) : QString();
+}
 
 QVariant orNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
@@ -98,6 +117,25 @@ CounterList::~CounterList()
     q.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(m_execucao)}});
 }
 
+bool CounterList::heldByAnEarlierBoot(const QString &old) const
+{
+    // A workstation that lost its power leaves its connection open on the server for a
+    // long while, holding the run's lock. A run of an earlier boot of this machine is
+    // dead all the same: its lock is held by a connection from this machine's address.
+    const QString then = bootOf(old), now = bootOf(m_execucao);
+    if (then.isEmpty() || now.isEmpty() || then == now)
+        return false;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT h.HOST, m.HOST FROM information_schema.PROCESSLIST h "
+                              "JOIN information_schema.PROCESSLIST m ON m.ID = CONNECTION_ID() "
+                              "WHERE h.ID = IS_USED_LOCK(:n)"),
+               {{QStringLiteral("n"), lockName(old)}})
+        || !q.next())
+        return false;
+    auto address = [](const QString &host) { return host.section(QChar(':'), 0, 0); };
+    return address(q.value(0).toString()) == address(q.value(1).toString());
+}
+
 int CounterList::retomaPendentes(QString *error)
 {
     db::Query q(m_db);
@@ -118,8 +156,9 @@ int CounterList::retomaPendentes(QString *error)
         // A run still alive holds its lock; taking it here also keeps a second
         // counter opened at the same moment from taking the same rows.
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), lockName(old)}}) || !lock.next()
-            || lock.value(0).toInt() != 1)
+        if (!lock.run(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), lockName(old)}}) || !lock.next())
+            continue;
+        if (lock.value(0).toInt() != 1 && !heldByAnEarlierBoot(old))
             continue;
         db::Query up(m_db);
         const bool ok = up.run(QStringLiteral("UPDATE %1 SET Execucao = :r WHERE Estacao = :e AND Execucao = :o").arg(table()),

@@ -59,7 +59,9 @@ public:
     QString execucao() const { return m_execucao; }
 
     // Takes over the rows that an ended run left on this workstation (one run's rows;
-    // a run still alive, such as another window of this program, keeps its own).
+    // a run still alive, such as another window of this program, keeps its own). A run
+    // has ended when the server freed its lock, or when it was started in an earlier
+    // boot of this machine (its connection, left by a power loss, still holds the lock).
     // Returns the rows taken; -1 on a database error.
     int retomaPendentes(QString *error = nullptr);
 
@@ -88,6 +90,8 @@ public:
     static QString lockName(const QString &execucao);
 
 private:
+    bool heldByAnEarlierBoot(const QString &execucao) const;
+
     QSqlDatabase m_db;
     QString m_estacao, m_execucao;
 };

@@ -5,6 +5,8 @@
 #include "shell/helpers/Helpers.h"
 #include "stock/core/StockService.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 namespace tav::registry {
@@ -275,13 +277,78 @@ QList<ExtraEntry> ItemRegistry::extraEntries(const QString &codigo, QString *err
     return out;
 }
 
+namespace {
+
+// The storage locations' registry rows in share mode, in name order, before the
+// catalogue row is locked (CONTRACTS.md's order). A name the entry meanwhile changed
+// to is locked later by the movement itself.
+bool lockLocationsFirst(QSqlDatabase db, const ItemKind &kind, const QString &codigo, QStringList places,
+                        QSqlError *e, QString *refusal)
+{
+    places.removeAll(QString());
+    std::sort(places.begin(), places.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QString last;
+    for (const QString &p : std::as_const(places)) {
+        if (!last.isNull() && p.compare(last, Qt::CaseInsensitive) == 0)
+            continue;
+        last = p;
+        if (!StockService::lockLocationIn(db, kind, codigo, p, e, refusal))
+            return false;
+    }
+    return true;
+}
+
+// Where an extra entry moves stock: its own location, the item's when it has none
+// ("Geral" when the item has none either), and the one it held before. Read without
+// locks, only to take the location locks first.
+QStringList entryPlaces(QSqlDatabase db, const registry::RegistryKind &k, const QString &codigo, const QString &local,
+                        int numero, QSqlError *e, bool *ok)
+{
+    QStringList out;
+    db::Query item(db);
+    *ok = item.run(QStringLiteral("SELECT Localizacao FROM %1 WHERE Codigo = :c").arg(k.item->catalogue),
+                   {{QStringLiteral("c"), codigo}});
+    if (!*ok) {
+        *e = item.lastError();
+        return out;
+    }
+    QString itemLocal = item.next() ? item.value(0).toString().trimmed() : QString();
+    if (itemLocal.isEmpty())
+        itemLocal = QStringLiteral("Geral");
+    out << (local.trimmed().isEmpty() ? itemLocal : local);
+    if (numero > 0) {
+        db::Query old(db);
+        *ok = old.run(QStringLiteral("SELECT Local FROM %1 WHERE Numero = :n").arg(k.extraTable),
+                      {{QStringLiteral("n"), numero}});
+        if (!*ok) {
+            *e = old.lastError();
+            return out;
+        }
+        if (old.next() && !old.value(0).toString().trimmed().isEmpty())
+            out << old.value(0).toString();
+    }
+    return out;
+}
+
+} // namespace
+
 bool ItemRegistry::saveExtraEntry(ExtraEntry &entry, QString *error)
 {
     QString err;
     ExtraEntry saved = entry;
     const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
         saved = entry;
-        // Catalogue row first: every entry of the item waits here.
+        bool read = false;
+        const QStringList places = entryPlaces(m_db, m_kind, saved.codigo, saved.local, saved.numero, e, &read);
+        if (!read)
+            return false;
+        QString refused;
+        if (!lockLocationsFirst(m_db, *m_kind.item, saved.codigo, places, e, &refused)) {
+            err = refused;
+            return false;
+        }
+        // Then the catalogue row: every entry of the item waits here.
         db::Query item(m_db);
         if (!item.run(QStringLiteral("SELECT Localizacao FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
                       {{QStringLiteral("c"), saved.codigo}})) {
@@ -384,6 +451,15 @@ bool ItemRegistry::deleteExtraEntry(int numero, QString *error)
         if (!row.next())
             return true; // already gone
         const QString codigo = row.value(0).toString();
+        bool read = false;
+        const QStringList places = entryPlaces(m_db, m_kind, codigo, QString(), numero, e, &read);
+        if (!read)
+            return false;
+        QString refused;
+        if (!lockLocationsFirst(m_db, *m_kind.item, codigo, places, e, &refused)) {
+            err = refused;
+            return false;
+        }
         db::Query item(m_db);
         if (!item.run(QStringLiteral("SELECT Localizacao FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
                       {{QStringLiteral("c"), codigo}})) {

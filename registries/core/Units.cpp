@@ -357,6 +357,13 @@ AdjustResult Units::adjust(const QString &codigo)
     QString err;
     const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
         result = AdjustResult{};
+        // The storage locations' registry rows first, in share mode (CONTRACTS.md's
+        // order: location, then catalogue row); the pass below moves only these.
+        db::Query locs(m_db);
+        if (!locs.run(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao LOCK IN SHARE MODE"))) {
+            *e = locs.lastError();
+            return false;
+        }
         db::Query item(m_db);
         if (!item.run(QStringLiteral("SELECT ajustapat FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
                       {{QStringLiteral("c"), codigo}})) {
@@ -393,11 +400,6 @@ AdjustResult Units::adjust(const QString &codigo)
         while (s.next()) {
             stock[s.value(0).toString().trimmed().toUpper()] += s.value(1).toDouble();
             spelling.insert(s.value(0).toString().trimmed().toUpper(), s.value(0).toString());
-        }
-        db::Query locs(m_db);
-        if (!locs.run(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao"))) {
-            *e = locs.lastError();
-            return false;
         }
         double totalUnits = 0, totalStock = 0;
         QSet<QString> done;

@@ -311,6 +311,28 @@ private slots:
         QCOMPARE(tdb->count("balcaoitens"), 0);
     }
 
+    // A workstation that lost its power: its connection still holds the run's lock, but
+    // the run was started in an earlier boot of the machine, so the next counter after
+    // the restart takes its rows; a live run of this same boot keeps them.
+    void earlierBootIsDead()
+    {
+        const db::Params params = tdb->params();
+        {
+            QSqlDatabase zombie = db::connect(QStringLiteral("zombie"), params);
+            CounterList old(zombie, "WSB", "aaaaaaaa:zombie/1");
+            QVERIFY(old.confirma(epi(1), false).ok());
+            CounterList sameBoot(db(), "WSB", "aaaaaaaa:live/1");
+            QCOMPARE(sameBoot.retomaPendentes(), 0);
+            CounterList afterRestart(db(), "WSB", "bbbbbbbb:next/1");
+            QCOMPARE(afterRestart.retomaPendentes(), 1);
+            QCOMPARE(afterRestart.linhas().size(), 1);
+            QCOMPARE(old.linhas().size(), 0);
+            QVERIFY(afterRestart.finaliza().ok);
+        }
+        db::disconnect(QStringLiteral("zombie"));
+        QCOMPARE(tdb->count("aenviarepi"), 1);
+    }
+
     // The kit panel: one line per code with the summed kit quantity, what is held summed
     // over every held row, an EPI group's name for a "G" line, no kit no lines.
     void kitLines()

@@ -84,7 +84,7 @@ private slots:
         QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
         clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 15), QTime(9, 41, 20)));
         Clock::install(clock.get());
-        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('A1'), ('B2')"));
+        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('A1'), ('B2'), ('C3')"));
         QVERIFY(tdb->exec("INSERT INTO motivos (Motivo) VALUES ('Admissão'), ('Troca')"));
         QVERIFY(tdb->exec("INSERT INTO contratos (Contrato, Descricao) VALUES ('CT1', 'Obra norte')"));
         QVERIFY(tdb->exec("INSERT INTO usuarios (Usuario, Senha, Tipo) VALUES ('admin', 'segredo', 'A'), ('clerk', 'x', 'O')"));
@@ -133,7 +133,7 @@ private slots:
         session() = Session();
         session().parametros.UtilizaBarras = QStringLiteral("N");
         session().UsuarioAtual = QStringLiteral("clerk");
-        QVERIFY(tdb->truncate({"epi", "estoquee", "aenviarepi", "balcaoitens", "envioepi", "kit_epi", "aquisicoes"}));
+        QVERIFY(tdb->truncate({"epi", "estoquee", "aenviarepi", "balcaoitens", "envioepi", "kit_epi", "aquisicoes", "indiepi"}));
         QVERIFY(tdb->exec("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, CA, Validade) VALUES "
                           "('00000020', 'Luva de raspa', 25.5, 'A1', 'Individual', 'PAR', '111', '2027-01-01')"));
         QVERIFY(tdb->exec("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('00000020', 'A1', 10), ('00000020', 'B2', 15.5)"));
@@ -305,6 +305,74 @@ private slots:
         QVERIFY(child<QLineEdit>(w, "Edit3")->text().isEmpty());
     }
 
+    // The confirmation's checks in their order, each leaving the list and the stock as
+    // they were; the asset-number question's No stops too.
+    void confirmationChecks_data()
+    {
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no reason") << "" << "1" << "A1" << "Motivo tem que ser informado!";
+        QTest::newRow("no quantity") << "Troca" << "" << "A1" << "Quantidade tem que ser informada!";
+        QTest::newRow("not a number") << "Troca" << "x" << "A1" << "Quantidade não é válidsa!";
+        QTest::newRow("no location") << "Troca" << "1" << "" << "Local de armazenagem não informada!";
+        QTest::newRow("zero") << "Troca" << "0" << "A1" << "Quantidade deve ser maior que 0!";
+        QTest::newRow("short at the location") << "Troca" << "11" << "A1" << "Quantidade insuficiente!";
+        QTest::newRow("no row at the location") << "Troca" << "1" << "C3"
+                                                << "Não existem EPIs suficientes no estoque,\nRegistro cancelado. Verifique ...";
+    }
+    void confirmationChecks()
+    {
+        QFETCH(QString, motivo);
+        QFETCH(QString, qty);
+        QFETCH(QString, local);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSC");
+        w.show();
+        identify(w, "1");
+        item(w, "00000020");
+        auto *loc = child<QComboBox>(w, "XDBLookUp1");
+        if (local.isEmpty() || loc->findText(local) < 0)
+            loc->addItem(local);
+        loc->setCurrentText(local);
+        child<QComboBox>(w, "RxLookupEdit2")->setEditText(motivo);
+        child<QLineEdit>(w, "Edit4")->setText(qty);
+        w.sBitBtn5Click();
+        QVERIFY2(prompt.allMessages().contains(message), qPrintable(prompt.allMessages().join('|')));
+        QCOMPARE(w.lista().linhas().size(), 0);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM epi").toDouble(), 25.5);
+    }
+
+    // An EPI whose chosen CA expired yesterday is written with 30/12/1899; units offered
+    // and none given ask, and No stops.
+    void expiredCaAndAssetQuestion()
+    {
+        QVERIFY(tdb->exec("UPDATE aquisicoes SET Dataca = '2026-03-14'"));
+        QVERIFY(tdb->exec("UPDATE epi SET Validade = '2026-03-14'"));
+        QVERIFY(tdb->exec("DELETE FROM indiepi"));
+        QVERIFY(tdb->exec("INSERT INTO indiepi (Codigo, Patrimonio, local, desmobilizado) VALUES ('00000020', 'E1', 'A1', 'N')"));
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSQ");
+        w.show();
+        identify(w, "1");
+        item(w, "00000020");
+        QCOMPARE(child<QComboBox>(w, "LMDComboBox1")->count(), 1);
+        prompt.answers = {Prompt::No};
+        w.sBitBtn5Click();
+        QCOMPARE(prompt.questions, QStringList{"Patrimônio não informado. É isso mesmo ?"});
+        QCOMPARE(w.lista().linhas().size(), 0);
+        item(w, "00000020");
+        prompt.answers = {Prompt::Yes};
+        w.sBitBtn5Click();
+        QCOMPARE(w.lista().linhas().size(), 1);
+        QCOMPARE(w.lista().linhas().first().dtVenceCA, QDate(1899, 12, 30));
+        w.sBitBtn6Click();
+        QCOMPARE(tdb->scalar("SELECT DtVenceCA FROM aenviarepi").toDate(), QDate(1899, 12, 30));
+        QVERIFY(tdb->exec("DELETE FROM indiepi"));
+    }
+
     // A dismissed employee is not served: the identification is cleared.
     void dismissedNotServed()
     {
@@ -355,6 +423,28 @@ private slots:
         }
         QVERIFY(CounterWindow::listaEmUso() == nullptr);
         QVERIFY(w.lista().devolve(w.lista().linhas().first().contador));
+    }
+
+    // A user without the EPI right finds "EPI" unticked and disabled, and an EPI code
+    // confirms nothing; finishing an empty list only clears the employee.
+    void kindRights()
+    {
+        session().direitos.set(QStringLiteral("HabEPI"), QStringLiteral("N"));
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSH");
+        w.show();
+        QVERIFY(!child<QCheckBox>(w, "CheckBox2")->isEnabled());
+        QVERIFY(!child<QCheckBox>(w, "CheckBox2")->isChecked());
+        identify(w, "1");
+        item(w, "00000020");
+        QVERIFY(child<QLabel>(w, "Label12")->text().isEmpty());
+        w.sBitBtn5Click();
+        QCOMPARE(w.lista().linhas().size(), 0);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM epi").toDouble(), 25.5);
+        identify(w, "1");
+        w.sBitBtn6Click();
+        QVERIFY(child<QLineEdit>(w, "Edit3")->text().isEmpty());
+        QCOMPARE(tdb->count("aenviarepi"), 0);
     }
 
     // Rows an ended run of this workstation left come back into the next counter,

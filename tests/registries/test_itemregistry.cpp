@@ -12,8 +12,13 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace tav;
 using namespace tav::registry;
@@ -250,6 +255,59 @@ private slots:
         QCOMPARE(at("Obra"), 0.0);
         QCOMPARE(tdb->count("retornoepi"), 1);
         QCOMPARE(tdb->scalar("SELECT CA FROM retornoepi").toString(), QString());
+    }
+
+    // An extra entry and "Ajusta Patrimônio" take the location's registry row before
+    // the catalogue row: while another workstation holds the location (a rename), the
+    // recording waits there and the item's catalogue row stays free for the others.
+    void locationLockedBeforeCatalogue()
+    {
+        const RegistryKind &k = epis();
+        item(k, "00000009", "Luva", "Almox");
+        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('Almox')"));
+        QSqlDatabase rename = tdb->connect("rename");
+        QSqlDatabase other = tdb->connect("other");
+        const db::Params params = tdb->params();
+        for (int step = 0; step < 3; ++step) { // save an entry, delete it, adjust
+            QVERIFY(rename.transaction());
+            QSqlQuery hold(rename);
+            QVERIFY(hold.exec("SELECT Localizacao FROM localizacao WHERE Localizacao = 'Almox' FOR UPDATE"));
+            const int numero = step == 1 ? tdb->scalar("SELECT MAX(Numero) FROM retornoepi").toInt() : 0;
+            std::atomic<bool> ok{false};
+            std::thread worker([&] {
+                {
+                    QSqlDatabase db = db::connect(QStringLiteral("worker"), params);
+                    QString err;
+                    if (step == 0) {
+                        ExtraEntry e;
+                        e.codigo = "00000009";
+                        e.data = QDate(2026, 5, 1);
+                        e.quantidade = 5;
+                        e.local = "Almox";
+                        ok = ItemRegistry(db, k).saveExtraEntry(e, &err);
+                    } else if (step == 1) {
+                        ok = ItemRegistry(db, k).deleteExtraEntry(numero, &err);
+                    } else {
+                        ok = Units(db, k).adjust("00000009").ok;
+                    }
+                }
+                db::disconnect(QStringLiteral("worker"));
+            });
+            QElapsedTimer t;
+            t.start();
+            while (tdb->scalar("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT'").toInt() == 0
+                   && t.elapsed() < 20000)
+                QThread::msleep(20);
+            QVERIFY(other.transaction());
+            QSqlQuery free(other);
+            const bool catalogueFree = free.exec("SELECT Codigo FROM epi WHERE Codigo = '00000009' FOR UPDATE NOWAIT");
+            other.rollback();
+            rename.rollback();
+            worker.join();
+            QVERIFY2(catalogueFree, qPrintable(QStringLiteral("step %1").arg(step)));
+            QVERIFY2(ok, qPrintable(QStringLiteral("step %1").arg(step)));
+        }
+        QCOMPARE(scalar("SELECT Quantidade FROM epi WHERE Codigo = '00000009'"), 0.0); // 5 in, 5 out
     }
 
     void unitsAndAssetNumbers()

@@ -4,13 +4,18 @@
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/module/Dataset.h"
+#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "registries/core/RegistryKind.h"
 #include "registries/windows/ItemRegistryWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -225,6 +230,90 @@ private slots:
         prompt.texts = {QStringLiteral("XX-99")};
         click(*w, "BtnPatrimonio");
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Ferramenta com este patrimônio não encontrada"));
+    }
+
+    // The composition editor: "Adiciona" opens "COMPOSIÇÃO - ITEM" on a new component of
+    // the current unit; a code that is no tool keeps the former one; "Fecha" writes it;
+    // a double click puts a row into edit, the picker button takes the chosen tool, and
+    // "Excluir" asks and deletes.
+    void compositionEditor()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO itens (Codigo, Nome, Localizacao) VALUES ('00000061', 'Lâmina', 'Geral'), "
+                          "('00000062', 'Cabo', 'Geral')"));
+        QVERIFY(tdb->exec("INSERT INTO indifer (Codigo, Patrimonio, local) VALUES ('00000005', 'M-1', 'Geral'), "
+                          "('00000061', 'L-1', 'Geral')"));
+        session().TipoItemAtual = "F";
+        session().CodigoItemAtual = "00000005";
+        auto w = open(registry::tools());
+        click(*w, "BtnTrava");
+        w->atualizaCompra();
+        auto *unit = qobject_cast<QComboBox *>(w->control("K_Unidade"));
+        unit->setCurrentText("M-1");
+        QCOMPARE(unit->currentText(), QStringLiteral("M-1"));
+        click(*w, "BtnComposicaoAdiciona");
+        QWidget *panel = w->control("PanelComposicao");
+        QVERIFY(panel->isVisible());
+        QCOMPARE(qobject_cast<QComboBox *>(w->control("K_Patrimonio"))->currentText(), QStringLiteral("M-1"));
+        auto *code = qobject_cast<QLineEdit *>(w->control("K_Codigo"));
+        code->setText("99");
+        emit code->editingFinished();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Ferramenta não cadastrada!"));
+        QCOMPARE(code->text(), QString());
+        code->setText("61");
+        emit code->editingFinished();
+        QCOMPARE(qobject_cast<QLabel *>(w->control("K_Item"))->text(), QStringLiteral("Lâmina"));
+        auto *patitem = qobject_cast<QComboBox *>(w->control("K_Patitem"));
+        QVERIFY(patitem->findText("L-1") >= 0);
+        patitem->setCurrentText("L-1");
+        qobject_cast<QLineEdit *>(w->control("K_Quantidade"))->setText("2");
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty()) {
+            w->pages()->setCurrentIndex(w->pages()->count() - 1);
+            for (int i = 0; i < w->pages()->count(); ++i)
+                if (w->pages()->tabText(i) == QStringLiteral("Composição do Item"))
+                    w->pages()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            w->grab().save(dir + "/composition.png");
+        }
+        click(*w, "PanelComposicaoFecha");
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(tdb->count("composicaoferr", "Codigo = '00000005' AND Patrimonio = 'M-1' AND coditem = '00000061' "
+                                              "AND Item = 'Lâmina' AND patitem = 'L-1' AND Quantidade = 2 AND MostraTermo = 'S'"),
+                 1);
+
+        // A double click puts the row into edit; the picker's tool replaces the code.
+        auto *grid = qobject_cast<QTableView *>(w->control("GridComposicao"));
+        if (!grid)
+            grid = w->findChild<QTableView *>("GridComposicao");
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        emit grid->doubleClicked(grid->model()->index(0, 0));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(code->text(), QStringLiteral("00000061"));
+        pickers::setRunner([](QDialog &) {
+            session().CodigoItemAtual = QStringLiteral("00000062");
+            return int(QDialog::Accepted);
+        });
+        click(*w, "BtnComposicaoItem");
+        pickers::setRunner({});
+        QCOMPARE(code->text(), QStringLiteral("00000062"));
+        QCOMPARE(patitem->currentText(), QStringLiteral("N/C"));
+        click(*w, "PanelComposicaoFecha");
+        QCOMPARE(tdb->count("composicaoferr"), 1);
+        QCOMPARE(tdb->count("composicaoferr", "coditem = '00000062' AND Item = 'Cabo' AND patitem = 'N/C' AND Quantidade = 2"), 1);
+
+        // "Excluir" asks "Confirme"; "Não" keeps the row, "Sim" deletes it.
+        emit grid->doubleClicked(grid->model()->index(0, 0));
+        prompt.answers = {Prompt::No};
+        click(*w, "BtnComposicaoExclui");
+        QCOMPARE(tdb->count("composicaoferr"), 1);
+        prompt.answers = {Prompt::Yes};
+        click(*w, "BtnComposicaoExclui");
+        QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja excluir o registro atual?"));
+        QCOMPARE(tdb->count("composicaoferr"), 0);
+        click(*w, "PanelComposicaoFecha");
+        QCOMPARE(tdb->count("composicaoferr"), 0); // the fresh component without a tool is not written
+        QCOMPARE(grid->model()->rowCount(), 0);
     }
 };
 
