@@ -23,6 +23,7 @@
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
+#include "deliveries/batch/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -115,6 +116,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { deliveries::registerCounterWindow(r); }},
         {u"deliveries/barcode/Registration.h"_s, u"deliveries::registerBarcodeWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
+        {u"deliveries/batch/Registration.h"_s, u"deliveries::registerBatchDeliveryWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerBatchDeliveryWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
