@@ -260,6 +260,21 @@ private slots:
         QVERIFY(w.current() && w.current()->notaFiscal == "5");
     }
 
+    // Without VerAquisicao the clerk browses, finds and prints, and changes nothing.
+    void withoutPurchaseRight()
+    {
+        test::ScriptedPrompt prompt;
+        session().direitos.set("VerAquisicao", "N");
+        InvoiceWindow w(tdb->db());
+        w.show();
+        for (const char *name : {"novaCompra", "excluiCompra", "destravaCampos", "registraPeloPedido", "adicionaE", "editaF",
+                                 "excluiI"})
+            QVERIFY2(!w.findChild<QPushButton *>(name)->isEnabled(), name);
+        for (const char *name : {"localizaCompra", "imprimir", "ver", "anterior", "proximo"})
+            QVERIFY2(w.findChild<QPushButton *>(name)->isEnabled(), name);
+        session().direitos.set("VerAquisicao", "S");
+    }
+
     void receiptWindow()
     {
         test::ScriptedPrompt prompt;

@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -425,12 +426,18 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         }
         applyFilter();
     });
-    connect(m_headersGrid, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        if (const NotaCompra *h = m_headers->at(i.row())) {
-            postHeader();
-            showHeader(*h);
-        }
-    });
+    // A click or a key moving the grid's row shows that invoice, locked.
+    auto pick = [this](const QModelIndex &i) {
+        const NotaCompra *h = m_headers->at(i.row());
+        if (!h || (m_current && !m_isNew && m_current->sameKey(*h)))
+            return;
+        const NotaCompra chosen = *h;
+        postHeader();
+        showHeader(chosen);
+    };
+    connect(m_headersGrid, &QTableView::clicked, this, pick);
+    connect(m_headersGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [pick](const QModelIndex &i) { pick(i); });
     connect(m_headersGrid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
     connect(m_fornReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm3")); });
     connect(m_contratoReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm62")); });
