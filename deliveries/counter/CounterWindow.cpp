@@ -436,7 +436,8 @@ void CounterWindow::formShow()
     m_contrato->addItem(QString(), QString());
     for (const auto &[k, desc] : contratos(m_db))
         m_contrato->addItem(k + QStringLiteral("  ") + desc, k);
-    m_cbEpi->setChecked(true);
+    // "EPI" comes ticked, but not for a user without the EPI right.
+    m_cbEpi->setChecked(m_cbEpi->isEnabled());
     kindClicked(nullptr);
     m_sizesPanel->hide();
     m_btRetorna->setText(session().direitos.value(QStringLiteral("HabilitaRet")) == QLatin1String("S")
@@ -836,11 +837,12 @@ void CounterWindow::bitBtn1Click()
 
 const ItemKind *CounterWindow::tickedKind() const
 {
-    if (m_cbEpi->isChecked())
+    // A kind the user has no right to is never delivered, ticked or not.
+    if (m_cbEpi->isChecked() && m_cbEpi->isEnabled())
         return &itemkind::epis();
-    if (m_cbFer->isChecked())
+    if (m_cbFer->isChecked() && m_cbFer->isEnabled())
         return &itemkind::tools();
-    if (m_cbIns->isChecked())
+    if (m_cbIns->isChecked() && m_cbIns->isEnabled())
         return &itemkind::miscellaneous();
     return nullptr;
 }

@@ -425,6 +425,28 @@ private slots:
         QVERIFY(w.lista().devolve(w.lista().linhas().first().contador));
     }
 
+    // A user without the EPI right finds "EPI" unticked and disabled, and an EPI code
+    // confirms nothing; finishing an empty list only clears the employee.
+    void kindRights()
+    {
+        session().direitos.set(QStringLiteral("HabEPI"), QStringLiteral("N"));
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSH");
+        w.show();
+        QVERIFY(!child<QCheckBox>(w, "CheckBox2")->isEnabled());
+        QVERIFY(!child<QCheckBox>(w, "CheckBox2")->isChecked());
+        identify(w, "1");
+        item(w, "00000020");
+        QVERIFY(child<QLabel>(w, "Label12")->text().isEmpty());
+        w.sBitBtn5Click();
+        QCOMPARE(w.lista().linhas().size(), 0);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM epi").toDouble(), 25.5);
+        identify(w, "1");
+        w.sBitBtn6Click();
+        QVERIFY(child<QLineEdit>(w, "Edit3")->text().isEmpty());
+        QCOMPARE(tdb->count("aenviarepi"), 0);
+    }
+
     // Rows an ended run of this workstation left come back into the next counter,
     // with their employee, and the tab shows them.
     void leftoverRowsShown()
