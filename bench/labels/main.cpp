@@ -1,14 +1,17 @@
 // Barcode labels on the benchmark database: "Múltiplas" of every employee (the list
-// opened in the window, then all of them queued), and 10,000 labels to PDF with the
-// program's peak memory. With --smoke it runs once on a tiny database of the test server.
+// opened in the window, then all of them queued), 10,000 labels to PDF, and 200 badges
+// with photos and backgrounds to PDF, with the program's peak memory after each.
+// With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
+#include "registries/badges/BadgeSheets.h"
 #include "registries/labels/LabelQueue.h"
 #include "registries/labels/LabelSheet.h"
 #include "registries/labels/LabelWindows.h"
 
 #include <QAbstractListModel>
+#include <QBuffer>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -91,6 +94,50 @@ int main(int argc, char **argv)
         return 3;
     }
     const double pdfSec = t.nsecsElapsed() / 1e9;
+    const double labelsPeak = bench::peakRssMb();
+
+    // 200 queued badges with photos and both backgrounds to PDF (the A4 model).
+    {
+        QTemporaryDir pics;
+        QImage front(1004, 650, QImage::Format_RGB32), back(1004, 650, QImage::Format_RGB32);
+        front.fill(QColor(200, 40, 40));
+        back.fill(QColor(240, 220, 60));
+        const QString fp = pics.filePath(QStringLiteral("frente.jpg")), bp = pics.filePath(QStringLiteral("verso.jpg"));
+        front.save(fp);
+        back.save(bp);
+        QImage photo(300, 400, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 60));
+        QByteArray photoBytes;
+        QBuffer buf(&photoBytes);
+        buf.open(QIODevice::WriteOnly);
+        photo.save(&buf, "JPG");
+        QVector<badges::QueuedBadge> queued;
+        for (int i = 0; i < 200; ++i) {
+            badges::QueuedBadge b;
+            b.numero = i + 1;
+            b.matricula = QString::number(i + 1).rightJustified(8, QLatin1Char('0'));
+            b.nome = QStringLiteral("Empregado de teste %1").arg(i + 1);
+            b.funcao = QStringLiteral("Eletricista");
+            b.obra = QStringLiteral("Usina");
+            b.empresa = i % 2 ? QStringLiteral("Alfa") : QStringLiteral("Beta");
+            b.emitida = QDate(2026, 1, 1);
+            b.validade = QDate(2027, 1, 1);
+            b.observacao = QStringLiteral("Uso obrigatório na obra");
+            b.foto = photoBytes;
+            queued.push_back(b);
+        }
+        QHash<QString, badges::CompanyLook> looks;
+        looks.insert(QStringLiteral("Alfa"), {fp, bp, QStringLiteral("Diretor"), QStringLiteral("Gerente")});
+        looks.insert(QStringLiteral("Beta"), {fp, bp, QString(), QString()});
+        QElapsedTimer bt;
+        bt.start();
+        report::PreparedReport sheet(badges::badgeSheet(badges::Model::Padrao, queued, looks,
+                                                        looks.value(QStringLiteral("Alfa")), {}));
+        int badgePages = 0;
+        report::savePdf(sheet, dir.filePath(QStringLiteral("crachas.pdf")), &err, &badgePages);
+        std::printf("badges_pdf_200_time: %.2f s\n", bt.nsecsElapsed() / 1e9);
+        std::printf("badges_pdf_200_pages: %d pages\n", badgePages);
+    }
 
     std::printf("labels_multiple_entries: %d entries\n", entries);
     std::printf("labels_multiple_open_median: %.1f ms\n", bench::median(open));
@@ -99,7 +146,8 @@ int main(int argc, char **argv)
     std::printf("labels_pdf_pages: %d pages\n", pages);
     std::printf("labels_pdf_time: %.2f s\n", pdfSec);
     std::printf("labels_pdf_rate: %.0f labels/s\n", labelCount / pdfSec);
-    std::printf("labels_peak_rss: %.1f MB\n", bench::peakRssMb());
+    std::printf("labels_peak_rss: %.1f MB\n", labelsPeak);
+    std::printf("badges_peak_rss: %.1f MB\n", bench::peakRssMb());
     if (smoke) {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));

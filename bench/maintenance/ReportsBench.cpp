@@ -108,40 +108,44 @@ bool runMaintenanceReportsBench(QSqlDatabase db, int runs, bool pdf, FILE *out)
     rows.clear();
     rows.squeeze();
 
-    // The maintenance history's opening: the normalisation, then the default list.
-    std::vector<double> opens;
+    // The maintenance history's opening (the window, when there is a GUI application:
+    // the normalisation and the first page of the list), then the whole list as the
+    // report and the export read it.
+    const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    std::vector<double> opens, lists;
     int firstUpdated = -1, laterUpdated = 0, historyRows = 0;
     double firstOpen = 0;
     for (int i = 0; i <= runs; ++i) {
         QElapsedTimer t;
         t.start();
-        MaintenanceHistory h(db);
-        const int updated = h.normalise();
-        historyRows = h.filter(HistoryFilter{}).size();
+        int updated = 0;
+        if (gui) {
+            MaintenanceHistoryWindow w(db);
+            updated = w.normalisedAtOpening();
+        } else {
+            updated = MaintenanceHistory(db).normalise();
+        }
+        const double took = ms(t);
         if (i == 0) {
             firstUpdated = updated;
-            firstOpen = ms(t);
+            firstOpen = took;
         } else {
             laterUpdated += updated;
-            opens.push_back(ms(t));
+            opens.push_back(took);
         }
+    }
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        historyRows = MaintenanceHistory(db).filter(HistoryFilter{}, true).size();
+        lists.push_back(ms(t));
     }
     std::fprintf(out, "history_first_open_ms: %.1f ms\n", firstOpen);
     std::fprintf(out, "history_first_open_normalised: %d rows\n", firstUpdated);
     std::fprintf(out, "history_open_ms: %.1f ms\n", median(opens));
-    std::fprintf(out, "history_second_open_normalised: %d rows\n", laterUpdated);
-    std::fprintf(out, "history_listed: %d rows\n", historyRows);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        // The window itself: the same steps and its grid filled.
-        std::vector<double> windows;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            MaintenanceHistoryWindow w(db);
-            windows.push_back(ms(t));
-        }
-        std::fprintf(out, "history_window_open_ms: %.1f ms\n", median(windows));
-    }
+    std::fprintf(out, "history_later_opens_normalised: %d rows\n", laterUpdated);
+    std::fprintf(out, "history_full_list_ms: %.1f ms\n", median(lists));
+    std::fprintf(out, "history_full_list: %d rows\n", historyRows);
 
     // The overdue lists, with the statements they send.
     const QDate hoje = QDate::currentDate();

@@ -143,6 +143,9 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `devolucao` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
         {"19/12/2026", "ALTER TABLE `devolveepi` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
         {"19/12/2026", "ALTER TABLE `devolveinsumos` ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`)"},
+        // The maintenance history: old rows found by their empty event or date, and its
+        // two orders read from an index, so the window's first page comes at once.
+        {"19/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`), ADD INDEX IF NOT EXISTS `ix_datasaida` (`DataSaida`), ADD INDEX IF NOT EXISTS `ix_firma_ordem` (`Firma`, `DataEntrada`, `Motivo` DESC, `Contador`), ADD INDEX IF NOT EXISTS `ix_codigo_ordem` (`Codigo`, `DataEntrada`, `Motivo` DESC, `Contador`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -344,7 +344,11 @@ ALTER TABLE `manutencao`
 ALTER TABLE `histmanut`
   ADD INDEX IF NOT EXISTS `ix_codigo_patrimonio_dataentrada` (`Codigo`, `Patrimonio`, `DataEntrada`),
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`local`),
+  ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`),
+  ADD INDEX IF NOT EXISTS `ix_datasaida` (`DataSaida`),
+  ADD INDEX IF NOT EXISTS `ix_firma_ordem` (`Firma`, `DataEntrada`, `Motivo` DESC, `Contador`),
+  ADD INDEX IF NOT EXISTS `ix_codigo_ordem` (`Codigo`, `DataEntrada`, `Motivo` DESC, `Contador`);
 
 ALTER TABLE `afericao`
   ADD INDEX IF NOT EXISTS `Afericao_IDX` (`Codigo`),

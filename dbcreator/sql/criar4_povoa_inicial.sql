@@ -183,5 +183,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (101, '19/12/2026', NOW()),
   (102, '19/12/2026', NOW()),
   (103, '19/12/2026', NOW()),
-  (104, '19/12/2026', NOW())
+  (104, '19/12/2026', NOW()),
+  (105, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

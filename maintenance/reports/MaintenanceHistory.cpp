@@ -3,6 +3,8 @@
 #include "data/Db.h"
 
 #include <QHash>
+#include <algorithm>
+#include <QPair>
 
 namespace tav::maintenance {
 namespace {
@@ -45,7 +47,7 @@ int MaintenanceHistory::normalise()
     return changed;
 }
 
-QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool withTexts) const
+QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool withTexts, int limit, int offset) const
 {
     QVector<HistoryRow> rows;
     QStringList where{QStringLiteral("h.Codigo IS NOT NULL")};
@@ -89,17 +91,18 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool with
     const QString order = f.porCodigo ? QStringLiteral("h.Codigo, h.DataEntrada, h.Motivo DESC, h.Contador")
                                       : QStringLiteral("h.Firma, h.DataEntrada, h.Motivo DESC, h.Contador");
     const QString sql = QStringLiteral(
-        "SELECT h.Contador, h.DataEntrada, h.Hora, h.Codigo, COALESCE(fi.Nome, fe.Nome, fs.Nome), h.Tipo, "
+        "SELECT h.Contador, h.DataEntrada, h.Hora, h.Codigo, NULL, h.Tipo, "
         "h.Quantidade, h.Motivo, h.Firma, h.Patrimonio, h.Matricula, h.NFRemessa, h.Prazo, h.NFRemessaDV, h.DataDV, "
-        "h.HoraDV, h.Valor, h.DataSaida, h.Telefone, h.Contato, COALESCE(fi.Unidade, fe.Unidade, fs.Unidade), "
-        "NULL, %3 "
+        "h.HoraDV, h.Valor, h.DataSaida, h.Telefone, h.Contato, NULL, NULL, %3 "
         "FROM histmanut h "
-        "LEFT JOIN itens fi ON h.Tipo = 'F' AND fi.Codigo = h.Codigo "
-        "LEFT JOIN epi fe ON h.Tipo = 'E' AND fe.Codigo = h.Codigo "
-        "LEFT JOIN insumos fs ON h.Tipo = 'I' AND fs.Codigo = h.Codigo "
-        "WHERE %1 ORDER BY %2")
+        "WHERE %1 ORDER BY %2%4")
                             .arg(where.join(QStringLiteral(" AND ")), order,
-                                 withTexts ? QStringLiteral("h.Defeito, h.servtroca") : QStringLiteral("NULL, NULL"));
+                                 withTexts ? QStringLiteral("h.Defeito, h.servtroca") : QStringLiteral("NULL, NULL"),
+                                 limit > 0 ? QStringLiteral(" LIMIT :lim OFFSET :off") : QString());
+    if (limit > 0) {
+        b.insert("lim", limit);
+        b.insert("off", std::max(0, offset));
+    }
     db::Query q(m_db);
     q.setForwardOnly(true);
     if (!q.run(sql, b))
@@ -116,17 +119,32 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool with
         r.servtroca = text(q.value(4 + n));
         rows.push_back(r);
     }
-    // The employees' names apart: joined per row they cost more than the whole list.
+    // The names apart, from the three catalogues and the employees: joined per row
+    // they cost more than the whole list.
     if (!rows.isEmpty()) {
+        QHash<QString, QPair<QString, QString>> items; // kind letter + code: name, unit
+        for (const ItemKind *k : itemkind::all()) {
+            db::Query c(m_db);
+            c.setForwardOnly(true);
+            if (c.run(QStringLiteral("SELECT Codigo, Nome, Unidade FROM %1").arg(k->catalogue)))
+                while (c.next())
+                    items.insert(QString(k->letter) + c.value(0).toString(), {c.value(1).toString(), c.value(2).toString()});
+        }
         QHash<QString, QString> names;
         db::Query e(m_db);
         e.setForwardOnly(true);
         if (e.run(QStringLiteral("SELECT Matricula, Nome FROM empregados")))
             while (e.next())
                 names.insert(e.value(0).toString(), e.value(1).toString());
-        const int mat = 9; // "Matrícula"
-        for (HistoryRow &r : rows)
+        const int codigo = 2, nome = 3, tipo = 4, mat = 9; // historyColumns()
+        for (HistoryRow &r : rows) {
+            const auto it = items.constFind(r.values[tipo].toString().trimmed().toUpper() + r.values[codigo].toString());
+            if (it != items.constEnd()) {
+                r.values[nome] = it->first;
+                r.unidade = it->second;
+            }
             r.empregado = names.value(r.values[mat].toString());
+        }
     }
     return rows;
 }

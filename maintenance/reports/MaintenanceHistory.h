@@ -54,7 +54,9 @@ public:
     // One bound statement; an empty list on a failure. The long texts (Defeito,
     // servtroca) are read only withTexts, for the report and the export: the grid
     // does not show them, and reading them for every row is most of the time.
-    QVector<HistoryRow> filter(const HistoryFilter &f, bool withTexts = false) const;
+    // With limit > 0 only that many rows from offset, in the same order: the window
+    // reads a long history page by page as its grid scrolls.
+    QVector<HistoryRow> filter(const HistoryFilter &f, bool withTexts = false, int limit = 0, int offset = 0) const;
     // A correction typed in the grid: `column` of historyColumns(). false when the
     // row is gone or the column is not editable.
     bool saveCell(int contador, int column, const QVariant &value, QString *error = nullptr);

@@ -50,15 +50,34 @@ QString notFound(QChar k)
 // long, and only the visible cells are ever asked for.
 class MaintenanceHistoryWindow::Model : public QAbstractTableModel {
 public:
-    Model(QVector<HistoryRow> *rows, std::function<bool(int, int, const QVariant &)> save, QObject *parent)
-        : QAbstractTableModel(parent), m_rows(rows), m_save(std::move(save))
+    Model(QVector<HistoryRow> *rows, std::function<bool(int, int, const QVariant &)> save,
+          std::function<QVector<HistoryRow>(int offset)> page, QObject *parent)
+        : QAbstractTableModel(parent), m_rows(rows), m_save(std::move(save)), m_page(std::move(page))
     {
     }
-    void reset()
+    // The first page, or every row when all is set (the report and the export).
+    void reset(QVector<HistoryRow> first, bool all)
     {
         beginResetModel();
+        *m_rows = std::move(first);
+        m_more = !all && m_rows->size() >= kPage;
         endResetModel();
     }
+    bool canFetchMore(const QModelIndex &p) const override { return !p.isValid() && m_more; }
+    void fetchMore(const QModelIndex &p) override
+    {
+        if (p.isValid() || !m_more)
+            return;
+        QVector<HistoryRow> next = m_page(int(m_rows->size()));
+        m_more = next.size() >= kPage;
+        if (next.isEmpty())
+            return;
+        beginInsertRows({}, int(m_rows->size()), int(m_rows->size() + next.size() - 1));
+        m_rows->append(std::move(next));
+        endInsertRows();
+    }
+    bool more() const { return m_more; }
+    static constexpr int kPage = 500;
     int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(m_rows->size()); }
     int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(historyColumns().size()); }
     QVariant data(const QModelIndex &i, int role) const override
@@ -106,6 +125,8 @@ public:
 private:
     QVector<HistoryRow> *m_rows;
     std::function<bool(int, int, const QVariant &)> m_save;
+    std::function<QVector<HistoryRow>(int)> m_page;
+    bool m_more = false;
 };
 
 MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *parent)
@@ -223,7 +244,7 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
                 error(err);
             return false;
         },
-        this);
+        [this](int offset) { return m_history.filter(m_shown, false, Model::kPage, offset); }, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
@@ -315,8 +336,11 @@ void MaintenanceHistoryWindow::load(bool withTexts)
     if (!m_eventos[0]->isChecked() && !m_eventos[1]->isChecked() && !m_eventos[2]->isChecked())
         for (QCheckBox *c : m_eventos)
             c->setChecked(true);
-    m_rows = m_history.filter(currentFilter(), withTexts);
-    m_model->reset();
+    // The filter as it was when listed: later pages read with it, not with boxes
+    // changed meanwhile.
+    m_shown = currentFilter();
+    m_model->reset(withTexts ? m_history.filter(m_shown, true) : m_history.filter(m_shown, false, Model::kPage, 0),
+                   withTexts);
     grid::refit(m_grid);
 }
 

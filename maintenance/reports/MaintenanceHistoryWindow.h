@@ -23,7 +23,7 @@ public:
     explicit MaintenanceHistoryWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
     QTableView *grid() const { return m_grid; }
-    int rowCount() const { return m_rows.size(); }
+    int rowCount() const { return m_rows.size(); } // the rows read so far
     const QVector<maintenance::HistoryRow> &rows() const { return m_rows; }
     maintenance::HistoryFilter currentFilter() const;
     QCheckBox *eventBox(int i) const { return m_eventos[i]; }
@@ -45,6 +45,7 @@ private:
     QSqlDatabase m_db;
     maintenance::MaintenanceHistory m_history;
     QVector<maintenance::HistoryRow> m_rows;
+    maintenance::HistoryFilter m_shown;
     int m_normalised = 0;
     QLineEdit *m_inicio, *m_fim;
     QComboBox *m_fornecedor;

@@ -27,10 +27,10 @@ QImage turned(const QImage &source, Turn turn)
     return out;
 }
 
-QImage backBarcodePicture(const QString &matricula)
+QImage backBarcodePicture(const QString &matricula, barcode::Symbology symbology)
 {
     barcode::Barcode bc;
-    bc.encode(barcode::Symbology::Code128A, matricula);
+    bc.encode(symbology, matricula);
     const int modules = bc.isValid() ? int(bc.moduleSize().width()) : 0;
     QImage img(std::max(225, modules + 20), 75, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -96,7 +96,7 @@ QImage frontCard(const QueuedBadge &b, const QImage &background)
     return card;
 }
 
-QImage backCard(const QueuedBadge &b, const QImage &background)
+QImage backCard(const QueuedBadge &b, const QImage &background, barcode::Symbology symbology)
 {
     QImage card = cardWithBackground(background);
     QPainter p(&card);
@@ -114,7 +114,7 @@ QImage backCard(const QueuedBadge &b, const QImage &background)
     f.setBold(true);
     p.setFont(f);
     p.drawText(QRectF(8, 120, w, 14), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Uso obrigatório"));
-    const QImage bars = backBarcodePicture(b.matricula);
+    const QImage bars = backBarcodePicture(b.matricula, symbology);
     p.drawImage(QRectF((kCardWidth - 225) / 2.0, kCardHeight - 54 - 4, 225, 54), bars);
     return card;
 }

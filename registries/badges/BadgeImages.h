@@ -1,6 +1,7 @@
 #pragma once
 // Badge faces as pictures for a card printer: 85 × 55 mm cards at 96 dpi, turned a
 // quarter either way when the printer takes them upright.
+#include "platform/barcode/Barcode.h"
 #include "registries/badges/BadgeQueue.h"
 
 #include <QImage>
@@ -22,11 +23,14 @@ QImage turned(const QImage &source, Turn turn);
 
 // The back's barcode picture: white ground, the employee number in Code 128 subset A,
 // one pixel per module from column 10, bars on rows 10 to 60, the number under them.
-QImage backBarcodePicture(const QString &matricula);
+QImage backBarcodePicture(const QString &matricula,
+                          barcode::Symbology symbology = barcode::Symbology::Code128A);
 
 // The faces as the card printer gets them; background may be null.
 QImage frontCard(const QueuedBadge &b, const QImage &background);
-QImage backCard(const QueuedBadge &b, const QImage &background);
+// The registry's on-screen back uses the symbology of the parameter row instead.
+QImage backCard(const QueuedBadge &b, const QImage &background,
+                barcode::Symbology symbology = barcode::Symbology::Code128A);
 
 // The file a face is written to, without its extension: "CrachaF" or "CrachaV" and
 // the employee number, in folder. Empty when the number holds anything but letters

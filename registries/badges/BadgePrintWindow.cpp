@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
+#include "registries/badges/BadgeRegistryWindow.h"
 #include "registries/badges/BadgeSheets.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/windows/WindowRegistry.h"
@@ -286,6 +287,8 @@ void registerBadgeWindows(WindowRegistry &registry, std::function<QSqlDatabase()
         connection = [] { return QSqlDatabase::database(); };
     registry.add(QStringLiteral("TForm96"), WindowMode::Modal,
                  [connection](QWidget *p) { return new BadgePrintWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm95"), WindowMode::Embedded,
+                 [connection](QWidget *p) { return new BadgeRegistryWindow(connection(), p); });
 }
 
 } // namespace tav::badges

@@ -6,6 +6,10 @@
 #include "registries/badges/BadgeImages.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "registries/badges/BadgeQueue.h"
+#include "registries/badges/BadgeRegistry.h"
+#include "registries/badges/BadgeRegistryWindow.h"
+#include "data/session/Session.h"
+#include "platform/Clock.h"
 #include "registries/badges/BadgeSheets.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -13,7 +17,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -260,6 +267,93 @@ private slots:
         const QString csv = report::csvText(report::PreparedReport(protocolReport(q)));
         QVERIFY(csv.contains("00001234"));
         QVERIFY(csv.contains("10/01/2027"));
+    }
+
+
+    void registry()
+    {
+        BadgeRegistry reg(tdb->db());
+        // "Procurar" compares the number as typed.
+        QCOMPARE(reg.findByMatricula("1234"), 0);
+        QCOMPARE(reg.findByMatricula("00001234"), 10);
+        // Leaving the number box: padded; an unknown number keeps the other values.
+        Badge b;
+        b.matricula = "777";
+        b.nome = "Digitado";
+        QVERIFY(!reg.fillFromEmployee(&b, "Alfa", QDate(2026, 6, 1)));
+        QCOMPARE(b.matricula, QStringLiteral("00000777"));
+        QCOMPARE(b.nome, QStringLiteral("Digitado"));
+        b.matricula = "1234";
+        QVERIFY(reg.fillFromEmployee(&b, "Alfa", QDate(2026, 6, 1)));
+        QCOMPARE(b.nome, QStringLiteral("Ana Souza"));
+        QCOMPARE(b.empresa, QStringLiteral("Alfa"));
+        QCOMPARE(b.inicio, QDate(2026, 6, 1)); // no admission date: today
+        b.inicio = QDate(2020, 1, 1);
+        QVERIFY(reg.fillFromEmployee(&b, "Alfa", QDate(2026, 6, 1)));
+        QCOMPARE(b.inicio, QDate(2020, 1, 1)); // kept when set
+        QVERIFY(reg.save(&b));
+        QVERIFY(b.numero > 13);
+        Badge again;
+        QVERIFY(reg.load(b.numero, &again));
+        QCOMPARE(again.matricula, QStringLiteral("00001234"));
+        QVERIFY(reg.numbers().contains(b.numero));
+        QVERIFY(reg.remove(b.numero));
+        QVERIFY(!reg.load(b.numero, &again));
+
+        QCOMPARE(reg.list("souza").size(), 2);
+        QCOMPARE(reg.list("").size(), 4);
+        QCOMPARE(reg.list("'; DELETE FROM cracha; --").size(), 0);
+        QCOMPARE(tdb->count("cracha"), 4);
+        QCOMPARE(reg.distinctValues("Obra"), QStringList{"Usina 3"});
+        QVERIFY(reg.distinctValues("Nome; DROP TABLE cracha").isEmpty());
+        QCOMPARE(reg.facts("00001234").grupoSangue, QStringLiteral("O+"));
+
+        QVERIFY(tdb->exec("UPDATE numeros SET TCodBarraF = NULL"));
+        QCOMPARE(reg.previewSymbology(), barcode::Symbology::UpcA);
+        QVERIFY(tdb->exec("UPDATE numeros SET TCodBarraF = '39'"));
+        QCOMPARE(reg.previewSymbology(), barcode::Symbology::Code39);
+    }
+
+    void registryWindow()
+    {
+        test::ScriptedPrompt prompt;
+        FixedClock clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+        Clock::install(&clock);
+        session().NomeEmpresaPrincipal = QStringLiteral("Beta");
+        {
+            BadgeRegistryWindow w(tdb->db());
+            QVERIFY(w.current().numero != 0); // opens on the last badge
+            QVERIFY(!w.frontPreview()->pixmap().isNull());
+            w.novo();
+            QCOMPARE(w.issueField()->text(), QStringLiteral("01/07/2026"));
+            w.employeeField()->setText("2");
+            w.employeeEntered();
+            const int made = w.current().numero;
+            QVERIFY(made > 0);
+            QCOMPARE(w.current().matricula, QStringLiteral("00000002"));
+            QCOMPARE(w.nameField()->text(), QStringLiteral("Bruno Lima"));
+            QCOMPARE(w.current().empresa, QStringLiteral("Beta"));
+            w.functionBox()->setCurrentText("Soldador");
+            QVERIFY(w.gravar());
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT Funcao FROM cracha WHERE Numero = %1").arg(made)).toString(),
+                     QStringLiteral("Soldador"));
+            prompt.texts = {QStringLiteral("1234")};
+            w.procurar();
+            QCOMPARE(prompt.allMessages(), QStringList{"Matrícula não encontrada !!!"});
+            prompt.texts = {QStringLiteral("00001234")};
+            w.procurar();
+            QCOMPARE(w.current().numero, 10);
+            w.tabs()->setCurrentIndex(1);
+            w.filterField()->setText("lima");
+            QCOMPARE(w.listView()->model()->rowCount(), 2);
+            w.openListed(1);
+            QCOMPARE(w.tabs()->currentIndex(), 0);
+            QCOMPARE(w.current().numero, made);
+            w.excluir();
+            QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja realmente apagar este crachá de 00000002 ?"));
+            QCOMPARE(tdb->count("cracha", QStringLiteral("Numero = %1").arg(made)), 0);
+        }
+        Clock::install(nullptr);
     }
 
     void printWindowQueue()

@@ -110,6 +110,28 @@ private slots:
         QCOMPARE(codes(f), expected);
     }
 
+    void pagesFollowTheListOrder()
+    {
+        MaintenanceHistory h(tdb->db());
+        HistoryFilter f;
+        f.patrimonio = QStringLiteral(" ");
+        const QVector<HistoryRow> all = h.filter(f);
+        QVERIFY(all.size() >= 3);
+        QVector<int> paged;
+        for (int offset = 0;; offset += 2) {
+            const QVector<HistoryRow> page = h.filter(f, false, 2, offset);
+            for (const HistoryRow &r : page)
+                paged << r.contador;
+            if (page.size() < 2)
+                break;
+        }
+        QVector<int> whole;
+        for (const HistoryRow &r : all)
+            whole << r.contador;
+        QCOMPARE(paged, whole);
+        QCOMPARE(h.filter(f, true).first().values[3].toString(), all.first().values[3].toString());
+    }
+
     void correctionsAndCopyBack()
     {
         MaintenanceHistory h(tdb->db());
