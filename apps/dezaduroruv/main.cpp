@@ -18,9 +18,12 @@
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
+#include "deliveries/batch/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
+#include "stock/requests/windows/Registration.h"
+#include "stock/transfers/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -45,6 +48,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerBatchDeliveryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
@@ -57,6 +61,8 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerPurchaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -228,7 +228,7 @@ bool DeliveryRecorder::insertPendingIn(QSqlDatabase dbc, const DeliveryEntry &e,
     add(QStringLiteral("Codigo"), e.codigo);
     add(QStringLiteral("Quantidade"), e.quantidade);
     add(QStringLiteral("Matricula"), e.matricula);
-    add(QStringLiteral("Uso"), uso);
+    add(QStringLiteral("Uso"), e.uso ? QVariant(*e.uso) : uso);
     add(QStringLiteral("Motivo"), e.motivo);
     add(d.sectorColumn, employee.setor);
     if (d.writesUnidade) {

@@ -47,6 +47,7 @@ struct DeliveryEntry {
     // validity as written (see dtVenceCA()).
     std::optional<QString> ca;
     QDate dtVenceCA;
+    std::optional<QString> uso; // set: written as `Uso` instead of the catalogue's use
 };
 
 struct RecordResult {

@@ -1,0 +1,347 @@
+// Kit deliveries on the benchmark database: CarregaKit and "Entregar" of a 20-row kit
+// of numbered tools (medians of 5), the limits-exceeded report per kind, moving 2,000
+// owed rows, opening the owed-items mover, and the kits mode of the concurrency run:
+// N processes each deliver 100 kits to their own employees from the same EPIs, with
+// stock for about half, then a check of stock, pending and owed rows.
+// With --smoke: a tiny database on the test server, 2 processes, a few kits.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "deliveries/batch/OwedWindows.h"
+#include "deliveries/kits/KitDelivery.h"
+#include "deliveries/limits/LimitsExceeded.h"
+#include "deliveries/owed/OwedItems.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace tav;
+using namespace tav::deliveries;
+
+namespace {
+
+const QString kLocal = QStringLiteral("BENCH KITS");
+const QString kKit20 = QStringLiteral("BENCH KIT 20");
+const QString kKitC = QStringLiteral("BENCH KIT C");
+const int kTools = 20, kUnitsPerTool = 8, kEpis = 3;
+
+QString toolCode(int i) { return QStringLiteral("B81%1").arg(i, 5, 10, QChar('0')); }
+QString epiCode(int i) { return QStringLiteral("B82%1").arg(i, 5, 10, QChar('0')); }
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+double num(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+}
+
+// n employee numbers from position `from` on, starting over when the table is shorter.
+QStringList employees(QSqlDatabase db, int from, int n)
+{
+    QStringList all, out;
+    db::Query q(db);
+    q.exec(QStringLiteral("SELECT Matricula FROM empregados ORDER BY Matricula"));
+    while (q.next())
+        all << q.value(0).toString();
+    for (int i = 0; !all.isEmpty() && i < n; ++i)
+        out << all.at((from + i) % all.size());
+    return out;
+}
+
+QString inList(const QStringList &codes) { return QStringLiteral("('%1')").arg(codes.join(QStringLiteral("','"))); }
+
+QStringList allCodes()
+{
+    QStringList c;
+    for (int i = 1; i <= kTools; ++i)
+        c << toolCode(i);
+    for (int i = 1; i <= kEpis; ++i)
+        c << epiCode(i);
+    return c;
+}
+
+// The bench's own items and kits; an earlier run's rows are removed first.
+bool setUp(QSqlDatabase db, double epiStock)
+{
+    const QString in = inList(allCodes());
+    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("estoquee"),
+                             QStringLiteral("estoquef"), QStringLiteral("indifer"), QStringLiteral("epi"), QStringLiteral("itens")})
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
+            return false;
+    bool ok = exec(db, QStringLiteral("DELETE FROM epidep WHERE EPI IN %1").arg(in))
+        && exec(db, QStringLiteral("DELETE FROM ferramentasdep WHERE Ferramenta IN %1").arg(in))
+        && exec(db, QStringLiteral("DELETE FROM descricaokit WHERE NomeKit IN ('%1', '%2')").arg(kKit20, kKitC))
+        && exec(db, QStringLiteral("DELETE FROM kit_epi WHERE NomeKit IN ('%1', '%2')").arg(kKit20, kKitC))
+        && exec(db, QStringLiteral("INSERT IGNORE INTO kitferramentas (Kit) VALUES ('%1'), ('%2')").arg(kKit20, kKitC))
+        && exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal));
+    for (int i = 1; ok && i <= kTools; ++i) {
+        ok = exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade, VidaUtil) "
+                                     "VALUES ('%1', 'Ferramenta kit %2', %3, '%4', 'Coletivo', 'UN', 30)")
+                          .arg(toolCode(i)).arg(i).arg(kUnitsPerTool).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)")
+                            .arg(toolCode(i), kLocal).arg(kUnitsPerTool))
+            && exec(db, QStringLiteral("INSERT INTO descricaokit (NomeKit, Ferramenta, Quantidade) VALUES ('%1', '%2', 1)")
+                            .arg(kKit20, toolCode(i)));
+        for (int u = 1; ok && u <= kUnitsPerTool; ++u)
+            ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BK%2-%3', '%4', 'N')")
+                              .arg(toolCode(i)).arg(i).arg(u).arg(kLocal));
+    }
+    for (int i = 1; ok && i <= kEpis; ++i)
+        ok = exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, VidaUtil, CA) "
+                                     "VALUES ('%1', 'EPI kit %2', %3, '%4', 'Individual', 'PAR', 90, '123')")
+                          .arg(epiCode(i)).arg(i).arg(epiStock).arg(kLocal))
+            && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)")
+                            .arg(epiCode(i), kLocal).arg(epiStock))
+            && exec(db, QStringLiteral("INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('%1', '%2', 1, NULL)")
+                            .arg(kKitC, epiCode(i)));
+    return ok;
+}
+
+KitRequest request(KitDelivery &d, const QString &kit, const QString &mat)
+{
+    KitRequest r;
+    r.kit = kit;
+    r.matricula = mat;
+    r.local = kLocal;
+    r.data = QDate::currentDate();
+    r.hora = QTime(8, 0);
+    r.motivo = QStringLiteral("Normal");
+    r.lista = d.carregaKit(kit, 1);
+    return r;
+}
+
+struct Counts {
+    int done = 0, owedRows = 0, errors = 0;
+};
+
+Counts work(QSqlDatabase db, int id, int count)
+{
+    Counts c;
+    KitDelivery d(db, itemkind::epis());
+    d.setLogger({});
+    const QStringList emps = employees(db, 100 + id * count, count);
+    for (const QString &m : emps) {
+        const KitResult r = d.entrega(request(d, kKitC, m));
+        if (r.ok()) {
+            ++c.done;
+            c.owedRows += r.owed;
+        } else {
+            ++c.errors;
+        }
+    }
+    return c;
+}
+
+// Per item: stock fallen = pending written, total = sum over locations, no location
+// below 0; no employee both pending and owed of one item; no unit on two pending rows.
+int check(QSqlDatabase db, double epiStock)
+{
+    int bad = 0;
+    for (int i = 1; i <= kEpis; ++i) {
+        const QString c = epiCode(i);
+        const double total = num(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = '%1'").arg(c));
+        const double sumLoc = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = '%1'").arg(c));
+        const double minLoc = num(db, QStringLiteral("SELECT COALESCE(MIN(Quantidade), 0) FROM estoquee WHERE Codigo = '%1'").arg(c));
+        const double pending = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM aenviarepi WHERE Codigo = '%1'").arg(c));
+        const double both = num(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi a JOIN epidep o ON o.Matricula = a.Matricula "
+                                                   "AND o.EPI = a.Codigo WHERE a.Codigo = '%1'").arg(c));
+        bad += (epiStock - total != pending) + (total != sumLoc) + (minLoc < 0) + int(both);
+    }
+    bad += int(num(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Codigo, Patrimonio FROM ferramentas WHERE Codigo IN %1 "
+                                      "AND Patrimonio <> '' GROUP BY Codigo, Patrimonio HAVING COUNT(*) > 1) x")
+                           .arg(inList(allCodes()))));
+    return bad;
+}
+
+void exportConnection(const db::Params &p)
+{
+    qputenv("TAVBENCH_HOST", p.host.toUtf8());
+    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
+    qputenv("TAVBENCH_USER", p.user.toUtf8());
+    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
+    qputenv("TAVBENCH_DB", p.database.toUtf8());
+    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
+}
+db::Params importConnection()
+{
+    db::Params p;
+    p.host = qEnvironmentVariable("TAVBENCH_HOST");
+    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
+    p.user = qEnvironmentVariable("TAVBENCH_USER");
+    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
+    p.database = qEnvironmentVariable("TAVBENCH_DB");
+    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString err;
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        if (!db.isOpen())
+            return 2;
+        const Counts c = work(db, args[2].toInt(), args[3].toInt());
+        std::printf("%d %d %d\n", c.done, c.owedRows, c.errors);
+        return 0;
+    }
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const int procs = smoke ? 2 : 8;
+    const int perProc = smoke ? 3 : 100;
+    const int runs = smoke ? 1 : 5;
+    db::Params p;
+    const QString smokeName = QStringLiteral("bench_kits_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+    if (!db.isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return 2;
+    }
+    int rc = 0;
+    {
+        if (!setUp(db, 1000))
+            return 3;
+        // CarregaKit and "Entregar" of the 20-row kit, each to another employee.
+        KitDelivery tools(db, itemkind::tools());
+        tools.setLogger({});
+        const QStringList emps = employees(db, 0, runs);
+        std::vector<double> load, deliver;
+        for (int i = 0; i < runs && i < emps.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            KitRequest r = request(tools, kKit20, emps[i]);
+            load.push_back(ms(t));
+            t.restart();
+            const KitResult res = tools.entrega(r);
+            deliver.push_back(ms(t));
+            if (!res.ok() || res.delivered != kTools) {
+                std::fprintf(stderr, "kit delivery: %s\n", qPrintable(res.message));
+                rc = 1;
+            }
+        }
+        print("deliveries_kit20_carregakit_ms", median(load), "ms");
+        print("deliveries_kit20_entregar_ms", median(deliver), "ms");
+
+        // The limits-exceeded report per kind.
+        LimitsExceeded limits(db);
+        const QDate from = limits.primeiraData();
+        for (const ItemKind *k : itemkind::all()) {
+            std::vector<double> times, raw;
+            for (int i = 0; i < (smoke ? 1 : 5); ++i) {
+                QElapsedTimer t;
+                t.start();
+                limits.consulta(*k, from, false);
+                times.push_back(ms(t));
+                t.restart();
+                db::Query q(db);
+                q.run(LimitsExceeded::sql(*k), {{"vTipo", QString(k->letter)}, {"vdata", from}});
+                while (q.next()) {
+                }
+                raw.push_back(ms(t));
+            }
+            const QByteArray name = QStringLiteral("deliveries_limits_report_%1_ms").arg(k->letter.toLower()).toLatin1();
+            print(name.constData(), median(times), "ms");
+            const QByteArray rawName = QStringLiteral("deliveries_limits_statement_%1_ms").arg(k->letter.toLower()).toLatin1();
+            print(rawName.constData(), median(raw), "ms");
+        }
+
+        // Moving 2,000 owed rows (stock for all), then opening the mover.
+        const int owedRows = smoke ? 20 : 2000;
+        const QStringList owedEmps = employees(db, 2000, owedRows);
+        exec(db, QStringLiteral("UPDATE epi SET Quantidade = Quantidade + %1 WHERE Codigo = '%2'").arg(owedRows).arg(epiCode(1)));
+        exec(db, QStringLiteral("UPDATE estoquee SET Quantidade = Quantidade + %1 WHERE Codigo = '%2'").arg(owedRows).arg(epiCode(1)));
+        QStringList values;
+        for (const QString &m : owedEmps)
+            values << QStringLiteral("('%1', '%2', 1, 'Falta no estoque', CURDATE(), '08:00', '%3')").arg(m, epiCode(1), kLocal);
+        exec(db, QStringLiteral("INSERT INTO epidep (Matricula, EPI, Quantidade, Ocorrencia, Data, Hora, Local) VALUES ") +
+                     values.join(QStringLiteral(", ")));
+        {
+            QElapsedTimer t;
+            t.start();
+            auto w = std::make_unique<OwedMoverWindow>(db);
+            w->show();
+            QCoreApplication::processEvents();
+            print("deliveries_tform75_open_ms", ms(t), "ms");
+        }
+        QElapsedTimer t;
+        t.start();
+        const OwedItems::MoveAllResult mv = OwedItems(db).moveAll(itemkind::epis(), QDateTime::currentDateTime());
+        print("deliveries_owed_move_all_s", t.nsecsElapsed() / 1e9, "s");
+        print("deliveries_owed_move_all_moved", mv.moved, "rows");
+        if (mv.moved < owedRows)
+            rc = 1;
+    }
+    {
+        // The kits mode of the concurrency run: stock for about half the kits.
+        const double stock = procs * perProc / 2;
+        if (!setUp(db, stock))
+            return 3;
+        exportConnection(p);
+        std::vector<std::unique_ptr<QProcess>> ps;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < procs; ++i) {
+            auto pr = std::make_unique<QProcess>();
+            pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            pr->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--worker"), QString::number(i), QString::number(perProc)});
+            ps.push_back(std::move(pr));
+        }
+        Counts sum;
+        for (auto &pr : ps) {
+            pr->waitForFinished(-1);
+            const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+            if (f.size() == 3) {
+                sum.done += f[0].toInt();
+                sum.owedRows += f[1].toInt();
+                sum.errors += f[2].toInt();
+            } else {
+                ++sum.errors;
+            }
+        }
+        const double secs = t.nsecsElapsed() / 1e9;
+        const int mismatches = check(db, stock);
+        print("deliveries_kits_8proc_throughput", sum.done / secs, "kits/s");
+        print("deliveries_kits_8proc_owed_rows", sum.owedRows, "rows");
+        print("deliveries_kits_8proc_errors", sum.errors, "kits");
+        std::printf("deliveries_kits_8proc_mismatches: %d count\n", mismatches);
+        if (mismatches != 0 || sum.errors != 0)
+            rc = 1;
+    }
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return rc;
+}
