@@ -22,6 +22,8 @@
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
+#include "stock/requests/windows/Registration.h"
+#include "stock/transfers/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -59,6 +61,8 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerPurchaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace

@@ -25,6 +25,8 @@ const QStringList kItems{"19999991", "19999992", "19999993", "19999994", "199999
 const QStringList kPlaces{"Bench Compra 1", "Bench Compra 2", "Bench Compra 3"};
 const QString kNota = QStringLiteral("BENCHNF");
 const QString kSupplier = QStringLiteral("00000");
+// The benchmark's own invoices are old, so the window opens on the generator's newest one.
+const QDate kBenchDate(2000, 1, 3);
 
 double median(std::vector<double> v)
 {
@@ -59,8 +61,8 @@ bool seed(QSqlDatabase db)
         if (!exec(db, QStringLiteral("INSERT IGNORE INTO itens (Codigo, Nome, Quantidade) VALUES (:c, :n, 0)"),
                   {{"c", c}, {"n", QStringLiteral("Bench compra %1").arg(c)}}))
             return false;
-    return exec(db, QStringLiteral("INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data) VALUES (:n, :f, CURDATE())"),
-                {{"n", kNota}, {"f", kSupplier}});
+    return exec(db, QStringLiteral("INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data) VALUES (:n, :f, :d)"),
+                {{"n", kNota}, {"f", kSupplier}, {"d", kBenchDate}});
 }
 
 PurchaseLine benchLine(const QString &nota, const QString &codigo, const QString &local, double q)
@@ -69,7 +71,7 @@ PurchaseLine benchLine(const QString &nota, const QString &codigo, const QString
     l.kind = &itemkind::tools();
     l.notaFiscal = nota;
     l.fornecedor = kSupplier;
-    l.data = QDate::currentDate();
+    l.data = kBenchDate;
     l.codigo = codigo;
     l.local = local;
     l.quantidade = q;
@@ -149,8 +151,8 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
     // An invoice of 200 lines: a fixed number of statements.
     {
         const QString nota = QStringLiteral("BENCH200");
-        exec(db, QStringLiteral("INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data) VALUES (:n, :f, CURDATE())"),
-             {{"n", nota}, {"f", kSupplier}});
+        exec(db, QStringLiteral("INSERT IGNORE INTO notascompra (NotaFiscal, Fornecedor, Data) VALUES (:n, :f, :d)"),
+             {{"n", nota}, {"f", kSupplier}, {"d", kBenchDate}});
         if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM aquisicoes WHERE NotaFiscal = :n"), {{"n", nota}}) < 1) {
             PurchaseRecorder rec(db);
             for (int i = 0; i < 200; ++i) {

@@ -10,7 +10,10 @@
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
 #include "terms/core/TermNumbering.h"
+#include "terms/returnterms/core/CumulativeTerm.h"
+#include "terms/returnterms/core/Protocols.h"
 #include "terms/returnterms/core/ReturnTermIssue.h"
+#include "terms/returnterms/core/TermLookup.h"
 #include "terms/returnterms/windows/ReturnTermWindow.h"
 
 #include <QApplication>
@@ -461,6 +464,113 @@ int main(int argc, char **argv)
         std::printf("returnterm_concurrent_repeated_numbers: %d\n", repeated);
         std::printf("returnterm_concurrent_mismatches: %d\n", mismatches);
     }
+    // The look-up by receipt (TForm78): six statements.
+    {
+        QString recibo;
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT Recibo FROM historicoenvios WHERE Recibo IS NOT NULL ORDER BY Contador DESC LIMIT 1"));
+            if (q.next())
+                recibo = q.value(0).toString();
+        }
+        std::vector<double> ms;
+        TermLookup lookup(db);
+        for (int r = 0; r < runs + 1; ++r) {
+            QVector<LookupRow> rows;
+            QElapsedTimer t;
+            t.start();
+            lookup.filtrar2(recibo, &rows);
+            if (r)
+                ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("termlookup_receipt: %.1f ms\n", bench::median(ms));
+    }
+
+    // The protocols' filter on 20,000 entries, one keystroke each.
+    {
+        const int count = smoke ? 200 : 20000;
+        exec(db, QStringLiteral("DELETE FROM protocolo WHERE Protocolo >= 900000"));
+        QStringList values;
+        for (int i = 0; i < count; ++i) {
+            values << QStringLiteral("(%1, %2, 'E', 'E', CURDATE() - INTERVAL %3 DAY, '%4', 'REF%5', 'PORTARIA %6')")
+                          .arg(900000 + i / 50)
+                          .arg(i)
+                          .arg(i % 365)
+                          .arg(QString::number(i % 10000).rightJustified(8, QLatin1Char('0')))
+                          .arg(i % 97)
+                          .arg(i % 13);
+            if (values.size() == 2000) {
+                exec(db, "INSERT INTO protocolo (Protocolo, Termo, Modo, Tipo, DtEmite, Matricula, Referencia, "
+                         "EntreguePara) VALUES " + values.join(','));
+                values.clear();
+            }
+        }
+        if (!values.isEmpty())
+            exec(db, "INSERT INTO protocolo (Protocolo, Termo, Modo, Tipo, DtEmite, Matricula, Referencia, EntreguePara) "
+                     "VALUES " + values.join(','));
+        Protocols protocols(db);
+        std::vector<double> ms;
+        const QString typed = QStringLiteral("portaria 1");
+        for (int r = 0; r < runs + 1; ++r)
+            for (int c = 1; c <= typed.size(); ++c) {
+                ProtocolFilter f;
+                f.entreguePara = typed.left(c);
+                f.semArquiva = true;
+                QElapsedTimer t;
+                t.start();
+                bool ok = false;
+                const QVector<ProtocolEntry> rows = protocols.filtrar(f, &ok);
+                if (r)
+                    ms.push_back(t.nsecsElapsed() / 1e6);
+            }
+        std::printf("protocol_filter: %.1f ms a keystroke\n", bench::median(ms));
+        exec(db, QStringLiteral("DELETE FROM protocolo WHERE Protocolo >= 900000"));
+    }
+
+    // One month's collective EPI term, and a year of it printed.
+    {
+        QDate newest;
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT MAX(Data) FROM historicoenvios WHERE Tipo = 'E'"));
+            if (q.next())
+                newest = q.value(0).toDate();
+        }
+        const QDate to = newest.isValid() ? newest : QDate::currentDate();
+        const QDate from = to.addMonths(-1).addDays(1);
+        CumulativeTerm term(db);
+        std::vector<double> rowsMs;
+        QVector<CumulativeLine> month;
+        for (int r = 0; r < runs + 1; ++r) {
+            QElapsedTimer t;
+            t.start();
+            month = term.coletivo(Kind::Epi, from, to);
+            if (r)
+                rowsMs.push_back(t.elapsed());
+        }
+        std::printf("cumulative_month_rows: %lld\n", (long long)month.size());
+        std::printf("cumulative_month: %.0f ms\n", bench::median(rowsMs));
+        QElapsedTimer t;
+        t.start();
+        int pages = 0;
+        {
+            report::PreparedReport prep(term.relatorio(Kind::Epi, month, QString(), {}, QStringLiteral("Período"), false));
+            report::savePdf(prep, dir.filePath(QStringLiteral("month.pdf")), nullptr, &pages);
+        }
+        std::printf("cumulative_month_pdf_per_page: %.1f ms\n", double(t.elapsed()) / std::max(1, pages));
+        if (!smoke) {
+            const QVector<CumulativeLine> year = term.coletivo(Kind::Epi, to.addYears(-1).addDays(1), to);
+            int yearPages = 0;
+            {
+                report::PreparedReport prep(term.relatorio(Kind::Epi, year, QString(), {}, QStringLiteral("Período"), false));
+                report::savePdf(prep, dir.filePath(QStringLiteral("year.pdf")), nullptr, &yearPages);
+            }
+            std::printf("cumulative_year_rows: %lld\n", (long long)year.size());
+            std::printf("cumulative_year_pages: %d\n", yearPages);
+        }
+        std::printf("cumulative_peak_rss: %.0f MB\n", bench::peakRssMb());
+    }
+
     if (smoke) {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));

@@ -261,14 +261,19 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
         InventoryInputs in;
         in.kind = k;
         std::vector<double> secs;
+        const char *name = k->letter == QLatin1Char('E') ? "epis" : k->letter == QLatin1Char('F') ? "tools" : "misc";
         for (int r = 0; r <= runs; ++r) {
             QElapsedTimer t;
             t.start();
-            inv.build(in);
+            QString error;
+            if (!inv.build(in, &error)) {
+                // A failed build lists nothing: its time and rows are no figures.
+                std::fprintf(stderr, "inventory %s failed: %s\n", name, qPrintable(error));
+                return false;
+            }
             if (r)
                 secs.push_back(t.nsecsElapsed() / 1e9);
         }
-        const char *name = k->letter == QLatin1Char('E') ? "epis" : k->letter == QLatin1Char('F') ? "tools" : "misc";
         std::fprintf(out, "inventory_build_%s: %.3f s\n", name, median(secs));
         std::fprintf(out, "inventory_statements_%s: %d statements\n", name, inv.statementsLastBuild());
         std::fprintf(out, "inventory_rows_%s: %lld rows\n", name, qlonglong(inv.rows().size()));

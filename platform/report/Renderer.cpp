@@ -191,12 +191,33 @@ public:
             band(b);
         if (m_r.closingLine)
             closing();
+        m_segments.push_back(m_page - m_segStart + 1);
         return m_page;
     }
+
+    // Pages of each numbering segment, as the measuring pass found them.
+    const std::vector<int> &segments() const { return m_segments; }
+    void setKnownSegments(std::vector<int> s) { m_known = std::move(s); }
 
 private:
     // ---- helpers
     double mm(double v) const { return v * m_px; }
+
+    // Page numbers within the current numbering segment (the whole report unless a
+    // group restarts them).
+    int localPage() const { return m_page - m_segStart + 1; }
+    int localCount() const
+    {
+        const size_t seg = m_segments.size();
+        if (seg < m_known.size())
+            return std::max(m_known[seg], localPage());
+        return std::max(m_pageCount - m_segStart + 1, localPage());
+    }
+    void closeSegment(int newStart)
+    {
+        m_segments.push_back(newStart - m_segStart);
+        m_segStart = newStart;
+    }
 
     const QFont &font(const Style &st)
     {
@@ -306,8 +327,7 @@ private:
             const double x0 = m_pageW - m_boxW;
             const double widths[3] = {mm(26), mm(16), mm(20)};
             const QString captions[3] = {QStringLiteral("CÓDIGO"), QStringLiteral("REVISÃO"), QStringLiteral("FL")};
-            const QString values[3] = {h.code, h.revision,
-                                       QStringLiteral("%1/%2").arg(m_page).arg(std::max(m_pageCount, m_page))};
+            const QString values[3] = {h.code, h.revision, QStringLiteral("%1/%2").arg(localPage()).arg(localCount())};
             QPen pen(Qt::black);
             pen.setWidthF(mm(0.25));
             double x = x0;
@@ -331,6 +351,10 @@ private:
         if (m_page > 0 && m_p)
             m_device->newPage();
         ++m_page;
+        if (m_segmentPending) {
+            closeSegment(m_page);
+            m_segmentPending = false;
+        }
         drawHeader();
         m_y = m_headerH;
         m_top = m_y;
@@ -628,6 +652,9 @@ private:
             const Group &grp = s.groups[g];
             const QString footer = grp.footer ? grp.footer(Record(&last, &index)) : QString();
             totalsBand(s, grp.totals, groupAcc[g], footer);
+            if (grp.footerBands)
+                for (const Band &b : grp.footerBands(Record(&last, &index)))
+                    band(b);
         };
 
         auto reader = m_prep.reader(si);
@@ -655,8 +682,16 @@ private:
                 for (size_t g = change; g < G; ++g) {
                     keys[g] = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
                     groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
-                    if (s.groups[g].newPage && !first && m_y > m_pageTop + 0.01)
-                        startPage();
+                    if (s.groups[g].newPage && !first) {
+                        if (s.groups[g].restartPageNumbers) {
+                            if (m_y > m_pageTop + 0.01)
+                                m_segmentPending = true;
+                            else
+                                closeSegment(m_page);
+                        }
+                        if (m_y > m_pageTop + 0.01)
+                            startPage();
+                    }
                     if (s.groups[g].header) {
                         const QString t = s.groups[g].header(rec);
                         ensure(lh + mm(0.5) + h);
@@ -664,6 +699,9 @@ private:
                              s.groups[g].headerStyle);
                         m_y += lh + mm(0.5);
                     }
+                    if (s.groups[g].headerBands)
+                        for (const Band &b : s.groups[g].headerBands(rec))
+                            band(b);
                 }
             }
             first = false;
@@ -715,6 +753,9 @@ private:
     double m_barcodeW = 0, m_titleWidth = 0, m_captionH = 0;
     double m_y = 0, m_top = 0, m_pageTop = 0;
     int m_page = 0;
+    int m_segStart = 1;             // first page of the current numbering segment
+    bool m_segmentPending = false;  // the next page starts a segment
+    std::vector<int> m_segments, m_known;
     int m_inSection = -1;
     QHash<QString, QFont> m_fonts;
     Style m_titleStyle;
@@ -736,9 +777,11 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
 {
     if (!keepLayout)
         applyLayout(device);
+    std::vector<int> segments;
     {
         Pass measure(m_report, device, nullptr, 0);
         m_pages = measure.run();
+        segments = measure.segments();
     }
     QPainter painter;
     if (!painter.begin(device)) {
@@ -748,6 +791,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     Pass draw(m_report, device, &painter, m_pages);
+    draw.setKnownSegments(std::move(segments));
     draw.run();
     return painter.end();
 }

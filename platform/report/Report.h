@@ -104,6 +104,8 @@ struct Total {
     Style style = Style::bolded();
 };
 
+struct Band;
+
 struct Group {
     ValueFn key;                                   // a change of key starts a group
     std::function<QString(const Record &)> header; // heading text; empty function: none
@@ -112,6 +114,13 @@ struct Group {
     // Text at the left of the group's totals line, from its last record ("Total de EPI").
     std::function<QString(const Record &)> footer;
     bool newPage = false;                          // each group starts a page
+    // With newPage: the page numbers ("FL" n/m) count the group's own pages, while
+    // running numbers of the rows go on (one employee's term within a collective one).
+    bool restartPageNumbers = false;
+    // Bands printed after the header line when a group starts, and after its totals
+    // when it ends, from its first and its last record (blocks of a document per group).
+    std::function<std::vector<Band>(const Record &)> headerBands;
+    std::function<std::vector<Band>(const Record &)> footerBands;
 };
 
 // A free band: fixed height, drawn by the caller (signature lines, photo blocks).

@@ -12,6 +12,8 @@
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
+#include "stock/requests/windows/Registration.h"
+#include "stock/transfers/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -132,6 +134,10 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { badges::registerBadgeWindows(r); }},
         {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
+        {u"stock/requests/windows/Registration.h"_s, u"registerRequestWindows(registry"_s,
+         [](WindowRegistry &r) { registerRequestWindows(r); }},
+        {u"stock/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
+         [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
     };
     return list;
 }
@@ -148,6 +154,8 @@ const QSet<QString> kShownDirectly = {
     u"TForm49"_s,  // item picker, opened by its callers
     u"TForm74"_s,  // registered-employees picker, opened by its callers
     u"TForm91"_s,  // observations of the maintenance notes, opened by TForm90
+    u"TForm80"_s,  // request line editor, opened by TForm79 on its request
+    u"TForm112"_s, // transfer line editor, opened by TForm111 on its transfer
     u"TFrmDescKit"_s, // kit contents, opened by the kits window
     u"TfrmAtualizando"_s,
 };

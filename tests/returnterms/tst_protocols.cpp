@@ -244,6 +244,7 @@ void TestProtocols::windowFlows()
         QCOMPARE(w.lista()->rowCount(), 2);
         // The batch panel: the second entry filed.
         w.alterarEmLote();
+        QVERIFY(!w.painelEntrada()->isVisible());
         QCOMPARE(w.lote()->count(), 2);
         w.lote()->item(1)->setCheckState(Qt::Checked);
         w.loteCampo(6)->setText("16/12/2026");
@@ -259,6 +260,8 @@ void TestProtocols::windowFlows()
         QCOMPARE(w.botaoImporta()->text(), QString("Dozireve (2)"));
         w.importa();
         QCOMPARE(w.lista()->rowCount(), 3);
+        if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty())
+            w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm134.png");
         w.imprimirProtocolo();
         QCOMPARE(m_previews, 1);
         if (test::havePdfTools()) {

@@ -116,6 +116,8 @@ void TestTermGrouping::windowRefusesAndGroups()
     QCOMPARE(w.tabs()->tabText(0), QString("Ferramentas (2)"));
     QCOMPARE(w.tabs()->tabText(1), QString("EPIs"));
     QCOMPARE(w.antigo()->count(), 2);
+    if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty())
+        w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm72.png");
     // Nothing chosen: nothing happens.
     w.agrupar();
     QVERIFY(prompt.messages.isEmpty());

@@ -108,6 +108,8 @@ void TestTermLookup::lookupWindowOpensTheReprintOfItsRow()
     // Opening searches term 1.
     QCOMPARE(w.numero()->text(), QString("1"));
     QCOMPARE(w.rows().at(3).matricula, QString("00000002"));
+    if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty())
+        w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm78.png");
     w.reimprime(3);
     w.reimprime(1); // an empty row does nothing
     w.reimprime(0);

@@ -103,11 +103,13 @@ report::Report Forwarding::relatorio(const QVector<ForwardLine> &lines) const
     r.name = QStringLiteral("Relato");
     r.marginsMm = QMarginsF(20, 6.35, 6.35, 6.35);
     r.header.title = QStringLiteral("ENCAMINHAMENTO DE FERRAMENTAS / EPI´S");
-    // The fixed text on every page, in two lines so it fits beside the code box.
-    r.header.lines << QStringLiteral("Encaminhamos, para efeito de entrega aos empregados, conforme Termos de "
-                                     "Responsabilidade anexos,")
-                   << QStringLiteral("as ferramentas e EPI/EPC - Equipamentos de Proteção Individual e Coletivos, "
-                                     "listados a seguir:");
+    // The fixed text under the header, wrapped to the page.
+    report::Band intro;
+    intro.html = QStringLiteral("<p>Encaminhamos, para efeito de entrega aos empregados, conforme Termos de "
+                                "Responsabilidade anexos, as ferramentas e EPI/EPC - Equipamentos de Proteção "
+                                "Individual e Coletivos, listados a seguir:</p>");
+    intro.textStyle = report::Style{8.5};
+    r.titleBands.push_back(intro);
     QVector<report::Values> rows;
     int n = 0;
     for (const ForwardLine &l : lines)

@@ -120,6 +120,7 @@ QVector<ProtocolEntry> Protocols::monta(int protocolo, bool *ok)
 {
     QVector<ProtocolEntry> out;
     db::Query q(m_db);
+    q.setForwardOnly(true);
     const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE p.Protocolo = :p ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo"),
                            {{QStringLiteral("p"), protocolo}});
     if (ok)
@@ -340,6 +341,7 @@ QVector<ProtocolEntry> Protocols::filtrar(const ProtocolFilter &f, bool *ok, QSt
         b.insert(QStringLiteral("p"), n);
     }
     db::Query q(m_db);
+    q.setForwardOnly(true); // a keystroke may bring thousands of rows: read them once
     const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))
                                + QStringLiteral(" ORDER BY p.Protocolo, p.Termo"),
                            b);
@@ -386,18 +388,19 @@ report::Report Protocols::relato(int protocolo, const QVector<ProtocolEntry> &en
     r.header.title = QStringLiteral("PROTOCOLO DE ENCAMINHAMENTO DE TERMOS");
     r.header.caption = QStringLiteral("Nº ") + QString::number(protocolo);
     report::Section &s = r.addSection(entryRows(entries));
-    s.field(QStringLiteral("TERMO"), QStringLiteral("Termo"), 0, 16, report::Align::Right)
-        .field(QStringLiteral("M"), QStringLiteral("Modo"), 18, 5)
-        .field(QStringLiteral("T"), QStringLiteral("Tipo"), 23, 5)
-        .field(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 28, 18)
-        .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 46, 56)
-        .field(QStringLiteral("DT EMISSÃO"), QStringLiteral("DtEmite"), 102, 18)
-        .field(QStringLiteral("REFERÊNCIA"), QStringLiteral("Referencia"), 120, 20)
-        .field(QStringLiteral("DT ENTREGUE"), QStringLiteral("DtEntrega"), 140, 19)
-        .field(QStringLiteral("ENTREGUE PARA ..."), QStringLiteral("EntreguePara"), 159, 42)
-        .field(QStringLiteral("DT ASSINATURA"), QStringLiteral("DtAssina"), 201, 21)
-        .field(QStringLiteral("DT DEVOLUÇÃO"), QStringLiteral("DtDevolve"), 222, 21)
-        .field(QStringLiteral("DT ARQVTO"), QStringLiteral("DtArquiva"), 243, 20);
+    s.headingStyle = report::Style::bolded(6.5);
+    s.field(QStringLiteral("TERMO"), QStringLiteral("Termo"), 0, 13, report::Align::Right)
+        .field(QStringLiteral("M"), QStringLiteral("Modo"), 15, 5)
+        .field(QStringLiteral("T"), QStringLiteral("Tipo"), 20, 5)
+        .field(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 26, 18)
+        .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 45, 54)
+        .field(QStringLiteral("DT EMISSÃO"), QStringLiteral("DtEmite"), 100, 20)
+        .field(QStringLiteral("REFERÊNCIA"), QStringLiteral("Referencia"), 121, 22)
+        .field(QStringLiteral("DT ENTREGUE"), QStringLiteral("DtEntrega"), 144, 21)
+        .field(QStringLiteral("ENTREGUE PARA ..."), QStringLiteral("EntreguePara"), 166, 40)
+        .field(QStringLiteral("DT ASSINATURA"), QStringLiteral("DtAssina"), 207, 24)
+        .field(QStringLiteral("DT DEVOLUÇÃO"), QStringLiteral("DtDevolve"), 232, 24)
+        .field(QStringLiteral("DT ARQVTO"), QStringLiteral("DtArquiva"), 257, 22);
     report::Band sig;
     sig.heightMm = 30;
     sig.paint = [](const report::BandContext &c) {
@@ -426,6 +429,7 @@ report::Report Protocols::filtrados(const QVector<ProtocolEntry> &entries)
     r.orientation = QPageLayout::Landscape;
     r.header.title = QStringLiteral("SITUAÇÃO DOS PROTOCOLOS");
     report::Section &s = r.addSection(entryRows(entries));
+    s.headingStyle = report::Style::bolded(6.5);
     s.field(QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo"), 0, 18, report::Align::Right)
         .field(QStringLiteral("TERMO"), QStringLiteral("Termo"), 19, 14, report::Align::Right)
         .field(QStringLiteral("M"), QStringLiteral("Modo"), 35, 5)

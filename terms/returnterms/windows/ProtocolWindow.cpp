@@ -500,6 +500,9 @@ void ProtocolWindow::protocolar()
     ProtocolEntry e;
     if (m_protocols.entrada(m_protocolo, termoDigitado(), QString(modoLetra()), QString(tipoLetra()), &e)) {
         loadEntry(e);
+        // One panel at a time: the grid keeps its room.
+        m_batchPanel->hide();
+        m_importPanel->hide();
         m_entryPanel->show();
     }
     monta();
@@ -544,6 +547,8 @@ void ProtocolWindow::alterarEmLote()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    m_entryPanel->hide();
+    m_importPanel->hide();
     m_batchPanel->show();
 }
 
@@ -565,6 +570,8 @@ void ProtocolWindow::abreImportacao()
     m_importButton->setText(QStringLiteral("Dozireve"));
     m_importButton->setEnabled(false);
     m_periodOpen = false;
+    m_entryPanel->hide();
+    m_batchPanel->hide();
     m_importPanel->show();
 }
 

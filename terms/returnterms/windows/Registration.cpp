@@ -1,6 +1,7 @@
 #include "terms/returnterms/windows/Registration.h"
 
 #include "shell/windows/WindowRegistry.h"
+#include "terms/returnterms/windows/CumulativeTermWindow.h"
 #include "terms/returnterms/windows/ForwardingWindow.h"
 #include "terms/returnterms/windows/ProtocolWindow.h"
 #include "terms/returnterms/windows/ReturnReprintWindow.h"
@@ -30,6 +31,9 @@ void registerReturnTermWindows(WindowRegistry &registry, std::function<QSqlDatab
                  [connection](QWidget *p) { return new terms::ForwardingWindow(connection(), p); });
     registry.add(QStringLiteral("TForm134"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::ProtocolWindow(connection(), p); });
+    for (terms::Kind k : {terms::Kind::Epi, terms::Kind::Tools, terms::Kind::Misc})
+        registry.add(terms::cumulativeKind(k).window, WindowMode::Modal,
+                     [connection, k](QWidget *p) { return new terms::CumulativeTermWindow(connection(), k, p); });
     registry.add(QStringLiteral("TForm58"), WindowMode::Embedded,
                  [connection](QWidget *p) { return new terms::TermTextsWindow(connection(), p); });
 }
