@@ -1,5 +1,7 @@
 #include "registries/badges/BadgeRegistryWindow.h"
 
+#include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
@@ -263,6 +265,10 @@ BadgeRegistryWindow::BadgeRegistryWindow(QSqlDatabase db, QWidget *parent)
         if (!gravar())
             return;
         session().FormChamador = 95;
+        // The camera window stores into the data module's current badge row.
+        if (dm::DataModule3 *m = dm::DataModule3::current())
+            if (dm::Dataset *ds = m->dataset(QStringLiteral("TblCracha")); ds && ds->isOpen())
+                ds->locate({QStringLiteral("Numero")}, {m_badge.numero});
         openWindow(QStringLiteral("TForm117"));
         Badge again;
         if (m_registry.load(m_badge.numero, &again))
