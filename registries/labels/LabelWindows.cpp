@@ -249,6 +249,25 @@ Geometry GeometryPanel::geometryValues() const
     return g;
 }
 
+bool GeometryPanel::load(QSqlDatabase db)
+{
+    Geometry g;
+    QString error;
+    if (!readGeometry(db, &g, &error)) {
+        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
+        return false;
+    }
+    setGeometryValues(g);
+    return true;
+}
+
+void GeometryPanel::save(QSqlDatabase db)
+{
+    QString error;
+    if (!labels::saveGeometry(db, geometryValues(), &error))
+        tav::errorWithDetail(QStringLiteral("A configuração das etiquetas não foi gravada."), error);
+}
+
 // ---------------------------------------------------------------- BarcodeLabelsWindow
 
 BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
@@ -543,30 +562,20 @@ void BarcodeLabelsWindow::clearAll()
 
 void BarcodeLabelsWindow::openConfiguration()
 {
-    Geometry g;
-    QString error;
-    if (!readGeometry(m_db, &g, &error)) {
-        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
-        return;
-    }
-    m_config->setGeometryValues(g);
-    m_config->show();
+    if (m_config->load(m_db))
+        m_config->show();
 }
 
 void BarcodeLabelsWindow::closeConfiguration()
 {
-    QString error;
-    if (!labels::saveGeometry(m_db, m_config->geometryValues(), &error))
-        tav::errorWithDetail(QStringLiteral("A configuração das etiquetas não foi gravada."), error);
+    m_config->save(m_db);
     m_config->hide();
 }
 
 void BarcodeLabelsWindow::standard()
 {
     m_config->setGeometryValues(standardForLabels());
-    QString error;
-    if (!labels::saveGeometry(m_db, m_config->geometryValues(), &error))
-        tav::errorWithDetail(QStringLiteral("A configuração das etiquetas não foi gravada."), error);
+    m_config->save(m_db);
 }
 
 void BarcodeLabelsWindow::print()
@@ -871,30 +880,20 @@ void AssetTagsWindow::clearList()
 
 void AssetTagsWindow::openConfiguration()
 {
-    Geometry g;
-    QString error;
-    if (!readGeometry(m_db, &g, &error)) {
-        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
-        return;
-    }
-    m_config->setGeometryValues(g);
-    m_config->show();
+    if (m_config->load(m_db))
+        m_config->show();
 }
 
 void AssetTagsWindow::closeConfiguration()
 {
-    QString error;
-    if (!labels::saveGeometry(m_db, m_config->geometryValues(), &error))
-        tav::errorWithDetail(QStringLiteral("A configuração das etiquetas não foi gravada."), error);
+    m_config->save(m_db);
     m_config->hide();
 }
 
 void AssetTagsWindow::standard()
 {
     m_config->setGeometryValues(standardForTags());
-    QString error;
-    if (!labels::saveGeometry(m_db, m_config->geometryValues(), &error))
-        tav::errorWithDetail(QStringLiteral("A configuração das etiquetas não foi gravada."), error);
+    m_config->save(m_db);
 }
 
 void AssetTagsWindow::print()

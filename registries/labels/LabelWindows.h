@@ -39,6 +39,10 @@ public:
     explicit GeometryPanel(bool tabSkipsDerived, QWidget *parent = nullptr);
     void setGeometryValues(const Geometry &g);
     Geometry geometryValues() const;
+    // The stored geometry into the edits; false (and a message) when it cannot be read.
+    bool load(QSqlDatabase db);
+    // The edits into the parameter row's geometry columns; a failure is shown.
+    void save(QSqlDatabase db);
     QPushButton *standardButton() const { return m_padrao; }
     QPushButton *closeButton() const { return m_fecha; }
     QDoubleSpinBox *heightField() const { return m_height; }

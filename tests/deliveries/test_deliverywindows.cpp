@@ -138,14 +138,14 @@ private slots:
         test::ScriptedPrompt prompt;
         QVERIFY(tdb->exec("INSERT INTO dideduzov (Numero, Data, Matricula, Codigo, Quantidade, Tipo) VALUES "
                           "(90, '2026-03-02', '00000001', '00000020', 2, 'E')"));
-        for (const DeliveryWindowSpec &spec : {epiWindowSpec(), toolWindowSpec(), miscWindowSpec()}) {
-            EmployeeDeliveryWindow w(tdb->db(), spec);
+        for (const DeliveryWindowSpec &desc : {epiWindowSpec(), toolWindowSpec(), miscWindowSpec()}) {
+            EmployeeDeliveryWindow w(tdb->db(), desc);
             w.resize(1100, 720);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.novaMatricula();
             type(child<QLineEdit>(w, "MaskEdit1"), "1");
-            if (spec.numero == 64)
+            if (desc.numero == 64)
                 type(child<QLineEdit>(w, "Edit2"), "20"); // 2 released: the red text shows
             QCoreApplication::processEvents();
             auto *scroll = qobject_cast<QScrollArea *>(w.findChild<QTabWidget *>()->widget(0));
@@ -153,10 +153,10 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
                      qPrintable(QStringLiteral("window %1: content %2 px in %3 px")
-                                    .arg(spec.numero)
+                                    .arg(desc.numero)
                                     .arg(scroll->widget()->minimumSizeHint().width())
                                     .arg(scroll->viewport()->width())));
-            grab(w, QStringLiteral("entry_%1").arg(spec.numero));
+            grab(w, QStringLiteral("entry_%1").arg(desc.numero));
         }
         QVERIFY(tdb->exec("DELETE FROM dideduzov WHERE Numero = 90"));
     }

@@ -1,5 +1,7 @@
 #include "stock/purchases/core/PurchaseInvoice.h"
 
+#include "shell/helpers/FileOpener.h"
+
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
@@ -165,7 +167,7 @@ QString documentToOpen(const QString &folder, const QString &stored, QString *wh
     const QFileInfo fi(QDir(folder).filePath(name));
     if (!fi.exists() && !fi.isSymLink()) {
         if (why)
-            *why = QStringLiteral("O arquivo especificado não foi encontrado.");
+            *why = execFileMessage(ExecFileResult::FileNotFound);
         return {};
     }
     if (fi.isSymLink() || !fi.isFile() || fi.isExecutable()) {
