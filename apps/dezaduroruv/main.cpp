@@ -19,6 +19,7 @@
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
+#include "deliveries/releases/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
@@ -50,6 +51,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBatchDeliveryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerReleaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -25,6 +25,7 @@
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
+#include "deliveries/releases/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -119,6 +120,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"deliveries/batch/Registration.h"_s, u"deliveries::registerBatchDeliveryWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerBatchDeliveryWindows(r); }},
+        {u"deliveries/releases/windows/Registration.h"_s, u"deliveries::registerReleaseWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerReleaseWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
