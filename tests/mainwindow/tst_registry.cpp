@@ -7,6 +7,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "returns/consumables/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
@@ -144,6 +145,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerRequestWindows(r); }},
         {u"stock/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
+        {u"returns/consumables/Registration.h"_s, u"registerConsumableWindows(registry"_s,
+         [](WindowRegistry &r) { registerConsumableWindows(r); }},
     };
     return list;
 }
