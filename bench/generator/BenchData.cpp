@@ -4,6 +4,7 @@
 // as literal multi-row INSERTs (escaped) inside transactions: bound parameters
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
+#include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
 
 #include "data/Db.h"
@@ -240,6 +241,7 @@ public:
         deliverySide();
         maintenanceBacklog();
         tav::bench::generateReleases(m_db, m_today);
+        tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a
