@@ -6,6 +6,7 @@
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
+#include "bench/generator/GenReturnTerms.h"
 
 #include "data/Db.h"
 
@@ -242,6 +243,7 @@ public:
         maintenanceBacklog();
         tav::bench::generateReleases(m_db, m_today);
         tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
+        tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a
