@@ -4,6 +4,7 @@
 // as literal multi-row INSERTs (escaped) inside transactions: bound parameters
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
+#include "bench/generator/GenMiscWriteoffs.h"
 
 #include "data/Db.h"
 
@@ -927,6 +928,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         if (error) *error = QString::fromStdString(e.what());
         return false;
     }
+    if (!generateMiscWriteoffs(db, o, error)) return false;
     return true;
 }
 
