@@ -340,8 +340,9 @@ bool ReturnRecorder::destinationIn(QSqlDatabase dbc, const ItemKind &kind, const
                                     "(:c, :m, :q, :t, :n, :mo, :u, :l, :d, :h, :db, :def, :un, :p)"),
                      {{"c", row.codigo}, {"m", row.matricula}, {"q", q}, {"t", tipo}, {"n", row.termo},
                       {"mo", motivo}, {"u", usuario}, {"l", d.local}, {"d", orNull(when.data)},
-                      {"h", orNull(when.hora)}, {"db", today()}, {"def", d.defeito},
-                      {"un", kind.letter == QLatin1Char('I') ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.setor)},
+                      {"h", orNull(when.hora)}, {"db", d.dataBaixa.isValid() ? d.dataBaixa : today()}, {"def", d.defeito},
+                      // Unidade holds 20 characters, a sector up to 50.
+                      {"un", kind.letter == QLatin1Char('I') ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.setor.left(20))},
                       {"p", row.patrimonio}});
     } else {
         ok = ins.run(QStringLiteral("INSERT INTO consumidos (Codigo, Matricula, Quantidade, Tipo, numerotermo, PResponsa, "

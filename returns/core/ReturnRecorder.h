@@ -82,6 +82,7 @@ struct Destination {
     QString local;   // the stock location; the Local written on a write-off row
     QString defeito; // irrecoverable: the defect text
     double valor = 0; // consumed: the unit value
+    QDate dataBaixa;  // irrecoverable: DataBaixa; invalid: today
 };
 
 // A return with its own date and time, as every write-off row carries it.
