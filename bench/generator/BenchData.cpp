@@ -7,6 +7,7 @@
 #include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
 #include "bench/generator/GenReturnTerms.h"
+#include "bench/generator/GenMiscWriteoffs.h"
 
 #include "data/Db.h"
 
@@ -933,6 +934,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         if (error) *error = QString::fromStdString(e.what());
         return false;
     }
+    if (!generateMiscWriteoffs(db, o, error)) return false;
     return true;
 }
 
