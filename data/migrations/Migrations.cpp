@@ -146,6 +146,11 @@ QVector<Statement> build()
         // The maintenance history: old rows found by their empty event or date, and its
         // two orders read from an index, so the window's first page comes at once.
         {"19/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`), ADD INDEX IF NOT EXISTS `ix_datasaida` (`DataSaida`), ADD INDEX IF NOT EXISTS `ix_firma_ordem` (`Firma`, `DataEntrada`, `Motivo` DESC, `Contador`), ADD INDEX IF NOT EXISTS `ix_codigo_ordem` (`Codigo`, `DataEntrada`, `Motivo` DESC, `Contador`)"},
+        // The consumable write-off lists (every employee by employee, code and date; one
+        // employee by code and date) read from an index, so a page stops after its rows.
+        {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `Contador`)"},
     };
     QVector<Statement> out;
     int n = 0;
