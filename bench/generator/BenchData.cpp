@@ -5,6 +5,8 @@
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenReleases.h"
+#include "bench/generator/GenReturnTerms.h"
+#include "bench/generator/GenMiscWriteoffs.h"
 
 #include "data/Db.h"
 
@@ -240,6 +242,7 @@ public:
         deliverySide();
         maintenanceBacklog();
         tav::bench::generateReleases(m_db, m_today);
+        tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a
@@ -929,6 +932,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         if (error) *error = QString::fromStdString(e.what());
         return false;
     }
+    if (!generateMiscWriteoffs(db, o, error)) return false;
     return true;
 }
 

@@ -127,6 +127,7 @@ ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *par
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("DBText1"));
     empRow->addWidget(m_nome, 1);
+    empRow->addStretch(1); // keeps the field in place while no name shows
     fields->addLayout(empRow);
     auto *itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
