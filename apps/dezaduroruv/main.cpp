@@ -14,6 +14,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "returns/exchange/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
@@ -52,6 +53,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::deliveries::registerBatchDeliveryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
