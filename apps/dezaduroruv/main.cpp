@@ -15,11 +15,13 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "returns/exchange/Registration.h"
+#include "returns/consumables/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
+#include "deliveries/releases/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "stock/purchases/windows/Registration.h"
@@ -51,9 +53,11 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::deliveries::registerBatchDeliveryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::deliveries::registerReleaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -4,6 +4,7 @@
 // as literal multi-row INSERTs (escaped) inside transactions: bound parameters
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
+#include "bench/generator/GenReleases.h"
 
 #include "data/Db.h"
 
@@ -238,6 +239,7 @@ public:
         termRegisters();
         deliverySide();
         maintenanceBacklog();
+        tav::bench::generateReleases(m_db, m_today);
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a

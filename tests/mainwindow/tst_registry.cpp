@@ -8,6 +8,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "returns/exchange/Registration.h"
+#include "returns/consumables/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
@@ -26,6 +27,7 @@
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
+#include "deliveries/releases/windows/Registration.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -122,6 +124,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { deliveries::registerBarcodeWindows(r); }},
         {u"deliveries/batch/Registration.h"_s, u"deliveries::registerBatchDeliveryWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerBatchDeliveryWindows(r); }},
+        {u"deliveries/releases/windows/Registration.h"_s, u"deliveries::registerReleaseWindows(registry"_s,
+         [](WindowRegistry &r) { deliveries::registerReleaseWindows(r); }},
         {u"stock/locations/Registration.h"_s, u"registerTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerTransferWindows(r); }},
         {u"registries/windows/Registration.h"_s, u"registries::registerWindows(registry"_s,
@@ -144,6 +148,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerRequestWindows(r); }},
         {u"stock/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
+        {u"returns/consumables/Registration.h"_s, u"registerConsumableWindows(registry"_s,
+         [](WindowRegistry &r) { registerConsumableWindows(r); }},
     };
     return list;
 }

@@ -1,0 +1,105 @@
+// Benchmark of the consumable write-off window's lists on the benchmark database
+// (bench/bench_server.sh load): the three lists of every employee as the window
+// opens them (first page through the grid's paged model, and the count for the
+// tab), with the statements each page sends. Prints one "name: value unit" line
+// per figure. With --smoke it runs once on a tiny database of the test server.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "deliveries/windows/PagedQueryModel.h"
+#include "returns/consumables/ConsumableWriteOff.h"
+#include "returns/core/HoldingsQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <vector>
+
+using namespace tav;
+using namespace tav::returns;
+
+namespace {
+
+const ItemKind *const kKinds[3] = {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()};
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+struct Opened {
+    qint64 rows = 0, total = 0;
+};
+
+// The window's step: each list's first page and its count.
+Opened open(QSqlDatabase db, const QString &matricula, deliveries::PagedQueryModel *models[3])
+{
+    Opened o;
+    ConsumableLists lists(db);
+    for (int i = 0; i < 3; ++i) {
+        const ListStatement s = ConsumableLists::lista(*kKinds[i], matricula);
+        models[i]->setQuery(deliveries::BuiltQuery{s.sql, s.binds});
+        o.rows += models[i]->rowCount();
+        o.total += lists.conta(*kKinds[i], matricula).value_or(0);
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const int runs = smoke ? 1 : 5;
+    db::Params p;
+    QString socket, err;
+    const QString smokeName = QStringLiteral("bench_consumables_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
+    if (!ready) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+        return 1;
+    }
+    bool ok = true;
+    {
+        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+            return 1;
+        }
+        deliveries::PagedQueryModel m0(db), m1(db), m2(db);
+        deliveries::PagedQueryModel *models[3] = {&m0, &m1, &m2};
+        Opened o = open(db, kTodos, models); // warm-up
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            o = open(db, kTodos, models);
+            times.push_back(ms(t));
+        }
+        // What one list sends for its first page and for the next one.
+        db::resetStatementCount(db);
+        const ListStatement s = ConsumableLists::lista(itemkind::epis(), kTodos);
+        m0.setQuery(deliveries::BuiltQuery{s.sql, s.binds});
+        ConsumableLists(db).conta(itemkind::epis(), kTodos);
+        const qint64 firstPage = db::statementCount(db);
+        db::resetStatementCount(db);
+        std::vector<double> next;
+        if (m0.canFetchMore()) {
+            QElapsedTimer t;
+            t.start();
+            m0.fetchMore();
+            next.push_back(ms(t));
+        }
+        const qint64 nextPage = db::statementCount(db);
+        std::printf("writeoff_open: %.1f ms\n", bench::median(times));
+        std::printf("writeoff_open_rows: %lld rows\n", o.rows);
+        std::printf("writeoff_open_total: %lld rows\n", o.total);
+        std::printf("writeoff_statements_first_page: %lld statements\n", firstPage);
+        std::printf("writeoff_statements_next_page: %lld statements\n", nextPage);
+        if (!next.empty())
+            std::printf("writeoff_next_page: %.1f ms\n", bench::median(next));
+        ok = firstPage <= 2 && nextPage <= 2 && (smoke || o.rows > 0);
+    }
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return ok ? 0 : 1;
+}
