@@ -254,9 +254,13 @@ int main(int argc, char **argv)
         print("deliveries_kit20_carregakit_ms", median(load), "ms");
         print("deliveries_kit20_entregar_ms", median(deliver), "ms");
 
-        // The limits-exceeded report per kind.
+        // The limits-exceeded report per kind, with a limit of 1 a month on every item
+        // (inside a transaction rolled back afterwards, so the catalogues stay as loaded).
         LimitsExceeded limits(db);
         const QDate from = limits.primeiraData();
+        db.transaction();
+        for (const char *c : {"itens", "epi", "insumos"})
+            exec(db, QStringLiteral("UPDATE %1 SET Limite = 1, Periodo = 'Mensal'").arg(QLatin1String(c)));
         for (const ItemKind *k : itemkind::all()) {
             std::vector<double> times, raw;
             for (int i = 0; i < (smoke ? 1 : 5); ++i) {
@@ -275,7 +279,10 @@ int main(int argc, char **argv)
             print(name.constData(), median(times), "ms");
             const QByteArray rawName = QStringLiteral("deliveries_limits_statement_%1_ms").arg(k->letter.toLower()).toLatin1();
             print(rawName.constData(), median(raw), "ms");
+            const QByteArray rowsName = QStringLiteral("deliveries_limits_rows_%1").arg(k->letter.toLower()).toLatin1();
+            print(rowsName.constData(), limits.consulta(*k, from, false).size(), "rows");
         }
+        db.rollback();
 
         // Moving 2,000 owed rows (stock for all), then opening the mover.
         const int owedRows = smoke ? 20 : 2000;

@@ -5,6 +5,7 @@
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenReleases.h"
+#include "bench/generator/GenReturnTerms.h"
 
 #include "data/Db.h"
 
@@ -240,6 +241,7 @@ public:
         deliverySide();
         maintenanceBacklog();
         tav::bench::generateReleases(m_db, m_today);
+        tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a

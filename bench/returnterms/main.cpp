@@ -14,9 +14,13 @@
 #include "terms/returnterms/core/Protocols.h"
 #include "terms/returnterms/core/ReturnTermIssue.h"
 #include "terms/returnterms/core/TermLookup.h"
+#include "terms/returnterms/windows/ProtocolWindow.h"
 #include "terms/returnterms/windows/ReturnTermWindow.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -486,31 +490,30 @@ int main(int argc, char **argv)
         std::printf("termlookup_receipt: %.1f ms\n", bench::median(ms));
     }
 
-    // The protocols' filter on 20,000 entries, one keystroke each.
+    // The protocols' filter over the generated protocols (20,000 entries at full size),
+    // one keystroke each in the window: the count and the grid's first page.
     {
-        const int count = smoke ? 200 : 20000;
-        exec(db, QStringLiteral("DELETE FROM protocolo WHERE Protocolo >= 900000"));
-        QStringList values;
-        for (int i = 0; i < count; ++i) {
-            values << QStringLiteral("(%1, %2, 'E', 'E', CURDATE() - INTERVAL %3 DAY, '%4', 'REF%5', 'PORTARIA %6')")
-                          .arg(900000 + i / 50)
-                          .arg(i)
-                          .arg(i % 365)
-                          .arg(QString::number(i % 10000).rightJustified(8, QLatin1Char('0')))
-                          .arg(i % 97)
-                          .arg(i % 13);
-            if (values.size() == 2000) {
-                exec(db, "INSERT INTO protocolo (Protocolo, Termo, Modo, Tipo, DtEmite, Matricula, Referencia, "
-                         "EntreguePara) VALUES " + values.join(','));
-                values.clear();
-            }
-        }
-        if (!values.isEmpty())
-            exec(db, "INSERT INTO protocolo (Protocolo, Termo, Modo, Tipo, DtEmite, Matricula, Referencia, EntreguePara) "
-                     "VALUES " + values.join(','));
-        Protocols protocols(db);
-        std::vector<double> ms;
+        std::printf("protocol_entries: %lld\n", scalar(db, QStringLiteral("SELECT COUNT(*) FROM protocolo")));
+        ProtocolWindow w(db);
+        w.show();
+        QApplication::processEvents();
+        w.semData(3)->setChecked(true);
+        std::vector<double> ms, full;
         const QString typed = QStringLiteral("portaria 1");
+        for (int r = 0; r < runs + 1; ++r)
+            for (int c = 1; c <= typed.size(); ++c) {
+                QElapsedTimer t;
+                t.start();
+                w.filtro(3)->setText(typed.left(c));
+                QApplication::processEvents();
+                if (r)
+                    ms.push_back(t.nsecsElapsed() / 1e6);
+            }
+        std::printf("protocol_filter: %.1f ms a keystroke\n", bench::median(ms));
+        std::printf("protocol_filter_rows: %d\n", w.totalFiltrados());
+        std::printf("protocol_filter_rows_read: %d\n", w.filtrados()->rowCount());
+        // The whole filtered list read at once, as printing it does.
+        Protocols protocols(db);
         for (int r = 0; r < runs + 1; ++r)
             for (int c = 1; c <= typed.size(); ++c) {
                 ProtocolFilter f;
@@ -519,12 +522,11 @@ int main(int argc, char **argv)
                 QElapsedTimer t;
                 t.start();
                 bool ok = false;
-                const QVector<ProtocolEntry> rows = protocols.filtrar(f, &ok);
+                protocols.filtrar(f, &ok);
                 if (r)
-                    ms.push_back(t.nsecsElapsed() / 1e6);
+                    full.push_back(t.nsecsElapsed() / 1e6);
             }
-        std::printf("protocol_filter: %.1f ms a keystroke\n", bench::median(ms));
-        exec(db, QStringLiteral("DELETE FROM protocolo WHERE Protocolo >= 900000"));
+        std::printf("protocol_filter_whole_list: %.1f ms a keystroke\n", bench::median(full));
     }
 
     // One month's collective EPI term, and a year of it printed.

@@ -146,6 +146,12 @@ QVector<Statement> build()
         // The maintenance history: old rows found by their empty event or date, and its
         // two orders read from an index, so the window's first page comes at once.
         {"19/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`), ADD INDEX IF NOT EXISTS `ix_datasaida` (`DataSaida`), ADD INDEX IF NOT EXISTS `ix_firma_ordem` (`Firma`, `DataEntrada`, `Motivo` DESC, `Contador`), ADD INDEX IF NOT EXISTS `ix_codigo_ordem` (`Codigo`, `DataEntrada`, `Motivo` DESC, `Contador`)"},
+        // The limits report: each employee's deliveries of an item summed in index order,
+        // and the pending rows of a pair read from the index alone.
+        {"19/12/2026", "ALTER TABLE `historicoenvios` ADD INDEX IF NOT EXISTS `ix_limites` (`Tipo`, `Codigo`, `Matricula`, `Data`, `Quantidade`)"},
+        {"19/12/2026", "ALTER TABLE `ferramentas` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `Data`, `Quantidade`)"},
+        {"19/12/2026", "ALTER TABLE `aenviarepi` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `DataCriacao`, `Quantidade`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -108,13 +108,15 @@ ALTER TABLE `ferramentas`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Codigo`, `Data`, `Hora`, `Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `Data`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `Data`, `Quantidade`);
 
 ALTER TABLE `aenviarepi`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Codigo`, `DataCriacao`, `Hora`, `Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_situacao` (`Codigo`, `Patrimonio`, `DataCriacao`, `Hora`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `DataCriacao`, `Quantidade`);
 
 ALTER TABLE `balcaoitens`
   ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`),
@@ -129,7 +131,8 @@ ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`);
 
 ALTER TABLE `envioferramenta`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Data`, `Hora`, `Codigo`, `Patrimonio`),
@@ -156,7 +159,8 @@ ALTER TABLE `historicoenvios`
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
-  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`, `Tipo`);
+  ADD INDEX IF NOT EXISTS `ix_recibo` (`Recibo`, `Tipo`),
+  ADD INDEX IF NOT EXISTS `ix_limites` (`Tipo`, `Codigo`, `Matricula`, `Data`, `Quantidade`);
 
 ALTER TABLE `registrosdevresp`
   ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`);

@@ -184,5 +184,9 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (102, '19/12/2026', NOW()),
   (103, '19/12/2026', NOW()),
   (104, '19/12/2026', NOW()),
-  (105, '19/12/2026', NOW())
+  (105, '19/12/2026', NOW()),
+  (106, '19/12/2026', NOW()),
+  (107, '19/12/2026', NOW()),
+  (108, '19/12/2026', NOW()),
+  (109, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -20,23 +20,34 @@ QString roundEven(const QString &col)
 
 double arredondaPar(double v) { return std::nearbyint(v); }
 
-QString LimitsExceeded::sql(const ItemKind &kind)
+QString LimitsExceeded::sql(const ItemKind &kind, bool incluirIguais)
 {
     const ItemKindDelivery &d = itemkind::delivery(kind);
-    const QString items = QStringLiteral("SELECT Codigo FROM %1 WHERE Limite > 0 AND COALESCE(Periodo, '') <> 'Sem limite'")
-                              .arg(t(kind.catalogue));
     const QString pendingTermTest = d.pendingHasTerm ? QStringLiteral(" AND p.NumeroTermo IS NULL") : QString();
+    const QString limit = QStringLiteral("(SELECT %1 FROM %2 l WHERE l.Codigo = %3 AND l.Limite > 0 AND "
+                                         "COALESCE(l.Periodo, '') <> 'Sem limite')")
+                              .arg(roundEven(QStringLiteral("l.Limite")), t(kind.catalogue));
+    const QString over = QStringLiteral("%1 %2 ").arg(roundEven(QStringLiteral("total")),
+                                                      incluirIguais ? QStringLiteral(">=") : QStringLiteral(">"));
+    const QString pendingRows = QStringLiteral("FROM %1 p WHERE p.%2 >= :vdata%3").arg(t(d.pendingTable), t(d.pendingDate), pendingTermTest);
+    // Each employee's history of an item summed in the order of the (Tipo, Codigo,
+    // Matricula) index, its pending rows (few) added from a grouped derived table and
+    // the limit compared per group, so only the pairs over the limit go on to the
+    // joins; then the pairs with pending rows and no history in the period.
     return QStringLiteral(
-               "SELECT x.Codigo, x.Matricula, e.Nome, c.Nome, c.Limite, c.Periodo, SUM(x.q) FROM ("
-               "SELECT h.Codigo, h.Matricula, h.Quantidade AS q FROM historicoenvios h "
-               "WHERE h.Tipo = :vTipo AND h.Data >= :vdata AND h.Codigo IN (%1) "
+               "SELECT a.Codigo, a.Matricula, e.Nome, c.Nome, c.Limite, c.Periodo, a.total FROM ("
+               "SELECT h.Codigo, h.Matricula, SUM(h.Quantidade) + COALESCE(MAX(pp.q), 0) AS total FROM historicoenvios h "
+               "LEFT JOIN (SELECT p.Codigo, p.Matricula, SUM(%1) AS q %2 GROUP BY p.Codigo, p.Matricula) pp "
+               "ON pp.Codigo = h.Codigo AND pp.Matricula <=> h.Matricula "
+               "WHERE h.Tipo = :vTipo AND h.Data >= :vdata GROUP BY h.Codigo, h.Matricula HAVING %3%4 "
                "UNION ALL "
-               "SELECT p.Codigo, p.Matricula, %2 AS q FROM %3 p "
-               "WHERE p.%4 >= :vdata%5 AND p.Codigo IN (%1)"
-               ") x JOIN %6 c ON c.Codigo = x.Codigo LEFT JOIN empregados e ON e.Matricula = x.Matricula "
-               "GROUP BY x.Codigo, x.Matricula ORDER BY x.Codigo, x.Matricula")
-        .arg(items, roundEven(QStringLiteral("p.Quantidade")), t(d.pendingTable), t(d.pendingDate), pendingTermTest,
-             t(kind.catalogue));
+               "SELECT p.Codigo, p.Matricula, SUM(%1) AS total %2 AND NOT EXISTS (SELECT 1 FROM historicoenvios h "
+               "WHERE h.Tipo = :vTipo AND h.Codigo = p.Codigo AND h.Matricula <=> p.Matricula AND h.Data >= :vdata) "
+               "GROUP BY p.Codigo, p.Matricula HAVING %3%5"
+               ") a JOIN %6 c ON c.Codigo = a.Codigo LEFT JOIN empregados e ON e.Matricula = a.Matricula "
+               "ORDER BY a.Codigo, a.Matricula")
+        .arg(roundEven(QStringLiteral("p.Quantidade")), pendingRows, over, limit.arg(QStringLiteral("h.Codigo")),
+             limit.arg(QStringLiteral("p.Codigo")), t(kind.catalogue));
 }
 
 QDate LimitsExceeded::primeiraData() const
@@ -51,7 +62,7 @@ QVector<LimitRow> LimitsExceeded::consulta(const ItemKind &kind, const QDate &de
 {
     QVector<LimitRow> out;
     db::Query q(m_db);
-    const bool ran = q.run(sql(kind), {{"vTipo", QString(kind.letter)}, {"vdata", desde}});
+    const bool ran = q.run(sql(kind, incluirIguais), {{"vTipo", QString(kind.letter)}, {"vdata", desde}});
     if (ok)
         *ok = ran;
     while (ran && q.next()) {

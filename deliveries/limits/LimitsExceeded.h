@@ -29,8 +29,8 @@ public:
     // The rows whose deliveries, rounded, exceed the limit (or equal it with
     // incluirIguais), by code then employee number. *ok false on a database error.
     QVector<LimitRow> consulta(const ItemKind &kind, const QDate &desde, bool incluirIguais, bool *ok = nullptr) const;
-    // The statement of consulta (before the comparison with the limit).
-    static QString sql(const ItemKind &kind);
+    // The statement of consulta: the pairs over the limit (or at it with incluirIguais).
+    static QString sql(const ItemKind &kind, bool incluirIguais = false);
 
     // "Tot dias: " and the whole days between today and the date.
     static QString totDias(const QDate &desde, const QDate &hoje);

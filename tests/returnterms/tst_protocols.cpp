@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QTabWidget>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,6 +36,7 @@ private slots:
     void filters_data();
     void filters();
     void windowFlows();
+    void filteredGridReadsPages();
 
 private:
     test::TestDatabase *m_db = nullptr;
@@ -260,6 +262,15 @@ void TestProtocols::windowFlows()
         QCOMPARE(w.botaoImporta()->text(), QString("Dozireve (2)"));
         w.importa();
         QCOMPARE(w.lista()->rowCount(), 3);
+        // A second press without "Verificar" meets the closed result: refused, nothing written.
+        QVERIFY(w.botaoImporta()->isEnabled());
+        QVERIFY(m_db->exec("DELETE FROM protocolo WHERE Protocolo = 1 AND Modo = 'E' AND Tipo = 'E' AND Termo <> 10"));
+        w.importa();
+        QCOMPARE(prompt.lastMessage(), QString("Não é possível executar esta operação com o conjunto de dados fechado."));
+        QCOMPARE(m_db->count("protocolo"), 2);
+        w.verificaImportacao();
+        w.importa();
+        QCOMPARE(m_db->count("protocolo"), 3);
         if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty())
             w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm134.png");
         w.imprimirProtocolo();
@@ -303,6 +314,56 @@ void TestProtocols::windowFlows()
     QVERIFY(QTest::qWaitForWindowExposed(&w2));
     QCOMPARE(w2.protocolo(), 7);
     QCOMPARE(w2.lista()->rowCount(), 1);
+}
+
+// The registered page reads the rows the grid shows: the first page, the count of all,
+// further pages on scroll, in the printed list's order; the filters as before.
+void TestProtocols::filteredGridReadsPages()
+{
+    QStringList values;
+    for (int i = 0; i < 250; ++i)
+        values << QStringLiteral("(%1, %2, '%3', 'E', '00000001', %4)")
+                      .arg(1 + i / 7)
+                      .arg(250 - i)
+                      .arg(i % 2 ? "E" : "D")
+                      .arg(i % 5 == 0 ? "'Porta_ria 5%'" : "'Portaria'");
+    QVERIFY(m_db->exec("INSERT INTO protocolo (Protocolo, Termo, Modo, Tipo, Matricula, EntreguePara) VALUES " + values.join(',')));
+    ProtocolWindow w(m_db->db());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAbstractItemModel *m = w.filtrados();
+    QCOMPARE(w.totalFiltrados(), 250);
+    QCOMPARE(m->rowCount(), 100);
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QCOMPARE(m->rowCount(), 250);
+    bool ok = false;
+    const QVector<ProtocolEntry> all = Protocols(m_db->db()).filtrar(ProtocolFilter(), &ok);
+    QVERIFY(ok);
+    QCOMPARE(all.size(), 250);
+    for (int r = 0; r < 250; ++r) {
+        QCOMPARE(m->index(r, 0).data().toInt(), all[r].protocolo);
+        QCOMPARE(m->index(r, 1).data().toInt(), all[r].termo);
+        QCOMPARE(m->index(r, 5).data().toString(), all[r].modo);
+    }
+    QCOMPARE(m->index(0, 4).data().toString(), QString("ANA SOUZA"));
+    // "_" and "%" typed are looked for as themselves.
+    w.filtro(3)->setText("a_ria 5%");
+    QCOMPARE(w.totalFiltrados(), 50);
+    QCOMPARE(m->rowCount(), 50);
+    QVERIFY(!m->canFetchMore({}));
+    if (!qEnvironmentVariable("TERMS_SHOT_DIR").isEmpty()) {
+        w.findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        w.grab().save(qEnvironmentVariable("TERMS_SHOT_DIR") + "/TForm134_filtrados.png");
+    }
+    w.filtro(3)->setText("Todos");
+    w.filtro(0)->setText("1x");
+    QCOMPARE(w.totalFiltrados(), 0);
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(m->columnCount(), 13);
+    w.filtro(0)->setText("2");
+    QCOMPARE(w.totalFiltrados(), 7);
+    QCOMPARE(m->rowCount(), 7);
 }
 
 QTEST_MAIN(TestProtocols)

@@ -302,49 +302,66 @@ bool Protocols::excluiProtocolo(int protocolo, QString *error)
     return true;
 }
 
-QVector<ProtocolEntry> Protocols::filtrar(const ProtocolFilter &f, bool *ok, QString *error)
+namespace {
+
+// The filtered list's condition; false and *error for a "Protocolo" box that is
+// neither "Todos" nor a whole number.
+bool filterWhere(const ProtocolFilter &f, QString *where, QVariantMap *b, QString *error)
 {
-    QVector<ProtocolEntry> out;
-    QStringList where{QStringLiteral("p.Termo IS NOT NULL")};
-    QVariantMap b;
+    QStringList w{QStringLiteral("p.Termo IS NOT NULL")};
     if (!isAll(f.matricula, QStringLiteral("TODAS"))) {
-        where << QStringLiteral("p.Matricula LIKE :mat");
-        b.insert(QStringLiteral("mat"), likeContains(f.matricula.trimmed()));
+        w << QStringLiteral("p.Matricula LIKE :mat");
+        b->insert(QStringLiteral("mat"), likeContains(f.matricula.trimmed()));
     }
     if (!isAll(f.referencia, QStringLiteral("TODAS"))) {
-        where << QStringLiteral("UPPER(p.Referencia) LIKE :ref");
-        b.insert(QStringLiteral("ref"), likeContains(f.referencia.trimmed().toUpper()));
+        w << QStringLiteral("UPPER(p.Referencia) LIKE :ref");
+        b->insert(QStringLiteral("ref"), likeContains(f.referencia.trimmed().toUpper()));
     }
     if (!isAll(f.entreguePara, QStringLiteral("TODOS"))) {
-        where << QStringLiteral("UPPER(p.EntreguePara) LIKE :ent");
-        b.insert(QStringLiteral("ent"), likeContains(f.entreguePara.trimmed().toUpper()));
+        w << QStringLiteral("UPPER(p.EntreguePara) LIKE :ent");
+        b->insert(QStringLiteral("ent"), likeContains(f.entreguePara.trimmed().toUpper()));
     }
     if (f.semEntrega)
-        where << QStringLiteral("p.DtEntrega IS NULL");
+        w << QStringLiteral("p.DtEntrega IS NULL");
     if (f.semAssina)
-        where << QStringLiteral("p.DtAssina IS NULL");
+        w << QStringLiteral("p.DtAssina IS NULL");
     if (f.semDevolve)
-        where << QStringLiteral("p.DtDevolve IS NULL");
+        w << QStringLiteral("p.DtDevolve IS NULL");
     if (f.semArquiva)
-        where << QStringLiteral("p.DtArquiva IS NULL");
+        w << QStringLiteral("p.DtArquiva IS NULL");
     if (!isAll(f.protocolo, QStringLiteral("TODOS"))) {
         bool isInt = false;
         const int n = f.protocolo.trimmed().toInt(&isInt);
         if (!isInt) {
-            if (ok)
-                *ok = false;
             if (error)
                 *error = QStringLiteral("'%1' não é um número inteiro válido").arg(f.protocolo);
-            return out;
+            return false;
         }
-        where << QStringLiteral("p.Protocolo = :p");
-        b.insert(QStringLiteral("p"), n);
+        w << QStringLiteral("p.Protocolo = :p");
+        b->insert(QStringLiteral("p"), n);
+    }
+    *where = w.join(QStringLiteral(" AND "));
+    return true;
+}
+
+// The entry key completes the order, so a page read by OFFSET never repeats or skips a row.
+const QString kFilterOrder = QStringLiteral(" ORDER BY p.Protocolo, p.Termo, p.Modo, p.Tipo");
+
+} // namespace
+
+QVector<ProtocolEntry> Protocols::filtrar(const ProtocolFilter &f, bool *ok, QString *error)
+{
+    QVector<ProtocolEntry> out;
+    QString where;
+    QVariantMap b;
+    if (!filterWhere(f, &where, &b, error)) {
+        if (ok)
+            *ok = false;
+        return out;
     }
     db::Query q(m_db);
-    q.setForwardOnly(true); // a keystroke may bring thousands of rows: read them once
-    const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))
-                               + QStringLiteral(" ORDER BY p.Protocolo, p.Termo"),
-                           b);
+    q.setForwardOnly(true); // the printed list: read once
+    const bool ran = q.run(kEntrySelect + QStringLiteral("WHERE ") + where + kFilterOrder, b);
     if (ok)
         *ok = ran;
     if (!ran && error)
@@ -352,6 +369,32 @@ QVector<ProtocolEntry> Protocols::filtrar(const ProtocolFilter &f, bool *ok, QSt
     while (ran && q.next())
         out.push_back(entryFrom(q));
     return out;
+}
+
+bool Protocols::filtroGrade(const ProtocolFilter &f, FilterStatement *out, QString *error)
+{
+    QString where;
+    out->binds.clear();
+    const bool valid = filterWhere(f, &where, &out->binds, error);
+    if (!valid) {
+        out->binds.clear();
+        where = QStringLiteral("FALSE"); // the grid keeps its columns and shows nothing
+    }
+    out->sql = QStringLiteral("SELECT p.Protocolo, p.Termo, p.Referencia, p.Matricula, e.Nome, p.Modo, p.Tipo, p.DtEmite, "
+                              "p.DtEntrega, p.DtAssina, p.DtDevolve, p.DtArquiva, p.EntreguePara FROM protocolo p "
+                              "LEFT JOIN empregados e ON e.Matricula = p.Matricula WHERE ")
+               + where + kFilterOrder;
+    out->countSql = QStringLiteral("SELECT COUNT(*) FROM protocolo p WHERE ") + where;
+    return valid;
+}
+
+int Protocols::contaFiltrados(const FilterStatement &s, bool *ok)
+{
+    db::Query q(m_db);
+    const bool ran = q.run(s.countSql, s.binds) && q.next();
+    if (ok)
+        *ok = ran;
+    return ran ? q.value(0).toInt() : 0;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 
 namespace tav::terms {
@@ -40,6 +41,13 @@ struct ProtocolFilter {
     bool semEntrega = false, semAssina = false, semDevolve = false, semArquiva = false;
 };
 
+// The filtered grid's statement, ordered, read a page at a time by the window (its
+// columns in the grid's order), and the count of its rows.
+struct FilterStatement {
+    QString sql, countSql;
+    QVariantMap binds;
+};
+
 class Protocols {
 public:
     explicit Protocols(QSqlDatabase db) : m_db(db) {}
@@ -65,6 +73,10 @@ public:
 
     // false and *error ("'x' não é um número inteiro válido") for a bad "Protocolo" box.
     QVector<ProtocolEntry> filtrar(const ProtocolFilter &f, bool *ok = nullptr, QString *error = nullptr);
+    // The same rows as a statement for a paged grid; false and *error for a bad
+    // "Protocolo" box (the statement then reads no rows).
+    static bool filtroGrade(const ProtocolFilter &f, FilterStatement *out, QString *error = nullptr);
+    int contaFiltrados(const FilterStatement &s, bool *ok = nullptr);
 
     static report::Report relato(int protocolo, const QVector<ProtocolEntry> &entries);
     static report::Report filtrados(const QVector<ProtocolEntry> &entries);

@@ -2,6 +2,7 @@
 #include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/view/GridLook.h"
+#include "deliveries/windows/PagedQueryModel.h"
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
@@ -48,7 +49,7 @@ QList<QStandardItem *> entryRow(const ProtocolEntry &e, bool filtered)
     return row;
 }
 
-QTableView *makeGrid(QWidget *parent, QStandardItemModel *m, const QString &name)
+QTableView *makeGrid(QWidget *parent, QAbstractItemModel *m, const QString &name)
 {
     auto *v = new QTableView(parent);
     v->setObjectName(name);
@@ -327,11 +328,16 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     heads2[9] = QStringLiteral("Dt Assinado");
     heads2[10] = QStringLiteral("Dt Devolvido");
     heads2[11] = QStringLiteral("Dt Arquivado");
-    m_filtered = new QStandardItemModel(this);
-    m_filtered->setHorizontalHeaderLabels(heads2);
+    // Read a page at a time: a keystroke reads the rows the grid shows and their count.
+    m_filtered = new deliveries::PagedQueryModel(db, 100, this);
+    for (int i = 0; i < heads2.size(); ++i)
+        m_filtered->setHeaderData(i, Qt::Horizontal, heads2.at(i));
     m_filteredView = makeGrid(page2, m_filtered, QStringLiteral("DBGrid2"));
     p2->addWidget(m_filteredView, 1);
     auto *b2 = new QHBoxLayout;
+    m_filteredCount = new QLabel(page2);
+    m_filteredCount->setObjectName(QStringLiteral("LabelFiltrados"));
+    b2->addWidget(m_filteredCount);
     b2->addStretch(1);
     auto *imp2 = new QPushButton(QStringLiteral("Imprimir"), page2);
     imp2->setObjectName(QStringLiteral("sButton11"));
@@ -353,6 +359,8 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 }
 
 QLineEdit *ProtocolWindow::entradaCampo(const QString &name) const { return m_entryFields.value(name); }
+
+QAbstractItemModel *ProtocolWindow::filtrados() const { return m_filtered; }
 
 void ProtocolWindow::showEvent(QShowEvent *e)
 {
@@ -593,8 +601,10 @@ void ProtocolWindow::verificaImportacao()
 
 void ProtocolWindow::importa()
 {
+    // The period's result is closed by an import: a second press without "Verificar"
+    // meets the closed result, is refused and writes nothing.
     if (!m_periodOpen) {
-        tav::warn(QStringLiteral("Clique em Verificar antes de protocolar os termos do período."));
+        tav::warn(QStringLiteral("Não é possível executar esta operação com o conjunto de dados fechado."));
         return;
     }
     QString error;
@@ -602,7 +612,6 @@ void ProtocolWindow::importa()
         tav::warn(error);
     m_periodOpen = false;
     m_period.clear();
-    m_importButton->setEnabled(false);
     monta();
 }
 
@@ -630,7 +639,7 @@ void ProtocolWindow::excluiProtocolo()
     monta();
 }
 
-void ProtocolWindow::filtrar()
+ProtocolFilter ProtocolWindow::filtro() const
 {
     ProtocolFilter f;
     f.protocolo = m_filters[0]->text();
@@ -641,35 +650,28 @@ void ProtocolWindow::filtrar()
     f.semAssina = m_noDate[1]->isChecked();
     f.semDevolve = m_noDate[2]->isChecked();
     f.semArquiva = m_noDate[3]->isChecked();
-    bool ok = false;
+    return f;
+}
+
+void ProtocolWindow::filtrar()
+{
+    FilterStatement st;
     QString error;
-    const QVector<ProtocolEntry> rows = m_protocols.filtrar(f, &ok, &error);
-    m_filtered->removeRows(0, m_filtered->rowCount());
     // A bad protocol number leaves the list empty until the box holds a valid one.
-    if (!ok) {
-        m_filtered->setProperty("erro", error);
-        return;
-    }
-    m_filtered->setProperty("erro", QString());
-    for (const ProtocolEntry &e : rows)
-        m_filtered->appendRow(entryRow(e, true));
+    const bool valid = Protocols::filtroGrade(filtro(), &st, &error);
+    m_filtered->setProperty("erro", valid ? QString() : error);
+    bool counted = false;
+    m_total = valid ? m_protocols.contaFiltrados(st, &counted) : 0;
+    m_filtered->setQuery({st.sql, st.binds});
+    m_filteredCount->setText(valid && counted ? QStringLiteral("%1 registro(s)").arg(m_total) : QString());
     grid::refit(m_filteredView);
 }
 
 void ProtocolWindow::imprimirFiltrados()
 {
-    ProtocolFilter f;
-    f.protocolo = m_filters[0]->text();
-    f.matricula = m_filters[1]->text();
-    f.referencia = m_filters[2]->text();
-    f.entreguePara = m_filters[3]->text();
-    f.semEntrega = m_noDate[0]->isChecked();
-    f.semAssina = m_noDate[1]->isChecked();
-    f.semDevolve = m_noDate[2]->isChecked();
-    f.semArquiva = m_noDate[3]->isChecked();
     bool ok = false;
     QString error;
-    const QVector<ProtocolEntry> rows = m_protocols.filtrar(f, &ok, &error);
+    const QVector<ProtocolEntry> rows = m_protocols.filtrar(filtro(), &ok, &error);
     if (!ok) {
         tav::warn(error);
         return;

@@ -17,6 +17,11 @@ class QRadioButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
+class QAbstractItemModel;
+
+namespace tav::deliveries {
+class PagedQueryModel;
+}
 
 namespace tav::terms {
 
@@ -49,7 +54,9 @@ public:
     QRadioButton *modo(int i) const { return m_modo[i]; }
     QRadioButton *tipo(int i) const { return m_tipo[i]; }
     QStandardItemModel *lista() const { return m_list; }
-    QStandardItemModel *filtrados() const { return m_filtered; }
+    // The filtered grid (its first pages) and the count of every row the filters pass.
+    QAbstractItemModel *filtrados() const;
+    int totalFiltrados() const { return m_total; }
     QListWidget *lote() const { return m_batchList; }
     QLineEdit *loteCampo(int i) const { return m_batch[i]; }
     QLineEdit *filtro(int i) const { return m_filters[i]; }
@@ -70,6 +77,7 @@ private:
     QChar tipoLetra() const;
     int termoDigitado() const;
     void loadEntry(const ProtocolEntry &e);
+    ProtocolFilter filtro() const;
 
     QSqlDatabase m_db;
     Protocols m_protocols;
@@ -87,7 +95,10 @@ private:
     QLineEdit *m_numero = nullptr, *m_termo = nullptr;
     QRadioButton *m_modo[2] = {}, *m_tipo[3] = {};
     QLabel *m_foundData = nullptr, *m_foundMatricula = nullptr, *m_foundNome = nullptr;
-    QStandardItemModel *m_list = nullptr, *m_filtered = nullptr;
+    QStandardItemModel *m_list = nullptr;
+    deliveries::PagedQueryModel *m_filtered = nullptr;
+    QLabel *m_filteredCount = nullptr;
+    int m_total = 0;
     QTableView *m_listView = nullptr, *m_filteredView = nullptr;
     QGroupBox *m_entryPanel = nullptr, *m_batchPanel = nullptr, *m_importPanel = nullptr;
     QLabel *m_entryHead = nullptr;
