@@ -16,6 +16,7 @@
 #include "returns/windows/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
+#include "returns/miscwriteoffs/Registration.h"
 #include "stock/locations/Registration.h"
 #include "deliveries/windows/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
@@ -58,6 +59,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerMiscWriteOffWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -9,6 +9,7 @@
 #include "returns/windows/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
+#include "returns/miscwriteoffs/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
@@ -114,6 +115,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerReturnWindows(r); }},
         {u"returns/exchange/Registration.h"_s, u"registerExchangeWindows(registry"_s,
          [](WindowRegistry &r) { registerExchangeWindows(r); }},
+        {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,
+         [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
