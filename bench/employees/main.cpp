@@ -2,7 +2,8 @@
 // record) beside the same on a tiny database, moving to another employee with every
 // tab read (the statements per move, the busiest employee's move), the signature
 // check among every employee, the busiest employee's number change, and the peak
-// memory of scrolling the whole list. --smoke runs once on a tiny database.
+// memory of scrolling the whole list; the busiest employee's record ("Ficha": its
+// rows and statements, its PDF). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchData.h"
 #include "data/Db.h"
@@ -10,6 +11,8 @@
 #include "data/module/DataModule3.h"
 #include "data/module/Dataset.h"
 #include "data/session/Session.h"
+#include "platform/report/Renderer.h"
+#include "registries/employees/EmployeeFichaReport.h"
 #include "registries/employees/EmployeeRecords.h"
 #include "registries/employees/EmployeeRegistry.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <cstdio>
 #include <vector>
@@ -235,6 +239,52 @@ int main(int argc, char **argv)
         std::printf("signature_check_employees: %s employees\n",
                     qPrintable(scalar(db, QStringLiteral("SELECT COUNT(*) FROM empregados"))));
         std::printf("signature_check_median: %.1f ms\n", bench::median(v));
+    }
+
+    // The busiest employee's record: the rows of "Histórico de entregas" and of the
+    // clearance (custody, vouchers, held count) with values and the term, then the
+    // history's PDF.
+    {
+        QTemporaryDir tmp;
+        struct Case {
+            const char *name;
+            employees::FichaOptions::Mostrar mostrar;
+        };
+        for (const Case &c : {Case{"ficha_history", employees::FichaOptions::Mostrar::Historico},
+                              Case{"ficha_clearance", employees::FichaOptions::Mostrar::NadaConsta}}) {
+            employees::FichaOptions o;
+            o.mostrar = c.mostrar;
+            o.incluirValor = true;
+            o.incluirTermo = true;
+            std::vector<double> rowsMs, pdfMs;
+            qint64 statements = 0;
+            int rows = 0, pages = 0;
+            for (int i = 0; i < runs; ++i) {
+                employees::FichaInput in;
+                db::resetStatementCount(db);
+                QElapsedTimer t;
+                t.start();
+                if (!employees::montaFicha(db, busy, o, false, &in, &err)) {
+                    std::fprintf(stderr, "ficha: %s\n", qPrintable(err));
+                    return 4;
+                }
+                rowsMs.push_back(ms(t));
+                statements = db::statementCount(db);
+                rows = int(in.lista.itens.size());
+                t.restart();
+                report::PreparedReport prepared(employees::fichaCompleta(db, in));
+                if (!report::savePdf(prepared, tmp.filePath(QStringLiteral("ficha.pdf")), &err, &pages)) {
+                    std::fprintf(stderr, "ficha pdf: %s\n", qPrintable(err));
+                    return 4;
+                }
+                pdfMs.push_back(ms(t));
+            }
+            std::printf("%s_rows: %d rows\n", c.name, rows);
+            std::printf("%s_rows_median: %.1f ms\n", c.name, bench::median(rowsMs));
+            std::printf("%s_statements: %lld statements\n", c.name, statements);
+            std::printf("%s_pdf_median: %.1f ms\n", c.name, bench::median(pdfMs));
+            std::printf("%s_pdf_pages: %d pages\n", c.name, pages);
+        }
     }
 
     // The busiest employee's number change, there and back.

@@ -28,6 +28,10 @@ struct HeldRow {
     QString unidade;
     QDate dtDevolver;
     double ultimoValor = 0;
+    QString ca;          // envioepi.CA; empty for the other kinds
+    bool unitFound = false; // a numbered unit of Codigo and Patrimonio exists
+    QString descricao;   // that unit's Descricao
+    bool consumivel = false; // the catalogue's Consumivel is "S"
 };
 
 // One row of historicoenvios with the name and unit of the row's kind's catalogue.
@@ -45,6 +49,11 @@ struct HistoryRow {
     int vidaUtil = 0;
     QString motivo;
     QString unidade;
+    QString ca;
+    bool unitFound = false;
+    QString descricao;
+    bool consumivel = false;
+    double ultimoValor = 0; // see held()
 };
 
 // One item of the employee's kit: the kit quantity and what he holds of it.
@@ -64,7 +73,7 @@ public:
     // withValues: ultimoValor by the catalogue rule (UnitBase, else the last purchase
     // price; one more statement); otherwise it holds UnitBase alone.
     QList<HeldRow> held(const ItemKind &kind, const QString &matricula, bool *ok = nullptr, bool withValues = false);
-    QList<HistoryRow> history(const QString &matricula, bool *ok = nullptr);
+    QList<HistoryRow> history(const QString &matricula, bool *ok = nullptr, bool withValues = false);
     // The kit lines of the kind (summed per code, quantity and group flag), with his
     // custody of each code. An empty kit name gives no rows.
     QList<KitRow> kit(const ItemKind &kind, const QString &kitName, const QString &matricula, bool *ok = nullptr);

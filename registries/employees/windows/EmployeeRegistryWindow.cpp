@@ -640,8 +640,12 @@ void EmployeeRegistryWindow::buildBar()
     auto *bh = new QHBoxLayout(bio);
     bh->setContentsMargins(4, 0, 4, 0);
     auto *autoriza = add(QStringLiteral("Autorização"), QStringLiteral("BtnAutorizacao"), [this] {
-        session().MatriculaAtual = currentNumber();
+        // Saved first: the panel reads him from the table and may give him a company.
+        const QString number = currentNumber();
+        postPending(false);
+        session().MatriculaAtual = number;
         openWindow(QStringLiteral("TForm2000.Autorizacao"));
+        moveToNumber(number);
     }, bio, bh);
     autoriza->setProperty("registry", QStringLiteral("TForm2000.Autorizacao"));
     m_lockedButtons << autoriza;
