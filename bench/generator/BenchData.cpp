@@ -6,6 +6,7 @@
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenReleases.h"
 #include "bench/generator/GenReturnTerms.h"
+#include "bench/generator/GenMiscWriteoffs.h"
 
 #include "data/Db.h"
 
@@ -931,6 +932,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         if (error) *error = QString::fromStdString(e.what());
         return false;
     }
+    if (!generateMiscWriteoffs(db, o, error)) return false;
     return true;
 }
 
