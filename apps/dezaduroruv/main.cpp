@@ -15,6 +15,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "returns/vouchers/Registration.h"
+#include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
 #include "stock/locations/Registration.h"
@@ -58,6 +59,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerVoucherWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerMiscWriteOffWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -8,6 +8,7 @@
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
 #include "returns/vouchers/Registration.h"
+#include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
 #include "registries/organisation/windows/Registration.h"
@@ -115,6 +116,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerReturnWindows(r); }},
         {u"returns/vouchers/Registration.h"_s, u"registerVoucherWindows(registry"_s,
          [](WindowRegistry &r) { registerVoucherWindows(r); }},
+        {u"returns/exchange/Registration.h"_s, u"registerExchangeWindows(registry"_s,
+         [](WindowRegistry &r) { registerExchangeWindows(r); }},
         {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
