@@ -117,13 +117,13 @@ report::Report relacao(VoucherBook &book, const Filtro &f, Lista lista, QString 
         .field(QStringLiteral("DT VENCTO"), QStringLiteral("DtVencto"), 25, 18, Align::Left, Format::Date)
         .field(QStringLiteral("CÓDIGO"), QStringLiteral("Item"), 45, 16)
         .field(QStringLiteral("NOME DO ITEM"), QStringLiteral("NomeItem"), 62, comImpressao ? 49 : 67)
-        .field(QStringLiteral("TIPO"), QStringLiteral("Tipo"), comImpressao ? 112 : 130, 8)
-        .field(QStringLiteral("Nº"), QStringLiteral("NumeroDevol"), comImpressao ? 120 : 138, 12, Align::Right,
+        .field(QStringLiteral("TIPO"), QStringLiteral("Tipo"), comImpressao ? 111 : 130, 8)
+        .field(QStringLiteral("Nº"), QStringLiteral("NumeroDevol"), comImpressao ? 119 : 138, 11, Align::Right,
                Format::Integer);
     if (comImpressao)
-        s.field(QStringLiteral("DT IMPRESSÃO"), QStringLiteral("dataimpresso"), 134, 18, Align::Left, Format::Date);
-    s.field(QStringLiteral("QTDADE"), QStringLiteral("Vale"), 152, 16, Align::Right, Format::Decimal2)
-        .field(QStringLiteral("VALOR"), QStringLiteral("ValorVale"), 170, 26, Align::Right, Format::Money);
+        s.field(QStringLiteral("DT IMPRESSÃO"), QStringLiteral("dataimpresso"), 131, 25, Align::Left, Format::Date);
+    s.field(QStringLiteral("QTDADE"), QStringLiteral("Vale"), 157, 13, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("VALOR"), QStringLiteral("ValorVale"), 172, 24, Align::Right, Format::Money);
     const QString cpfCaption = lista == Lista::Impressos ? QStringLiteral("CPF nº:") : QStringLiteral("CPF nº");
     Group g;
     g.key = [](const Record &rec) { return rec.value(QStringLiteral("Matricula")); };

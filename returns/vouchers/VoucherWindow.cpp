@@ -173,6 +173,7 @@ VoucherWindow::VoucherWindow(QSqlDatabase db, QWidget *parent)
     tpl->addLayout(tph);
     m_termo = new QPlainTextEdit(m_termoPainel);
     m_termo->setObjectName(QStringLiteral("DBMemo1"));
+    m_termo->setMaximumHeight(m_termo->fontMetrics().lineSpacing() * 7 + 12);
     tpl->addWidget(m_termo);
     m_termoPainel->hide();
     main->addWidget(m_termoPainel);

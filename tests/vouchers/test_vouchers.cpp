@@ -415,6 +415,9 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Vl por extenso: um real")));
         QVERIFY(text.contains(QStringLiteral("Total do período 1,335.56")));
         QVERIFY(text.contains(QStringLiteral("DT IMPRESSÃO")));
+        if (!qEnvironmentVariableIsEmpty("TAVELMOR_SHOTS"))
+            run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), pdf,
+                                             qEnvironmentVariable("TAVELMOR_SHOTS") + QStringLiteral("/relacao")});
         QVERIFY(text.contains(QStringLiteral("Vales e não vencidos")) || text.contains(QStringLiteral("Vencidos e não vencidos")));
 
         f.matricula = kEmpA;
