@@ -31,15 +31,16 @@ void addReturnTermData(QSqlDatabase db, double scale, const QDate &today)
         // A paper receipt number on one delivery in eight.
         "UPDATE historicoenvios SET Recibo = CONCAT('RC', LPAD(MOD(NumeroTermo, 100000000), 8, '0')) "
         "WHERE Recibo IS NULL AND NumeroTermo IS NOT NULL AND MOD(Contador, 8) = 3",
-        // The newest terms of every kind and mode in protocols of 50 entries, oldest first,
-        // each further along its life the older it is.
+        // The newest terms of every kind and mode in protocols of 50 entries, oldest first:
+        // most handed over, signed and back (15 % still out, which the alerts report),
+        // the filed ones among the older.
         QStringLiteral(
             "INSERT IGNORE INTO protocolo (Protocolo, Termo, Modo, Tipo, DtEmite, DtEntrega, EntreguePara, DtAssina, "
             "DtDevolve, DtArquiva, Referencia, Matricula) "
             "SELECT 1 + (%1 - k) DIV 50, Numero, Modo, Kind, Data, "
-            "IF(MOD(k, 10) < 9, Data + INTERVAL 1 DAY, NULL), IF(MOD(k, 10) < 9, CONCAT('Portaria ', 1 + MOD(k, 13)), NULL), "
-            "IF(MOD(k, 10) < 7, Data + INTERVAL 3 DAY, NULL), IF(MOD(k, 10) < 6, Data + INTERVAL 5 DAY, NULL), "
-            "IF(MOD(k, 10) < 4 AND Data + INTERVAL 10 DAY <= '%2', Data + INTERVAL 10 DAY, NULL), "
+            "IF(MOD(k, 20) < 19, Data + INTERVAL 1 DAY, NULL), IF(MOD(k, 20) < 19, CONCAT('Portaria ', 1 + MOD(k, 13)), NULL), "
+            "IF(MOD(k, 20) < 18, Data + INTERVAL 3 DAY, NULL), IF(MOD(k, 20) < 17, Data + INTERVAL 5 DAY, NULL), "
+            "IF(MOD(k, 20) < 8 AND Data + INTERVAL 10 DAY <= '%2', Data + INTERVAL 10 DAY, NULL), "
             "IF(MOD(k, 3) = 0, CONCAT('REF', MOD(k, 97)), NULL), Matricula FROM ("
             "SELECT t.*, ROW_NUMBER() OVER (ORDER BY Data DESC, Kind, Modo, Numero) AS k FROM ("
             "(SELECT Numero, IF(Tipo = 'R', 'E', 'D') AS Modo, 'E' AS Kind, Data, Matricula FROM registrode_epi "

@@ -179,20 +179,24 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
     // One line with 100 units.
     {
         std::vector<double> ms;
+        qint64 statements = 0;
         PurchaseRecorder rec(db);
         const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
         for (int r = 0; r < o.runs; ++r) {
             PurchaseLine l = benchLine(kNota, kItems[0], kPlaces[0], 100);
             for (int k = 0; k < 100; ++k)
                 l.units << PurchaseUnit{QStringLiteral("BU%1-%2-%3").arg(tag).arg(r).arg(k), QStringLiteral("Unidade"), {}, {}, false};
+            db::resetStatementCount(db);
             QElapsedTimer t;
             t.start();
             const RecordResult res = rec.registraCompra(l);
             ms.push_back(t.nsecsElapsed() / 1e6);
+            statements = db::statementCount(db);
             if (!res.ok || res.unitsInserted != 100)
                 std::fprintf(stderr, "line with units: %s (%d)\n", qPrintable(res.error), res.unitsInserted);
         }
         std::fprintf(out, "line_100_units: %.1f ms\n", median(ms));
+        std::fprintf(out, "line_100_units_statements: %lld statements\n", (long long)statements);
     }
 
     // An order of 200 lines received by TForm159's routine.

@@ -5,6 +5,7 @@
 #include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
+#include "deliveries/batch/OwedWindows.h"
 #include "deliveries/releases/Releases.h"
 #include "deliveries/releases/windows/ReleaseWindows.h"
 #include "deliveries/windows/PagedQueryModel.h"
@@ -95,6 +96,24 @@ int main(int argc, char **argv)
             delete w;
         }
         print("releases_tform130_open", bench::median(v), "ms");
+    }
+
+    // The owed-items mover over the generator's owed rows (its tools and misc tabs).
+    {
+        std::vector<double> v;
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto *w = new OwedMoverWindow(db);
+            w->show();
+            QApplication::processEvents();
+            if (i > 0)
+                v.push_back(ms(t));
+            delete w;
+        }
+        print("releases_owed_rows", scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM ferramentasdep) + "
+                                                               "(SELECT COUNT(*) FROM epidep) + (SELECT COUNT(*) FROM insumosdep)")).toDouble(), "rows");
+        print("releases_tform75_open", bench::median(v), "ms");
     }
 
     // "Imprimir" on "Entregues": the rows read and the whole report written as PDF.

@@ -152,6 +152,11 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `ferramentas` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `Data`, `Quantidade`)"},
         {"19/12/2026", "ALTER TABLE `aenviarepi` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `DataCriacao`, `Quantidade`)"},
         {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`)"},
+        // The consumable write-off lists (every employee by employee, code and date; one
+        // employee by code and date) read from an index, so a page stops after its rows.
+        {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
+        {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `Contador`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -24,52 +24,80 @@ struct Sum {
     QDate data;
 };
 
-// The keys of one purchase table in chunks, so a statement stays a sane size; an
-// invoice or an order fits in one.
-constexpr int kChunk = 2000;
+// A line whose key holds a NULL never matches: the server compares NULL to nothing.
+bool matchable(const RequestLine &l, bool byKind, Scope scope)
+{
+    return !l.pedido.isNull() && !l.codigo.isNull() && !(byKind && l.tipo.isNull())
+        && !(scope == Scope::Own && l.fornecedor.isNull());
+}
+
+// Order numbers per statement. The purchase tables are indexed by order number, so
+// the statement reads only the purchases of these orders and groups them; the groups
+// no line asked for are dropped by key here. The chunk keeps the placeholders far
+// below the server's limit.
+constexpr int kChunk = 10000;
+// A short list of items narrows it further. A long one is left out: the server then
+// estimates each item from index statistics and may wrongly prefer the item index.
+constexpr int kMaxCodes = 200;
 
 bool sumTable(QSqlDatabase db, bool misc, const QVector<const RequestLine *> &lines, Scope scope,
               QHash<QString, Sum> *out, QString *error)
 {
     const calc::SupplySource &src = calc::supplySource(misc ? 'I' : 'E');
-    QSet<QString> seen;
-    QVector<const RequestLine *> unique;
+    // Distinct order numbers (as the server compares them), each with its items.
+    QHash<QString, int> orderAt;
+    QVector<QString> orders;
+    QVector<QSet<QString>> codesOf;
+    QVector<QVector<QString>> codeValues;
     for (const RequestLine *l : lines) {
-        if (l->pedido.isNull() || l->codigo.isNull())
-            continue; // a NULL order number never matches
-        const QString k = keyOf(misc ? QStringLiteral("I") : l->tipo, l->pedido, l->codigo, l->fornecedor, scope);
-        if (!seen.contains(k)) {
-            seen.insert(k);
-            unique << l;
+        if (!matchable(*l, src.byKind, scope))
+            continue;
+        const QString po = calc::fold(l->pedido);
+        auto it = orderAt.constFind(po);
+        int at;
+        if (it == orderAt.cend()) {
+            at = int(orders.size());
+            orderAt.insert(po, at);
+            orders << l->pedido;
+            codesOf.push_back({});
+            codeValues.push_back({});
+        } else {
+            at = *it;
+        }
+        const QString co = calc::fold(l->codigo);
+        if (!codesOf[at].contains(co)) {
+            codesOf[at].insert(co);
+            codeValues[at] << l->codigo;
         }
     }
     bool ok = true;
-    for (int from = 0; from < unique.size(); from += kChunk) {
-        QStringList ors;
+    for (int from = 0; from < orders.size(); from += kChunk) {
+        const int to = std::min<int>(orders.size(), from + kChunk);
+        QStringList ph, cph;
         QVariantMap binds;
-        const int to = std::min<int>(unique.size(), from + kChunk);
+        QSet<QString> codes;
         for (int i = from; i < to; ++i) {
-            const RequestLine *l = unique[i];
-            QStringList ands;
-            if (src.byKind) {
-                ands << QStringLiteral("Tipo = :t%1").arg(i);
-                binds.insert(QStringLiteral("t%1").arg(i), l->tipo);
+            ph << QStringLiteral(":p%1").arg(i - from);
+            binds.insert(QStringLiteral("p%1").arg(i - from), orders[i]);
+            for (const QString &c : codeValues[i]) {
+                const QString fc = calc::fold(c);
+                if (codes.contains(fc))
+                    continue;
+                codes.insert(fc);
+                if (codes.size() <= kMaxCodes) {
+                    cph << QStringLiteral(":c%1").arg(cph.size());
+                    binds.insert(QStringLiteral("c%1").arg(cph.size() - 1), c);
+                }
             }
-            ands << QStringLiteral("Pedido = :p%1").arg(i) << QStringLiteral("%1 = :c%2").arg(src.codeColumn).arg(i);
-            binds.insert(QStringLiteral("p%1").arg(i), l->pedido);
-            binds.insert(QStringLiteral("c%1").arg(i), l->codigo);
-            if (scope == Scope::Own) {
-                ands << QStringLiteral("Fornecedor = :f%1").arg(i);
-                binds.insert(QStringLiteral("f%1").arg(i), l->fornecedor);
-            }
-            ors << QStringLiteral("(%1)").arg(ands.join(QStringLiteral(" AND ")));
         }
+        QString where = QStringLiteral("Pedido IN (%1)").arg(ph.join(QLatin1Char(',')));
+        if (codes.size() <= kMaxCodes)
+            where += QStringLiteral(" AND %1 IN (%2)").arg(src.codeColumn, cph.join(QLatin1Char(',')));
         const QString kind = src.byKind ? QStringLiteral("Tipo") : QStringLiteral("'I'");
         const QString supplier = scope == Scope::Own ? QStringLiteral(", Fornecedor") : QString();
         const QString sql = QStringLiteral("SELECT %1, Pedido, %2%3, SUM(%4), MAX(Data) FROM %5 WHERE %6 "
                                            "GROUP BY %7Pedido, %2%3")
-                                .arg(kind, src.codeColumn, supplier, src.quantityColumn, src.table,
-                                     ors.join(QStringLiteral(" OR ")),
+                                .arg(kind, src.codeColumn, supplier, src.quantityColumn, src.table, where,
                                      src.byKind ? QStringLiteral("Tipo, ") : QString());
         db::Query q(db);
         q.setForwardOnly(true);
@@ -79,9 +107,11 @@ bool sumTable(QSqlDatabase db, bool misc, const QVector<const RequestLine *> &li
             ok = false;
             continue;
         }
+        const int at = scope == Scope::Own ? 4 : 3;
         while (q.next()) {
+            if (q.value(0).isNull() || q.value(2).isNull() || (scope == Scope::Own && q.value(3).isNull()))
+                continue; // a NULL in the key: no line matches it
             const QString fornecedor = scope == Scope::Own ? q.value(3).toString() : QString();
-            const int at = scope == Scope::Own ? 4 : 3;
             Sum s;
             s.quantidade = q.value(at).toDouble();
             s.data = q.value(at + 1).toDate();
@@ -119,7 +149,10 @@ bool figures(QSqlDatabase db, const QVector<RequestLine> &lines, Scope scope, QV
     for (int i = 0; i < lines.size(); ++i) {
         const RequestLine &l = lines[i];
         Figures &f = (*out)[i];
-        const auto it = sums.constFind(keyOf(isMisc(l) ? QStringLiteral("I") : l.tipo, l.pedido, l.codigo, l.fornecedor, scope));
+        const bool misc = isMisc(l);
+        const auto it = !matchable(l, !misc, scope)
+            ? sums.cend()
+            : sums.constFind(keyOf(misc ? QStringLiteral("I") : l.tipo, l.pedido, l.codigo, l.fornecedor, scope));
         if (it != sums.cend()) {
             f.qtdFornece = it->quantidade;
             f.dataFornece = it->data;

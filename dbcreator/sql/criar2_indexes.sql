@@ -131,6 +131,7 @@ ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`),
+  ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
   ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`);
 
@@ -141,6 +142,7 @@ ALTER TABLE `envioferramenta`
   ADD INDEX IF NOT EXISTS `ix_numeroresp` (`NumeroResp`),
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
+  ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `envioepi`
@@ -150,6 +152,7 @@ ALTER TABLE `envioepi`
   ADD INDEX IF NOT EXISTS `ix_numeroresp` (`NumeroResp`),
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
+  ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 
 ALTER TABLE `historicoenvios`

@@ -188,5 +188,8 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (106, '19/12/2026', NOW()),
   (107, '19/12/2026', NOW()),
   (108, '19/12/2026', NOW()),
-  (109, '19/12/2026', NOW())
+  (109, '19/12/2026', NOW()),
+  (110, '19/12/2026', NOW()),
+  (111, '19/12/2026', NOW()),
+  (112, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -4,6 +4,7 @@
 #include "shell/helpers/Helpers.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QSet>
 #include <QVariantMap>
 
@@ -139,6 +140,35 @@ bool isFreeEverywhere(QSqlDatabase db, const QString &patrimonio, QString *error
         return false;
     }
     return q.value(0).toInt() == 0;
+}
+
+bool takenEverywhere(QSqlDatabase db, const QStringList &patrimonios, QStringList *taken, QString *error)
+{
+    if (error)
+        error->clear();
+    constexpr int kChunk = 1000;
+    for (int from = 0; from < patrimonios.size(); from += kChunk) {
+        QStringList ph;
+        QVariantMap binds;
+        for (int i = from; i < std::min<int>(patrimonios.size(), from + kChunk); ++i) {
+            ph << QStringLiteral(":p%1").arg(i - from);
+            binds.insert(QStringLiteral("p%1").arg(i - from), patrimonios[i]);
+        }
+        QStringList parts;
+        for (const char *t : kUnitTables)
+            parts << QStringLiteral("SELECT Patrimonio FROM %1 WHERE Patrimonio IN (%2)")
+                         .arg(QLatin1String(t), ph.join(QLatin1Char(',')));
+        db::Query q(db);
+        q.setForwardOnly(true);
+        if (!q.run(parts.join(QStringLiteral(" UNION ")), binds)) {
+            if (error)
+                *error = db::errorText(q.lastError());
+            return false;
+        }
+        while (q.next())
+            taken->push_back(q.value(0).toString());
+    }
+    return true;
 }
 
 Generated GeraPatrimonio(QSqlDatabase db, const ItemKind &kind, const QString &codigo, QRandomGenerator *gen)

@@ -77,6 +77,11 @@ QString takenMessage();   // "Patrimônio já cadastrado!"
 // on a database error, false with *error empty when taken.
 bool isFreeEverywhere(QSqlDatabase db, const QString &patrimonio, QString *error = nullptr);
 
+// The numbers of `patrimonios` that are in one of the three unit tables, as stored
+// (the tables compare without case, accents and trailing blanks), with one statement
+// for many numbers. false with *error on a database error.
+bool takenEverywhere(QSqlDatabase db, const QStringList &patrimonios, QStringList *taken, QString *error = nullptr);
+
 // Runs work holding the server-wide named lock of asset numbers (GET_LOCK, waits up to
 // 10 s), released afterwards whatever happens. work returns true on success; *error
 // gets its message or the lock's. The check and the insert of a generated number go

@@ -183,12 +183,12 @@ report::Report fichaReport(const FichaInput &in)
         .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 41, 66)
         .field(QStringLiteral("Nº RESP"), QStringLiteral("NResponsa"), 107, 13, Align::Right, Format::Integer)
         .field(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 121, 12, Align::Right, Format::Decimal2)
-        .field(QStringLiteral("UNID"), QStringLiteral("Unidade"), 135, 12);
+        .field(QStringLiteral("UNID"), QStringLiteral("Unidade"), 134, 11);
     if (valor)
-        s.field(QStringLiteral("VL UNIT"), QStringLiteral("VlUnitario"), 147, 16, Align::Right, Format::Money);
-    s.field(QStringLiteral("Nº REC"), QStringLiteral("Recibo"), 165, 13);
+        s.field(QStringLiteral("VL UNIT"), QStringLiteral("VlUnitario"), 145, 16, Align::Right, Format::Money);
+    s.field(QStringLiteral("Nº REC"), QStringLiteral("Recibo"), 163, 16);
     if (valor)
-        s.field(QStringLiteral("VL TOTAL"), QStringLiteral("VlTotal"), 178, 19, Align::Right, Format::Money);
+        s.field(QStringLiteral("VL TOTAL"), QStringLiteral("VlTotal"), 179, 18, Align::Right, Format::Money);
     {
         report::Cell pat;
         pat.caption = QStringLiteral("PATRIMÔNIO:");
@@ -218,8 +218,8 @@ report::Report fichaReport(const FichaInput &in)
         report::Total t;
         t.op = report::Total::Sum;
         t.field = QStringLiteral("VlTotal");
-        t.xMm = 178;
-        t.widthMm = 19;
+        t.xMm = 179;
+        t.widthMm = 18;
         t.format = Format::Money;
         t.label = label;
         t.labelWidthMm = 28;

@@ -127,6 +127,7 @@ ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *par
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("DBText1"));
     empRow->addWidget(m_nome, 1);
+    empRow->addStretch(1); // keeps the field in place while no name shows
     fields->addLayout(empRow);
     auto *itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
@@ -387,7 +388,8 @@ void ConsumableWriteOffWindow::filtraConsumiveis()
     session().MatriculaAtual = m_matricula->text();
     for (int t = 0; t < 3; ++t) {
         const ItemKind &k = kindAt(t);
-        const ListStatement s = ConsumableLists::lista(k, session().MatriculaAtual);
+        const std::optional<qint64> n = m_lists.conta(k, session().MatriculaAtual);
+        const ListStatement s = ConsumableLists::lista(k, session().MatriculaAtual, n.value_or(-1));
         // A list that cannot be opened stays empty.
         m_models[t]->setQuery(deliveries::BuiltQuery{s.sql, s.binds});
         m_shownColumns[t] = int(s.headers.size());
@@ -395,7 +397,7 @@ void ConsumableWriteOffWindow::filtraConsumiveis()
             m_models[t]->setHeaderData(c, Qt::Horizontal, s.headers[c]);
         for (int c = 0; c < m_models[t]->columnCount(); ++c)
             m_grids[t]->setColumnHidden(c, c >= s.headers.size());
-        m_counts[t] = m_lists.conta(k, session().MatriculaAtual).value_or(m_models[t]->rowCount());
+        m_counts[t] = n.value_or(m_models[t]->rowCount());
         // A reopened list stands on its first row.
         if (m_models[t]->rowCount() > 0) {
             m_reloading = true;

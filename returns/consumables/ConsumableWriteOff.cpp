@@ -48,12 +48,18 @@ QString listOrder(const ItemKind &kind, bool oneEmployee)
     return oneEmployee ? QStringLiteral("h.Codigo, h.Data, %1").arg(k) : QStringLiteral("h.Matricula, h.Codigo, h.Data, %1").arg(k);
 }
 
-// Custody rows first, walked in the list's index order, so a page stops after its rows.
-QString listFrom(const ItemKind &kind)
+// Custody rows first, walked in the list's index order (ix_consumiveis), so a page
+// stops after its rows; or the consumable items first, when they hold few rows.
+QString listFrom(const ItemKind &kind, bool custodyFirst = true)
 {
-    return QStringLiteral("FROM %1 h STRAIGHT_JOIN %2 c ON c.Codigo = h.Codigo LEFT JOIN empregados e ON e.Matricula = h.Matricula")
-        .arg(t(kind.custodyTable), t(kind.catalogue));
+    return (custodyFirst ? QStringLiteral("FROM %1 h STRAIGHT_JOIN %2 c ON c.Codigo = h.Codigo ")
+                         : QStringLiteral("FROM %2 c STRAIGHT_JOIN %1 h ON h.Codigo = c.Codigo "))
+               .arg(t(kind.custodyTable), t(kind.catalogue))
+        + QStringLiteral("LEFT JOIN empregados e ON e.Matricula = h.Matricula");
 }
+
+// Below this many rows a list of every employee is cheaper sorted than walked.
+constexpr qint64 kSortedListRows = 5000;
 
 // A row with its names: the custody columns, then employee and item name.
 QString rowSelect(const ItemKind &kind) { return custodySelect(kind, QStringLiteral("h")) + QStringLiteral(", e.Nome, c.Nome"); }
@@ -113,7 +119,7 @@ bool seenRows(QSqlDatabase dbc, const ItemKind &kind, const QList<int> &contador
 
 // ---------------------------------------------------------------- lists
 
-ListStatement ConsumableLists::lista(const ItemKind &kind, const QString &matricula)
+ListStatement ConsumableLists::lista(const ItemKind &kind, const QString &matricula, qint64 rowsHeld)
 {
     const bool one = matricula != kTodos;
     ListStatement s;
@@ -137,7 +143,8 @@ ListStatement ConsumableLists::lista(const ItemKind &kind, const QString &matric
     }
     cols << QStringLiteral("h.") + t(kind.custodyCounter);
     s.sql = QStringLiteral("SELECT %1 %2 WHERE %3 ORDER BY %4")
-                .arg(cols.join(QStringLiteral(", ")), listFrom(kind), listWhere(kind, one), listOrder(kind, one));
+                .arg(cols.join(QStringLiteral(", ")), listFrom(kind, one || rowsHeld < 0 || rowsHeld >= kSortedListRows),
+                     listWhere(kind, one), listOrder(kind, one));
     s.binds = listBinds(kind, matricula);
     return s;
 }

@@ -40,7 +40,11 @@ public:
 
     // The kind's rows of consumable items (misc items under a term) held by the
     // employee, by code and date; kTodos: every employee, by employee, code, date.
-    static ListStatement lista(const ItemKind &kind, const QString &matricula);
+    // `rows` is the list's count (conta), which picks the plan for every employee:
+    // a long list walks the custody rows in index order and stops after a page; a
+    // short one (few consumables held) starts from the consumable items and sorts
+    // what they hold. Unknown (-1): a long list.
+    static ListStatement lista(const ItemKind &kind, const QString &matricula, qint64 rows = -1);
     std::optional<qint64> conta(const ItemKind &kind, const QString &matricula);
     // The first row of the list with that employee and code (the code check).
     std::optional<int> primeira(const ItemKind &kind, const QString &matricula, const QString &codigo);

@@ -74,6 +74,17 @@ QString Exchange::primeiraMatricula()
     return QString();
 }
 
+QString Exchange::vizinha(const QString &matricula, bool anterior)
+{
+    db::Query q(m_db);
+    if (q.run(anterior ? QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula < :m ORDER BY Matricula DESC LIMIT 1")
+                       : QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula > :m ORDER BY Matricula LIMIT 1"),
+              {{"m", matricula}})
+        && q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
 QDate Exchange::dataPadrao(const ExchangeRow &r)
 {
     QDate d = r.data.isValid() ? r.data.addDays(r.vidaUtil) : QDate();

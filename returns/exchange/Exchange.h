@@ -80,6 +80,8 @@ public:
     std::optional<ExchangeEmployee> empregado(const QString &matricula, const QString &empresa);
     // The first employee by number; empty when there is none.
     QString primeiraMatricula();
+    // The employee before or after `matricula` in number order; empty at either end.
+    QString vizinha(const QString &matricula, bool anterior);
     // The employee's custody rows of the three kinds, E then F then I, each by delivery
     // date, time, code and asset number; Trocar and Retorna 0, the default exchange date.
     QVector<ExchangeRow> linhas(const QString &matricula, bool *ok = nullptr);

@@ -367,13 +367,18 @@ private slots:
         QCOMPARE(rows->size(), 2);
         QCOMPARE(rows->at(1).row.contador, newer);
         QCOMPARE(ConsumableLists::textoMultipla(rows->at(0)), QStringLiteral("00000002 Luva 14/12/2026"));
+        // Both plans (walked for a long list, sorted for a short one) give one order.
+        for (qint64 held : {qint64(-1), qint64(3)}) {
+            const ListStatement all = ConsumableLists::lista(k, kTodos, held);
+            db::Query q(tdb->db());
+            QVERIFY(q.run(all.sql, all.binds));
+            QList<int> order;
+            while (q.next())
+                order << q.value(all.headers.size()).toInt();
+            QCOMPARE(order.size(), 3);
+            QCOMPARE(order.mid(0, 2), QList<int>({older, newer}));
+        }
         const ListStatement all = ConsumableLists::lista(k, kTodos);
-        db::Query q(tdb->db());
-        QVERIFY(q.run(all.sql, all.binds));
-        QStringList order;
-        while (q.next())
-            order << q.value(0).toString();
-        QCOMPARE(order, QStringList({kEmp, kEmp, kEmp2}));
         QCOMPARE(all.headers.size(), 14);
         QCOMPARE(ConsumableLists::lista(itemkind::epis(), kEmp).headers.size(), 15);
     }

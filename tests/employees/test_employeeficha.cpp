@@ -8,7 +8,12 @@
 #include "platform/report/Renderer.h"
 #include "registries/employees/EmployeeFicha.h"
 #include "registries/employees/EmployeeFichaReport.h"
+#include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
 #include "registries/employees/windows/EmployeeFichaPanels.h"
+#include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "registries/employees/windows/Registration.h"
+#include "shell/windows/WindowRegistry.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -17,6 +22,7 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -364,6 +370,15 @@ private slots:
         for (const char *absent : {"VL UNIT", "VL TOTAL", "Total de", "Total geral", "30.00"})
             QVERIFY2(!text.contains(QLatin1String(absent)), absent);
         QCOMPARE(tdb->count("isorelato"), 0);
+        // With its row, the title, code and revision come from it.
+        QVERIFY(run("INSERT INTO isorelato (Numero, Nome, Codigo, nomerelato, Revisao) VALUES (2000, 'Ficha', 'REL-0042', 'FICHA FUNCIONAL', 3)"));
+        const report::Report coded = employees::fichaCompleta(tdb->db(), in);
+        QCOMPARE(coded.header.title, QStringLiteral("FICHA FUNCIONAL"));
+        QCOMPARE(coded.header.code, QStringLiteral("REL-0042"));
+        QCOMPARE(coded.header.revision, QStringLiteral("3"));
+        QCOMPARE(coded.header.companyName, QStringLiteral("Construtora São João")); // his company's row
+        QCOMPARE(coded.header.logoSizeMm, QSizeF(42, 21));
+        QVERIFY(tdb->exec("DELETE FROM isorelato"));
 
         o.incluirValor = true;
         o.incluirTermo = false;
@@ -405,6 +420,58 @@ private slots:
             panel.closeTermPanel();
             QCOMPARE(EmployeeFicha(tdb->db()).termoNC(), QStringLiteral("Termo novo"));
         }
+        QVERIFY(tdb->exec("UPDATE empregados SET Empresa = '' WHERE Matricula = '00000007'"));
+    }
+
+    // From the registry: "Ficha" and "Autorização" open the panels by their names
+    // (turned on once registered) with the current employee, who leaves with the
+    // company the panel gave him in the shared dataset too.
+    void fromRegistry()
+    {
+        registerEmployeeWindows(windowRegistry(), [this] { return tdb->db(); });
+        dm::DataModule3 module(tdb->db());
+        QString err;
+        QVERIFY2(module.open(&err), qPrintable(err));
+        PreviewCatcher catcher(dir.filePath("registry.pdf"));
+        QStringList opened;
+        setWindowOpener([&](const QString &name) -> QWidget * {
+            opened << name + QLatin1Char('=') + session().MatriculaAtual;
+            std::unique_ptr<QWidget> w(windowRegistry().create(name));
+            if (auto *f = qobject_cast<FichaOptionsPanel *>(w.get())) {
+                FichaOptions o;
+                o.mostrar = FichaOptions::Mostrar::NadaConsta;
+                f->setOptions(o);
+                f->imprimir();
+            } else if (auto *a = qobject_cast<AutorizaDatePanel *>(w.get())) {
+                a->imprimir();
+            }
+            return nullptr;
+        });
+        {
+            EmployeeRegistryWindow w(tdb->db());
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            w.show();
+            QVERIFY(w.moveToNumber(kBruno));
+            QCoreApplication::processEvents();
+            auto *ficha = qobject_cast<QPushButton *>(w.control(QStringLiteral("BtnFicha")));
+            QVERIFY(ficha && ficha->isEnabled());
+            ficha->click();
+            QCOMPARE(opened, QStringList{"TForm2000.Ficha=00000007"});
+            QCOMPARE(catcher.title, QStringLiteral("NADA CONSTA"));
+            QCOMPARE(module.dataset(QStringLiteral("TblEmpregados"))->value(QStringLiteral("Empresa")).toString(),
+                     QStringLiteral("ACME"));
+            auto *aut = qobject_cast<QPushButton *>(w.control(QStringLiteral("BtnAutorizacao")));
+            QVERIFY(aut);
+            QVERIFY(!aut->isEnabled()); // locked
+            qobject_cast<QPushButton *>(w.control(QStringLiteral("sBitBtn22")))->click();
+            QVERIFY(aut->isEnabled());
+            aut->click();
+            QCOMPARE(opened.size(), 2);
+            QCOMPARE(opened.last(), QStringLiteral("TForm2000.Autorizacao=00000007"));
+            QCOMPARE(catcher.title, QStringLiteral("AUTORIZAÇÃO PARA COLETA BIOMÉTRICA"));
+            QCOMPARE(catcher.company, QStringLiteral("ACME"));
+        }
+        setWindowOpener({});
         QVERIFY(tdb->exec("UPDATE empregados SET Empresa = '' WHERE Matricula = '00000007'"));
     }
 

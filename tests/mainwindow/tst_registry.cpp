@@ -7,6 +7,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
 #include "registries/organisation/windows/Registration.h"
@@ -112,6 +113,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"returns/windows/Registration.h"_s, u"registerReturnWindows(registry"_s,
          [](WindowRegistry &r) { registerReturnWindows(r); }},
+        {u"returns/exchange/Registration.h"_s, u"registerExchangeWindows(registry"_s,
+         [](WindowRegistry &r) { registerExchangeWindows(r); }},
         {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,

@@ -161,6 +161,47 @@ private slots:
         QCOMPARE(num("SELECT Quantidade FROM estoquei WHERE Local = 'A1'"), 2.0);
     }
 
+    // Units are checked and inserted in batches. A number repeated inside the line
+    // keeps its first unit, whether it differs in case and blanks, is generated the
+    // second time, or is equal only as the server compares ("ß" = "s": the batch hits
+    // the key and goes in unit by unit). The statements do not grow with the units.
+    void unitBatches()
+    {
+        PurchaseRecorder rec(tdb->db());
+        run("INSERT INTO indiepi (Codigo, Patrimonio) VALUES ('00000077', 'GX')");
+        PurchaseLine l = line(itemkind::tools(), 5);
+        l.units = {PurchaseUnit{"A1", "first", "", "", false}, PurchaseUnit{"a1 ", "second", "", "", false},
+                   PurchaseUnit{"B1", "", "", "", false}, PurchaseUnit{"b1", "", "", "", true},
+                   PurchaseUnit{"GX", "", "", "", true}};
+        RecordResult r = rec.registraCompra(l);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.unitsInserted, 2);
+        QCOMPARE(r.unitsSkipped, 3);
+        QCOMPARE(tdb->scalar("SELECT Descricao FROM indifer WHERE Patrimonio = 'A1'").toString(), QString("first"));
+        QCOMPARE(tdb->count("indifer"), 2);
+
+        l = line(itemkind::tools(), 3);
+        l.units = {PurchaseUnit{"Aß", "x", "", "", false}, PurchaseUnit{"As", "y", "", "", false},
+                   PurchaseUnit{"C1", "z", "", "", false}};
+        r = rec.registraCompra(l);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.unitsInserted, 2);
+        QCOMPARE(r.unitsSkipped, 1);
+        QCOMPARE(tdb->count("indifer", "Patrimonio IN ('As', 'C1')"), 2);
+        QCOMPARE(num("SELECT Quantidade FROM estoquef WHERE Local = 'A1'"), 8.0);
+
+        auto statements = [&](int n, const QString &prefix) {
+            PurchaseLine big = line(itemkind::tools(), n);
+            big.units = units(n, prefix);
+            db::resetStatementCount(tdb->db());
+            const RecordResult res = rec.registraCompra(big);
+            return res.ok && res.unitsInserted == n ? db::statementCount(tdb->db()) : -1;
+        };
+        const qint64 two = statements(2, "S"), hundred = statements(100, "H");
+        QVERIFY(two > 0);
+        QCOMPARE(hundred, two);
+    }
+
     // A unit the database refuses (a description over 50 characters) fails the
     // whole line: no line, no stock, no unit.
     void failureMidwayWritesNothing()

@@ -34,7 +34,9 @@ private slots:
             "(3, '3', '2026-03-02', '0000A', '00000002', 'E', 4, 'P2'), "
             "(4, '4', '2026-03-09', '0000B', '00000002', 'E', 3, 'P2'), "
             "(5, '5', '2026-03-09', '0000A', '00000003', 'E', 50, 'P3'), "
-            "(6, '6', '2026-03-09', '0000A', '00000001', 'E', 50, 'P1')");
+            "(6, '6', '2026-03-09', '0000A', '00000001', 'E', 50, 'P1'), "
+            "(7, '8', '2026-03-10', '0000A', '00000004', NULL, 5, 'P4'), "
+            "(8, '9', '2026-03-11', '0000A', '00000004', '', 6, 'P4')");
         run("INSERT INTO comprainsumos (Contador, NotaFiscal, Data, Fornecedor, Codigo, Quantidade, Pedido) VALUES "
             "(1, '7', '2026-03-03', '0000A', '00000003', 2, 'P3')");
     }
@@ -68,6 +70,8 @@ private slots:
                                                         << 0.0 << QDate() << false << 5;
         QTest::newRow("nothing supplied, 3 days late") << "F" << "P9" << "00000001" << "0000A" << 1.0 << -3 << any
                                                        << 0.0 << QDate() << false << -3;
+        QTest::newRow("empty kind: never a NULL one") << "" << "P4" << "00000004" << "0000A" << 10.0 << 0 << any
+                                                      << 6.0 << QDate(2026, 3, 11) << false << 0;
         QTest::newRow("order number in another case") << "f" << "p1" << "00000001" << "0000a" << 10.0 << 0 << own
                                                       << 10.0 << QDate(2026, 3, 5) << true << 0;
     }
@@ -94,6 +98,28 @@ private slots:
         QTEST(out[0].recebido, "recebido");
         QTEST(out[0].atraso, "atraso");
         QCOMPARE(out[2].qtdFornece, out[0].qtdFornece);
+    }
+
+    // Thousands of lines, most of orders nobody delivered: still one statement per
+    // table, and the figures of the delivered ones unchanged.
+    void manyLines()
+    {
+        QVector<dm::supply::RequestLine> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines.push_back({i % 2 ? "F" : "I", QStringLiteral("X%1").arg(i / 2), QStringLiteral("%1").arg(i % 700, 8, 10, QChar('0')),
+                             "0000A", 1, {}});
+        lines.push_back({"F", "P1", "00000001", "0000A", 10, {}});
+        lines.push_back({"I", "p3", "00000003", "0000A", 5, {}});
+        QVector<dm::supply::Figures> out;
+        db::resetStatementCount(tdb->db());
+        QVERIFY(dm::supply::figures(tdb->db(), lines, Scope::Own, &out));
+        QCOMPARE(db::statementCount(tdb->db()), 2);
+        QCOMPARE(out[3000].qtdFornece, 10.0);
+        QCOMPARE(out[3001].qtdFornece, 2.0);
+        double rest = 0;
+        for (int i = 0; i < 3000; ++i)
+            rest += out[i].qtdFornece;
+        QCOMPARE(rest, 0.0);
     }
 
     void emptyAndNullOrder()

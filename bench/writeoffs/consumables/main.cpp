@@ -33,10 +33,11 @@ Opened open(QSqlDatabase db, const QString &matricula, deliveries::PagedQueryMod
     Opened o;
     ConsumableLists lists(db);
     for (int i = 0; i < 3; ++i) {
-        const ListStatement s = ConsumableLists::lista(*kKinds[i], matricula);
+        const qint64 n = lists.conta(*kKinds[i], matricula).value_or(-1);
+        const ListStatement s = ConsumableLists::lista(*kKinds[i], matricula, n);
         models[i]->setQuery(deliveries::BuiltQuery{s.sql, s.binds});
         o.rows += models[i]->rowCount();
-        o.total += lists.conta(*kKinds[i], matricula).value_or(0);
+        o.total += n;
     }
     return o;
 }
@@ -74,11 +75,43 @@ int main(int argc, char **argv)
             o = open(db, kTodos, models);
             times.push_back(ms(t));
         }
+        // The employee holding most, and every employee again with a third of every
+        // catalogue consumable (the generator marks only the EPIs), inside a
+        // transaction rolled back afterwards.
+        auto median = [&](const QString &m) {
+            open(db, m, models);
+            std::vector<double> v;
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer t;
+                t.start();
+                open(db, m, models);
+                v.push_back(ms(t));
+            }
+            return bench::median(v);
+        };
+        db::Query most(db);
+        most.run(QStringLiteral("SELECT Matricula FROM envioepi GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
+        const double employee = median(most.next() ? most.value(0).toString() : QStringLiteral("00000001"));
+        double mixed = -1;
+        qint64 mixedTotal = 0;
+        if (db.transaction()) {
+            bool changed = true;
+            for (const ItemKind *k : kKinds) {
+                db::Query u(db);
+                changed = changed
+                    && u.run(QStringLiteral("UPDATE %1 SET Consumivel = IF(MOD(CRC32(Codigo), 3) = 0, 'S', 'N')").arg(k->catalogue));
+            }
+            if (changed) {
+                mixed = median(kTodos);
+                mixedTotal = open(db, kTodos, models).total;
+            }
+            db.rollback();
+        }
         // What one list sends for its first page and for the next one.
         db::resetStatementCount(db);
-        const ListStatement s = ConsumableLists::lista(itemkind::epis(), kTodos);
+        const qint64 n = ConsumableLists(db).conta(itemkind::epis(), kTodos).value_or(-1);
+        const ListStatement s = ConsumableLists::lista(itemkind::epis(), kTodos, n);
         m0.setQuery(deliveries::BuiltQuery{s.sql, s.binds});
-        ConsumableLists(db).conta(itemkind::epis(), kTodos);
         const qint64 firstPage = db::statementCount(db);
         db::resetStatementCount(db);
         std::vector<double> next;
@@ -92,6 +125,11 @@ int main(int argc, char **argv)
         std::printf("writeoff_open: %.1f ms\n", bench::median(times));
         std::printf("writeoff_open_rows: %lld rows\n", o.rows);
         std::printf("writeoff_open_total: %lld rows\n", o.total);
+        std::printf("writeoff_open_employee: %.1f ms\n", employee);
+        if (mixed >= 0) {
+            std::printf("writeoff_open_mixed: %.1f ms\n", mixed);
+            std::printf("writeoff_open_mixed_total: %lld rows\n", mixedTotal);
+        }
         std::printf("writeoff_statements_first_page: %lld statements\n", firstPage);
         std::printf("writeoff_statements_next_page: %lld statements\n", nextPage);
         if (!next.empty())

@@ -1,11 +1,14 @@
 #include "stock/purchases/core/PurchaseRecorder.h"
 
 #include "data/Db.h"
+#include "data/module/Calculated.h"
 #include "registries/core/AssetNumbers.h"
 #include "stock/core/StockService.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 namespace tav::purchases {
@@ -166,53 +169,13 @@ RecordResult PurchaseRecorder::record(const PurchaseLine &line, const QVector<Pu
         res.contador = ins.lastInsertId().toInt();
 
         // 5. The units: a number the item already has is skipped, as is a generated
-        // one that any unit took meanwhile; the savepoint keeps a key another
-        // workstation inserted between check and insert from failing the line.
-        const QString ut = db::quoteIdentifier(kind.unitsTable);
-        for (const PurchaseUnit &u : units) {
-            const QString pat = u.patrimonio.trimmed();
-            if (pat.isEmpty())
-                continue;
-            bool taken = false;
-            if (u.gerado) {
-                QString e;
-                if (!assets::isFreeEverywhere(m_db, pat, &e)) {
-                    if (!e.isEmpty()) {
-                        refusal = e;
-                        return false;
-                    }
-                    taken = true;
-                }
-            }
-            if (!taken) {
-                db::Query has(m_db);
-                if (!has.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(ut),
-                             {{"c", codigo}, {"p", pat}}))
-                    return fail(err, has);
-                taken = has.next();
-            }
-            if (taken) {
-                ++res.unitsSkipped;
-                continue;
-            }
-            db::Query sp(m_db);
-            if (!sp.exec(QStringLiteral("SAVEPOINT unidade")))
-                return fail(err, sp);
-            db::Query unit(m_db);
-            if (!unit.run(QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, Descricao, Garantia, Observa, CodFornece, "
-                                         "NotaFiscal, desmobilizado, local) VALUES (:c, :p, :d, :g, :o, :f, :n, 'N', :l)")
-                              .arg(ut),
-                          {{"c", codigo}, {"p", pat}, {"d", text(u.descricao)}, {"g", text(u.garantia)},
-                           {"o", text(u.observa)}, {"f", line.fornecedor}, {"n", line.notaFiscal}, {"l", line.local}})) {
-                if (db::errorCode(unit.lastError()) != 1062)
-                    return fail(err, unit);
-                db::Query back(m_db);
-                if (!back.exec(QStringLiteral("ROLLBACK TO SAVEPOINT unidade")))
-                    return fail(err, back);
-                ++res.unitsSkipped;
-                continue;
-            }
-            ++res.unitsInserted;
+        // one that any unit took meanwhile, and a number repeated in this line after
+        // its first. Checked with one statement per kind of check, inserted in
+        // multi-row statements.
+        QString unitRefusal;
+        if (!insertUnits(line, codigo, kind, units, &res, err, &unitRefusal)) {
+            refusal = unitRefusal;
+            return false;
         }
 
         // 5. The request line received: its price and the supplier that delivered.
@@ -241,6 +204,120 @@ RecordResult PurchaseRecorder::record(const PurchaseLine &line, const QVector<Pu
                                        : QStringLiteral("A compra não foi registrada: %1").arg(error);
     }
     return res;
+}
+
+bool PurchaseRecorder::insertUnits(const PurchaseLine &line, const QString &codigo, const ItemKind &kind,
+                                   const QVector<PurchaseUnit> &units, RecordResult *res, QSqlError *err,
+                                   QString *refusal)
+{
+    struct Candidate {
+        const PurchaseUnit *unit;
+        QString patrimonio;
+    };
+    // The tables compare numbers without case, accents and trailing blanks: so does fold.
+    QVector<Candidate> all;
+    QSet<QString> inLine;
+    QStringList generated, typed;
+    for (const PurchaseUnit &u : units) {
+        const QString pat = u.patrimonio.trimmed();
+        if (pat.isEmpty())
+            continue;
+        const QString key = dm::calc::fold(pat);
+        if (inLine.contains(key)) {
+            ++res->unitsSkipped;
+            continue;
+        }
+        inLine.insert(key);
+        all.push_back({&u, pat});
+        (u.gerado ? generated : typed) << pat;
+    }
+    if (all.isEmpty())
+        return true;
+
+    QSet<QString> taken;
+    if (!generated.isEmpty()) {
+        QStringList found;
+        QString e;
+        if (!assets::takenEverywhere(m_db, generated, &found, &e)) {
+            *refusal = e;
+            return false;
+        }
+        for (const QString &p : found)
+            taken.insert(dm::calc::fold(p));
+    }
+    const QString ut = db::quoteIdentifier(kind.unitsTable);
+    constexpr int kChunk = 500;
+    for (int from = 0; from < typed.size(); from += kChunk) {
+        QStringList ph;
+        QVariantMap b{{"c", codigo}};
+        for (int i = from; i < std::min<int>(typed.size(), from + kChunk); ++i) {
+            ph << QStringLiteral(":p%1").arg(i - from);
+            b.insert(QStringLiteral("p%1").arg(i - from), typed[i]);
+        }
+        db::Query has(m_db);
+        has.setForwardOnly(true);
+        if (!has.run(QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio IN (%2)")
+                         .arg(ut, ph.join(QLatin1Char(','))),
+                     b))
+            return fail(err, has);
+        while (has.next())
+            taken.insert(dm::calc::fold(has.value(0).toString()));
+    }
+
+    QVector<Candidate> fresh;
+    for (const Candidate &c : all) {
+        if (taken.contains(dm::calc::fold(c.patrimonio)))
+            ++res->unitsSkipped;
+        else
+            fresh.push_back(c);
+    }
+
+    const QString columns = QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, Descricao, Garantia, Observa, CodFornece, "
+                                           "NotaFiscal, desmobilizado, local) VALUES ")
+                                .arg(ut);
+    // One unit at a time, a key another workstation inserted after the check skipped.
+    auto oneByOne = [&](int from, int to) -> bool {
+        for (int i = from; i < to; ++i) {
+            const PurchaseUnit &u = *fresh[i].unit;
+            db::Query unit(m_db);
+            if (!unit.run(columns + QStringLiteral("(:c, :p, :d, :g, :o, :f, :n, 'N', :l)"),
+                          {{"c", codigo}, {"p", fresh[i].patrimonio}, {"d", text(u.descricao)}, {"g", text(u.garantia)},
+                           {"o", text(u.observa)}, {"f", line.fornecedor}, {"n", line.notaFiscal}, {"l", line.local}})) {
+                if (db::errorCode(unit.lastError()) != 1062)
+                    return fail(err, unit);
+                ++res->unitsSkipped; // InnoDB undid the failed statement only
+                continue;
+            }
+            ++res->unitsInserted;
+        }
+        return true;
+    };
+    constexpr int kRows = 200;
+    for (int from = 0; from < fresh.size(); from += kRows) {
+        const int to = std::min<int>(fresh.size(), from + kRows);
+        QStringList rows;
+        QVariantMap b{{"c", codigo}, {"f", line.fornecedor}, {"n", line.notaFiscal}, {"l", line.local}};
+        for (int i = from; i < to; ++i) {
+            const int k = i - from;
+            const PurchaseUnit &u = *fresh[i].unit;
+            rows << QStringLiteral("(:c, :p%1, :d%1, :g%1, :o%1, :f, :n, 'N', :l)").arg(k);
+            b.insert(QStringLiteral("p%1").arg(k), fresh[i].patrimonio);
+            b.insert(QStringLiteral("d%1").arg(k), text(u.descricao));
+            b.insert(QStringLiteral("g%1").arg(k), text(u.garantia));
+            b.insert(QStringLiteral("o%1").arg(k), text(u.observa));
+        }
+        db::Query ins(m_db);
+        if (ins.run(columns + rows.join(QLatin1Char(',')), b)) {
+            res->unitsInserted += to - from;
+            continue;
+        }
+        // A duplicate key undoes this statement only: then row by row.
+        if (db::errorCode(ins.lastError()) != 1062)
+            return fail(err, ins);
+        if (!oneByOne(from, to))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tav::purchases

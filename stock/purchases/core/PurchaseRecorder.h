@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+class QSqlError;
+
 namespace tav::purchases {
 
 struct PurchaseUnit {
@@ -69,6 +71,8 @@ public:
 
 private:
     RecordResult record(const PurchaseLine &line, const QVector<PurchaseUnit> &units, int autoNumero);
+    bool insertUnits(const PurchaseLine &line, const QString &codigo, const ItemKind &kind,
+                     const QVector<PurchaseUnit> &units, RecordResult *res, QSqlError *err, QString *refusal);
     QSqlDatabase m_db;
 };
 

@@ -50,6 +50,11 @@ private slots:
                           "('00000003', '00000022', '2026-11-01', 1.5), ('00000003', '00000022', '2026-11-02', 2.5)"));
         // Misc: termed 1 through history, pending 1.5 -> 2 without a term; a row with term 0 and one with a term don't count.
         hist("I", "00000030", "00000001", "2026-05-01", 1);
+        // Tools: rows without an employee number (history 2, pending 1.5 -> 2) are one pair, as one group.
+        QVERIFY(tdb->exec("INSERT INTO itens (Codigo, Nome, Limite, Periodo) VALUES ('00000040', 'Trena', 3, 'Mensal')"));
+        hist("F", "00000040", "", "2026-03-01", 2);
+        QVERIFY(tdb->exec("UPDATE historicoenvios SET Matricula = NULL WHERE Codigo = '00000040'"));
+        QVERIFY(tdb->exec("INSERT INTO ferramentas (Matricula, Codigo, Data, Quantidade) VALUES (NULL, '00000040', '2026-11-01', 1.5)"));
         QVERIFY(tdb->exec("INSERT INTO saidainsumos (Matricula, Codigo, Data, Quantidade, NumeroTermo) VALUES "
                           "('00000001', '00000030', '2026-11-01', 1.5, NULL), ('00000001', '00000030', '2026-11-01', 7, 0),"
                           "('00000002', '00000030', '2026-11-01', 7, 12)"));
@@ -66,7 +71,7 @@ private slots:
                                         << QStringList{"00000020:00000001:3:2:30", "00000020:00000002:1.5:2:30",
                                                        "00000022:00000003:4:1:0"};
         QTest::newRow("misc") << "I" << false << QStringList{"00000030:00000001:3:2:360"};
-        QTest::newRow("tools") << "F" << false << QStringList{};
+        QTest::newRow("tools") << "F" << false << QStringList{"00000040::4:3:30"};
     }
     void report()
     {
@@ -80,8 +85,8 @@ private slots:
         for (const LimitRow &r : got)
             texts << QStringLiteral("%1:%2:%3:%4:%5").arg(r.codigo, r.matricula).arg(r.entregas).arg(r.limite).arg(r.periodicidade);
         QCOMPARE(texts, rows);
-        if (!got.isEmpty())
-            QVERIFY(!got.first().empregado.isEmpty());
+        for (const LimitRow &r : got)
+            QCOMPARE(r.empregado.isEmpty(), r.matricula.isEmpty());
     }
 
     // The grouped figure equals a plain per-row count of the same rows.

@@ -315,6 +315,8 @@ private slots:
         QVERIFY(prompt.lastMessage().startsWith(QStringLiteral("Já existe uma solicitação do item 00000020")));
         QVERIFY(w.painel()->isVisible());
         QCOMPARE(w.motivo()->text(), QStringLiteral("OutraX"));
+        QVERIFY(!w.close()); // leaving posts too: refused, the window stays with the edit
+        QCOMPARE(w.motivo()->text(), QStringLiteral("OutraX"));
         w.hora()->setTime(QTime(10, 31, 0));
         QVERIFY(w.fechaPainel());
         QCOMPARE(tdb->count("aglibera"), 3);
@@ -331,6 +333,12 @@ private slots:
         QCOMPARE(tdb->count("aglibera"), 2);
         QVERIFY(w.fechaPainel());
         QCOMPARE(w.grid()->model()->rowCount(), 2);
+
+        // A new row left without a code is dropped on leaving.
+        w.solicitacao();
+        w.novo();
+        QVERIFY(w.close());
+        QCOMPARE(tdb->count("aglibera"), 2);
     }
 
     // "Exporta Excel": the grid's query, every field by name, one row per request.
