@@ -14,6 +14,7 @@
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "returns/vouchers/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -57,6 +58,7 @@ void registerProgramWindows(tav::WindowRegistry &registry)
     tav::deliveries::registerReleaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
     tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    tav::registerVoucherWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     tav::registerMiscWriteOffWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -4,6 +4,7 @@
 // as literal multi-row INSERTs (escaped) inside transactions: bound parameters
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
+#include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
 #include "bench/generator/GenReturnTerms.h"
 #include "bench/generator/GenMiscWriteoffs.h"
@@ -242,6 +243,7 @@ public:
         deliverySide();
         maintenanceBacklog();
         tav::bench::generateReleases(m_db, m_today);
+        tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
         tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
     }
 

@@ -137,7 +137,22 @@ QString fold(const QVariant &v)
         return QString();
     if (v.typeId() != QMetaType::QString)
         return v.toString();
-    const QString d = v.toString().normalized(QString::NormalizationForm_D);
+    const QString s = v.toString();
+    // Codes and numbers are nearly always plain ASCII: no accents to strip, and
+    // folding is lowering (the same result, without the normalisation's cost).
+    bool ascii = true;
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        qsizetype n = s.size();
+        while (n > 0 && s[n - 1] == QLatin1Char(' '))
+            --n;
+        return s.left(n).toLower();
+    }
+    const QString d = s.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(d.size());
     for (QChar c : d)

@@ -47,28 +47,17 @@ bool sumTable(QSqlDatabase db, bool misc, const QVector<const RequestLine *> &li
     // Distinct order numbers (as the server compares them), each with its items.
     QHash<QString, int> orderAt;
     QVector<QString> orders;
-    QVector<QSet<QString>> codesOf;
-    QVector<QVector<QString>> codeValues;
+    QVector<QStringList> codesOf;
     for (const RequestLine *l : lines) {
         if (!matchable(*l, src.byKind, scope))
             continue;
-        const QString po = calc::fold(l->pedido);
-        auto it = orderAt.constFind(po);
-        int at;
-        if (it == orderAt.cend()) {
-            at = int(orders.size());
-            orderAt.insert(po, at);
+        int &at = orderAt[calc::fold(l->pedido)];
+        if (at == 0) { // stored 1-based: 0 is a new order number
             orders << l->pedido;
             codesOf.push_back({});
-            codeValues.push_back({});
-        } else {
-            at = *it;
+            at = int(orders.size());
         }
-        const QString co = calc::fold(l->codigo);
-        if (!codesOf[at].contains(co)) {
-            codesOf[at].insert(co);
-            codeValues[at] << l->codigo;
-        }
+        codesOf[at - 1] << l->codigo;
     }
     bool ok = true;
     for (int from = 0; from < orders.size(); from += kChunk) {
@@ -79,15 +68,13 @@ bool sumTable(QSqlDatabase db, bool misc, const QVector<const RequestLine *> &li
         for (int i = from; i < to; ++i) {
             ph << QStringLiteral(":p%1").arg(i - from);
             binds.insert(QStringLiteral("p%1").arg(i - from), orders[i]);
-            for (const QString &c : codeValues[i]) {
-                const QString fc = calc::fold(c);
+            for (int k = 0; k < codesOf[i].size() && codes.size() <= kMaxCodes; ++k) {
+                const QString fc = calc::fold(codesOf[i][k]);
                 if (codes.contains(fc))
                     continue;
                 codes.insert(fc);
-                if (codes.size() <= kMaxCodes) {
-                    cph << QStringLiteral(":c%1").arg(cph.size());
-                    binds.insert(QStringLiteral("c%1").arg(cph.size() - 1), c);
-                }
+                cph << QStringLiteral(":c%1").arg(cph.size());
+                binds.insert(cph.last().mid(1), codesOf[i][k]);
             }
         }
         QString where = QStringLiteral("Pedido IN (%1)").arg(ph.join(QLatin1Char(',')));

@@ -8,8 +8,10 @@
 #include "platform/report/RowSource.h"
 #include "stock/core/StockService.h"
 
+#include <QHash>
 #include <QPainter>
 
+#include <QSet>
 #include <QVariant>
 #include <algorithm>
 
@@ -139,19 +141,19 @@ QVariantMap lineBinds(const TransferLine &l)
 }
 
 // UltimoValor of many rows at once: the catalogue's UnitBase when above 0, else the
-// item's last purchase price (one statement per kind present).
+// item's last purchase price (one statement per kind with such items; none is asked
+// for an item whose UnitBase decides).
 template <typename Row>
 void applyValues(QSqlDatabase db, QList<Row> &rows, const QList<QVariant> &unitBase)
 {
     for (const char k : {'F', 'E', 'I'}) {
         QStringList codes;
-        for (const Row &r : rows)
-            if (r.tipo == QLatin1String(&k, 1))
-                codes << r.codigo;
-        if (codes.isEmpty())
-            continue;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].tipo == QLatin1String(&k, 1) && !(unitBase.value(i).toDouble() > 0))
+                codes << rows[i].codigo;
         codes.removeDuplicates();
-        const auto last = dm::calc::lastPurchaseOf(db, k, codes);
+        const auto last = codes.isEmpty() ? QHash<QString, dm::calc::LastPurchase>()
+                                          : dm::calc::lastPurchaseOf(db, k, codes);
         for (int i = 0; i < rows.size(); ++i) {
             if (rows[i].tipo != QLatin1String(&k, 1))
                 continue;
@@ -541,22 +543,19 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
         where += QStringLiteral(" AND t.Tipo = :t");
         b.insert(QStringLiteral("t"), f.tipo);
     }
+    // The names and UnitBase come from one statement per kind present afterwards:
+    // joining the three catalogues to every line of every transfer costs more than
+    // reading the few items they hold.
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.UnitBase WHEN 'E' THEN e.UnitBase "
-                              "WHEN 'I' THEN s.UnitBase END "
-                              "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero "
-                              "LEFT JOIN itens i ON t.Tipo = 'F' AND i.Codigo = t.Codigo "
-                              "LEFT JOIN epi e ON t.Tipo = 'E' AND e.Codigo = t.Codigo "
-                              "LEFT JOIN insumos s ON t.Tipo = 'I' AND s.Codigo = t.Codigo ")
+    q.setForwardOnly(true);
+    if (!q.run(QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade "
+                              "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero ")
                    + where + QStringLiteral(" ORDER BY g.Destinatario, g.Data, g.Numero, t.AutoNumero"),
                b)) {
         if (error)
             *error = db::errorText(q.lastError());
         return out;
     }
-    QList<QVariant> bases;
     while (q.next()) {
         DoneRow r;
         r.numero = q.value(0).toInt();
@@ -566,9 +565,63 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
         r.codigo = q.value(4).toString();
         r.tipo = q.value(5).toString();
         r.qtdade = q.value(6).toDouble();
-        r.nomeItem = q.value(7).toString();
-        bases << q.value(8);
         out << r;
+    }
+    // Kind and code as the server compares them (t.Tipo = 'F' holds for "f" too).
+    QVector<QString> kinds, codes;
+    kinds.reserve(out.size());
+    codes.reserve(out.size());
+    for (const DoneRow &r : out) {
+        kinds << dm::calc::fold(r.tipo);
+        codes << dm::calc::fold(r.codigo);
+    }
+    struct Catalogued {
+        QString nome;
+        QVariant unitBase;
+    };
+    QHash<QString, QHash<QString, Catalogued>> byKind; // folded letter -> folded code -> row
+    for (const ItemKind *k : {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()}) {
+        const QString letter = dm::calc::fold(QString(k->letter));
+        QStringList wanted;
+        QSet<QString> seen;
+        for (int i = 0; i < out.size(); ++i)
+            if (kinds[i] == letter && !out[i].codigo.isNull() && !seen.contains(codes[i])) {
+                seen.insert(codes[i]);
+                wanted << out[i].codigo;
+            }
+        QHash<QString, Catalogued> &found = byKind[letter];
+        constexpr int kChunk = 5000;
+        for (int from = 0; from < wanted.size(); from += kChunk) {
+            QStringList ph;
+            QVariantMap cb;
+            for (int i = from; i < std::min<int>(wanted.size(), from + kChunk); ++i) {
+                ph << QStringLiteral(":c%1").arg(i - from);
+                cb.insert(QStringLiteral("c%1").arg(i - from), wanted[i]);
+            }
+            db::Query c(m_db);
+            c.setForwardOnly(true);
+            if (!c.run(QStringLiteral("SELECT Codigo, Nome, UnitBase FROM %1 WHERE Codigo IN (%2)")
+                           .arg(db::quoteIdentifier(k->catalogue), ph.join(QLatin1Char(','))),
+                       cb)) {
+                if (error)
+                    *error = db::errorText(c.lastError());
+                return {};
+            }
+            while (c.next())
+                found.insert(dm::calc::fold(c.value(0)), {c.value(1).toString(), c.value(2)});
+        }
+    }
+    QList<QVariant> bases;
+    bases.reserve(out.size());
+    for (int i = 0; i < out.size(); ++i) {
+        const auto kind = out[i].codigo.isNull() ? byKind.cend() : byKind.constFind(kinds[i]);
+        const auto it = kind == byKind.cend() ? QHash<QString, Catalogued>::const_iterator() : kind->constFind(codes[i]);
+        if (kind != byKind.cend() && it != kind->cend()) {
+            out[i].nomeItem = it->nome;
+            bases << it->unitBase;
+        } else {
+            bases << QVariant();
+        }
     }
     applyValues(m_db, out, bases);
     return out;

@@ -7,6 +7,7 @@
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
+#include "returns/vouchers/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -113,6 +114,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWindows(r); }},
         {u"returns/windows/Registration.h"_s, u"registerReturnWindows(registry"_s,
          [](WindowRegistry &r) { registerReturnWindows(r); }},
+        {u"returns/vouchers/Registration.h"_s, u"registerVoucherWindows(registry"_s,
+         [](WindowRegistry &r) { registerVoucherWindows(r); }},
         {u"returns/exchange/Registration.h"_s, u"registerExchangeWindows(registry"_s,
          [](WindowRegistry &r) { registerExchangeWindows(r); }},
         {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,

@@ -1,6 +1,7 @@
 // Supply figures of request lines against the real database: which purchases count
 // for which reader, and the days to delivery.
 #include "data/Db.h"
+#include "data/module/Calculated.h"
 #include "data/module/Supply.h"
 #include "platform/Clock.h"
 #include "tests/support/TestDatabase.h"
@@ -120,6 +121,30 @@ private slots:
         for (int i = 0; i < 3000; ++i)
             rest += out[i].qtdFornece;
         QCOMPARE(rest, 0.0);
+    }
+
+    // The keys above are matched by fold: it must agree with the columns' own
+    // comparison, plain ASCII (the fast path) and accented text alike.
+    void foldAgreesWithServer_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("case and trailing blanks") << "PED-01x  " << "ped-01X";
+        QTest::newRow("leading blank counts") << " P1" << "P1";
+        QTest::newRow("different ascii") << "P1" << "P2";
+        QTest::newRow("accents") << "Ação Única" << "acao unica ";
+        QTest::newRow("accented against plain") << "É1" << "e1";
+        QTest::newRow("tab is no blank") << "P1\t" << "P1";
+    }
+    void foldAgreesWithServer()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        db::Query q(tdb->db());
+        QVERIFY(q.run("SELECT CAST(:a AS CHAR CHARACTER SET utf8mb3) COLLATE utf8mb3_general_ci = "
+                      "CAST(:b AS CHAR CHARACTER SET utf8mb3) COLLATE utf8mb3_general_ci",
+                      {{"a", a}, {"b", b}}) && q.next());
+        QCOMPARE(dm::calc::fold(a) == dm::calc::fold(b), q.value(0).toBool());
     }
 
     void emptyAndNullOrder()

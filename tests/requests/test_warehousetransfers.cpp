@@ -264,6 +264,20 @@ private slots:
         QCOMPARE(rows.size(), 2); // the header without lines is absent
         QCOMPARE(rows[0].destinatario, QStringLiteral("Obra Norte"));
         QCOMPARE(rows[0].total(), 30.0);
+        QCOMPARE(rows[0].nomeItem, QStringLiteral("Alicate"));
+        QCOMPARE(rows[1].nomeItem, QStringLiteral("Serra"));
+        // Names and values by kind and code as the server compares them; a line whose
+        // item left its catalogue, or of a kind without that code, has neither.
+        run("INSERT INTO transferencia (Numero, Codigo, Tipo, Qtdade) VALUES (10, '00000124 ', 'f', 2), "
+            "(10, '00000999', 'F', 1), (10, '00000123', 'E', 1)");
+        rows = w.realizadas(f);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[1].nomeItem, QStringLiteral("Serra"));
+        QCOMPARE(rows[2].nomeItem, QString());
+        QCOMPARE(rows[2].total(), 0.0);
+        QCOMPARE(rows[3].nomeItem, QString());
+        QCOMPARE(rows[3].total(), 0.0);
+        run("DELETE FROM transferencia WHERE Numero = 10 AND Qtdade <> 3");
         // Valued at the last purchase when the catalogue has no base value.
         run("UPDATE itens SET UnitBase = 0 WHERE Codigo = '00000123'");
         run("INSERT INTO aquisicoes (Contador, NotaFiscal, Data, Fornecedor, Item, Tipo, Qtdade, ValUnitario) VALUES "

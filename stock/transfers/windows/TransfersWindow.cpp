@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -817,11 +818,17 @@ void TransfersDoneWindow::filtro()
 {
     m_rows = m_tr.realizadas(filter());
     m_grid->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const DoneRow &d = m_rows[r];
-        setRow(m_grid, r, {QString::number(d.numero), dateText(d.data), d.destinatario, d.endereco, d.tipo, d.codigo,
-                           d.nomeItem, num(d.qtdade), money(d.valor), money(d.total())});
+    {
+        // Every transfer ever made when "Todo" is ticked: the model's signal per cell
+        // is left out and the view drawn once afterwards.
+        const QSignalBlocker quiet(m_grid->model());
+        for (int r = 0; r < m_rows.size(); ++r) {
+            const DoneRow &d = m_rows[r];
+            setRow(m_grid, r, {QString::number(d.numero), dateText(d.data), d.destinatario, d.endereco, d.tipo, d.codigo,
+                               d.nomeItem, num(d.qtdade), money(d.valor), money(d.total())});
+        }
     }
+    m_grid->viewport()->update();
     grid::refit(m_grid);
 }
 

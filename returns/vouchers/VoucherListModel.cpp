@@ -1,0 +1,108 @@
+#include "returns/vouchers/VoucherListModel.h"
+
+#include "shell/formats/Formats.h"
+
+namespace tav::vouchers {
+
+namespace {
+enum Col { Cpf, Matricula, Data, Parc, DtVencto, Termo, Tipo, Codigo, Descricao, Patrimonio, Qtdade, Valor, DtImpressao, GeradoPor };
+}
+
+VoucherListModel::VoucherListModel(QSqlDatabase db, Lista lista, QObject *parent)
+    : QAbstractTableModel(parent), m_book(std::move(db)), m_lista(lista)
+{
+    m_titles = {QStringLiteral("CPF"), QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Parc"),
+                QStringLiteral("Dt Vencto"), lista == Lista::Impressos ? QStringLiteral("Nº Termo") : QStringLiteral("Nº  Termo"),
+                QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Patrimônio"),
+                QStringLiteral("Qtdade"), QStringLiteral("Valor")};
+    if (lista == Lista::Impressos)
+        m_titles << QStringLiteral("Dt Impressão");
+    m_titles << QStringLiteral("Gerado por");
+}
+
+void VoucherListModel::reload(const Filtro &f, bool valid)
+{
+    beginResetModel();
+    m_filtro = f;
+    m_rows.clear();
+    m_atEnd = true;
+    if (valid) {
+        if (const auto page = m_book.pagina(f, m_lista, pageSize())) {
+            m_rows = *page;
+            m_atEnd = page->size() < pageSize();
+        }
+    }
+    endResetModel();
+}
+
+void VoucherListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_atEnd = true;
+    endResetModel();
+}
+
+int VoucherListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int VoucherListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_titles.size()); }
+
+QVariant VoucherListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    int c = index.column();
+    if (m_lista != Lista::Impressos && c >= DtImpressao)
+        ++c; // the not-printed list has no print date column
+    if (role == Qt::TextAlignmentRole) {
+        if (c == Parc || c == Termo || c == Qtdade || c == Valor)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const Vale &v = m_rows.at(index.row());
+    switch (c) {
+    case Cpf: return v.cpf;
+    case Matricula: return v.matricula;
+    case Data: return v.data;
+    case Parc: return v.nParcela;
+    case DtVencto: return v.dtVencto;
+    case Termo: return v.numeroDevol;
+    case Tipo: return v.tipo;
+    case Codigo: return v.item;
+    case Descricao: return v.nomeItem;
+    case Patrimonio: return v.patrimonio;
+    case Qtdade: return role == Qt::DisplayRole ? QVariant(fmt::number(v.vale, 2)) : QVariant(v.vale);
+    case Valor: return role == Qt::DisplayRole ? QVariant(fmt::number(v.valorVale, 2)) : QVariant(v.valorVale);
+    case DtImpressao: return v.dataImpresso;
+    case GeradoPor: return v.tipoVV;
+    }
+    return {};
+}
+
+QVariant VoucherListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
+        return m_titles.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool VoucherListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && !m_atEnd; }
+
+void VoucherListModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || m_atEnd || m_rows.isEmpty())
+        return;
+    const Chave after{m_rows.last().matricula, m_rows.last().contador};
+    const auto page = m_book.pagina(m_filtro, m_lista, pageSize(), after);
+    if (!page || page->isEmpty()) {
+        m_atEnd = true;
+        return;
+    }
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page->size() - 1));
+    m_rows += *page;
+    endInsertRows();
+    m_atEnd = page->size() < pageSize();
+}
+
+} // namespace tav::vouchers
