@@ -116,7 +116,11 @@ double tinyOpening(db::Params p, int runs)
     double figure = -1;
     {
         QSqlDatabase db = db::connect(QStringLiteral("tiny"), p, &err);
-        const schema::CreationReport r = schema::runCreationScripts(db, qEnvironmentVariable("TAVELMOR_SQL_DIR"));
+        // The scripts sit beside the program unless the environment says otherwise.
+        QString dir = qEnvironmentVariable("TAVELMOR_SQL_DIR");
+        if (dir.isEmpty())
+            dir = QCoreApplication::applicationDirPath();
+        const schema::CreationReport r = schema::runCreationScripts(db, dir);
         bench::GeneratorOptions g;
         g.scale = 0.001;
         if (r.ok() && bench::generate(db, g, &err))

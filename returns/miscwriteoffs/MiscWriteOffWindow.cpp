@@ -1,5 +1,6 @@
 #include "returns/miscwriteoffs/MiscWriteOffWindow.h"
 
+#include "data/module/DataModule3.h"
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
@@ -769,6 +770,11 @@ void MiscWriteOffWindow::refreshLists()
     m_w.holdingsList()->refresh();
     m_w.stockList()->refresh();
     m_w.writtenOffList()->refresh();
+    // Other windows showing these tables through the data module see the write-off too.
+    if (dm::DataModule3 *dmod = dm::DataModule3::current())
+        for (const char *name : {"TblSaidasInsumos", "TblInsumos", "TblEstoquei", "TblBaixaInsumos", "TblConsumidos"})
+            if (dm::Dataset *ds = dmod->dataset(QString::fromLatin1(name)); ds && ds->isOpen())
+                ds->refresh();
 }
 
 void MiscWriteOffWindow::openReport()

@@ -6,6 +6,7 @@
 #include "returns/miscwriteoffs/MiscWriteOffs.h"
 #include "tests/miscwriteoffs/MiscFixture.h"
 
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -227,6 +228,36 @@ private slots:
         QCOMPARE(fx.held(a).toDouble(), 1.0); // never negative
         QVERIFY(!fx.held(b).isValid());
         QCOMPARE(tdb->count("baixainsumos"), 1);
+    }
+
+    void twoWorkstationsWriteOffOneHolding()
+    {
+        const int a = fx.hold(kEmpA, kPilha, 3);
+        const QList<WorkRow> rows = list();
+        WriteOffResult res[2];
+        QThread *threads[2];
+        for (int i = 0; i < 2; ++i) {
+            threads[i] = QThread::create([&, i] {
+                const QString name = QStringLiteral("estacao%1").arg(i);
+                {
+                    QSqlDatabase c = db::connect(name, tdb->params());
+                    res[i] = MiscWriteOffs(c).writeOffHoldings(request(rows));
+                }
+                db::disconnect(name);
+            });
+            threads[i]->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        QVERIFY2(res[0].ok && res[1].ok, qPrintable(res[0].message + res[1].message));
+        // Exactly one wrote it off; the other found it gone.
+        QCOMPARE(res[0].written + res[1].written, 1);
+        QCOMPARE(res[0].skipped.size() + res[1].skipped.size(), 1);
+        QVERIFY(!fx.held(a).isValid());
+        QCOMPARE(tdb->count("baixainsumos"), 1);
+        QCOMPARE(tdb->count("consumidos"), 1);
     }
 
     void failureMidwayLeavesNothing()

@@ -232,6 +232,8 @@ private slots:
             ++shown;
             QString err;
             QVERIFY2(report::savePdf(p, pdf, &err), qPrintable(err));
+            if (!qEnvironmentVariableIsEmpty("TAVELMOR_SHOTS"))
+                QFile::copy(pdf, qEnvironmentVariable("TAVELMOR_SHOTS") + QStringLiteral("/tform120_%1.pdf").arg(shown));
         });
         auto text = [&] {
             QProcess pr;
