@@ -81,6 +81,24 @@ private slots:
         QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs"));
     }
 
+    // Embedded, the window gets the main window's client area (1180 px wide) whatever
+    // its minimum: every button of the bar, the biometric panel's too, keeps its caption.
+    void barFitsTheMainWindow()
+    {
+        session().LeitorBiometrico = QStringLiteral("SIM");
+        auto w = open();
+        QVERIFY(w->control("PnSkelvano")->isVisible());
+        QVERIFY2(w->minimumSizeHint().width() <= 1180, qPrintable(QString::number(w->minimumSizeHint().width())));
+        w->resize(1180, 772);
+        QCoreApplication::processEvents();
+        const auto buttons = w->findChild<QWidget *>(QStringLiteral("bar"))->findChildren<QPushButton *>();
+        QVERIFY2(buttons.size() >= 19, qPrintable(QString::number(buttons.size())));
+        for (QPushButton *b : buttons) {
+            QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName() + " " + b->text()));
+        }
+    }
+
     // With UtilizaTravamento the window unlocks only through the administrator's
     // confirmation (cancelled here), but always locks.
     void lockNeedsAdministrator()

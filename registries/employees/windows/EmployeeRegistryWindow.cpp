@@ -595,14 +595,21 @@ void EmployeeRegistryWindow::buildBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("bar"));
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(0, 0, 0, 0);
+    // Two rows: in one the twenty buttons need more than the main window's 1180 px,
+    // and an embedded window squeezed below its minimum cuts their captions.
+    auto *rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *first = new QHBoxLayout;
+    auto *h = new QHBoxLayout;
+    rows->addLayout(first);
+    rows->addLayout(h);
+    QBoxLayout *row = first;
     auto add = [&](const QString &caption, const QString &name, auto slot, QWidget *parent = nullptr, QBoxLayout *into = nullptr) {
         auto *b = new QPushButton(caption, parent ? parent : bar);
         b->setObjectName(name);
         m_controls.insert(name, b);
         connect(b, &QPushButton::clicked, this, slot);
-        (into ? into : h)->addWidget(b);
+        (into ? into : row)->addWidget(b);
         return b;
     };
     add(QStringLiteral("Novo"), QStringLiteral("BtnNovo"), [this] { novo(); });
@@ -618,6 +625,9 @@ void EmployeeRegistryWindow::buildBar()
             ->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     add(QStringLiteral("Grava"), QStringLiteral("NavGrava"), [this] { grava(); });
     add(QStringLiteral("Cancela"), QStringLiteral("NavCancela"), [this] { cancela(); });
+    first->addStretch();
+    add(QStringLiteral("Fecha"), QStringLiteral("BtnFecha"), [this] { close(); });
+    row = h;
     // Windows of the reports and badges, once they exist.
     for (const auto &[caption, name, window] : {std::tuple{"Ficha", "BtnFicha", "TForm2000.Ficha"},
                                                 std::tuple{"Emite crachá", "BtnCracha", "TForm95"},
@@ -653,7 +663,6 @@ void EmployeeRegistryWindow::buildBar()
     add(QStringLiteral("Consulta"), QStringLiteral("BtnConsulta"), [this] { identify(); }, bio, bh);
     h->addWidget(bio);
     h->addStretch();
-    add(QStringLiteral("Fecha"), QStringLiteral("BtnFecha"), [this] { close(); });
     layout()->addWidget(bar);
 }
 
