@@ -38,6 +38,26 @@ QString nomeComCA(const QString &nome, QChar letter, const QString &ca)
 
 QString descricaoDe(bool found, const QString &d) { return found ? d : kSemUnidade; }
 
+// The columns a history row and a held row share.
+template <typename Row>
+ListaItem itemDe(const Row &h, QChar letter)
+{
+    ListaItem i;
+    i.tipo = tipoDe(letter);
+    i.codigo = h.codigo;
+    i.nome = nomeComCA(h.nome, letter, h.ca);
+    i.data = h.data;
+    i.hora = h.hora;
+    i.nResponsa = h.numeroTermo;
+    i.quantidade = h.quantidade;
+    i.unidade = h.unidade;
+    i.recibo = h.recibo;
+    i.patrimonio = h.patrimonio;
+    i.descricao = descricaoDe(h.unitFound, h.descricao);
+    i.vlUnitario = h.ultimoValor;
+    return i;
+}
+
 // Accents removed and blanks trimmed: how company names are matched.
 QString chaveEmpresa(const QString &nome) { return RemoveAcentos(nome.trimmed()).trimmed(); }
 
@@ -76,20 +96,7 @@ Lista EmployeeFicha::montaLista(const QString &matricula, const FichaOptions &o)
                 continue;
             if (o.semConsumiveis && h.consumivel)
                 continue;
-            ListaItem i;
-            i.tipo = tipoDe(k->letter);
-            i.codigo = h.codigo;
-            i.nome = nomeComCA(h.nome, k->letter, h.ca);
-            i.data = h.data;
-            i.hora = h.hora;
-            i.nResponsa = h.numeroTermo;
-            i.quantidade = h.quantidade;
-            i.unidade = h.unidade;
-            i.recibo = h.recibo;
-            i.patrimonio = h.patrimonio;
-            i.descricao = descricaoDe(h.unitFound, h.descricao);
-            i.vlUnitario = h.ultimoValor;
-            out.itens << i;
+            out.itens << itemDe(h, k->letter);
         }
     } else {
         for (const ItemKind *k : {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()}) {
@@ -101,20 +108,8 @@ Lista EmployeeFicha::montaLista(const QString &matricula, const FichaOptions &o)
             for (const HeldRow &h : rows) {
                 if (o.semConsumiveis && h.consumivel)
                     continue;
-                ListaItem i;
-                i.tipo = tipoDe(k->letter);
-                i.codigo = h.codigo;
-                i.nome = nomeComCA(h.nome, k->letter, h.ca);
-                i.data = h.data;
-                i.hora = h.hora;
-                i.nResponsa = h.numeroTermo;
-                i.quantidade = h.quantidade;
-                i.unidade = h.unidade;
+                ListaItem i = itemDe(h, k->letter);
                 i.dtDevolver = h.dtDevolver;
-                i.recibo = h.recibo;
-                i.patrimonio = h.patrimonio;
-                i.descricao = descricaoDe(h.unitFound, h.descricao);
-                i.vlUnitario = h.ultimoValor;
                 out.itens << i;
                 ++out.custodia;
             }
