@@ -115,6 +115,29 @@ bool seenRows(QSqlDatabase dbc, const ItemKind &kind, const QList<int> &contador
     return true;
 }
 
+// seenRows before the transaction; a read fault goes into the outcome.
+bool seenBefore(QSqlDatabase dbc, const ItemKind &kind, const QList<int> &contadores, QHash<int, CustodyRow> *seen,
+                Outcome *out)
+{
+    QSqlError e0;
+    if (seenRows(dbc, kind, contadores, seen, &e0, false))
+        return true;
+    out->message = db::errorText(e0);
+    return false;
+}
+
+// The outcome of a write-off of several rows, once its transaction is over.
+void settleMany(Outcome *out, bool ok, const QString &refusal, const QString &error, int count)
+{
+    if (!ok) {
+        out->refused = !refusal.isEmpty();
+        out->message = out->refused ? refusal : error;
+        return;
+    }
+    out->ok = true;
+    out->returned = count;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- lists
@@ -397,11 +420,8 @@ Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &mat
 {
     Outcome out;
     QHash<int, CustodyRow> seen;
-    QSqlError e0;
-    if (!seenRows(m_db, kind, contadores, &seen, &e0, false)) {
-        out.message = db::errorText(e0);
+    if (!seenBefore(m_db, kind, contadores, &seen, &out))
         return out;
-    }
     QString refusal, error;
     int count = 0;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
@@ -437,13 +457,7 @@ Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &mat
         }
         return true;
     }, &error);
-    if (!ok) {
-        out.refused = !refusal.isEmpty();
-        out.message = out.refused ? refusal : error;
-        return out;
-    }
-    out.ok = true;
-    out.returned = count;
+    settleMany(&out, ok, refusal, error, count);
     return out;
 }
 
@@ -452,11 +466,8 @@ Outcome ConsumableWriteOff::baixaItem(const ItemKind &kind, const QString &codig
 {
     Outcome out;
     QHash<int, CustodyRow> seen;
-    QSqlError e0;
-    if (!seenRows(m_db, kind, contadores, &seen, &e0, false)) {
-        out.message = db::errorText(e0);
+    if (!seenBefore(m_db, kind, contadores, &seen, &out))
         return out;
-    }
     QString refusal, error;
     int count = 0;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
@@ -490,14 +501,9 @@ Outcome ConsumableWriteOff::baixaItem(const ItemKind &kind, const QString &codig
         }
         return true;
     }, &error);
-    if (!ok) {
-        out.refused = !refusal.isEmpty();
-        out.message = out.refused ? refusal : error;
-        return out;
-    }
-    out.ok = true;
-    out.returned = count;
-    out.message = QStringLiteral("Baixa realizada!");
+    settleMany(&out, ok, refusal, error, count);
+    if (out.ok)
+        out.message = QStringLiteral("Baixa realizada!");
     return out;
 }
 
