@@ -1,5 +1,7 @@
 #include "returns/exchange/ExchangeWindow.h"
 
+#include "returns/exchange/EmployeeField.h"
+
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
@@ -46,36 +48,15 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("TForm43"));
     setWindowTitle(QStringLiteral("Sistema de troca"));
     auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("SISTEMA DE TROCAS DE EPIS, FERRAMENTAS E ITENS DIVERSOS"), this);
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.3);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
+    auto *header = heading(QStringLiteral("SISTEMA DE TROCAS DE EPIS, FERRAMENTAS E ITENS DIVERSOS"), this);
     main->addWidget(header);
 
     // The employee.
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("MaskEdit1"));
-    m_edit->setMaxLength(8);
-    m_edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    top->addWidget(m_edit);
-    auto *pick = new QPushButton(QStringLiteral("..."), this);
-    pick->setObjectName(QStringLiteral("SpeedButton1"));
-    grid::fitSmallButton(pick);
-    top->addWidget(pick);
-    auto *prev = new QPushButton(QStringLiteral("<"), this);
-    prev->setObjectName(QStringLiteral("DBNavigator1Prior"));
-    prev->setToolTip(QStringLiteral("Anterior"));
-    grid::fitSmallButton(prev);
-    auto *next = new QPushButton(QStringLiteral(">"), this);
-    next->setObjectName(QStringLiteral("DBNavigator1Next"));
-    next->setToolTip(QStringLiteral("Próximo"));
-    grid::fitSmallButton(next);
-    top->addWidget(prev);
-    top->addWidget(next);
+    const EmployeeField emp = employeeField(QStringLiteral("MaskEdit1"), top, this);
+    m_edit = emp.edit;
+    emp.prev->setToolTip(QStringLiteral("Anterior"));
+    emp.next->setToolTip(QStringLiteral("Próximo"));
     m_f2 = new QPushButton(QStringLiteral("F2"), this);
     m_f2->setObjectName(QStringLiteral("sBitBtn1"));
     m_f2->setVisible(session().leitorBiometrico());
@@ -250,20 +231,7 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 
     resize(1100, 640);
 
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
-        if (m_edit->isModified()) {
-            m_edit->setModified(false);
-            carrega();
-        }
-    });
-    connect(pick, &QPushButton::clicked, this, [this] {
-        session().MatriculaAtual = m_edit->text();
-        pickers::chooseEmployee(m_db, this);
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    });
-    connect(prev, &QPushButton::clicked, this, [this] { navega(true); });
-    connect(next, &QPushButton::clicked, this, [this] { navega(false); });
+    wireEmployeeField(emp, m_db, this, [this] { carrega(); }, [this](bool anterior) { navega(anterior); });
     connect(m_f2, &QPushButton::clicked, this, &ExchangeWindow::leitorBiometrico);
     connect(go, &QPushButton::clicked, this, &ExchangeWindow::efetuaTrocas);
     connect(m_termo, &QPushButton::clicked, this, &ExchangeWindow::emissaoTermo);

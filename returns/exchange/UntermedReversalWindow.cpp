@@ -1,5 +1,7 @@
 #include "returns/exchange/UntermedReversalWindow.h"
 
+#include "returns/exchange/EmployeeField.h"
+
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
@@ -43,36 +45,14 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     setObjectName(QStringLiteral("TForm15"));
     setWindowTitle(QStringLiteral("Estorno de itens com status de a enviar"));
     auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Estorno de itens com status para enviar"), this);
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.3);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
+    auto *header = heading(QStringLiteral("Estorno de itens com status para enviar"), this);
     main->addWidget(header);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_edit->setMaxLength(8);
-    m_edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    top->addWidget(m_edit);
-    auto *pick = new QPushButton(QStringLiteral("..."), this);
-    pick->setObjectName(QStringLiteral("SpeedButton1"));
-    pick->setAutoDefault(false);
-    grid::fitSmallButton(pick);
-    top->addWidget(pick);
-    auto *prev = new QPushButton(QStringLiteral("<"), this);
-    prev->setObjectName(QStringLiteral("DBNavigator1Prior"));
-    prev->setAutoDefault(false);
-    grid::fitSmallButton(prev);
-    auto *next = new QPushButton(QStringLiteral(">"), this);
-    next->setObjectName(QStringLiteral("DBNavigator1Next"));
-    next->setAutoDefault(false);
-    grid::fitSmallButton(next);
-    top->addWidget(prev);
-    top->addWidget(next);
+    const EmployeeField emp = employeeField(QStringLiteral("Edit1"), top, this);
+    m_edit = emp.edit;
+    for (QPushButton *b : {emp.pick, emp.prev, emp.next})
+        b->setAutoDefault(false);
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("DBText1"));
     QFont bold = m_nome->font();
@@ -148,20 +128,7 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     main->addLayout(bar);
     resize(960, 560);
 
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
-        if (m_edit->isModified()) {
-            m_edit->setModified(false);
-            carrega();
-        }
-    });
-    connect(pick, &QPushButton::clicked, this, [this] {
-        session().MatriculaAtual = m_edit->text();
-        pickers::chooseEmployee(m_db, this);
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    });
-    connect(prev, &QPushButton::clicked, this, [this] { navega(true); });
-    connect(next, &QPushButton::clicked, this, [this] { navega(false); });
+    wireEmployeeField(emp, m_db, this, [this] { carrega(); }, [this](bool anterior) { navega(anterior); });
     connect(novo, &QPushButton::clicked, this, &UntermedReversalWindow::novoFuncionario);
     connect(m_f2, &QPushButton::clicked, this, &UntermedReversalWindow::leitorBiometrico);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
