@@ -3,9 +3,14 @@
 #include "bench/generator/BenchData.h"
 #include "data/SchemaScripts.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
+#include <cstdio>
 
 namespace tav::bench {
 namespace {
@@ -113,6 +118,42 @@ void dropSmokeDatabase(const QString &name)
         db::Query(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + db::quoteIdentifier(name));
     }
     db::disconnect(QStringLiteral("bench_admin"));
+}
+
+WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra)
+{
+    WorkerTotals out;
+    QList<QProcess *> procs;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BENCH_WORKER_PASSWORD"), p.password);
+    QElapsedTimer t;
+    t.start();
+    for (int w = 0; w < workers; ++w) {
+        auto *pr = new QProcess;
+        pr->setProcessEnvironment(env);
+        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pr->start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("--worker"), QString::number(w), QStringLiteral("--run"), run, QStringLiteral("--host"),
+                              p.host, QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
+                              QStringLiteral("--database"), p.database}
+                      + extra);
+        procs << pr;
+    }
+    for (QProcess *pr : procs) {
+        pr->waitForFinished(-1);
+        const QStringList parts = QString::fromUtf8(pr->readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (pr->exitCode() != 0 || parts.size() != 3) {
+            std::fprintf(stderr, "a worker failed\n");
+            ++out.failed;
+        } else {
+            out.ok += parts[0].toInt();
+            out.refused += parts[1].toInt();
+            out.failed += parts[2].toInt();
+        }
+        delete pr;
+    }
+    out.secs = t.nsecsElapsed() / 1e9;
+    return out;
 }
 
 } // namespace tav::bench

@@ -4,6 +4,7 @@
 #include "data/Db.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tav::bench {
@@ -21,5 +22,15 @@ bool benchConnection(db::Params *params, QString *socket, QString *error);
 // filled by the generator at scale (the smoke tests' tiny data).
 bool smokeDatabase(const QString &name, double scale, db::Params *params, QString *error);
 void dropSmokeDatabase(const QString &name);
+
+// The concurrent part of a benchmark: `workers` copies of this program started with
+// "--worker N --run RUN", the connection and `extra`, the password in
+// BENCH_WORKER_PASSWORD; each prints "ok refused failed". A worker that fails or
+// prints anything else counts as one failure. secs: from the first start to the last end.
+struct WorkerTotals {
+    int ok = 0, refused = 0, failed = 0;
+    double secs = 0;
+};
+WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra);
 
 } // namespace tav::bench

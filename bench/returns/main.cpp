@@ -296,36 +296,9 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
     }
     const QHash<QString, double> before = stockNow(db);
 
-    QList<QProcess *> procs;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BENCH_WORKER_PASSWORD"), p.password);
-    QElapsedTimer t;
-    t.start();
-    for (int w = 0; w < s.workers; ++w) {
-        auto *pr = new QProcess;
-        pr->setProcessEnvironment(env);
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--worker"), QString::number(w), QStringLiteral("--run"), run, QStringLiteral("--host"),
-                   p.host, QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
-                   QStringLiteral("--database"), p.database, QStringLiteral("--own"), QString::number(s.own)});
-        procs << pr;
-    }
-    int ok = 0, refused = 0, failed = 0;
-    for (QProcess *pr : procs) {
-        pr->waitForFinished(-1);
-        const QStringList parts = QString::fromUtf8(pr->readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (pr->exitCode() != 0 || parts.size() != 3) {
-            std::fprintf(stderr, "a worker failed\n");
-            ++failed;
-        } else {
-            ok += parts[0].toInt();
-            refused += parts[1].toInt();
-            failed += parts[2].toInt();
-        }
-        delete pr;
-    }
-    const double secs = t.nsecsElapsed() / 1e9;
+    const bench::WorkerTotals wt = bench::runWorkers(s.workers, run, p, {QStringLiteral("--own"), QString::number(s.own)});
+    int ok = wt.ok, refused = wt.refused, failed = wt.failed;
+    const double secs = wt.secs;
 
     // The check: custody + pending = seeded per row; shared rows once; stock rose by
     // exactly what went to it, per item and location and in the totals.
