@@ -5,6 +5,7 @@
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
 #include "data/module/Supply.h"
+#include "stock/core/NumberedDocument.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace tav::requests {
 namespace {
 const QDate kEpoch(1900, 1, 1);
 
-QVariant nullIfEmpty(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
-QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+using numbered::dateOrNull;
+using numbered::nullIfEmpty;
 
 Outcome failed(const QString &m)
 {
@@ -43,10 +44,7 @@ QString padItem(const QString &code) { return padLeft(code, 8); }
 
 bool SupplierRequests::sequential()
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT SeqRequisita FROM numeros ORDER BY registro LIMIT 1")) || !q.next())
-        return false;
-    return q.value(0).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    return numbered::sequential(m_db, QStringLiteral("SeqRequisita"));
 }
 
 Outcome SupplierRequests::novoNumero()
@@ -77,25 +75,14 @@ static const char *kHeaderSelect =
 
 QList<RequestHeader> SupplierRequests::cabecalhos(QString *error)
 {
-    QList<RequestHeader> out;
-    db::Query q(m_db);
-    if (!q.run(QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"))) {
-        if (error)
-            *error = db::errorText(q.lastError());
-        return out;
-    }
-    while (q.next())
-        out << readHeader(q);
-    return out;
+    return numbered::readRows(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"), readHeader,
+                              error);
 }
 
 std::optional<RequestHeader> SupplierRequests::cabecalho(int numero)
 {
-    db::Query q(m_db);
-    if (!q.run(QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), {{QStringLiteral("n"), numero}})
-        || !q.next())
-        return std::nullopt;
-    return readHeader(q);
+    return numbered::readByNumber(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), numero,
+                                  readHeader);
 }
 
 Outcome SupplierRequests::salvaCabecalho(const RequestHeader &h, bool isNew)
@@ -109,18 +96,12 @@ Outcome SupplierRequests::salvaCabecalho(const RequestHeader &h, bool isNew)
                         {QStringLiteral("a"), nullIfEmpty(h.aplicabilidade)},
                         {QStringLiteral("fp"), nullIfEmpty(h.formapagto)},
                         {QStringLiteral("o"), nullIfEmpty(h.observacao)}};
-    db::Query q(m_db);
     const QString sql = isNew
         ? QStringLiteral("INSERT INTO regrequisita (Numero, Data, Fornecedor, Pedido, Aplicabilidade, formapagto, "
                          "Observacao) VALUES (:n, :d, :f, :p, :a, :fp, :o)")
         : QStringLiteral("UPDATE regrequisita SET Data = :d, Fornecedor = :f, Pedido = :p, Aplicabilidade = :a, "
                          "formapagto = :fp, Observacao = :o WHERE Numero = :n");
-    if (!q.run(sql, b)) {
-        Outcome o = failed(db::errorText(q.lastError()));
-        o.exists = isNew && db::errorCode(q.lastError()) == 1062;
-        return o;
-    }
-    return done(h.numero);
+    return numbered::saveHeader<Outcome>(m_db, sql, b, isNew, h.numero);
 }
 
 Outcome SupplierRequests::excluiSolicitacao(int numero)
@@ -164,11 +145,7 @@ QStringList SupplierRequests::formasPagamento()
 
 std::optional<QString> SupplierRequests::nomeFornecedor(const QString &paddedCode)
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Nome FROM fornecedores WHERE Codigo = :c"), {{QStringLiteral("c"), paddedCode}})
-        || !q.next())
-        return std::nullopt;
-    return q.value(0).toString();
+    return numbered::supplierName(m_db, paddedCode);
 }
 
 std::optional<SupplierRequests::Item> SupplierRequests::item(const QString &tipo, const QString &codigo)

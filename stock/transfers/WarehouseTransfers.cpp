@@ -6,6 +6,7 @@
 #include "data/module/Counters.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "stock/core/NumberedDocument.h"
 #include "stock/core/StockService.h"
 
 #include <QHash>
@@ -20,8 +21,8 @@ namespace tav::transfers {
 namespace {
 const QString kNoLocation = QStringLiteral("Local de armazenagem não informada!");
 
-QVariant nullIfEmpty(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
-QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+using numbered::dateOrNull;
+using numbered::nullIfEmpty;
 
 Outcome failed(const QString &m)
 {
@@ -177,10 +178,7 @@ bool TransferLine::books() const
 
 bool WarehouseTransfers::sequential()
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT SeqTransfere FROM numeros ORDER BY registro LIMIT 1")) || !q.next())
-        return false;
-    return q.value(0).toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    return numbered::sequential(m_db, QStringLiteral("SeqTransfere"));
 }
 
 Outcome WarehouseTransfers::novoNumero()
@@ -209,25 +207,14 @@ static TransferHeader readHeader(const QSqlQuery &q)
 
 QList<TransferHeader> WarehouseTransfers::cabecalhos(QString *error)
 {
-    QList<TransferHeader> out;
-    db::Query q(m_db);
-    if (!q.run(QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"))) {
-        if (error)
-            *error = db::errorText(q.lastError());
-        return out;
-    }
-    while (q.next())
-        out << readHeader(q);
-    return out;
+    return numbered::readRows(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"), readHeader,
+                              error);
 }
 
 std::optional<TransferHeader> WarehouseTransfers::cabecalho(int numero)
 {
-    db::Query q(m_db);
-    if (!q.run(QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), {{QStringLiteral("n"), numero}})
-        || !q.next())
-        return std::nullopt;
-    return readHeader(q);
+    return numbered::readByNumber(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), numero,
+                                  readHeader);
 }
 
 Outcome WarehouseTransfers::salvaCabecalho(const TransferHeader &h, bool isNew)
@@ -241,18 +228,12 @@ Outcome WarehouseTransfers::salvaCabecalho(const TransferHeader &h, bool isNew)
                         {QStringLiteral("nf"), nullIfEmpty(h.nfOrigem)},
                         {QStringLiteral("f"), nullIfEmpty(h.fornecedor)},
                         {QStringLiteral("o"), nullIfEmpty(h.observacao)}};
-    db::Query q(m_db);
     const QString sql = isNew
         ? QStringLiteral("INSERT INTO regtransfere (Numero, Data, Destinatario, Endereco, NFOrigem, Fornecedor, "
                          "Observacao) VALUES (:n, :d, :de, :e, :nf, :f, :o)")
         : QStringLiteral("UPDATE regtransfere SET Data = :d, Destinatario = :de, Endereco = :e, NFOrigem = :nf, "
                          "Fornecedor = :f, Observacao = :o WHERE Numero = :n");
-    if (!q.run(sql, b)) {
-        Outcome o = failed(db::errorText(q.lastError()));
-        o.exists = isNew && db::errorCode(q.lastError()) == 1062;
-        return o;
-    }
-    return done(h.numero);
+    return numbered::saveHeader<Outcome>(m_db, sql, b, isNew, h.numero);
 }
 
 TransferLine WarehouseTransfers::novaLinha(const TransferHeader &h)
@@ -652,10 +633,7 @@ std::optional<WarehouseTransfers::Item> WarehouseTransfers::item(const QString &
 
 std::optional<QString> WarehouseTransfers::nomeFornecedor(const QString &codigo)
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Nome FROM fornecedores WHERE Codigo = :c"), {{QStringLiteral("c"), codigo}}) || !q.next())
-        return std::nullopt;
-    return q.value(0).toString();
+    return numbered::supplierName(m_db, codigo);
 }
 
 namespace {
