@@ -2,8 +2,13 @@
 
 #include "data/locations/LocationFilter.h"
 
+#include "data/view/GridLook.h"
+
+#include <QDateEdit>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
@@ -89,6 +94,67 @@ QStringList visibleLocations(QSqlDatabase db, const QStringList &names)
         if (!LocationFilter::isHidden(n))
             shown.append(n);
     return shown;
+}
+
+QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString num(double v) { return QString::number(v, 'f', v == qRound64(v) ? 0 : 2); }
+
+QTableWidget *rowGrid(const QStringList &titles, QWidget *parent)
+{
+    auto *g = new QTableWidget(0, int(titles.size()), parent);
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    grid::apply(g);
+    return g;
+}
+
+void setRow(QTableWidget *g, int r, const QStringList &cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        g->setItem(r, c, new QTableWidgetItem(cells[c]));
+}
+
+QDateEdit *dateEdit(QWidget *parent)
+{
+    auto *d = new QDateEdit(parent);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setMinimumDate(QDate(1899, 12, 30));
+    return d;
+}
+
+QDate dateOf(const QDateEdit *d) { return d->date() == d->minimumDate() ? QDate() : d->date(); }
+void setDate(QDateEdit *d, const QDate &v) { d->setDate(v.isValid() ? v : d->minimumDate()); }
+
+std::optional<double> number(const QLineEdit *e)
+{
+    double v = 0;
+    return parseQuantity(e->text(), &v) ? std::optional<double>(v) : std::nullopt;
+}
+
+const QStringList &kindNames()
+{
+    static const QStringList names{QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")};
+    return names;
+}
+
+const QStringList &kindLetters()
+{
+    static const QStringList letters{QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("I")};
+    return letters;
+}
+
+QString notFoundText(const QString &tipo)
+{
+    if (tipo == QLatin1String("F"))
+        return QStringLiteral("Código de ferramenta não encontrado");
+    if (tipo == QLatin1String("I"))
+        return QStringLiteral("Código de item não encontrado");
+    return QStringLiteral("Código de EPI não encontrado");
 }
 
 } // namespace tav::stockwin

@@ -6,8 +6,12 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+class QDate;
+class QDateEdit;
 class QLineEdit;
+class QTableWidget;
 class QWidget;
 
 namespace tav::stockwin {
@@ -39,5 +43,25 @@ QString quantityText(double v);
 using LocationListFilter = std::function<QStringList(QSqlDatabase db, const QStringList &names)>;
 void setLocationListFilter(LocationListFilter filter); // empty: back to the default
 QStringList visibleLocations(QSqlDatabase db, const QStringList &names);
+
+// The numbered documents' editors (supplier requests, warehouse transfers).
+// dd/MM/yyyy, empty for no date.
+QString dateText(const QDate &d);
+// Whole numbers without decimals, others with two.
+QString num(double v);
+// A read-only grid selecting whole rows, one at a time, in the program's look.
+QTableWidget *rowGrid(const QStringList &titles, QWidget *parent);
+void setRow(QTableWidget *g, int r, const QStringList &cells);
+// A date box whose lowest date shows blank and reads as no date.
+QDateEdit *dateEdit(QWidget *parent);
+QDate dateOf(const QDateEdit *d);
+void setDate(QDateEdit *d, const QDate &v);
+// The field's number (parseQuantity); nullopt when it holds none.
+std::optional<double> number(const QLineEdit *e);
+// The item kinds as the editors list them, and their letters in the same order.
+const QStringList &kindNames();
+const QStringList &kindLetters();
+// The message for a code missing from the kind's catalogue.
+QString notFoundText(const QString &tipo);
 
 } // namespace tav::stockwin

@@ -7,6 +7,7 @@
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/windows/WindowRegistry.h"
+#include "stock/windows/WindowSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,56 +27,19 @@
 namespace tav::requests {
 
 namespace {
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-QString num(double v) { return QString::number(v, 'f', v == qRound64(v) ? 0 : 2); }
-
-QTableWidget *grid(const QStringList &titles, QWidget *parent)
-{
-    auto *g = new QTableWidget(0, int(titles.size()), parent);
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    grid::apply(g);
-    return g;
-}
-void setRow(QTableWidget *g, int r, const QStringList &cells)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        g->setItem(r, c, new QTableWidgetItem(cells[c]));
-}
+using stockwin::dateEdit;
+using stockwin::dateOf;
+using stockwin::dateText;
+using stockwin::notFoundText;
+using stockwin::num;
+using stockwin::number;
+using stockwin::setDate;
+using stockwin::setRow;
+QTableWidget *grid(const QStringList &titles, QWidget *parent) { return stockwin::rowGrid(titles, parent); }
 // After a fill: the columns fit captions and contents.
 void fitted(QTableWidget *g) { grid::refit(g); }
-QDateEdit *dateEdit(QWidget *parent)
-{
-    auto *d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setMinimumDate(QDate(1899, 12, 30));
-    return d;
-}
-QDate dateOf(const QDateEdit *d) { return d->date() == d->minimumDate() ? QDate() : d->date(); }
-void setDate(QDateEdit *d, const QDate &v) { d->setDate(v.isValid() ? v : d->minimumDate()); }
-std::optional<double> number(const QLineEdit *e)
-{
-    QString t = e->text().trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-const QStringList kKinds{QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")};
-const QStringList kLetters{QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("I")};
-QString notFoundText(const QString &tipo)
-{
-    if (tipo == QLatin1String("F"))
-        return QStringLiteral("Código de ferramenta não encontrado");
-    if (tipo == QLatin1String("I"))
-        return QStringLiteral("Código de item não encontrado");
-    return QStringLiteral("Código de EPI não encontrado");
-}
+const QStringList &kKinds = stockwin::kindNames();
+const QStringList &kLetters = stockwin::kindLetters();
 } // namespace
 
 // ---------------------------------------------------------------- TForm80
