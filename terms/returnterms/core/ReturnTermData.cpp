@@ -19,6 +19,35 @@ QVariant orNull(const QVariant &v) { return v.isNull() ? QVariant() : v; }
 
 } // namespace
 
+void readStoredFields(const QSqlQuery &q, ReturnLine &l)
+{
+    l.contador = q.value(0).toLongLong();
+    l.matricula = q.value(1).toString();
+    l.codigo = q.value(2).toString();
+    l.data = q.value(3).toDate();
+    l.hora = q.value(4).toTime();
+    l.quantidade = q.value(5).toDouble();
+    l.qtdPendente = orNull(q.value(6));
+    l.qtdPagas = orNull(q.value(7));
+    l.vale = orNull(q.value(8));
+    l.valorVale = orNull(q.value(9));
+    l.motivo = q.value(10).toString();
+    l.motivoEntrega = q.value(11).toString();
+    l.recibo = q.value(12).toString();
+    l.reciboD = q.value(13).toString();
+    l.presponsa = q.value(14).toString();
+    l.local = q.value(15).toString();
+    l.patrimonio = q.value(16).toString();
+    l.contrato = q.value(17).toString();
+    l.ca = q.value(18).toString();
+    l.numeroResp = orNull(q.value(19));
+    l.valordia = orNull(q.value(20));
+    l.numdia = orNull(q.value(21));
+    l.totaldia = orNull(q.value(22));
+    l.dataEntrega = q.value(23).toDate();
+    l.horaEntrega = q.value(24).toTime();
+}
+
 QVector<PendingReturnEmployee> ReturnTermData::pendingEmployees(const ReturnTermKind &kind, bool *ok)
 {
     QVector<PendingReturnEmployee> out;
@@ -77,31 +106,7 @@ QVector<ReturnLine> ReturnTermData::pendingLines(const ReturnTermKind &kind, con
         *ok = ran;
     while (ran && q.next()) {
         ReturnLine l;
-        l.contador = q.value(0).toLongLong();
-        l.matricula = q.value(1).toString();
-        l.codigo = q.value(2).toString();
-        l.data = q.value(3).toDate();
-        l.hora = q.value(4).toTime();
-        l.quantidade = q.value(5).toDouble();
-        l.qtdPendente = orNull(q.value(6));
-        l.qtdPagas = orNull(q.value(7));
-        l.vale = orNull(q.value(8));
-        l.valorVale = orNull(q.value(9));
-        l.motivo = q.value(10).toString();
-        l.motivoEntrega = q.value(11).toString();
-        l.recibo = q.value(12).toString();
-        l.reciboD = q.value(13).toString();
-        l.presponsa = q.value(14).toString();
-        l.local = q.value(15).toString();
-        l.patrimonio = q.value(16).toString();
-        l.contrato = q.value(17).toString();
-        l.ca = q.value(18).toString();
-        l.numeroResp = orNull(q.value(19));
-        l.valordia = orNull(q.value(20));
-        l.numdia = orNull(q.value(21));
-        l.totaldia = orNull(q.value(22));
-        l.dataEntrega = q.value(23).toDate();
-        l.horaEntrega = q.value(24).toTime();
+        readStoredFields(q, l);
         l.uso = q.value(25).toString();
         l.nomeItem = q.value(27).toString();
         l.unidade = q.value(28).toString();

@@ -6,6 +6,8 @@
 #include "terms/core/TermData.h"
 #include "terms/returnterms/core/ReturnTermKind.h"
 
+class QSqlQuery;
+
 namespace tav::terms {
 
 struct ReturnLine {
@@ -27,6 +29,12 @@ struct ReturnLine {
     double totaldiaria = 0;
     double valeValue() const { return vale.toDouble(); }
 };
+
+// The stored fields of a return line, columns 0 to 24 of its select in this order:
+// key, Matricula, code, Data, Hora, quantity, pending, QtdPagas, Vale, ValorVale,
+// Motivo, MotivoEntrega, Recibo, ReciboD, PResponsa, Local, Patrimonio, Contrato,
+// CA, NumeroResp, valordia, numdia, totaldia, DataEntrega, HoraEntrega.
+void readStoredFields(const QSqlQuery &q, ReturnLine &l);
 
 struct PendingReturnEmployee {
     QString matricula, nome;

@@ -4,10 +4,6 @@
 
 namespace tav::terms {
 
-namespace {
-QVariant orNull(const QVariant &v) { return v.isNull() ? QVariant() : v; }
-} // namespace
-
 ReturnTermReprint::ReturnTermReprint(QSqlDatabase db) : m_db(db), m_data(db), m_output(db, 12)
 {
     // The header rows of this window carry their own built-in titles.
@@ -73,31 +69,7 @@ QVector<ReturnLine> ReturnTermReprint::historyLines(Kind kind, int numero, const
         *ok = ran;
     while (ran && q.next()) {
         ReturnLine l;
-        l.contador = q.value(0).toLongLong();
-        l.matricula = q.value(1).toString();
-        l.codigo = q.value(2).toString();
-        l.data = q.value(3).toDate();
-        l.hora = q.value(4).toTime();
-        l.quantidade = q.value(5).toDouble();
-        l.qtdPendente = orNull(q.value(6));
-        l.qtdPagas = orNull(q.value(7));
-        l.vale = orNull(q.value(8));
-        l.valorVale = orNull(q.value(9));
-        l.motivo = q.value(10).toString();
-        l.motivoEntrega = q.value(11).toString();
-        l.recibo = q.value(12).toString();
-        l.reciboD = q.value(13).toString();
-        l.presponsa = q.value(14).toString();
-        l.local = q.value(15).toString();
-        l.patrimonio = q.value(16).toString();
-        l.contrato = q.value(17).toString();
-        l.ca = q.value(18).toString();
-        l.numeroResp = orNull(q.value(19));
-        l.valordia = orNull(q.value(20));
-        l.numdia = orNull(q.value(21));
-        l.totaldia = orNull(q.value(22));
-        l.dataEntrega = q.value(23).toDate();
-        l.horaEntrega = q.value(24).toTime();
+        readStoredFields(q, l);
         l.nomeItem = q.value(25).toString();
         l.unidade = q.value(26).toString();
         l.descricao = q.value(27).toString();
