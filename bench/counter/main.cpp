@@ -39,19 +39,10 @@ const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
 
-bool exec(QSqlDatabase db, const QString &sql)
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
     db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-QVariant scalar(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
 }
 
 // Answers nothing and shows nothing: the timings are of the work, not of boxes.
@@ -64,47 +55,12 @@ public:
     void notice(Kind, const QString &, const QString &, int) override {}
 };
 
-QStringList employees(QSqlDatabase db, int n)
-{
-    QStringList out;
-    db::Query q(db);
-    q.exec(QStringLiteral("SELECT Matricula FROM empregados WHERE Dt_Demissao IS NULL ORDER BY Matricula LIMIT %1").arg(n));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 bool setUp(QSqlDatabase db)
 {
-    const QStringList items{kEpi, kTool, kMisc, kPart};
-    const QString in = QStringLiteral("('%1')").arg(items.join(QStringLiteral("','")));
-    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("saidainsumos"),
-                             QStringLiteral("balcaoitens"), QStringLiteral("estoquee"), QStringLiteral("estoquef"),
-                             QStringLiteral("estoquei"), QStringLiteral("indifer"), QStringLiteral("indiidi"),
-                             QStringLiteral("composicao"), QStringLiteral("epi"), QStringLiteral("itens"),
-                             QStringLiteral("insumos")})
-        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
-            return false;
-    bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
-                                   "('%1', 'Luva balcao', %2, '%3', 'Individual', 'PAR')").arg(kEpi).arg(kEpiStock).arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kEpi, kLocal).arg(kEpiStock))
-        && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
-                                   "('%1', 'Furadeira balcao', %2, '%3', 'Coletivo', 'UN')").arg(kTool).arg(kUnits).arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kTool, kLocal).arg(kUnits))
-        && exec(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
-                                   "('%1', 'Kit balcao', %2, '%4', 'Consumo', 'UN'), ('%3', 'Cabo balcao', %5, '%4', 'Consumo', 'UN')")
-                        .arg(kMisc).arg(kMiscStock).arg(kPart, kLocal).arg(kPartStock))
-        && exec(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3), ('%4', '%2', %5)")
-                        .arg(kMisc, kLocal).arg(kMiscStock).arg(kPart).arg(kPartStock));
-    for (int i = 1; ok && i <= kUnits; ++i)
-        ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'CF%2', '%3', 'N')")
-                          .arg(kTool).arg(i, 3, 10, QChar('0')).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'CI%2', '%3', 'N')")
-                            .arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
-                                       "('%1', 'CI%2', 'Cabo', '%3', '', 1)").arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kPart));
-    return ok;
+    const bench::DeliveryItems items{.local = kLocal, .epi = kEpi, .tool = kTool, .misc = kMisc, .part = kPart,
+                                     .label = QStringLiteral("balcao"), .prefix = QChar('C'), .units = kUnits,
+                                     .epiStock = kEpiStock, .miscStock = kMiscStock, .partStock = kPartStock};
+    return bench::seedDeliveryItems(db, items, {QStringLiteral("balcaoitens")});
 }
 
 DeliveryEntry entryOf(int k, QRandomGenerator &rnd, const QString &mat)
@@ -196,13 +152,14 @@ int check(QSqlDatabase db)
                           {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
     for (const Item &it : items) {
         const ItemKindDelivery &d = itemkind::delivery(*it.kind);
-        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
-                                              .arg(d.pendingTable, it.codigo)).toDouble();
-        const double work = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = '%1'")
-                                           .arg(it.codigo)).toDouble();
-        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2'").arg(it.kind->catalogue, it.codigo)).toDouble();
-        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2' AND Local = '%3'")
-                                            .arg(it.kind->stockTable, it.codigo, kLocal)).toDouble();
+        const QVariantMap cb{{"c", it.codigo}};
+        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                              .arg(d.pendingTable), cb).toDouble();
+        const double work = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = :c"), cb)
+                                .toDouble();
+        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
+        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
         const QByteArray c = it.codigo.toLatin1();
         expect("catalogue " + c, it.initial - total, pending + work);
         expect("location " + c, it.initial - local, pending + work);
@@ -211,12 +168,12 @@ int check(QSqlDatabase db)
             std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
         }
     }
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN ('%1', '%2', '%3', '%4')")
-                          .arg(kEpi, kTool, kMisc, kPart)).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = '%1' "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kTool)).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = '%1' "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kMisc)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN (:e, :t, :m, :p)"),
+                  {{"e", kEpi}, {"t", kTool}, {"m", kMisc}, {"p", kPart}}).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
     return bad;
 }
 
@@ -291,7 +248,7 @@ int main(int argc, char **argv)
         QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
         if (!db.isOpen())
             return 2;
-        const QStringList emps = employees(db, 200);
+        const QStringList emps = bench::activeEmployees(db, 200);
         const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
         std::printf("%d %d %d\n", c.confirmed, c.refused, c.errors);
         return 0;
@@ -312,7 +269,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(err));
         return 2;
     }
-    const QStringList emps = employees(db, 200);
+    const QStringList emps = bench::activeEmployees(db, 200);
     if (emps.size() < 2 || !setUp(db)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
         return 2;

@@ -48,16 +48,6 @@ QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = 
     return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
 }
 
-QStringList employees(QSqlDatabase db, int n)
-{
-    QStringList out;
-    db::Query q(db);
-    q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Dt_Demissao IS NULL ORDER BY Matricula LIMIT %1").arg(n));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 QString listCode(int i) { return QStringLiteral("B93%1").arg(i, 5, 10, QChar('0')); }
 
 // The bench's own items; rows of an earlier run are removed first.
@@ -66,16 +56,10 @@ bool setUp(QSqlDatabase db)
     QStringList codes{kEpi, kTool};
     for (int i = 1; i <= kListItems; ++i)
         codes << listCode(i);
-    QVariantMap binds;
-    QStringList names;
-    for (int i = 0; i < codes.size(); ++i) {
-        names << QStringLiteral(":c%1").arg(i);
-        binds.insert(QStringLiteral("c%1").arg(i), codes.at(i));
-    }
-    const QString in = QStringLiteral("(%1)").arg(names.join(QChar(',')));
-    for (const char *t : {"aenviarepi", "ferramentas", "estoquee", "estoquef", "indifer", "epi", "itens"})
-        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(QString::fromLatin1(t), in), binds))
-            return false;
+    if (!bench::removeItems(db, {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("estoquee"),
+                                 QStringLiteral("estoquef"), QStringLiteral("indifer"), QStringLiteral("epi"), QStringLiteral("itens")},
+                            codes))
+        return false;
     bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", kLocal}})
         && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, VidaUtil) "
                                    "VALUES (:c, 'Luva barras', :q, :l, 'Individual', 'PAR', 90)"),
@@ -247,7 +231,7 @@ int main(int argc, char **argv)
         QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
         if (!db.isOpen())
             return 2;
-        const Counts c = work(db, args[2].toInt(), args[3].toInt(), employees(db, 200));
+        const Counts c = work(db, args[2].toInt(), args[3].toInt(), bench::activeEmployees(db, 200));
         std::printf("%d %d\n", c.recorded, c.refused);
         return 0;
     }
@@ -267,7 +251,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(err));
         return 2;
     }
-    const QStringList emps = employees(db, 200);
+    const QStringList emps = bench::activeEmployees(db, 200);
     if (emps.size() < 2 || !setUp(db)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
         return 2;

@@ -42,19 +42,19 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-bool exec(QSqlDatabase db, const QString &sql)
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
     db::Query q(db);
-    if (!q.exec(sql)) {
+    if (!q.run(sql, binds)) {
         std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
         return false;
     }
     return true;
 }
-double num(QSqlDatabase db, const QString &sql)
+double num(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
     db::Query q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toDouble() : -1;
+    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
 }
 
 // n employee numbers from position `from` on, starting over when the table is shorter.
@@ -70,7 +70,6 @@ QStringList employees(QSqlDatabase db, int from, int n)
     return out;
 }
 
-QString inList(const QStringList &codes) { return QStringLiteral("('%1')").arg(codes.join(QStringLiteral("','"))); }
 
 QStringList allCodes()
 {
@@ -85,37 +84,40 @@ QStringList allCodes()
 // The bench's own items and kits; an earlier run's rows are removed first.
 bool setUp(QSqlDatabase db, double epiStock)
 {
-    const QString in = inList(allCodes());
-    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("estoquee"),
-                             QStringLiteral("estoquef"), QStringLiteral("indifer"), QStringLiteral("epi"), QStringLiteral("itens")})
-        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
-            return false;
-    bool ok = exec(db, QStringLiteral("DELETE FROM epidep WHERE EPI IN %1").arg(in))
-        && exec(db, QStringLiteral("DELETE FROM ferramentasdep WHERE Ferramenta IN %1").arg(in))
-        && exec(db, QStringLiteral("DELETE FROM descricaokit WHERE NomeKit IN ('%1', '%2')").arg(kKit20, kKitC))
-        && exec(db, QStringLiteral("DELETE FROM kit_epi WHERE NomeKit IN ('%1', '%2')").arg(kKit20, kKitC))
-        && exec(db, QStringLiteral("INSERT IGNORE INTO kitferramentas (Kit) VALUES ('%1'), ('%2')").arg(kKit20, kKitC))
-        && exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal));
+    const QStringList codes = allCodes();
+    if (!bench::removeItems(db, {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("estoquee"),
+                                 QStringLiteral("estoquef"), QStringLiteral("indifer"), QStringLiteral("epi"), QStringLiteral("itens")},
+                            codes))
+        return false;
+    QVariantMap in;
+    const QString inNames = bench::inPlaceholders(codes, &in);
+    const QVariantMap kits{{"a", kKit20}, {"b", kKitC}};
+    bool ok = exec(db, QStringLiteral("DELETE FROM epidep WHERE EPI IN (%1)").arg(inNames), in)
+        && exec(db, QStringLiteral("DELETE FROM ferramentasdep WHERE Ferramenta IN (%1)").arg(inNames), in)
+        && exec(db, QStringLiteral("DELETE FROM descricaokit WHERE NomeKit IN (:a, :b)"), kits)
+        && exec(db, QStringLiteral("DELETE FROM kit_epi WHERE NomeKit IN (:a, :b)"), kits)
+        && exec(db, QStringLiteral("INSERT IGNORE INTO kitferramentas (Kit) VALUES (:a), (:b)"), kits)
+        && exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", kLocal}});
     for (int i = 1; ok && i <= kTools; ++i) {
         ok = exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade, VidaUtil) "
-                                     "VALUES ('%1', 'Ferramenta kit %2', %3, '%4', 'Coletivo', 'UN', 30)")
-                          .arg(toolCode(i)).arg(i).arg(kUnitsPerTool).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)")
-                            .arg(toolCode(i), kLocal).arg(kUnitsPerTool))
-            && exec(db, QStringLiteral("INSERT INTO descricaokit (NomeKit, Ferramenta, Quantidade) VALUES ('%1', '%2', 1)")
-                            .arg(kKit20, toolCode(i)));
+                                     "VALUES (:c, :n, :q, :l, 'Coletivo', 'UN', 30)"),
+                  {{"c", toolCode(i)}, {"n", QStringLiteral("Ferramenta kit %1").arg(i)}, {"q", kUnitsPerTool}, {"l", kLocal}})
+            && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+                    {{"c", toolCode(i)}, {"l", kLocal}, {"q", kUnitsPerTool}})
+            && exec(db, QStringLiteral("INSERT INTO descricaokit (NomeKit, Ferramenta, Quantidade) VALUES (:k, :c, 1)"),
+                    {{"k", kKit20}, {"c", toolCode(i)}});
         for (int u = 1; ok && u <= kUnitsPerTool; ++u)
-            ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BK%2-%3', '%4', 'N')")
-                              .arg(toolCode(i)).arg(i).arg(u).arg(kLocal));
+            ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+                      {{"c", toolCode(i)}, {"p", QStringLiteral("BK%1-%2").arg(i).arg(u)}, {"l", kLocal}});
     }
     for (int i = 1; ok && i <= kEpis; ++i)
         ok = exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade, VidaUtil, CA) "
-                                     "VALUES ('%1', 'EPI kit %2', %3, '%4', 'Individual', 'PAR', 90, '123')")
-                          .arg(epiCode(i)).arg(i).arg(epiStock).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)")
-                            .arg(epiCode(i), kLocal).arg(epiStock))
-            && exec(db, QStringLiteral("INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES ('%1', '%2', 1, NULL)")
-                            .arg(kKitC, epiCode(i)));
+                                     "VALUES (:c, :n, :q, :l, 'Individual', 'PAR', 90, '123')"),
+                  {{"c", epiCode(i)}, {"n", QStringLiteral("EPI kit %1").arg(i)}, {"q", epiStock}, {"l", kLocal}})
+            && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+                    {{"c", epiCode(i)}, {"l", kLocal}, {"q", epiStock}})
+            && exec(db, QStringLiteral("INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES (:k, :c, 1, NULL)"),
+                    {{"k", kKitC}, {"c", epiCode(i)}});
     return ok;
 }
 
@@ -161,17 +163,20 @@ int check(QSqlDatabase db, double epiStock)
     int bad = 0;
     for (int i = 1; i <= kEpis; ++i) {
         const QString c = epiCode(i);
-        const double total = num(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = '%1'").arg(c));
-        const double sumLoc = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = '%1'").arg(c));
-        const double minLoc = num(db, QStringLiteral("SELECT COALESCE(MIN(Quantidade), 0) FROM estoquee WHERE Codigo = '%1'").arg(c));
-        const double pending = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM aenviarepi WHERE Codigo = '%1'").arg(c));
+        const QVariantMap cb{{"c", c}};
+        const double total = num(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = :c"), cb);
+        const double sumLoc = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = :c"), cb);
+        const double minLoc = num(db, QStringLiteral("SELECT COALESCE(MIN(Quantidade), 0) FROM estoquee WHERE Codigo = :c"), cb);
+        const double pending = num(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM aenviarepi WHERE Codigo = :c"), cb);
         const double both = num(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi a JOIN epidep o ON o.Matricula = a.Matricula "
-                                                   "AND o.EPI = a.Codigo WHERE a.Codigo = '%1'").arg(c));
+                                                   "AND o.EPI = a.Codigo WHERE a.Codigo = :c"), cb);
         bad += (epiStock - total != pending) + (total != sumLoc) + (minLoc < 0) + int(both);
     }
-    bad += int(num(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Codigo, Patrimonio FROM ferramentas WHERE Codigo IN %1 "
+    QVariantMap in;
+    const QString names = bench::inPlaceholders(allCodes(), &in);
+    bad += int(num(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Codigo, Patrimonio FROM ferramentas WHERE Codigo IN (%1) "
                                       "AND Patrimonio <> '' GROUP BY Codigo, Patrimonio HAVING COUNT(*) > 1) x")
-                           .arg(inList(allCodes()))));
+                           .arg(names), in));
     return bad;
 }
 
@@ -287,13 +292,16 @@ int main(int argc, char **argv)
         // Moving 2,000 owed rows (stock for all), then opening the mover.
         const int owedRows = smoke ? 20 : 2000;
         const QStringList owedEmps = employees(db, 2000, owedRows);
-        exec(db, QStringLiteral("UPDATE epi SET Quantidade = Quantidade + %1 WHERE Codigo = '%2'").arg(owedRows).arg(epiCode(1)));
-        exec(db, QStringLiteral("UPDATE estoquee SET Quantidade = Quantidade + %1 WHERE Codigo = '%2'").arg(owedRows).arg(epiCode(1)));
+        exec(db, QStringLiteral("UPDATE epi SET Quantidade = Quantidade + :q WHERE Codigo = :c"), {{"q", owedRows}, {"c", epiCode(1)}});
+        exec(db, QStringLiteral("UPDATE estoquee SET Quantidade = Quantidade + :q WHERE Codigo = :c"), {{"q", owedRows}, {"c", epiCode(1)}});
         QStringList values;
-        for (const QString &m : owedEmps)
-            values << QStringLiteral("('%1', '%2', 1, 'Falta no estoque', CURDATE(), '08:00', '%3')").arg(m, epiCode(1), kLocal);
+        QVariantMap owed{{"e", epiCode(1)}, {"l", kLocal}};
+        for (int i = 0; i < owedEmps.size(); ++i) {
+            values << QStringLiteral("(:m%1, :e, 1, 'Falta no estoque', CURDATE(), '08:00', :l)").arg(i);
+            owed.insert(QStringLiteral("m%1").arg(i), owedEmps.at(i));
+        }
         exec(db, QStringLiteral("INSERT INTO epidep (Matricula, EPI, Quantidade, Ocorrencia, Data, Hora, Local) VALUES ") +
-                     values.join(QStringLiteral(", ")));
+                     values.join(QStringLiteral(", ")), owed);
         {
             QElapsedTimer t;
             t.start();

@@ -36,26 +36,26 @@ double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
 
-bool exec(QSqlDatabase db, const QString &sql)
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
     db::Query q(db);
-    if (!q.exec(sql)) {
+    if (!q.run(sql, binds)) {
         std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
         return false;
     }
     return true;
 }
-QVariant scalar(QSqlDatabase db, const QString &sql)
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
     db::Query q(db);
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
 }
 
 QStringList employees(QSqlDatabase db, int n)
 {
     QStringList out;
     db::Query q(db);
-    q.exec(QStringLiteral("SELECT Matricula FROM empregados ORDER BY Matricula LIMIT %1").arg(n));
+    q.run(QStringLiteral("SELECT Matricula FROM empregados ORDER BY Matricula LIMIT :n"), {{"n", n}});
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -64,40 +64,16 @@ QStringList employees(QSqlDatabase db, int n)
 // The bench's own items, stock and releases; the earlier run's rows are removed first.
 bool setUp(QSqlDatabase db, const QStringList &emps)
 {
-    const QStringList items{kEpi, kTool, kMisc, kPart};
-    const QString in = QStringLiteral("('%1')").arg(items.join(QStringLiteral("','")));
-    for (const QString &t : {QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("saidainsumos"),
-                             QStringLiteral("dideduzov"), QStringLiteral("estoquee"), QStringLiteral("estoquef"),
-                             QStringLiteral("estoquei"), QStringLiteral("indifer"), QStringLiteral("indiidi"),
-                             QStringLiteral("composicao"), QStringLiteral("epi"), QStringLiteral("itens"),
-                             QStringLiteral("insumos")})
-        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN %2").arg(t, in)))
-            return false;
-    bool ok = exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
-                                   "('%1', 'Luva bench', %2, '%3', 'Individual', 'PAR')").arg(kEpi).arg(kEpiStock).arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kEpi, kLocal).arg(kEpiStock))
-        && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
-                                   "('%1', 'Furadeira bench', %2, '%3', 'Coletivo', 'UN')").arg(kTool).arg(kUnits).arg(kLocal))
-        && exec(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3)").arg(kTool, kLocal).arg(kUnits))
-        && exec(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
-                                   "('%1', 'Kit bench', %2, '%4', 'Consumo', 'UN'), ('%3', 'Cabo bench', %5, '%4', 'Consumo', 'UN')")
-                        .arg(kMisc).arg(kMiscStock).arg(kPart, kLocal).arg(kPartStock))
-        && exec(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('%1', '%2', %3), ('%4', '%2', %5)")
-                        .arg(kMisc, kLocal).arg(kMiscStock).arg(kPart).arg(kPartStock));
-    for (int i = 1; ok && i <= kUnits; ++i) {
-        ok = exec(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BF%2', '%3', 'N')")
-                          .arg(kTool).arg(i, 3, 10, QChar('0')).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES ('%1', 'BI%2', '%3', 'N')")
-                            .arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kLocal))
-            && exec(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
-                                       "('%1', 'BI%2', 'Cabo', '%3', '', 1)").arg(kMisc).arg(i, 3, 10, QChar('0')).arg(kPart));
-    }
+    const bench::DeliveryItems items{.local = kLocal, .epi = kEpi, .tool = kTool, .misc = kMisc, .part = kPart,
+                                     .label = QStringLiteral("bench"), .prefix = QChar('B'), .units = kUnits,
+                                     .epiStock = kEpiStock, .miscStock = kMiscStock, .partStock = kPartStock};
+    bool ok = bench::seedDeliveryItems(db, items, {QStringLiteral("dideduzov")});
     // Two open releases of the EPI and one of the tool for the first employees.
     for (int i = 0; ok && i < qMin(10, emps.size()); ++i)
         ok = exec(db, QStringLiteral("INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) VALUES "
-                                     "(CURDATE(), '07:00', '%1', '%2', 1, 'E', 'bench'), (CURDATE(), '07:01', '%1', '%2', 1, 'E', 'bench'), "
-                                     "(CURDATE(), '07:02', '%1', '%3', 1, 'F', 'bench')").arg(emps[i], kEpi, kTool));
+                                     "(CURDATE(), '07:00', :m, :e, 1, 'E', 'bench'), (CURDATE(), '07:01', :m, :e, 1, 'E', 'bench'), "
+                                     "(CURDATE(), '07:02', :m, :t, 1, 'F', 'bench')"),
+                  {{"m", emps[i]}, {"e", kEpi}, {"t", kTool}});
     return ok;
 }
 
@@ -165,13 +141,14 @@ int check(QSqlDatabase db, int reported)
                           {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
     for (const Item &it : items) {
         const ItemKindDelivery &d = itemkind::delivery(*it.kind);
-        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
-                                              .arg(d.pendingTable, it.codigo)).toDouble();
-        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2'").arg(it.kind->catalogue, it.codigo)).toDouble();
-        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = '%2' AND Local = '%3'")
-                                            .arg(it.kind->stockTable, it.codigo, kLocal)).toDouble();
-        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = '%2'")
-                                          .arg(it.kind->stockTable, it.codigo)).toDouble();
+        const QVariantMap cb{{"c", it.codigo}};
+        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                              .arg(d.pendingTable), cb).toDouble();
+        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
+        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
+        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                          .arg(it.kind->stockTable), cb).toDouble();
         const QByteArray c = it.codigo.toLatin1();
         expect(("catalogue " + c).constData(), it.initial - total, pending);
         expect(("location " + c).constData(), it.initial - local, pending);
@@ -182,21 +159,22 @@ int check(QSqlDatabase db, int reported)
         }
     }
     // One pending row per unit at most (no custody rows of bench units exist).
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = '%1' "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kTool)).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = '%1' "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(kMisc)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
+                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
     // Releases: closed exactly when that employee got that item.
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = '%1' AND ((r.DataDevolve IS NULL) = "
-                                     "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))")
-                      .arg(kEpi)).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = '%1' AND ((r.DataDevolve IS NULL) = "
-                                     "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))")
-                      .arg(kTool)).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
+                                     "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
+                  {{"c", kEpi}}).toInt();
+    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
+                                     "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
+                  {{"c", kTool}}).toInt();
     // What the workers reported equals the main rows written.
-    const int rows = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = '%1') + "
-                                               "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = '%2') + "
-                                               "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = '%3')").arg(kEpi, kTool, kMisc)).toInt();
+    const int rows = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = :e) + "
+                                               "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = :t) + "
+                                               "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = :m)"),
+                            {{"e", kEpi}, {"t", kTool}, {"m", kMisc}}).toInt();
     expect("rows against reported", rows, reported);
     return bad;
 }
@@ -349,7 +327,8 @@ int main(int argc, char **argv)
     // Leaving the code of the EPI with the most units (with CAs and history).
     {
         const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
-        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Codigo = '%1' AND Tipo = 'E' LIMIT 1").arg(epi)).toString();
+        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Codigo = :c AND Tipo = 'E' LIMIT 1"), {{"c", epi}})
+                                .toString();
         EmployeeDeliveryWindow w(db, epiWindowSpec());
         w.show();
         QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlError>
 #include <algorithm>
 #include <cstdio>
 
@@ -154,6 +155,89 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
     }
     out.secs = t.nsecsElapsed() / 1e9;
     return out;
+}
+
+namespace {
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    if (!q.run(sql, binds)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+QString unit(QChar prefix, char kind, int i) { return QStringLiteral("%1%2%3").arg(prefix).arg(QChar::fromLatin1(kind)).arg(i, 3, 10, QChar('0')); }
+} // namespace
+
+QStringList activeEmployees(QSqlDatabase db, int n)
+{
+    QStringList out;
+    db::Query q(db);
+    q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Dt_Demissao IS NULL ORDER BY Matricula LIMIT :n"), {{"n", n}});
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString inPlaceholders(const QStringList &values, QVariantMap *binds)
+{
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        names << QStringLiteral(":c%1").arg(i);
+        binds->insert(QStringLiteral("c%1").arg(i), values.at(i));
+    }
+    return names.join(QChar(','));
+}
+
+bool removeItems(QSqlDatabase db, const QStringList &tables, const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return true;
+    QVariantMap binds;
+    const QString in = inPlaceholders(codes, &binds);
+    for (const QString &t : tables)
+        if (!run(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN (%2)").arg(t, in), binds))
+            return false;
+    return true;
+}
+
+bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &it, const QStringList &extraTables)
+{
+    const QStringList tables = QStringList{QStringLiteral("aenviarepi"), QStringLiteral("ferramentas"), QStringLiteral("saidainsumos")}
+        + extraTables
+        + QStringList{QStringLiteral("estoquee"), QStringLiteral("estoquef"), QStringLiteral("estoquei"), QStringLiteral("indifer"),
+                      QStringLiteral("indiidi"), QStringLiteral("composicao"), QStringLiteral("epi"), QStringLiteral("itens"),
+                      QStringLiteral("insumos")};
+    if (!removeItems(db, tables, {it.epi, it.tool, it.misc, it.part}))
+        return false;
+    const QVariant l = it.local;
+    bool ok = run(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}})
+        && run(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+                                  "(:c, :n, :q, :l, 'Individual', 'PAR')"),
+               {{"c", it.epi}, {"n", QStringLiteral("Luva ") + it.label}, {"q", it.epiStock}, {"l", l}})
+        && run(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+               {{"c", it.epi}, {"l", l}, {"q", it.epiStock}})
+        && run(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                  "(:c, :n, :q, :l, 'Coletivo', 'UN')"),
+               {{"c", it.tool}, {"n", QStringLiteral("Furadeira ") + it.label}, {"q", it.units}, {"l", l}})
+        && run(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+               {{"c", it.tool}, {"l", l}, {"q", it.units}})
+        && run(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+                                  "(:c, :n, :q, :l, 'Consumo', 'UN'), (:c2, :n2, :q2, :l, 'Consumo', 'UN')"),
+               {{"c", it.misc}, {"n", QStringLiteral("Kit ") + it.label}, {"q", it.miscStock},
+                {"c2", it.part}, {"n2", QStringLiteral("Cabo ") + it.label}, {"q2", it.partStock}, {"l", l}})
+        && run(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES (:c, :l, :q), (:c2, :l, :q2)"),
+               {{"c", it.misc}, {"q", it.miscStock}, {"c2", it.part}, {"q2", it.partStock}, {"l", l}});
+    for (int i = 1; ok && i <= it.units; ++i)
+        ok = run(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+                 {{"c", it.tool}, {"p", unit(it.prefix, 'F', i)}, {"l", l}})
+            && run(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+                   {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"l", l}})
+            && run(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
+                                      "(:c, :p, 'Cabo', :i, '', 1)"),
+                   {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"i", it.part}});
+    return ok;
 }
 
 } // namespace tav::bench

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <vector>
 
 namespace tav::bench {
@@ -32,5 +33,28 @@ struct WorkerTotals {
     double secs = 0;
 };
 WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra);
+
+// The first n employees still employed, by number.
+QStringList activeEmployees(QSqlDatabase db, int n);
+
+// ":c0,:c1,..." for an IN list of `values`, each added to `binds` ("c0" -> values[0]).
+QString inPlaceholders(const QStringList &values, QVariantMap *binds);
+
+// Deletes the rows of `codes` from each of `tables` (names from the caller's fixed list);
+// a failing statement is printed to stderr.
+bool removeItems(QSqlDatabase db, const QStringList &tables, const QStringList &codes);
+
+// The delivery benchmarks' own items at one location: an EPI, a numbered tool and a
+// numbered misc item made of one component, every unit at the location.
+struct DeliveryItems {
+    QString local, epi, tool, misc, part;
+    QString label; // last word of the names ("Luva <label>")
+    QChar prefix;  // units <prefix>F001... of the tool and <prefix>I001... of the misc item
+    int units = 12;
+    double epiStock = 60, miscStock = 12, partStock = 8;
+};
+// Removes an earlier run's rows of the items (from the stock, unit and delivery tables
+// and from `extraTables`) and seeds them again with their initial stock.
+bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &items, const QStringList &extraTables = {});
 
 } // namespace tav::bench

@@ -122,6 +122,21 @@ private slots:
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhuma seleção!"));
         QCOMPARE(w.legenda(0)->text().isEmpty(), tdb->count("empresa") == 0);
     }
+
+    // The default signature captions show whole in their boxes.
+    void captionsShowWhole()
+    {
+        test::ScriptedPrompt prompt;
+        RequestListWindow w(tdb->db());
+        w.show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *e = w.legenda(i);
+            e->setText(QStringLiteral("RESPONSÁVEL PELA AUTORIZAÇÃO"));
+            QVERIFY2(e->contentsRect().width() - 4 >= e->fontMetrics().horizontalAdvance(e->text()),
+                     qPrintable(QString::number(i)));
+        }
+    }
 };
 
 QTEST_MAIN(TestRequestsWindow)

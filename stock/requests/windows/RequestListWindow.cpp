@@ -47,6 +47,9 @@ RequestListWindow::RequestListWindow(QSqlDatabase db, QWidget *parent) : QDialog
         m_bloco[i]->setChecked(true);
         m_nome[i] = new QLineEdit(this);
         m_nome[i]->setMaxLength(50);
+        // Wide enough for the longest default caption, so a clerk reads it whole.
+        m_nome[i]->setMinimumWidth(m_nome[i]->fontMetrics().horizontalAdvance(QStringLiteral("RESPONSÁVEL PELA AUTORIZAÇÃO"))
+                                   + 16);
         caps->addWidget(m_bloco[i], i, 0);
         caps->addWidget(m_nome[i], i, 1);
         // Only this caption is written, so another workstation's edit of the company row stays.
