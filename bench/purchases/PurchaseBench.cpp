@@ -2,10 +2,10 @@
 
 #include "registries/core/AssetNumbers.h"
 #include "shell/session/Session.h"
-#include "stock/purchases/core/OrderReceipt.h"
-#include "stock/purchases/core/PurchaseInvoice.h"
-#include "stock/purchases/core/PurchaseRecorder.h"
-#include "stock/purchases/windows/InvoiceWindow.h"
+#include "purchasing/purchases/core/OrderReceipt.h"
+#include "purchasing/purchases/core/PurchaseInvoice.h"
+#include "purchasing/purchases/core/PurchaseRecorder.h"
+#include "purchasing/purchases/windows/InvoiceWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

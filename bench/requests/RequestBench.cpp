@@ -4,11 +4,11 @@
 #include "data/module/Counters.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
-#include "stock/requests/RequestList.h"
-#include "stock/requests/SupplierRequests.h"
-#include "stock/requests/windows/RequestsWindow.h"
-#include "stock/transfers/WarehouseTransfers.h"
-#include "stock/transfers/windows/TransfersWindow.h"
+#include "purchasing/requests/RequestList.h"
+#include "purchasing/requests/SupplierRequests.h"
+#include "purchasing/requests/windows/RequestsWindow.h"
+#include "purchasing/transfers/WarehouseTransfers.h"
+#include "purchasing/transfers/windows/TransfersWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,9 +16,9 @@
 #include "registries/windows/Registration.h"
 #include "stock/history/Registration.h"
 #include "registries/employees/windows/Registration.h"
-#include "stock/purchases/windows/Registration.h"
-#include "stock/requests/windows/Registration.h"
-#include "stock/transfers/windows/Registration.h"
+#include "purchasing/purchases/windows/Registration.h"
+#include "purchasing/requests/windows/Registration.h"
+#include "purchasing/transfers/windows/Registration.h"
 #include "stock/inventory/Registration.h"
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
@@ -148,11 +148,11 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { labels::registerLabelWindows(r); }},
         {u"registries/badges/BadgePrintWindow.h"_s, u"badges::registerBadgeWindows(registry"_s,
          [](WindowRegistry &r) { badges::registerBadgeWindows(r); }},
-        {u"stock/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
+        {u"purchasing/purchases/windows/Registration.h"_s, u"registerPurchaseWindows(registry"_s,
          [](WindowRegistry &r) { registerPurchaseWindows(r); }},
-        {u"stock/requests/windows/Registration.h"_s, u"registerRequestWindows(registry"_s,
+        {u"purchasing/requests/windows/Registration.h"_s, u"registerRequestWindows(registry"_s,
          [](WindowRegistry &r) { registerRequestWindows(r); }},
-        {u"stock/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
+        {u"purchasing/transfers/windows/Registration.h"_s, u"registerWarehouseTransferWindows(registry"_s,
          [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
         {u"returns/consumables/Registration.h"_s, u"registerConsumableWindows(registry"_s,
          [](WindowRegistry &r) { registerConsumableWindows(r); }},

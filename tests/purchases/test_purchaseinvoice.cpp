@@ -2,10 +2,10 @@
 // lists and their fixed-point totals, line corrections with their stock, receipt by
 // order, and two workstations at once.
 #include "data/Db.h"
-#include "stock/purchases/core/OrderReceipt.h"
-#include "stock/purchases/core/PurchaseInvoice.h"
-#include "stock/purchases/core/PurchaseLookups.h"
-#include "stock/purchases/core/PurchaseRecorder.h"
+#include "purchasing/purchases/core/OrderReceipt.h"
+#include "purchasing/purchases/core/PurchaseInvoice.h"
+#include "purchasing/purchases/core/PurchaseLookups.h"
+#include "purchasing/purchases/core/PurchaseRecorder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The purchase-line writer against the real database: line, stock and units agree,
 // all or nothing.
 #include "data/Db.h"
-#include "stock/purchases/core/PurchaseRecorder.h"
+#include "purchasing/purchases/core/PurchaseRecorder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

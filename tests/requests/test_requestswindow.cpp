@@ -2,8 +2,8 @@
 // a number in use moving to its request, the code look-up with its value, the
 // clean-up at close, the "a receber" panel and its message.
 #include "data/Db.h"
-#include "stock/requests/windows/RequestListWindow.h"
-#include "stock/requests/windows/RequestsWindow.h"
+#include "purchasing/requests/windows/RequestListWindow.h"
+#include "purchasing/requests/windows/RequestsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 

@@ -3,8 +3,8 @@
 // supplier and the "a receber" list from purchases of any supplier.
 #include "data/Db.h"
 #include "platform/report/Report.h"
-#include "stock/requests/RequestList.h"
-#include "stock/requests/SupplierRequests.h"
+#include "purchasing/requests/RequestList.h"
+#include "purchasing/requests/SupplierRequests.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QThread>

@@ -2,7 +2,7 @@
 // stock at once and reopening the editor books nothing; a line without origin is
 // refused; DUPLICAR's refusals; transfers done with "Todo".
 #include "data/Db.h"
-#include "stock/transfers/windows/TransfersWindow.h"
+#include "purchasing/transfers/windows/TransfersWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 

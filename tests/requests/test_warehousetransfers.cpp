@@ -3,7 +3,7 @@
 // moment (also with the editor open, also after a workstation stops); the whole
 // deletion and the duplication are one transaction each.
 #include "data/Db.h"
-#include "stock/transfers/WarehouseTransfers.h"
+#include "purchasing/transfers/WarehouseTransfers.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
