@@ -83,7 +83,7 @@ QStringList programSources(const QStringList &filters)
     QStringList files;
     const QString root = sourceDir();
     for (const QString &top : {u"platform"_s, u"data"_s, u"shell"_s, u"registries"_s, u"deliveries"_s,
-                               u"terms"_s, u"returns"_s, u"stock"_s, u"maintenance"_s, u"loans"_s,
+                               u"terms"_s, u"returns"_s, u"stock"_s, u"purchasing"_s, u"maintenance"_s, u"loans"_s,
                                u"admin"_s, u"reports"_s}) {
         QDirIterator it(root + u"/"_s + top, filters, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
