@@ -1,10 +1,10 @@
 #include "shell/helpers/FieldExit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QWidget>
 
 namespace tav::helpers {
@@ -31,11 +31,16 @@ protected:
         // A window being hidden or closed moves its focus away: that is no exit.
         if (!m_field->isVisible())
             return false;
-        // The handler may close the window, or delete the field.
-        QPointer<QObject> alive(this);
+        // Nor is the focus going to another window (the list of an open drop-down, a
+        // box shown meanwhile): the field stays its window's current field.
+        if (m_type == QEvent::FocusOut) {
+            QWidget *now = QApplication::focusWidget();
+            if (now && now->window() != m_field->window())
+                return false;
+        }
+        // A copy: the handler may close the window or delete the field, and this with it.
         const std::function<void()> handler = m_handler;
         handler();
-        Q_UNUSED(alive);
         return false;
     }
 

@@ -9,7 +9,8 @@
 // The handler runs when the focus moves to another place (Tab, Enter, a click,
 // another field taking it by code). It does not run while the field's own drop-down
 // list or completer is open, when the whole program loses the focus to another window
-// (a message box, another program), nor when the field's window is hidden or closed.
+// (a message box, another program) or the focus goes into another window, nor when
+// the field's window is hidden or closed.
 #include <functional>
 
 class QObject;

@@ -2,6 +2,7 @@
 // can leave, and the moves that are not an exit.
 #include "shell/helpers/FieldExit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
