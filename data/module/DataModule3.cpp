@@ -14,6 +14,8 @@ DataModule3::UnitStatusHook makeUnitStatusHook(); // UnitStatusFields.cpp
 #endif
 
 namespace {
+// The server's "Duplicate entry" refusal.
+constexpr int kDuplicateKey = 1062;
 const DatasetDecl kDecls[] = {
 #include "data/module/DatasetDeclarations.inc"
 };
@@ -241,15 +243,19 @@ void DataModule3::attachRules()
     };
     for (const auto &l : locate) {
         const QStringList keys = list(l.keys);
-        ds(l.name)->postError = [keys](Dataset &d, const QSqlError &) {
+        ds(l.name)->postError = [keys](Dataset &d, const QSqlError &e) {
+            // Only a key that already exists has a row to return to; any other refusal
+            // (a text too long, a missing value) keeps the row with what was typed.
+            if (db::errorCode(e) != kDuplicateKey)
+                return;
             QVariantList values;
             for (const QString &k : keys)
                 values << d.value(k);
-            const QSqlError e = d.lastError();
+            const QSqlError refused = d.lastError();
             const QString text = d.lastErrorText();
             d.cancel();
             d.locate(keys, values);
-            d.setError(e, text); // the database's message still reaches the user
+            d.setError(refused, text); // the database's message still reaches the user
         };
     }
     for (const char *n : {"TblRegFerr", "TblRegEPI", "TblRegistroInsumos"})

@@ -1574,7 +1574,7 @@ void ItemRegistryWindow::fillLookups()
         auto *c = qobject_cast<QComboBox *>(control(column));
         if (!c)
             continue;
-        const QString keep = c->currentText();
+        const QString keep = widgetText(c);
         c->clear();
         c->addItem(QString(), QString());
         const QStringList values = m_reg.lookup(which);
@@ -1582,7 +1582,8 @@ void ItemRegistryWindow::fillLookups()
             c->addItem(v, v);
         if (which == L::Localizacao)
             locations = values;
-        c->setCurrentText(keep);
+        // A value not in the list (the new item's "Geral" on a new database) stays.
+        setWidgetText(c, keep);
     }
     if (auto *g = qobject_cast<QComboBox *>(control(QStringLiteral("grupoepi")))) {
         g->clear();
@@ -1733,10 +1734,8 @@ bool ItemRegistryWindow::moveToCode(const QString &codigo)
 
 void ItemRegistryWindow::novo()
 {
-    if (m_cat->state() != dm::State::Browse) {
-        writeFieldsToDataset();
-        m_cat->post();
-    }
+    if (!postPending())
+        return;
     m_pages->setCurrentIndex(0);
     m_lock.unlock();
     setOrder(0);
@@ -1858,16 +1857,26 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Saves what is being edited. A refused save shows the database's message; unless the
+// data module went back to the row holding the same key, the row stays as typed and
+// the result is false, so the caller stops instead of leaving it.
+bool ItemRegistryWindow::postPending()
+{
+    if (m_cat->state() == dm::State::Inactive)
+        return true;
+    writeFieldsToDataset();
+    if (m_cat->state() == dm::State::Browse)
+        return true;
+    if (m_cat->post() != dm::PostResult::Failed)
+        return true;
+    error(m_cat->lastErrorText());
+    return m_cat->state() == dm::State::Browse;
+}
+
 void ItemRegistryWindow::grava()
 {
-    if (m_cat->state() != dm::State::Inactive) {
-        writeFieldsToDataset();
-        if (m_cat->state() != dm::State::Browse) {
-            const dm::PostResult r = m_cat->post();
-            if (r == dm::PostResult::Failed && !dm::DataModule3::current())
-                error(m_cat->lastErrorText());
-        }
-    }
+    if (!postPending())
+        return;
     m_inserting = false;
     loadItem();
     atualizaCompra();
@@ -2037,9 +2046,9 @@ void ItemRegistryWindow::applyCodeChange()
         return;
     }
     // Pending changes of the item are saved first; the change itself is one transaction.
-    if (m_cat->state() != dm::State::Browse) {
-        writeFieldsToDataset();
-        m_cat->post();
+    if (!postPending()) {
+        m_codePanel->hide();
+        return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const keychange::Result r = m_reg.changeCode(old, nw);
@@ -2442,11 +2451,8 @@ void ItemRegistryWindow::closeEvent(QCloseEvent *e)
         e->ignore(); // the extra entries panel is open
         return;
     }
-    if (m_cat->state() != dm::State::Browse && m_cat->state() != dm::State::Inactive) {
-        writeFieldsToDataset();
-        if (m_cat->post() != dm::PostResult::Posted)
-            m_cat->cancel();
-    }
+    if (!postPending())
+        m_cat->cancel(); // the user was told nothing was saved
     QWidget::closeEvent(e);
 }
 

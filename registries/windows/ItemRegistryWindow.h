@@ -109,6 +109,7 @@ private:
 
     void loadItem();
     bool writeFieldsToDataset();
+    bool postPending();
     void applyLock();
     void lockWindow();
     void relock();     // after a save, search, move or delete: misc items keep the lock

@@ -353,27 +353,40 @@ private slots:
 
     void refusedValuesAreNotCut_data()
     {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("code");
-        QTest::newRow("too wide") << QString(60, 'x') << 1406;
-        QTest::newRow("outside the character set") << QString::fromUtf8("Motivo \xF0\x9F\x94\xA7") << 1366;
+        QTest::newRow("too wide") << "TblMotivos" << "motivos" << "Motivo" << QString(60, 'x') << 1406;
+        QTest::newRow("outside the character set")
+            << "TblMotivos" << "motivos" << "Motivo" << QString::fromUtf8("Motivo \xF0\x9F\x94\xA7") << 1366;
+        // A dataset whose rule returns to the row of a duplicate key keeps any other
+        // refused row as typed.
+        QTest::newRow("too wide, dataset with a key rule") << "TblEPI" << "epi" << "Nome" << QString(300, 'L') << 1406;
     }
     void refusedValuesAreNotCut()
     {
+        QFETCH(QString, dataset);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(int, code);
-        Dataset *d = ds("TblMotivos");
-        const qint64 before = m_db->count("motivos");
+        Dataset *d = ds(dataset.toLatin1().constData());
+        const qint64 before = m_db->count(table);
         QVERIFY(d->insert());
-        d->setValue("Motivo", value);
+        if (dataset == "TblEPI")
+            d->setValue("Codigo", "00009901");
+        d->setValue(field, value);
         QCOMPARE(d->post(), PostResult::Failed);
         QCOMPARE(db::errorCode(d->lastError()), code);
-        QVERIFY(d->lastErrorText().contains("Motivo"));
+        QVERIFY(d->lastErrorText().contains(field));
         QVERIFY(d->lastErrorText().contains("nada foi gravado"));
-        // No posting-error rule here: the row stays in insert state for the user to mend.
+        // The row stays in insert state with what was typed, for the user to mend.
         QCOMPARE(d->state(), State::Insert);
+        QCOMPARE(d->value(field).toString(), value);
         d->cancel();
-        QCOMPARE(m_db->count("motivos"), before);
+        QCOMPARE(m_db->count(table), before);
     }
 
     // Updates and deletes go by key (or rid); exactly one matched row, else an error.

@@ -271,6 +271,40 @@ private slots:
             ++n;
         QCOMPARE(n, 2);
     }
+
+    // A save the database refuses, whichever button asks for it, shows the database's
+    // message in the error box and keeps the new employee as typed; "Cancela" drops him.
+    void refusedSaveShownAndKept_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Grava") << "NavGrava";
+        QTest::newRow("Novo") << "BtnNovo";
+        QTest::newRow("next row") << "NavProximo";
+    }
+    void refusedSaveShownAndKept()
+    {
+        QFETCH(QString, button);
+        QVERIFY(tdb->exec("CREATE TRIGGER recusa_empregado BEFORE INSERT ON empregados FOR EACH ROW "
+                          "IF NEW.Nome = 'Recusado' THEN SIGNAL SQLSTATE '45000' "
+                          "SET MESSAGE_TEXT = 'Empregado recusado pelo banco'; END IF"));
+        const qint64 before = tdb->count("empregados");
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        click(*w, "BtnNovo");
+        typeNumber(*w, "321");
+        w->field("Nome")->setText("Recusado");
+        click(*w, button);
+        QVERIFY2(prompt.allMessages().join('|').contains("Empregado recusado pelo banco"),
+                 qPrintable(prompt.allMessages().join('|')));
+        QCOMPARE(prompt.messages.last().kind, Prompt::Kind::Error);
+        QCOMPARE(w->employees()->state(), dm::State::Insert);
+        QCOMPARE(w->field("Matricula")->text(), QStringLiteral("00000321"));
+        QCOMPARE(w->field("Nome")->text(), QStringLiteral("Recusado"));
+        QCOMPARE(tdb->count("empregados"), before);
+        click(*w, "NavCancela");
+        QCOMPARE(w->employees()->state(), dm::State::Browse);
+        QVERIFY(tdb->exec("DROP TRIGGER recusa_empregado"));
+    }
 };
 
 QTEST_MAIN(TestEmployeeWindow)

@@ -8,10 +8,13 @@
 #include "data/session/Session.h"
 #include "registries/core/RegistryKind.h"
 #include "registries/windows/ItemRegistryWindow.h"
+#include "shell/windows/WindowRegistry.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +317,83 @@ private slots:
         click(*w, "PanelComposicaoFecha");
         QCOMPARE(tdb->count("composicaoferr"), 0); // the fresh component without a tool is not written
         QCOMPARE(grid->model()->rowCount(), 0);
+    }
+
+    // A save the database refuses shows its message in the error box; the window stays
+    // on the new row with what was typed, and a mended name is then stored.
+    void refusedSaveShownAndKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("EPI") << "E" << "epi";
+        QTest::newRow("tool") << "F" << "itens";
+    }
+    void refusedSaveShownAndKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        const registry::RegistryKind &k = kind == "E" ? registry::epis() : registry::tools();
+        QVERIFY(tdb->exec(QStringLiteral("CREATE TRIGGER recusa_nome BEFORE INSERT ON %1 FOR EACH ROW "
+                                         "IF NEW.Nome = 'Recusado' THEN SIGNAL SQLSTATE '45000' "
+                                         "SET MESSAGE_TEXT = 'Nome recusado pelo banco'; END IF")
+                              .arg(table)));
+        const qint64 before = tdb->count(table);
+        test::ScriptedPrompt prompt;
+        auto w = open(k);
+        click(*w, "BtnNovo");
+        w->field("Codigo")->setText("77");
+        w->codeLeft();
+        w->field("Nome")->setText("Recusado");
+        click(*w, "BtnGrava");
+        QVERIFY2(prompt.allMessages().join('|').contains("Nome recusado pelo banco"), qPrintable(prompt.allMessages().join('|')));
+        QCOMPARE(prompt.messages.last().kind, Prompt::Kind::Error);
+        QCOMPARE(tdb->count(table), before);
+        QCOMPARE(w->field("Nome")->text(), QStringLiteral("Recusado"));
+        QCOMPARE(w->field("Codigo")->text(), QStringLiteral("00000077"));
+        QVERIFY(!w->isLocked());
+        w->field("Nome")->setText("Aceito");
+        click(*w, "BtnGrava");
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = '00000077'").arg(table)).toString(),
+                 QStringLiteral("Aceito"));
+        QVERIFY(tdb->exec("DROP TRIGGER recusa_nome"));
+        QVERIFY(tdb->exec(QStringLiteral("DELETE FROM %1 WHERE Codigo = '00000077'").arg(table)));
+    }
+
+    // A registry opened with "..." is modal: the window waits for it, then lists what
+    // was registered there, and keeps the values of the new item (its default location
+    // "Geral", missing from the list on a new database).
+    void lookupRegistryWaitedFor()
+    {
+        QVERIFY(tdb->exec("DELETE FROM localizacao WHERE Localizacao = 'Geral'"));
+        QVERIFY(tdb->exec("DELETE FROM unidade WHERE Unidade = 'CX'"));
+        bool waited = false;
+        windowRegistry().add(QStringLiteral("TFrmUnidade"), WindowMode::Modal, [&](QWidget *) {
+            auto *u = new QWidget;
+            QTimer::singleShot(0, u, [&, u] {
+                waited = QApplication::activeModalWidget() == u;
+                QVERIFY(tdb->exec("INSERT INTO unidade (Unidade) VALUES ('CX')"));
+                u->close();
+            });
+            return u;
+        });
+        test::ScriptedPrompt prompt;
+        auto w = open(registry::epis());
+        click(*w, "BtnNovo");
+        w->field("Codigo")->setText("78");
+        w->codeLeft();
+        w->field("Nome")->setText("Protetor auricular");
+        click(*w, "BtnUnidade");
+        QVERIFY(waited);
+        auto *unidade = qobject_cast<QComboBox *>(w->control("Unidade"));
+        QVERIFY(unidade && unidade->findText("CX") >= 0);
+        unidade->setCurrentIndex(unidade->findText("CX"));
+        QCOMPARE(qobject_cast<QComboBox *>(w->control("Localizacao"))->currentText(), QStringLiteral("Geral"));
+        click(*w, "BtnGrava");
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Unidade, '/', Localizacao) FROM epi WHERE Codigo = '00000078'").toString(),
+                 QStringLiteral("CX/Geral"));
+        QVERIFY(tdb->exec("DELETE FROM epi WHERE Codigo = '00000078'"));
+        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('Geral')"));
+        windowRegistry().add(QStringLiteral("TFrmUnidade"), WindowMode::Modal, [](QWidget *) { return nullptr; });
     }
 };
 

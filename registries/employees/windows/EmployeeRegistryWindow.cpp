@@ -533,12 +533,14 @@ void EmployeeRegistryWindow::buildListPage()
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        postPending(false);
+        if (!postPending())
+            return;
         m_emp->moveTo(i.row());
         verItens();
     });
     connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        postPending(false);
+        if (!postPending())
+            return;
         m_emp->moveTo(i.row());
         m_pages->setCurrentIndex(0);
         verItens();
@@ -635,7 +637,8 @@ void EmployeeRegistryWindow::buildBar()
         const QString w = QString::fromLatin1(window);
         auto *b = add(QString::fromUtf8(caption), QString::fromLatin1(name), [this, w] {
             const QString number = currentNumber();
-            postPending(false);
+            if (!postPending())
+                return;
             session().MatriculaAtual = number;
             openWindow(w);
             moveToNumber(number);
@@ -652,7 +655,8 @@ void EmployeeRegistryWindow::buildBar()
     auto *autoriza = add(QStringLiteral("Autorização"), QStringLiteral("BtnAutorizacao"), [this] {
         // Saved first: the panel reads him from the table and may give him a company.
         const QString number = currentNumber();
-        postPending(false);
+        if (!postPending())
+            return;
         session().MatriculaAtual = number;
         openWindow(QStringLiteral("TForm2000.Autorizacao"));
         moveToNumber(number);
@@ -817,23 +821,27 @@ bool EmployeeRegistryWindow::writeFieldsToDataset()
     return true;
 }
 
-bool EmployeeRegistryWindow::postPending(bool showError)
+// Saves what is being edited. A refused save shows the database's message and keeps
+// the row as typed: false then, and the caller stops instead of leaving the row.
+bool EmployeeRegistryWindow::postPending()
 {
     if (m_emp->state() == dm::State::Inactive)
-        return false;
+        return true;
     writeFieldsToDataset();
     if (m_emp->state() == dm::State::Browse)
         return true;
     if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty()) {
         m_emp->cancel(); // a new row never given a number
-        return false;
+        return true;
     }
     const dm::PostResult r = m_emp->post();
-    if (r == dm::PostResult::Failed && showError && !dm::DataModule3::current())
+    if (r == dm::PostResult::Failed && m_emp->state() != dm::State::Browse) {
         error(m_emp->lastErrorText());
-    if (r != dm::PostResult::Posted && m_emp->state() != dm::State::Browse)
-        m_emp->cancel();
-    return r == dm::PostResult::Posted;
+        return false;
+    }
+    if (r == dm::PostResult::Failed)
+        error(m_emp->lastErrorText()); // the module went back to the row that holds the key
+    return true;
 }
 
 void EmployeeRegistryWindow::applyLock()
@@ -881,7 +889,8 @@ bool EmployeeRegistryWindow::moveToNumber(const QString &matricula)
 
 void EmployeeRegistryWindow::novo()
 {
-    postPending(false);
+    if (!postPending())
+        return;
     m_pages->setCurrentIndex(0);
     m_lock.unlock();
     applyLock();
@@ -963,9 +972,12 @@ void EmployeeRegistryWindow::signatureLeft()
         return;
     }
     // A new employee is saved first: the code is stored on his row.
-    if (m_emp->state() == dm::State::Insert && !postPending(true)) {
-        applyLock();
-        return;
+    if (m_emp->state() == dm::State::Insert) {
+        writeFieldsToDataset();
+        if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty() || !postPending()) {
+            applyLock();
+            return;
+        }
     }
     QString err;
     switch (m_reg.setSignature(number, code, &err)) {
@@ -984,7 +996,8 @@ void EmployeeRegistryWindow::signatureLeft()
 
 void EmployeeRegistryWindow::mostra()
 {
-    postPending(false);
+    if (!postPending())
+        return;
     const QString number = currentNumber();
     session().MatriculaAtual = number;
     pickers::chooseRegisteredEmployee(m_db, this);
@@ -996,7 +1009,8 @@ void EmployeeRegistryWindow::mostra()
 
 void EmployeeRegistryWindow::localizar()
 {
-    postPending(false);
+    if (!postPending())
+        return;
     QString answer;
     if (Prompt::current().getText(QStringLiteral("Tavelmor"), QStringLiteral("Digite a matrícula do empregado :"), &answer,
                                   false)) {
@@ -1022,14 +1036,16 @@ void EmployeeRegistryWindow::setOrder(bool byName)
 
 void EmployeeRegistryWindow::toggleOrder()
 {
-    postPending(false);
+    if (!postPending())
+        return;
     lockWindow();
     setOrder(!m_byName);
 }
 
 void EmployeeRegistryWindow::setSituation(int which)
 {
-    postPending(false);
+    if (!postPending())
+        return;
     if (m_situation->button(which))
         m_situation->button(which)->setChecked(true);
     const QString number = currentNumber();
@@ -1048,7 +1064,8 @@ void EmployeeRegistryWindow::setSituation(int which)
 
 void EmployeeRegistryWindow::grava()
 {
-    postPending(true);
+    if (!postPending())
+        return;
     loadEmployee();
     verItens();
     lockWindow();
@@ -1065,7 +1082,8 @@ void EmployeeRegistryWindow::cancela()
 
 void EmployeeRegistryWindow::navigate(int step)
 {
-    postPending(false);
+    if (!postPending())
+        return;
     switch (step) {
     case -2: m_emp->first(); break;
     case -1: m_emp->prior(); break;
@@ -1082,7 +1100,8 @@ void EmployeeRegistryWindow::exclui()
     const QString number = currentNumber();
     if (number.isEmpty() || m_emp->state() == dm::State::Insert)
         return;
-    postPending(false);
+    if (!postPending())
+        return;
     verItens();
     lockWindow();
     if (ask(QStringLiteral("Deseja realmente apagar a Matrícula ") + number + QStringLiteral(" ?"))) {
@@ -1143,7 +1162,8 @@ void EmployeeRegistryWindow::applyNumberChange()
         return;
     }
     // Pending changes of the employee are saved first; the change itself is one transaction.
-    postPending(false);
+    if (!postPending())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const employees::NumberChange r = m_records.changeNumber(before, after);
     QApplication::restoreOverrideCursor();
@@ -1181,7 +1201,8 @@ void EmployeeRegistryWindow::unbindKit()
         m_emp->edit();
     m_emp->setValue(QStringLiteral("kitvincula"), QVariant(QMetaType(QMetaType::QString)));
     setWidgetText(control(QStringLiteral("kitvincula")), QString());
-    postPending(true);
+    if (!postPending())
+        return;
     loadEmployee();
     verItens();
 }
@@ -1202,7 +1223,8 @@ void EmployeeRegistryWindow::clearPhoto()
 
 void EmployeeRegistryWindow::takePhoto()
 {
-    postPending(false);
+    if (!postPending())
+        return;
     const QString number = currentNumber();
     session().FormChamador = 2000;
     session().MatriculaAtual = number;
@@ -1223,7 +1245,8 @@ void EmployeeRegistryWindow::enrol()
 {
     if (!session().leitorBiometrico() || m_emp->isEmpty())
         return;
-    postPending(false);
+    if (!postPending())
+        return;
     const QString number = currentNumber();
     session().MatriculaAtual = number;
     CadastraDigitais(number, m_emp->value(QStringLiteral("Empresa")).toString(), m_reader);
@@ -1233,7 +1256,8 @@ void EmployeeRegistryWindow::identify()
 {
     if (!session().leitorBiometrico())
         return;
-    postPending(false);
+    if (!postPending())
+        return;
     session().MatriculaAtual.clear();
     BiometricReader own;
     BiometricReader &reader = m_reader ? *m_reader : own;
@@ -1536,7 +1560,8 @@ void EmployeeRegistryWindow::docObter()
     const QString number = currentNumber();
     if (number.isEmpty() || !windowRegistry().contains(QStringLiteral("TForm124")))
         return;
-    postPending(false);
+    if (!postPending())
+        return;
     const QString folder = m_folder->text().trimmed();
     employees::EmployeeDocuments::ensureFolder(folder);
     const QString preset = employees::EmployeeDocuments::scanPreset(folder, number);
@@ -1586,7 +1611,8 @@ void EmployeeRegistryWindow::folderLeft()
         writeFieldsToDataset();
         if (m_emp->state() != dm::State::Browse || m_emp->edit())
             m_emp->setValue(QStringLiteral("PastaDocumentos"), folder);
-        postPending(false);
+        if (!postPending())
+            return;
     }
     if (!folder.isEmpty())
         employees::EmployeeDocuments::ensureFolder(folder);
@@ -1727,7 +1753,8 @@ void EmployeeRegistryWindow::showEvent(QShowEvent *e)
 
 void EmployeeRegistryWindow::closeEvent(QCloseEvent *e)
 {
-    postPending(false);
+    if (!postPending())
+        m_emp->cancel(); // the user was told nothing was saved
     if (m_situation->checkedId() != 0) {
         m_emp->setRowFilter({});
         m_emp->refresh();

@@ -125,7 +125,7 @@ private:
 
     void loadEmployee();
     bool writeFieldsToDataset();
-    bool postPending(bool showError);
+    bool postPending();
     void applyLock();
     void lockWindow();
     void fillLookups();

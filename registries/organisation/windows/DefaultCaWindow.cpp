@@ -118,6 +118,8 @@ void DefaultCaWindow::choose(int row)
             epi->setValue(QStringLiteral("Fabricante"), m_choice.fabricante);
             if (epi->post() == dm::PostResult::Posted)
                 epi->edit(); // back in edit mode, as the registry expects
+            else
+                error(epi->lastErrorText());
         }
     } else {
         QString err;
