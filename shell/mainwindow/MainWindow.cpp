@@ -501,19 +501,7 @@ void MainWindow::dispatch(const QString &component, const QString &window, menu:
             QWidget *w = m_registry.create(window, this);
             if (!w)
                 return;
-            w->setWindowFlag(Qt::Window, true);
-            if (auto *d = qobject_cast<QDialog *>(w)) {
-                d->exec();
-                delete d;
-            } else {
-                // A modal widget: wait here until it is closed and gone.
-                w->setWindowModality(Qt::ApplicationModal);
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                QEventLoop loop;
-                connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-                w->show();
-                loop.exec();
-            }
+            runModal(w);
         } else {
             openWindow(window); // a new instance each click
         }
@@ -527,16 +515,19 @@ QWidget *MainWindow::openWindow(const QString &name)
     QWidget *w = m_registry.create(name, this);
     if (!w)
         return nullptr;
-    w->setAttribute(Qt::WA_DeleteOnClose);
     if (m_registry.mode(name) == WindowMode::Modal) {
-        w->setWindowFlag(Qt::Window, true);
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        return w;
+        // The caller waits for it, embedded or not, and then reads back.
+        runModal(w);
+        return nullptr;
     }
+    w->setAttribute(Qt::WA_DeleteOnClose);
     if (m_session.telaEmbutida()) {
         w->setParent(m_panel8, Qt::Widget | Qt::FramelessWindowHint);
         w->setProperty("tavEmbedded", true);
+        // A child widget paints nothing of its own: without this the windows below
+        // and the panel's titles show through.
+        w->setAutoFillBackground(true);
+        w->setAttribute(Qt::WA_StyledBackground, true);
         w->setGeometry(m_panel8->rect());
         w->show();
         w->raise();

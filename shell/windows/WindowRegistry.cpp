@@ -1,6 +1,9 @@
 #include "shell/windows/WindowRegistry.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -47,12 +50,53 @@ WindowRegistry &windowRegistry()
 }
 
 namespace {
+
+// Ends the wait of a modal widget that hides itself instead of closing.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget *w, QEventLoop *loop) : QObject(w), m_loop(loop) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
 WindowOpener &opener()
 {
     static WindowOpener o;
     return o;
 }
 } // namespace
+
+void runModal(QWidget *w)
+{
+    if (!w)
+        return;
+    if (auto *d = qobject_cast<QDialog *>(w)) {
+        QPointer<QDialog> guard(d);
+        d->exec();
+        delete guard.data();
+        return;
+    }
+    QPointer<QWidget> guard(w);
+    w->setWindowFlag(Qt::Window, true);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QEventLoop loop;
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    new HideWatcher(w, &loop);
+    w->show();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    delete guard.data();
+}
 
 void setWindowOpener(WindowOpener o)
 {
@@ -68,12 +112,8 @@ QWidget *openWindow(const QString &name)
     if (!w)
         return nullptr;
     if (r.mode(name) == WindowMode::Modal) {
-        if (auto *d = qobject_cast<QDialog *>(w)) {
-            d->exec();
-            d->deleteLater();
-            return d;
-        }
-        w->setWindowModality(Qt::ApplicationModal);
+        runModal(w);
+        return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();

@@ -47,10 +47,16 @@ WindowRegistry &windowRegistry();
 
 // Opens a registered window the way the main program does (embedded/free or
 // modal). The main window installs the real opener; without one, the window is
-// built with no parent and shown (modal ones with exec when they are dialogs).
-// Returns the new window, or nullptr when the name is not registered.
+// built with no parent and shown. A modal window blocks the caller until it has
+// closed and is freed, so the caller reads back and refreshes after the call; it
+// then returns nullptr, as for a name that is not registered. Otherwise it returns
+// the new window.
 using WindowOpener = std::function<QWidget *(const QString &name)>;
 void setWindowOpener(WindowOpener opener);
 QWidget *openWindow(const QString &name);
+
+// Shows w application-modal and returns once it has closed (or hidden itself);
+// w is freed then. A dialog runs its own exec().
+void runModal(QWidget *w);
 
 } // namespace tav

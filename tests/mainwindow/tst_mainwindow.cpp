@@ -17,11 +17,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace tav;
 using namespace Qt::StringLiterals;
@@ -284,6 +286,101 @@ private slots:
         w.trigger(u"Contratos1"_s);
         QVERIFY(wasModal);
         QVERIFY(seen.isNull()); // freed when it closed
+    }
+
+    // A modal window blocks the window that opened it until it is closed, embedded or
+    // not, so the caller reads back and refreshes after the call.
+    void modalWindowBlocksItsCaller_data()
+    {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("kind");
+        for (const char *tela : {"Não", "Sim"})
+            for (const char *kind : {"widget", "dialog", "widget hiding itself"})
+                QTest::addRow("%s, %s", tela, kind) << QString::fromUtf8(tela) << QString::fromLatin1(kind);
+    }
+    void modalWindowBlocksItsCaller()
+    {
+        QFETCH(QString, tela);
+        QFETCH(QString, kind);
+        WindowRegistry r;
+        registerEverything(r);
+        Session s;
+        s.TelaEmbutida = tela;
+        bool returned = false;
+        bool blockedWhileShown = false;
+        QPointer<QWidget> modal;
+        r.add(u"TForm125"_s, WindowMode::Modal, [&](QWidget *p) {
+            QWidget *m = kind == u"dialog"_s ? new QDialog(p) : new QWidget(p);
+            modal = m;
+            QTimer::singleShot(0, m, [&, m] {
+                blockedWhileShown = !returned && m->isVisible() && QApplication::activeModalWidget() == m;
+                s.MatriculaAtual = u"00000042"_s; // what the caller reads back
+                if (kind == u"widget hiding itself"_s)
+                    m->hide();
+                else
+                    m->close();
+            });
+            return m;
+        });
+        MainWindow w(r, s);
+        w.show();
+        w.trigger(u"Funcionrios1"_s); // the calling window
+        QCOMPARE(w.openWindow(u"TForm125"_s), nullptr);
+        returned = true;
+        QVERIFY(blockedWhileShown);
+        QCOMPARE(s.MatriculaAtual, u"00000042"_s);
+        QVERIFY(modal.isNull()); // freed when it closed
+        QVERIFY(w.findChild<QWidget *>(u"TForm2000"_s)->isVisible()); // the caller goes on
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm2000"_s));
+    }
+
+    // Embedded windows paint their whole area: nothing of the window below nor of the
+    // company title shows through the window on top.
+    void embeddedWindowsHideWhatLiesBelow()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        r.add(u"TForm3"_s, WindowMode::Embedded, [](QWidget *p) {
+            auto *red = new QWidget(p);
+            auto *l = new QVBoxLayout(red);
+            auto *fill = new QLabel(u"FORNECEDORES"_s);
+            fill->setStyleSheet(u"background: #ff0000; color: #ff0000;"_s);
+            l->addWidget(fill);
+            return red;
+        });
+        r.add(u"TForm63"_s, WindowMode::Embedded, [](QWidget *p) {
+            auto *top = new QWidget(p);
+            auto *l = new QVBoxLayout(top);
+            l->addWidget(new QLabel(u"Nome"_s), 0, Qt::AlignTop | Qt::AlignLeft);
+            return top;
+        });
+        Session s;
+        s.TelaEmbutida = u"Sim"_s;
+        MainWindow w(r, s);
+        w.resize(900, 650);
+        w.companyTitleLabel()->setText(u"EMPRESA DE TESTE"_s);
+        w.companyTitleLabel()->setStyleSheet(u"font-size: 22pt; font-weight: bold; color: #00ff00;"_s);
+        w.show();
+        auto count = [&](QRgb colour) {
+            QCoreApplication::processEvents();
+            const QImage img = w.embeddingPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += (img.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+            return n;
+        };
+        QVERIFY(count(qRgb(0, 255, 0)) > 0); // the title, until a window covers it
+        QVERIFY(w.openWindow(u"TForm3"_s));
+        QVERIFY(count(qRgb(255, 0, 0)) > 0);
+        QCOMPARE(count(qRgb(0, 255, 0)), 0);
+        QVERIFY(w.openWindow(u"TForm63"_s));
+        QCOMPARE(count(qRgb(255, 0, 0)), 0);
+        QCOMPARE(count(qRgb(0, 255, 0)), 0);
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+            w.grab().save(dir + u"/embedded-top.png"_s);
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm63"_s));
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
     }
 
     void beforeOpening()
