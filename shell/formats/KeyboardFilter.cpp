@@ -4,12 +4,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
+#include <QProgressDialog>
 #include <QTextEdit>
 
 namespace tav {
@@ -36,6 +38,17 @@ QAbstractItemView *gridOf(QWidget *w)
             break;
     }
     return nullptr;
+}
+
+// Qt's own boxes (messages, questions, text prompts, file dialogs) keep their keys:
+// there Enter presses the default button.
+bool inStandardDialog(QWidget *w)
+{
+    QWidget *win = w->window();
+    return qobject_cast<QMessageBox *>(win) || qobject_cast<QInputDialog *>(win) || qobject_cast<QFileDialog *>(win) ||
+           qobject_cast<QProgressDialog *>(win) || win->inherits("QColorDialog") || win->inherits("QFontDialog") ||
+           win->inherits("QAbstractPrintDialog") || win->inherits("QPageSetupDialog") ||
+           win->inherits("QPrintPreviewDialog");
 }
 
 bool isListOrCombo(QWidget *w)
@@ -88,15 +101,15 @@ bool KeyboardFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (w->window()->windowType() == Qt::Popup)
         return false; // an open drop-down list chooses with Enter
-    if (isMemo(w))
+    if (isMemo(w) || inStandardDialog(w))
         return false;
-    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-        // Enter on a push button presses it, in every window (not only dialogs).
-        if (enter && (qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b))) {
-            b->animateClick();
-            return true;
-        }
-        return false;
+    if (qobject_cast<QAbstractButton *>(w)) {
+        // A button is pressed by Space or a click; Enter moves on from it as from any
+        // field, so an Enter meant for a message never presses the button behind it.
+        if (!enter)
+            return false;
+        sendTab(w, false);
+        return true;
     }
 
     if (gridOf(w)) {

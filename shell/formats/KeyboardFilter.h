@@ -1,8 +1,10 @@
 #pragma once
 // ProcessaMsg: the keyboard rule of the main program, installed on the application
-// so every window follows it. Enter moves to the next field; Down and Up move to the
-// next and previous field outside lists and combo boxes; memos and buttons keep
-// their keys; in a grid, Enter acts as Tab does there and the arrows keep their use.
+// so every window follows it. Enter moves to the next field, also from a button (a
+// button is pressed by Space or a click); Down and Up move to the next and previous
+// field outside lists, combo boxes and buttons; memos keep their keys; in a grid,
+// Enter acts as Tab does there and the arrows keep their use. Qt's own message boxes
+// and dialogs keep Enter for their default button.
 #include <QObject>
 
 namespace tav {

@@ -139,12 +139,17 @@ private slots:
         press(Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), memo);
 
-        // Button: Enter presses it.
+        // Button: Enter moves on without pressing it; Space presses it.
         button->setFocus();
         QSignalSpy clicked(button, &QPushButton::clicked);
         press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), combo);
+        button->setFocus();
+        press(Qt::Key_Space);
         QTRY_COMPARE(clicked.count(), 1);
         QCOMPARE(QApplication::focusWidget(), button);
+        QTest::qWait(50);
+        QCOMPARE(clicked.count(), 1);
 
         // Combo box: Down moves the selection, Enter moves on.
         combo->setFocus();
@@ -175,6 +180,29 @@ private slots:
         e1->setFocus();
         QTest::keyClick(e1, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), e1);
+    }
+
+    // Message boxes and text prompts keep Enter for their default button.
+    void keyboardRuleLeavesBoxesAlone()
+    {
+        dialogs::PortuguesePrompt prompt;
+        for (const Prompt::Button def : {Prompt::Yes, Prompt::No}) {
+            QTimer::singleShot(0, [] {
+                QWidget *box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            });
+            QCOMPARE(prompt.question(u"Confirma?"_s, Prompt::Yes | Prompt::No, def, QString()), def);
+        }
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box && box->focusWidget());
+            QTest::keyClicks(box->focusWidget(), u"abc"_s);
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        });
+        QString typed;
+        QVERIFY(prompt.getText(u"Senha"_s, u"Senha:"_s, &typed, false));
+        QCOMPARE(typed, u"abc"_s);
     }
 
     void dialogTexts()
