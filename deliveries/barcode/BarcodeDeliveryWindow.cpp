@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "shell/helpers/Biometric.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAbstractSpinBox>
@@ -430,7 +431,14 @@ void BarcodeDeliveryWindow::build()
         openWindow(QStringLiteral("TForm125"));
         loadLocations();
     });
-    connect(m_btMotivo, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm14")); });
+    connect(m_btMotivo, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm14"));
+        // The reasons registered there are offered at once; what was typed stays.
+        const QString typed = m_motivo->currentText();
+        m_motivo->clear();
+        m_motivo->addItems(motivos(m_db));
+        m_motivo->setCurrentText(typed);
+    });
     connect(registra, &QPushButton::clicked, this, &BarcodeDeliveryWindow::registrar);
     connect(m_btTermo, &QPushButton::clicked, this, &BarcodeDeliveryWindow::emissaoTermo);
     connect(finaliza, &QPushButton::clicked, this, &BarcodeDeliveryWindow::finalizaEntrega);
@@ -449,7 +457,7 @@ void BarcodeDeliveryWindow::build()
     connect(m_pCa, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_pCa->setProperty("picked", i); });
 
     m_matricula->installEventFilter(this);
-    m_motivo->lineEdit()->installEventFilter(this);
+    helpers::onFieldExit(m_motivo, [this] { motivoExit(); });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
 }
@@ -1022,8 +1030,6 @@ bool BarcodeDeliveryWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
     } else if (event->type() == QEvent::FocusIn && watched == m_matricula) {
         edit3Enter();
-    } else if (event->type() == QEvent::FocusOut && watched == m_motivo->lineEdit()) {
-        motivoExit();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/core/StockService.h"
@@ -383,6 +384,14 @@ void CounterWindow::build()
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     installEventFilter(this);
+
+    helpers::onFieldExit(m_edit3, [this] { edit3Exit(); });
+    helpers::onFieldExit(m_edit2, [this] { edit2Exit(); });
+    helpers::onFieldExit(m_local, [this] { localExit(); });
+    helpers::onFieldExit(m_patrimonio, [this] { patrimonioExit(); });
+    helpers::onFieldExit(m_ca, [this] { caExit(); });
+    helpers::onFieldExit(m_motivo, [this] { motivoExit(); });
+    helpers::onFieldExit(m_edit4, [this] { quantidadeExit(); });
 }
 
 void CounterWindow::formCreate()
@@ -591,21 +600,6 @@ bool CounterWindow::eventFilter(QObject *watched, QEvent *event)
             edit3Enter();
         else if (watched == m_edit2)
             edit2Enter();
-    } else if (event->type() == QEvent::FocusOut) {
-        if (watched == m_edit3)
-            edit3Exit();
-        else if (watched == m_edit2)
-            edit2Exit();
-        else if (watched == m_local)
-            localExit();
-        else if (watched == m_patrimonio->lineEdit())
-            patrimonioExit();
-        else if (watched == m_ca->lineEdit())
-            caExit();
-        else if (watched == m_motivo->lineEdit())
-            motivoExit();
-        else if (watched == m_edit4)
-            quantidadeExit();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/reporting/StockRefusalLog.h"
 #include "shell/windows/WindowRegistry.h"
@@ -243,7 +244,7 @@ void EmployeeDeliveryWindow::build()
     prow->addWidget(m_patrimonio, 1);
     prow->addWidget(assetSearch);
     form->addLayout(prow, row++, 3);
-    m_patrimonio->lineEdit()->installEventFilter(this);
+    helpers::onFieldExit(m_patrimonio, [this] { patrimonioExit(); });
 
     m_quantidade = new QLineEdit(QStringLiteral("1"), m_panel);
     m_quantidade->setObjectName(m_kind.letter == QChar('E') ? QStringLiteral("Edit7")
@@ -254,10 +255,17 @@ void EmployeeDeliveryWindow::build()
     m_motivo->setEditable(true);
     m_motivo->setInsertPolicy(QComboBox::NoInsert);
     m_motivo->setMinimumContentsLength(14);
-    m_motivo->lineEdit()->installEventFilter(this);
+    helpers::onFieldExit(m_motivo, [this] { motivoExit(); });
     m_btMotivo = button(QStringLiteral("..."), SLOT(close()));
     disconnect(m_btMotivo, nullptr, this, nullptr);
-    connect(m_btMotivo, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("TForm14")); });
+    connect(m_btMotivo, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm14"));
+        // The reasons registered there are offered at once; what was typed stays.
+        const QString typed = m_motivo->currentText();
+        m_motivo->clear();
+        m_motivo->addItems(motivos(m_db));
+        m_motivo->setCurrentText(typed);
+    });
     form->addWidget(caption(QStringLiteral("Qtdade entregue"), m_panel), row, 0);
     form->addWidget(m_quantidade, row, 1);
     form->addWidget(caption(QStringLiteral("Motivo"), m_panel), row, 2);
@@ -272,7 +280,8 @@ void EmployeeDeliveryWindow::build()
         m_ca->setEditable(true);
         m_ca->setInsertPolicy(QComboBox::NoInsert);
         m_ca->setMinimumContentsLength(22);
-        m_ca->lineEdit()->installEventFilter(this);
+        m_ca->lineEdit()->installEventFilter(this); // the CA completion's keys
+        helpers::onFieldExit(m_ca, [this] { caExit(); });
         form->addWidget(caption(QStringLiteral("C.A "), m_panel), row, 0);
         form->addWidget(m_ca, row++, 1, 1, 3);
     }
@@ -580,7 +589,7 @@ void EmployeeDeliveryWindow::build()
     connect(m_matricula, &QLineEdit::editingFinished, this, &EmployeeDeliveryWindow::identificaEmpregado);
     connect(m_codigo, &QLineEdit::editingFinished, this, &EmployeeDeliveryWindow::edit2Exit);
     m_codigo->installEventFilter(this);
-    m_local->installEventFilter(this);
+    helpers::onFieldExit(m_local, [this] { localChanged(); });
 
     m_btTermo->setEnabled(windowRegistry().contains(QStringLiteral("TForm67")));
     m_btRetorna->setEnabled(windowRegistry().contains(QStringLiteral("TForm100")));
@@ -722,16 +731,6 @@ bool EmployeeDeliveryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == m_codigo)
         edit2Enter();
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == m_local)
-            localChanged();
-        else if (m_patrimonio && watched == m_patrimonio->lineEdit())
-            patrimonioExit();
-        else if (watched == m_motivo->lineEdit())
-            motivoExit();
-        else if (m_ca && watched == m_ca->lineEdit())
-            caExit();
-    }
     if (m_ca && watched == m_ca->lineEdit() && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         const bool back = ke->key() == Qt::Key_Backspace;

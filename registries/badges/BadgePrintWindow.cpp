@@ -8,6 +8,7 @@
 #include "platform/report/Renderer.h"
 #include "registries/badges/BadgeRegistryWindow.h"
 #include "registries/badges/BadgeSheets.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -28,20 +29,6 @@
 namespace tav::badges {
 
 namespace {
-class LeaveWatch : public QObject {
-public:
-    LeaveWatch(QWidget *w, std::function<void()> f) : QObject(w), m_f(std::move(f)) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusOut)
-            m_f();
-        return false;
-    }
-
-private:
-    std::function<void()> m_f;
-};
-
 QGroupBox *radios(const QString &title, std::initializer_list<const char *> captions, QRadioButton **out,
                   QWidget *parent)
 {
@@ -157,11 +144,11 @@ BadgePrintWindow::BadgePrintWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     connect(gerar, &QPushButton::clicked, this, &BadgePrintWindow::generate);
     connect(fechaPainel, &QPushButton::clicked, m_painel, &QWidget::hide);
     connect(fecha, &QPushButton::clicked, this, &QDialog::close);
-    new LeaveWatch(m_numero, [this] {
+    helpers::onFieldExit(m_numero, [this] {
         if (!m_numero->text().isEmpty())
             numberEntered();
     });
-    new LeaveWatch(m_matricula, [this] {
+    helpers::onFieldExit(m_matricula, [this] {
         if (!m_matricula->text().isEmpty())
             employeeEntered();
     });

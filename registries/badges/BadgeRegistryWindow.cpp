@@ -11,6 +11,7 @@
 #include "registries/badges/BadgeImages.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "shell/formats/Formats.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -31,26 +32,6 @@
 namespace tav::badges {
 
 namespace {
-class FocusWatch : public QObject {
-public:
-    FocusWatch(QWidget *w, std::function<void()> out, std::function<void()> in = {})
-        : QObject(w), m_out(std::move(out)), m_in(std::move(in))
-    {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusOut && m_out)
-            m_out();
-        else if (e->type() == QEvent::FocusIn && m_in)
-            m_in();
-        return false;
-    }
-
-private:
-    std::function<void()> m_out, m_in;
-};
-
 QComboBox *combo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -286,20 +267,21 @@ BadgeRegistryWindow::BadgeRegistryWindow(QSqlDatabase db, QWidget *parent)
         if (i == 1)
             filtro();
     });
-    new FocusWatch(m_matricula, [this] { employeeEntered(); });
+    helpers::onFieldExit(m_matricula, [this] { employeeEntered(); });
     for (QLineEdit *d : {m_emitida}) {
         auto today = [this] {
             if (!fmt::parseDate(m_emitida->text()).isValid())
                 m_emitida->setText(fmt::date(tav::today()));
         };
-        new FocusWatch(d, today, today);
+        helpers::onFieldExit(d, today);
+        helpers::onFieldEnter(d, today);
     }
     for (QComboBox *c : {m_funcao, m_empresa, m_obra, m_autorizado}) {
         const QString column = c == m_funcao ? QStringLiteral("Funcao")
                                : c == m_empresa ? QStringLiteral("Empresa")
                                : c == m_obra    ? QStringLiteral("Obra")
                                                 : QStringLiteral("Autorizado");
-        new FocusWatch(c, {}, [this, c, column] {
+        helpers::onFieldEnter(c, [this, c, column] {
             const QString typed = c->currentText();
             c->clear();
             c->addItems(m_registry.distinctValues(column));

@@ -7,6 +7,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
 #include "registries/labels/LabelSheet.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAbstractListModel>
@@ -116,27 +117,6 @@ QSpinBox *intBox(QWidget *parent)
     b->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return b;
 }
-
-// Runs f when the widget loses (out) or gets (in) the focus.
-class FocusWatch : public QObject {
-public:
-    FocusWatch(QWidget *w, std::function<void()> onOut, std::function<void()> onIn = {})
-        : QObject(w), m_out(std::move(onOut)), m_in(std::move(onIn))
-    {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusOut && m_out)
-            m_out();
-        else if (e->type() == QEvent::FocusIn && m_in)
-            m_in();
-        return false;
-    }
-
-private:
-    std::function<void()> m_out, m_in;
-};
 
 QString keepOrSet(const QString &stored, bool checked)
 {
@@ -404,7 +384,8 @@ BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDi
     connect(imprimir, &QPushButton::clicked, this, &BarcodeLabelsWindow::print);
     connect(fecha, &QPushButton::clicked, this, &QDialog::close);
     connect(m_quantidade, &QSpinBox::valueChanged, this, [this] { updateAddButton(); });
-    new FocusWatch(m_codigo, [this] { lookUpCode(); }, [this] { m_nome->clear(); });
+    helpers::onFieldExit(m_codigo, [this] { lookUpCode(); });
+    helpers::onFieldEnter(m_codigo, [this] { m_nome->clear(); });
     for (int i = 0; i < 5; ++i)
         connect(m_kinds[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -741,11 +722,12 @@ AssetTagsWindow::AssetTagsWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
             if (on)
                 clearItem();
         });
-    new FocusWatch(m_codigo, [this] {
+    helpers::onFieldExit(m_codigo, [this] {
         if (!m_codigo->text().isEmpty())
             lookUpCode();
-    }, [this] { clearItem(); });
-    new FocusWatch(m_quantidade, [this] { readQuantity(); });
+    });
+    helpers::onFieldEnter(m_codigo, [this] { clearItem(); });
+    helpers::onFieldExit(m_quantidade, [this] { readQuantity(); });
 
     fillDefaults(m_db); // an old parameter row gets the sheet's defaults; a failure leaves them unset
     refresh();

@@ -2,6 +2,7 @@
 
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
+#include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/WindowSupport.h"
 
@@ -18,35 +19,6 @@
 #include <QPixmap>
 
 namespace tav::returns {
-namespace {
-
-class FocusHook : public QObject {
-public:
-    FocusHook(QWidget *w, std::function<void()> enter, std::function<void()> leave)
-        : QObject(w), m_enter(std::move(enter)), m_leave(std::move(leave))
-    {
-        w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusIn && m_enter)
-            m_enter();
-        else if (e->type() == QEvent::FocusOut && m_leave) {
-            // A box opened by the reason's own popup is not leaving the field.
-            auto *fe = static_cast<QFocusEvent *>(e);
-            if (fe->reason() != Qt::PopupFocusReason)
-                m_leave();
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> m_enter, m_leave;
-};
-
-} // namespace
 
 KindBoxes::KindBoxes(QCheckBox *tools, QCheckBox *epis, QCheckBox *misc, bool keepOne, QObject *parent)
     : QObject(parent), m_boxes{tools, epis, misc}, m_keepOne(keepOne)
@@ -103,7 +75,10 @@ void KindBoxes::applyRights()
 
 void onFocus(QWidget *widget, std::function<void()> enter, std::function<void()> leave)
 {
-    new FocusHook(widget, std::move(enter), std::move(leave));
+    if (enter)
+        helpers::onFieldEnter(widget, std::move(enter));
+    if (leave)
+        helpers::onFieldExit(widget, std::move(leave));
 }
 
 QComboBox *reasonBox(const QStringList &motivos, QWidget *parent)

@@ -5,15 +5,31 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 namespace tav::helpers {
 namespace {
 
+bool isQtClass(const QObject *o)
+{
+    return o->metaObject()->className()[0] == 'Q';
+}
+
+// The nearest ancestor that is one of the program's own classes: the window (or panel)
+// whose handler this is.
+QObject *ownerOf(QWidget *field)
+{
+    for (QWidget *p = field->parentWidget(); p; p = p->parentWidget())
+        if (!isQtClass(p))
+            return p;
+    return nullptr;
+}
+
 class FieldWatcher : public QObject {
 public:
     FieldWatcher(QWidget *field, QEvent::Type type, std::function<void()> handler)
-        : QObject(field), m_field(field), m_type(type), m_handler(std::move(handler))
+        : QObject(field), m_field(field), m_owner(ownerOf(field)), m_type(type), m_handler(std::move(handler))
     {
         field->installEventFilter(this);
     }
@@ -22,6 +38,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != m_field || event->type() != m_type || !m_handler)
+            return false;
+        // A field deleted with its window loses the focus after the window's own
+        // destructor ran (its class is then a plain Qt one): the handler must not run.
+        if (!m_owner)
+            m_owner = ownerOf(m_field);
+        if (m_owner && isQtClass(m_owner))
             return false;
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // The focus stays in the field while its list is open, and returns to it when
@@ -46,6 +68,7 @@ protected:
 
 private:
     QWidget *m_field;
+    QPointer<QObject> m_owner;
     QEvent::Type m_type;
     std::function<void()> m_handler;
 };

@@ -14,6 +14,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,6 +371,54 @@ private slots:
         QCOMPARE(w.lista().linhas().first().dtVenceCA, QDate(1899, 12, 30));
         w.sBitBtn6Click();
         QCOMPARE(tdb->scalar("SELECT DtVenceCA FROM aenviarepi").toDate(), QDate(1899, 12, 30));
+        QVERIFY(tdb->exec("DELETE FROM indiepi"));
+    }
+
+    // The editable combo boxes' exit rules run when the clerk leaves them by Tab or by a
+    // click elsewhere: an asset number fills the item, an unknown reason is refused.
+    void comboExitsOnLeaving_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("click on the quantity") << true;
+    }
+    void comboExitsOnLeaving()
+    {
+        QFETCH(bool, byClick);
+        QVERIFY(tdb->exec("DELETE FROM indiepi"));
+        QVERIFY(tdb->exec("INSERT INTO indiepi (Codigo, Patrimonio, local, desmobilizado) VALUES ('00000020', 'E7', 'A1', 'N')"));
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSX");
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        identify(w, "1");
+        QLineEdit *qty = child<QLineEdit>(w, "Edit4");
+        auto leave = [&](QWidget *field) {
+            if (byClick)
+                QTest::mouseClick(qty, Qt::LeftButton);
+            else
+                QTest::keyClick(field, Qt::Key_Tab);
+        };
+
+        auto *pat = child<QComboBox>(w, "LMDComboBox1");
+        pat->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), pat);
+        QTest::keyClicks(pat, "E7");
+        leave(pat);
+        QCOMPARE(child<QLineEdit>(w, "Edit2")->text(), QStringLiteral("00000020"));
+        QCOMPARE(child<QLabel>(w, "Label12")->text(), QStringLiteral("Luva de raspa"));
+
+        auto *motivo = child<QComboBox>(w, "RxLookupEdit2");
+        motivo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), motivo);
+        motivo->clearEditText();
+        QTest::keyClicks(motivo, "Inventado");
+        prompt.messages.clear();
+        prompt.notices.clear();
+        leave(motivo);
+        QVERIFY2(prompt.allMessages().contains("Motivo não está na lista"), qPrintable(prompt.allMessages().join('|')));
+        QCOMPARE(QApplication::focusWidget(), motivo); // back to the reason
         QVERIFY(tdb->exec("DELETE FROM indiepi"));
     }
 

@@ -35,6 +35,25 @@ struct Form {
 
 } // namespace
 
+// A window of the program's own: its handler uses its members.
+class OwnWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OwnWindow(int *exits) : combo(new QComboBox(this))
+    {
+        combo->setEditable(true);
+        auto *l = new QVBoxLayout(this);
+        l->addWidget(combo);
+        l->addWidget(new QLineEdit(this));
+        helpers::onFieldExit(combo, [this, exits] {
+            ++*exits;
+            seen = combo->currentText();
+        });
+    }
+    QComboBox *combo;
+    QString seen;
+};
+
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Move)
 
@@ -44,6 +63,7 @@ private slots:
     void leaving_data();
     void leaving();
     void entering();
+    void windowDeletedWithTheFocusInTheField();
 };
 
 void TestFieldExit::leaving_data()
@@ -143,6 +163,25 @@ void TestFieldExit::entering()
     f.combo->hidePopup();
     QCoreApplication::processEvents();
     QCOMPARE(entries, 1); // the list closing gives the focus back: no new entry
+}
+
+void TestFieldExit::windowDeletedWithTheFocusInTheField()
+{
+    int exits = 0;
+    auto *w = new OwnWindow(&exits);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->combo->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->combo);
+    QTest::keyClicks(w->combo, "A1");
+    QTest::keyClick(w->combo, Qt::Key_Tab);
+    QCOMPARE(exits, 1);
+    QCOMPARE(w->seen, QStringLiteral("A1"));
+    w->combo->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->combo);
+    delete w; // still shown: the field loses the focus after the window's destructor ran
+    QCOMPARE(exits, 1);
 }
 
 QTEST_MAIN(TestFieldExit)
