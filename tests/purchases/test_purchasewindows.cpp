@@ -11,8 +11,10 @@
 #include "purchasing/purchases/windows/ScanWindow.h"
 #include "data/pickers/RowsModel.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "shell/windows/WindowRegistry.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -139,6 +142,33 @@ private slots:
         type(w.codigoEdit(), "123");
         w.reject();
         QCOMPARE(tdb->count("aquisicoes"), 1);
+    }
+
+    // "..." beside the location opens the modal locations registry; once it closes the
+    // list offers what was registered there and keeps the location chosen.
+    void lineWindowListsWhatTheRegistryAdded()
+    {
+        bool waited = false;
+        windowRegistry().add(QStringLiteral("TForm125"), WindowMode::Modal, [&](QWidget *) {
+            auto *r = new QWidget;
+            QTimer::singleShot(0, r, [&, r] {
+                waited = QApplication::activeModalWidget() == r;
+                run("INSERT INTO localizacao (Localizacao) VALUES ('C3')");
+                r->close();
+            });
+            return r;
+        });
+        test::ScriptedPrompt prompt;
+        PurchaseLineWindow w(tdb->db(), itemkind::tools());
+        w.novaCompra();
+        w.localBox()->setCurrentIndex(w.localBox()->findText("B2"));
+        auto *reg = w.findChild<QPushButton *>(QStringLiteral("cadastroLocal"));
+        QVERIFY(reg && reg->isEnabled());
+        reg->click();
+        QVERIFY(waited);
+        QVERIFY(w.localBox()->findText("C3") >= 0);
+        QCOMPARE(w.localBox()->currentText(), QStringLiteral("B2"));
+        windowRegistry().add(QStringLiteral("TForm125"), WindowMode::Modal, [](QWidget *) { return nullptr; });
     }
 
     void openRequisitionSetsQuantity()

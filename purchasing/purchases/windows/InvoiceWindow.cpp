@@ -360,7 +360,14 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
     eg->setRowStretch(r + 1, 1);
     m_editPanel->hide();
     connect(eClose, &QPushButton::clicked, this, &InvoiceWindow::closeEditPanel);
-    connect(eLocReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm125")); });
+    // The registries are modal: once closed, what was registered there is offered.
+    connect(eLocReg, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm125"));
+        const QString loc = m_eLocal->currentText();
+        m_eLocal->clear();
+        m_eLocal->addItems(LocationRegistry(m_db).locais());
+        m_eLocal->setCurrentIndex(m_eLocal->findText(loc));
+    });
 
     m_supplierPanel = new SupplierPanel(m_db, this);
     m_supplierPanel->hide();
@@ -440,7 +447,14 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
             [pick](const QModelIndex &i) { pick(i); });
     connect(m_headersGrid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(1); });
     connect(m_fornReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm3")); });
-    connect(m_contratoReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm62")); });
+    connect(m_contratoReg, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm62"));
+        const QString contrato = m_contrato->currentText();
+        m_contrato->clear();
+        m_contrato->addItem(QString());
+        m_contrato->addItems(PurchaseLookups(m_db).contracts());
+        m_contrato->setCurrentIndex(std::max(0, m_contrato->findText(contrato)));
+    });
     connect(m_clearDoc, &QPushButton::clicked, this, [this] { m_caminho->clear(); });
     connect(m_chooseDoc, &QPushButton::clicked, this, &InvoiceWindow::escolheArquivo);
     connect(m_obter, &QPushButton::clicked, this, &InvoiceWindow::obter);

@@ -325,8 +325,23 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
             m_codigo->setText(session().CodigoItemAtual);
         codeLeft();
     });
-    connect(m_localReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm125")); });
-    connect(m_contratoReg, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm62")); });
+    // The registries are modal: once closed, what was registered there is offered and
+    // the choice made here stays.
+    connect(m_localReg, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm125"));
+        const QString loc = m_local->currentText();
+        m_local->clear();
+        m_local->addItems(stockwin::visibleLocations(m_db, LocationRegistry(m_db).locais()));
+        m_local->setCurrentIndex(m_local->findText(loc));
+    });
+    connect(m_contratoReg, &QPushButton::clicked, this, [this] {
+        openWindow(QStringLiteral("TForm62"));
+        const QString contrato = m_contrato->currentText();
+        m_contrato->clear();
+        m_contrato->addItem(QString());
+        m_contrato->addItems(m_lookups.contracts());
+        m_contrato->setCurrentIndex(std::max(0, m_contrato->findText(contrato)));
+    });
     connect(m_unitNo, &QLineEdit::textEdited, this, &PurchaseLineWindow::unitNumberTyped);
     connect(g, &QPushButton::clicked, this, &PurchaseLineWindow::geraPatrimonio);
     connect(unitClose, &QPushButton::clicked, m_unitPanel, &QWidget::hide);
