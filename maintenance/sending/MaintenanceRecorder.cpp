@@ -1,6 +1,7 @@
 #include "maintenance/sending/MaintenanceRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -341,6 +342,13 @@ Outcome MaintenanceRecorder::send(const SendRequest &r)
         return Outcome::refused(QStringLiteral("Local de armazenagem não informada!"));
     if (!(r.quantidade > 0))
         return Outcome::refused(QStringLiteral("Quantidade para transferência não pode ser zero"));
+    if (!values::isQuantity(r.quantidade))
+        return Outcome::refused(values::invalidQuantity());
+    if (!values::isValue(r.valor))
+        return Outcome::refused(values::invalidValue());
+    // No day given is today; a day outside every list is refused.
+    if (r.dataEnvio.isValid() && !values::isDate(r.dataEnvio))
+        return Outcome::refused(values::invalidDate());
     if (!r.patrimonio.isEmpty() && r.quantidade > 1)
         return Outcome::refused(QStringLiteral("Número de patrimônio é individual"));
 
@@ -502,6 +510,10 @@ int MaintenanceRecorder::cleanUp()
 
 Outcome MaintenanceRecorder::saveDetails(int cont, const RowDetails &d)
 {
+    if (!values::isValue(d.valor))
+        return Outcome::refused(values::invalidValue());
+    if (!values::isOptionalDate(d.dataEntrada) || !values::isOptionalDate(d.dataDV))
+        return Outcome::refused(values::invalidDate());
     db::Query q(m_db);
     QVariantMap b{{"cont", cont},
                   {"firma", d.nomeFirma},
@@ -593,7 +605,7 @@ Outcome MaintenanceRecorder::execute(int cont, Action action, std::optional<doub
             return false;
         }
         const double q = all ? r.quantidade : *quantidade;
-        if (!(q > 0)) {
+        if (!values::isQuantity(q)) {
             refusal = QStringLiteral("Quantidade não é válida");
             return false;
         }
