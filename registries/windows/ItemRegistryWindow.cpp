@@ -445,8 +445,9 @@ void ItemRegistryWindow::buildItemPage()
     photoBox->addWidget(photo);
     auto *take = new QPushButton(QStringLiteral("Foto"), page);
     take->setObjectName(QStringLiteral("BtnFoto"));
-    take->setToolTip(m_kind.isEpi ? QStringLiteral("Utilize imagens na proporção de 1x1 em baixa resolução com tamanho até 30 kb.")
-                                  : QStringLiteral("Utilize imagens na proporção de 1x1 em baixa resolução."));
+    take->setToolTip(m_kind.isEpi || m_kind.isMisc
+                         ? QStringLiteral("Utilize imagens na proporção de 1x1 em baixa resolução com tamanho até 30 kb.")
+                         : QStringLiteral("Utilize imagens na proporção de 1x1 em baixa resolução."));
     take->setEnabled(windowRegistry().contains(QStringLiteral("TForm117")));
     connect(take, &QPushButton::clicked, this, [this] {
         session().FormChamador = m_kind.webcamCaller;
@@ -1450,11 +1451,13 @@ void ItemRegistryWindow::buildPanels()
         h->addWidget(fechar);
         static_cast<QVBoxLayout *>(m_generatePanel->layout())->addLayout(h);
     }
-    // REGISTROS DE ENTRADAS EXTRAS NO ESTOQUE
-    m_extraPanel = panel(QStringLiteral("REGISTROS DE ENTRADAS EXTRAS NO ESTOQUE"), QStringLiteral("PanelEntradasExtras"));
+    // The extra stock entries; the misc-item window has its own caption and place.
+    m_extraPanel = panel(m_kind.isMisc ? QStringLiteral("REGISTRO DE ENTRADA EXTRA NO ESTOQUE")
+                                       : QStringLiteral("REGISTROS DE ENTRADAS EXTRAS NO ESTOQUE"),
+                         QStringLiteral("PanelEntradasExtras"));
     {
-        QStringList headers{QStringLiteral("Data"), QStringLiteral("Quantidade"), QStringLiteral("Descrição"),
-                            QStringLiteral("Local")};
+        QStringList headers{QStringLiteral("Data"), m_kind.isMisc ? QStringLiteral("Qtdade") : QStringLiteral("Quantidade"),
+                            QStringLiteral("Descrição"), QStringLiteral("Local")};
         if (m_kind.isEpi)
             headers << QStringLiteral("CA") << QStringLiteral("Dt Validade CA") << QStringLiteral("Fabricante");
         m_extraGrid = grid(&m_extraModel, headers, m_extraPanel);
@@ -2119,7 +2122,14 @@ void ItemRegistryWindow::openExtraEntries()
         d->setDate(today());
     if (auto *l = qobject_cast<QComboBox *>(control(QStringLiteral("E_Local"))))
         l->setEditText(m_cat->value(QStringLiteral("Localizacao")).toString());
-    showPanel(m_extraPanel);
+    if (m_kind.isMisc) {
+        // At the left edge, 120 pixels from the top, 1038 x 521.
+        m_extraPanel->setGeometry(0, 120, 1038, 521);
+        m_extraPanel->show();
+        m_extraPanel->raise();
+    } else {
+        showPanel(m_extraPanel);
+    }
     m_closeButton->setEnabled(false);
 }
 
