@@ -94,6 +94,8 @@ protected:
 private:
     void reloadHeaders(int numero);
     void showHeader(const RequestHeader &h);
+    static QStringList headerCells(const RequestHeader &h);
+    void refreshHeaderRow();
     void readHeader();
     void reloadLines();
     void atualizaLista();
