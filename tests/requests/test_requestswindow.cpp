@@ -86,6 +86,10 @@ private slots:
         QVERIFY(row >= 0);
         QCOMPARE(g->item(row, 3)->text(), QStringLiteral("00123"));
         QCOMPARE(g->item(row, 4)->text(), QStringLiteral("Forn 123"));
+        // Closed with the focus in the number: its exit handler does not run on a
+        // half-destroyed window.
+        QApplication::setActiveWindow(&w);
+        w.numeroField()->setFocus();
     }
 
     void editorLookUpAndCleanUp()

@@ -430,6 +430,14 @@ void RequestsWindow::resizeEvent(QResizeEvent *e)
     m_aReceberPanel->setGeometry(rect()); // the panel covers the whole window
 }
 
+// The fields lose their focus while QWidget's destructor runs, when this window's
+// members are gone: their exit handlers must not run then.
+RequestsWindow::~RequestsWindow()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->disconnect(this);
+}
+
 void RequestsWindow::closeEvent(QCloseEvent *e)
 {
     salva(); // a failure is ignored

@@ -65,6 +65,7 @@ class RequestsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RequestsWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~RequestsWindow() override;
 
     QTableWidget *headersGrid() const { return m_headers; }
     QTableWidget *linesGrid() const { return m_lines; }

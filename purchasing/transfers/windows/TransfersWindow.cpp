@@ -503,6 +503,14 @@ void TransfersWindow::showEvent(QShowEvent *e)
     reloadHeaders(-1);
 }
 
+// The fields lose their focus while QWidget's destructor runs, when this window's
+// members are gone: their exit handlers must not run then.
+TransfersWindow::~TransfersWindow()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->disconnect(this);
+}
+
 void TransfersWindow::closeEvent(QCloseEvent *e)
 {
     salva(); // a failure is ignored

@@ -67,6 +67,7 @@ class TransfersWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TransfersWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~TransfersWindow() override;
 
     QLineEdit *numeroField() const { return m_numero; }
     QLineEdit *destinoField() const { return m_destino; }
