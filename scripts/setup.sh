@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the system needs (when root) and builds it.
 #   BUILD_DIR (default build), BUILD_TYPE (default Release)
+#   TAVELMOR_WITH_OFFICE=1 also installs libreoffice-calc (big): the spreadsheet test
+#   then opens every kind of export with it; without it that test is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,10 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick poppler-utils unzip python3
   zbar-tools python3-pyftpdlib python3-xlwt
 )
+
+if [ "${TAVELMOR_WITH_OFFICE:-0}" = 1 ]; then
+  PACKAGES+=(libreoffice-calc)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
