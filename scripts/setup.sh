@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache libgl-dev fonts-dejavu-core
+  build-essential cmake ninja-build pkg-config ccache libgl-dev fonts-dejavu-core fonts-liberation2
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6sql6-mysql qt6-multimedia-dev qt6-charts-dev
   qt6-translations-l10n
   mariadb-server mariadb-client
