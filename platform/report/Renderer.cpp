@@ -300,6 +300,62 @@ private:
         return true;
     }
 
+    // Sure that the cell's value fits width without formatting it: dates, times and
+    // numbers have a length known from the value; a plain text is checked as it is.
+    // False only means "format and measure it".
+    bool valueSurelyFits(const Cell &c, int field, const Record &rec, double width)
+    {
+        if (c.value || !c.caption.isEmpty() || c.field.isEmpty())
+            return false;
+        const QVariant v = rec.at(field);
+        if (v.isNull() || !v.isValid())
+            return true;
+        const int type = v.typeId();
+        const bool date = type == QMetaType::QDate, dateTime = type == QMetaType::QDateTime, time = type == QMetaType::QTime;
+        const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+                            || type == QMetaType::UInt || type == QMetaType::ULongLong;
+        int chars = -1;
+        auto digits = [&v]() {
+            const double a = std::fabs(v.toDouble());
+            return a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+        };
+        switch (c.format) {
+        case Format::Text:
+            if (type == QMetaType::QString)
+                return surelyFits(v.toString(), c.style, width);
+            chars = date ? 10 : dateTime ? 16 : time ? 5 : -1;
+            break;
+        case Format::Date:
+            chars = date || dateTime ? 10 : -1;
+            break;
+        case Format::Time:
+            chars = time || dateTime ? 5 : -1;
+            break;
+        case Format::DateTime:
+            chars = dateTime ? 16 : -1;
+            break;
+        case Format::Integer:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + 1 : -1;
+            break;
+        case Format::Decimal2:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + 4 : -1;
+            break;
+        case Format::Money:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + (digits() - 1) / 3 + 4 : -1;
+            break;
+        }
+        if (chars < 0 || chars > 40)
+            return false;
+        auto it = m_figureWidth.find(&c.style);
+        if (it == m_figureWidth.end()) {
+            double w = 0; // the widest of the characters those values are made of
+            for (QChar ch : QStringLiteral("0123456789,.-/: "))
+                w = std::max(w, metrics(c.style).horizontalAdvance(ch));
+            it = m_figureWidth.emplace(&c.style, w).first;
+        }
+        return chars * it->second <= width - mm(0.3);
+    }
+
     // Places p in [p.left, p.right]: one line when it fits (or, unrestricted, where
     // the layout put it), else wrapped there.
     void placePiece(Piece &p, bool restricted)
@@ -750,6 +806,20 @@ private:
         return m_crowded.emplace(key, std::move(crowded)).first->second;
     }
 
+    // Per cell of a section: the place of its field in the rows (-1: none).
+    const std::vector<int> &cellFields(const Section &s)
+    {
+        const int key = int(&s - m_r.sections.data());
+        auto it = m_cellFields.find(key);
+        if (it != m_cellFields.end())
+            return it->second;
+        const QHash<QString, int> &index = m_prep.fieldIndex(key);
+        std::vector<int> at;
+        for (const Cell &c : s.cells)
+            at.push_back(index.value(c.field, -1));
+        return m_cellFields.emplace(key, std::move(at)).first->second;
+    }
+
     // The record's height; its texts are kept (and, where two could meet, placed)
     // for record().
     double recordHeight(const Section &s, const Record &rec)
@@ -757,13 +827,19 @@ private:
         const double lh = mm(s.lineHeightMm);
         double h = s.detailLines() * lh;
         const std::vector<char> &crowded = crowdedCells(s);
+        const std::vector<int> &fieldAt = cellFields(s);
         m_recordTexts.resize(s.cells.size());
+        m_haveText.assign(s.cells.size(), 0);
         bool plain = true;
         for (size_t i = 0; i < s.cells.size(); ++i) {
             const Cell &c = s.cells[i];
             if (c.kind != Cell::Kind::Text)
                 continue;
+            // Most cells: a value that surely fits a box nothing else shares.
+            if (!crowded[i] && !c.wrap && valueSurelyFits(c, fieldAt[i], rec, mm(c.widthMm)))
+                continue;
             m_recordTexts[i] = cellText(c, rec);
+            m_haveText[i] = 1;
             const QString &t = m_recordTexts[i];
             if (t.isEmpty())
                 continue;
@@ -786,7 +862,7 @@ private:
             p.box = QRectF(mm(c.xMm), c.line * lh, mm(c.widthMm), c.lines * lh);
             p.align = alignFlags(c.align);
             p.top = p.wrap = c.wrap;
-            p.text = m_recordTexts[i];
+            p.text = m_haveText[i] ? m_recordTexts[i] : cellText(c, rec);
             p.style = c.style;
             p.color = c.color ? c.color(rec) : QColor();
             m_recordPieces.push_back(std::move(p));
@@ -866,7 +942,7 @@ private:
                     break;
                 const QColor col = c.color ? c.color(rec) : QColor();
                 const int flags = alignFlags(c.align) | (c.wrap ? (Qt::TextWordWrap | Qt::AlignTop) : Qt::AlignVCenter);
-                text(r, flags, m_recordTexts[i], c.style, col);
+                text(r, flags, m_haveText[i] ? m_recordTexts[i] : cellText(c, rec), c.style, col);
                 break;
             }
             case Cell::Kind::Image: {
@@ -1037,14 +1113,17 @@ private:
     QHash<QString, QFont> m_fonts;
     std::unordered_map<QString, QFontMetricsF> m_metrics;
     std::unordered_map<const Style *, std::array<float, 256>> m_charWidths; // styles of the report's cells
+    std::unordered_map<const Style *, double> m_figureWidth;
     Style m_titleStyle;
     Style m_companyStyle;
     std::vector<double> m_lineHeights;
     // Per section: its headings placed, their height; which text cells share room.
     std::unordered_map<int, std::pair<std::vector<Piece>, double>> m_headings;
     std::unordered_map<int, std::vector<char>> m_crowded;
+    std::unordered_map<int, std::vector<int>> m_cellFields;
     std::vector<Piece> m_recordPieces; // the record being printed, placed by recordHeight
     std::vector<QString> m_recordTexts;
+    std::vector<char> m_haveText; // m_recordTexts[i] holds cell i's text
     bool m_recordLaidOut = false;
     std::vector<Piece> m_headerPieces;
 };
