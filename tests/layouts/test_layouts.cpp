@@ -2,7 +2,11 @@
 // the pinned metric-compatible Arial: no two texts may print over each other.
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/report/Renderer.h"
+#include "maintenance/reports/AssetRegister.h"
+#include "maintenance/reports/MaintenanceHistory.h"
+#include "maintenance/reports/MaintenanceReports.h"
 #include "registries/badges/BadgeSheets.h"
+#include "registries/kits/KitReports.h"
 #include "registries/labels/LabelGeometry.h"
 #include "registries/labels/LabelSheet.h"
 #include "terms/core/TermDocument.h"
@@ -142,6 +146,21 @@ terms::ComponentMap components(const QVector<terms::TermLine> &lines)
     return m;
 }
 
+// A value of the type a grid column holds, as long as a clerk might type it.
+QVariant sample(QMetaType::Type type, int row)
+{
+    switch (type) {
+    case QMetaType::QDate: return QDate(2026, 12, 1).addDays(row);
+    case QMetaType::QDateTime: return QDateTime(QDate(2026, 12, 1).addDays(row), QTime(14, 35));
+    case QMetaType::QTime: return QTime(14, 35);
+    case QMetaType::Int:
+    case QMetaType::LongLong: return 1234567 + row;
+    case QMetaType::Double: return 98765.43 + row;
+    case QMetaType::Bool: return true;
+    default: return QStringLiteral("Texto de exemplo longo número %1 para o campo").arg(row);
+    }
+}
+
 QString kindName(terms::Kind k)
 {
     return k == terms::Kind::Epi ? QStringLiteral("epi") : k == terms::Kind::Tools ? QStringLiteral("fer") : QStringLiteral("div");
@@ -266,6 +285,80 @@ private slots:
         for (badges::Model m : {badges::Model::Padrao, badges::Model::Pimaco6095})
             add(QStringLiteral("badges %1").arg(int(m)), badges::badgeSheet(m, bs, {}, look, {}));
         add(QStringLiteral("badge protocol"), badges::protocolReport(bs));
+        // Maintenance: the list, the forwarding and return notes, the history, the asset register.
+        QVector<maintenance::ReportsRow> mrows;
+        QVector<maintenance::HistoryRow> hrows;
+        for (int i = 0; i < 12; ++i) {
+            maintenance::ReportsRow r;
+            r.cont = i + 1;
+            for (const maintenance::ReportsColumn &c : maintenance::reportsColumns())
+                r.values.push_back(sample(c.type, i));
+            r.unidade = QStringLiteral("PAR");
+            r.local = QStringLiteral("Oficina de manutenção de ferramentas elétricas");
+            r.defeito = QStringLiteral("Motor queimado por sobrecarga durante o uso contínuo");
+            r.servtroca = QStringLiteral("Troca do induzido e das escovas de carvão");
+            r.firma = {QStringLiteral("(12) 3456-7890"), company().endereco, company().bairro, company().cidade,
+                       QStringLiteral("12345-678"), company().cnpj, QStringLiteral("(12) 3456-7891"), QStringLiteral("SP"),
+                       QStringLiteral("123.456.789.110"), QStringLiteral("manutencao@empresa-exemplo.com.br")};
+            r.anexos = 2;
+            mrows.push_back(r);
+            maintenance::HistoryRow h;
+            h.contador = i + 1;
+            for (const maintenance::HistoryColumn &c : maintenance::historyColumns())
+                h.values.push_back(sample(c.type, i));
+            h.unidade = r.unidade;
+            h.empregado = employee().nome;
+            h.defeito = r.defeito;
+            h.servtroca = r.servtroca;
+            hrows.push_back(h);
+        }
+        const QString periodo = QStringLiteral("Período: 01/12/2026 a 31/12/2026");
+        add(QStringLiteral("maintenance list"), maintenance::MaintenanceReports::listReport(mrows, periodo));
+        maintenance::MaintenanceReports::CompanyBlock cb{company().empresa, company().endereco, company().bairro,
+                                                         company().cidade, company().uf, company().cnpj};
+        for (bool pt : {false, true}) {
+            add(QStringLiteral("maintenance forwarding %1").arg(pt), maintenance::MaintenanceReports::forwardingNote(
+                                                                     mrows, cb, QStringLiteral("Enviar com urgência."), pt));
+            add(QStringLiteral("maintenance return %1").arg(pt),
+                maintenance::MaintenanceReports::returnNote(mrows, QStringLiteral("Devolvido com garantia."), pt));
+        }
+        for (bool defeito : {false, true})
+            add(QStringLiteral("maintenance history %1").arg(defeito),
+                maintenance::MaintenanceHistory::buildReport(hrows, periodo, defeito));
+        QVector<maintenance::AssetRow> assets;
+        for (int i = 0; i < 12; ++i) {
+            maintenance::AssetRow a;
+            a.numero = i + 1;
+            a.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            a.patrimonio = QStringLiteral("PAT-%1").arg(900000 + i);
+            a.status = QStringLiteral("Em manutenção externa");
+            a.matricula = employee().matricula;
+            a.observa = QStringLiteral("Enviado para conserto com nota fiscal de remessa");
+            a.nomeItem = kItem;
+            a.nome = employee().nome;
+            a.cargo = employee().cargo;
+            a.contrato = QStringLiteral("Contrato 4500012345/2026");
+            a.setor = employee().setor;
+            a.turma = employee().turma;
+            a.supervisores = employee().supervisores;
+            a.encarregado = employee().encarregado;
+            a.data = QDate(2026, 12, 1);
+            a.descricao = QStringLiteral("Unidade número de série SN-2026-%1").arg(i);
+            a.garantia = QStringLiteral("Garantia até 31/12/2027");
+            assets.push_back(a);
+        }
+        for (int g = 0; g < maintenance::assetGroupingCaptions().size(); ++g)
+            add(QStringLiteral("asset register %1").arg(g),
+                maintenance::AssetRegister::buildReport(assets, maintenance::AssetGrouping(g), QStringLiteral("Ferramentas")));
+        // Kits, one kind at a time and grouped.
+        QList<kits::Line> kl;
+        for (int i = 0; i < 10; ++i)
+            kl.push_back({QStringLiteral("Kit eletricista de manutenção de subestações"),
+                          QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0')), kItem, 1234.5, i % 3 == 0,
+                          98765.43, 1234567.89});
+        for (kits::Kind k : {kits::Kind::Ferramenta, kits::Kind::EPI, kits::Kind::Insumo})
+            add(QStringLiteral("kit %1").arg(int(k)), kits::kitReport(k, kl));
+        add(QStringLiteral("kits grouped"), kits::groupedReport(kl, kl, kl));
     }
 
     void layouts()
