@@ -1,5 +1,8 @@
 // Every printed layout, filled with long texts of the kind a clerk types, rendered with
 // the pinned metric-compatible Arial: no two texts may print over each other.
+#include "deliveries/batch/LimitsWindows.h"
+#include "deliveries/batch/OwedWindows.h"
+#include "deliveries/releases/windows/ReleaseWindows.h"
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/report/Renderer.h"
 #include "maintenance/reports/AssetRegister.h"
@@ -249,6 +252,38 @@ private slots:
             add(QStringLiteral("deliveries %1").arg(kind->word),
                 deliveries::relacaoDeEntregas(rows, *kind, QStringLiteral("Período: 01/12/2026 a 31/12/2026")));
         }
+        // Releases waiting and delivered, limits exceeded, items owed.
+        QVector<deliveries::Release> rel;
+        QVector<deliveries::LimitRow> lim;
+        QVector<deliveries::OwedRow> owed;
+        for (int i = 0; i < 20; ++i) {
+            const QString code = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            rel.push_back({i + 1, QDate(2026, 12, 1), QTime(10, 45), employee().matricula, employee().nome, QStringLiteral("EPI"),
+                           code, kItem, QStringLiteral("PAT-%1").arg(900000 + i), employee().encarregado, 1234.5,
+                           i % 2 ? QDate(2026, 12, 20) : QDate()});
+            lim.push_back({code, employee().matricula, employee().nome, kItem, 1234.5, 365, 98765.5});
+            deliveries::OwedRow o;
+            o.rid = i + 1;
+            o.matricula = employee().matricula;
+            o.codigo = code;
+            o.ocorrencia = QStringLiteral("Falta de estoque no almoxarifado central");
+            o.supervisor = employee().supervisores;
+            o.canteiro = QStringLiteral("Canteiro Norte da obra de ampliação");
+            o.local = QStringLiteral("Almoxarifado Central");
+            o.nome = kItem;
+            o.nomeEmpregado = employee().nome;
+            o.quantidade = 1234.5;
+            o.noestoque = 98765.5;
+            o.data = QDate(2026, 12, 1);
+            o.hora = QTime(10, 45);
+            owed.push_back(o);
+        }
+        for (bool entregues : {false, true})
+            add(QStringLiteral("releases %1").arg(entregues), deliveries::relatorioLiberacoes(entregues, rel));
+        add(QStringLiteral("limits exceeded"), deliveries::relatorioLimites(lim, QStringLiteral("01/01/2026")));
+        for (const ItemKind *kind : {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()})
+            add(QStringLiteral("owed %1").arg(kind->word),
+                deliveries::relatorioPendentes(*kind, employee().matricula, employee().nome, owed));
         // Labels, asset tags and badges.
         QVector<labels::Label> ls;
         QVector<labels::Tag> tags;
