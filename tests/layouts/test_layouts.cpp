@@ -5,6 +5,7 @@
 #include "deliveries/releases/windows/ReleaseWindows.h"
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/report/Renderer.h"
+#include "purchasing/purchases/windows/InvoiceReport.h"
 #include "maintenance/reports/AssetRegister.h"
 #include "maintenance/reports/MaintenanceHistory.h"
 #include "maintenance/reports/MaintenanceReports.h"
@@ -385,6 +386,47 @@ private slots:
         for (int g = 0; g < maintenance::assetGroupingCaptions().size(); ++g)
             add(QStringLiteral("asset register %1").arg(g),
                 maintenance::AssetRegister::buildReport(assets, maintenance::AssetGrouping(g), QStringLiteral("Ferramentas")));
+        // A purchase invoice with lines of every kind and their numbered units.
+        purchases::NotaCompra nota;
+        nota.notaFiscal = QStringLiteral("000123456789");
+        nota.fornecedor = QStringLiteral("00042");
+        nota.nomeFornecedor = QStringLiteral("Distribuidora de Equipamentos de Proteção e Ferramentas Industriais Ltda");
+        nota.data = nota.venctoNota = QDate(2026, 12, 1);
+        nota.documentoCompra = QStringLiteral("Pedido de compra 4500012345");
+        nota.contrato = QStringLiteral("Contrato 4500012345/2026");
+        nota.pedido = QStringLiteral("PC-2026-000123");
+        purchases::InvoiceLines il;
+        purchases::InvoiceUnits iu;
+        for (int i = 0; i < 8; ++i) {
+            purchases::InvoiceLine l;
+            l.contador = i + 1;
+            l.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            l.nome = kItem;
+            l.ncm = QStringLiteral("6116.10.00");
+            l.quantidade = l.qtSolicitou = l.qtEntregue = 1234.5;
+            l.valUnitario = 98765.4321;
+            l.pedido = nota.pedido;
+            l.contrato = nota.contrato;
+            l.local = QStringLiteral("Almoxarifado Central");
+            l.fabricante = QStringLiteral("Fábrica Nacional de Luvas e Calçados de Segurança");
+            l.ca = QStringLiteral("CA-123456");
+            l.dataca = QDate(2028, 1, 31);
+            l.nfRemessa = QStringLiteral("NF-REM-000123");
+            l.data = nota.data;
+            l.valorTotal = purchases::lineValue(l.valUnitario, l.quantidade);
+            il.epis << l;
+            il.tools << l;
+            il.misc << l;
+            il.totalEPI += l.valorTotal;
+            il.totalFerramentas += l.valorTotal;
+            il.totalInsumos += l.valorTotal;
+            const purchases::PurchaseInvoice::Unit u{QStringLiteral("PAT-%1").arg(900000 + i),
+                                                     QStringLiteral("Unidade número de série SN-2026-%1").arg(i), QDate(2027, 6, 30)};
+            iu.epis[l.codigo] << u;
+            iu.tools[l.codigo] << u;
+            iu.misc[l.codigo] << u;
+        }
+        add(QStringLiteral("purchase invoice"), purchases::buildNota(nota, il, iu));
         // Kits, one kind at a time and grouped.
         QList<kits::Line> kl;
         for (int i = 0; i < 10; ++i)
