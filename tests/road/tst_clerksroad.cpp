@@ -1,0 +1,401 @@
+// A clerk's first day: the real main window on a database just made by the
+// creation scripts, windows embedded as the settings say, every record made
+// through the windows by keys and clicks, and the rows each step wrote checked.
+#include "apps/dezaduroruv/ProgramWindows.h"
+#include "shell/formats/KeyboardFilter.h"
+#include "shell/mainwindow/MainWindow.h"
+#include "shell/session/Session.h"
+#include "shell/settings/ZodiSettings.h"
+#include "shell/startup/ProgramShell.h"
+#include "shell/windows/WindowRegistry.h"
+#include "platform/Paths.h"
+#include "registries/windows/ItemRegistryWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace tav;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Types as a keyboard does; characters beyond ASCII go one by one (keyClicks
+// aborts on them in this Qt).
+void typeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QString plain(QString caption)
+{
+    return caption.remove(u'&');
+}
+
+// The visible button of w with this caption.
+QAbstractButton *buttonCaptioned(QWidget *w, const QString &caption)
+{
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->isVisible() && plain(b->text()) == caption)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestClerksRoad : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<test::ScriptedPrompt> m_prompt;
+    std::unique_ptr<ProgramShell> m_shell;
+    QElapsedTimer m_clock;
+
+    MainWindow *mainWindow() const { return m_shell->mainWindow(); }
+
+    // The top window embedded in the main window's panel.
+    QWidget *topWindow() const
+    {
+        const QList<QWidget *> kids = mainWindow()->embeddingPanel()->findChildren<QWidget *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        for (auto it = kids.crbegin(); it != kids.crend(); ++it)
+            if ((*it)->isVisible() && (*it)->property("tavEmbedded").toBool())
+                return *it;
+        return nullptr;
+    }
+
+    // The menu item at path ("Cadastros", "Materiais", "Ferramentas"), by captions.
+    QAction *menuItem(const QStringList &path) const
+    {
+        QList<QAction *> actions = mainWindow()->menuBar()->actions();
+        for (int i = 0; i < path.size(); ++i) {
+            QAction *found = nullptr;
+            for (QAction *a : actions)
+                if (plain(a->text()) == path[i])
+                    found = a;
+            if (!found)
+                return nullptr;
+            if (i == path.size() - 1)
+                return found;
+            if (!found->menu())
+                return nullptr;
+            actions = found->menu()->actions();
+        }
+        return nullptr;
+    }
+
+    // Opens an embedded window through the menu; returns it.
+    QWidget *openEmbedded(const QStringList &path, const QString &objectName)
+    {
+        QAction *a = menuItem(path);
+        if (!a) {
+            qWarning("no menu item %s", qPrintable(path.join(u" > "_s)));
+            return nullptr;
+        }
+        if (!a->isEnabled()) {
+            qWarning("menu item %s disabled", qPrintable(path.join(u" > "_s)));
+            return nullptr;
+        }
+        a->trigger();
+        QWidget *w = topWindow();
+        if (!w || w->objectName() != objectName) {
+            qWarning("top window is %s", w ? qPrintable(w->objectName()) : "none");
+            return nullptr;
+        }
+        return w;
+    }
+
+    // Opens a modal window through the menu and runs `use` on it while it is up;
+    // `use` closes it. Returns false when no such window came up.
+    bool openModal(const QStringList &path, const QString &objectName, std::function<void(QWidget *)> use)
+    {
+        QAction *a = menuItem(path);
+        if (!a || !a->isEnabled())
+            return false;
+        return runModal([a] { a->trigger(); }, objectName, std::move(use));
+    }
+
+    // Runs `start`, which brings up a modal window, and `use` on that window.
+    bool runModal(const std::function<void()> &start, const QString &objectName,
+                  std::function<void(QWidget *)> use)
+    {
+        bool seen = false;
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || w->objectName() != objectName)
+                return;
+            timer->stop();
+            seen = true;
+            use(w);
+        });
+        timer->start();
+        start();
+        delete timer;
+        return seen;
+    }
+
+    // The error and warning boxes shown since the last look, then forgotten.
+    QStringList refusalsShown()
+    {
+        QStringList out;
+        for (const test::ScriptedPrompt::Shown &m : m_prompt->messages)
+            if (m.kind != Prompt::Kind::Information)
+                out << m.text + (m.detail.isEmpty() ? QString() : u" / "_s + m.detail);
+        m_prompt->messages.clear();
+        m_prompt->notices.clear();
+        m_prompt->questions.clear();
+        return out;
+    }
+
+
+    // Clicks the visible button of w with this caption; false when there is none.
+    static bool click(QWidget *w, const QString &caption)
+    {
+        QAbstractButton *b = buttonCaptioned(w, caption);
+        if (!b || !b->isEnabled()) {
+            qWarning("no enabled button \"%s\" in %s", qPrintable(caption), qPrintable(w->objectName()));
+            return false;
+        }
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+
+    // Closes an embedded window with its "Fecha" and waits until it is gone.
+    bool closeWith(QWidget *w, const QString &caption = QStringLiteral("Fecha"))
+    {
+        QPointer<QWidget> guard(w);
+        if (!click(w, caption))
+            return false;
+        return QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 2000);
+    }
+
+    // A small list window (reasons, units, sectors...): one new row per name.
+    bool addToList(const QStringList &path, const QString &window, const QString &column, const QStringList &names)
+    {
+        return openModal(path, window, [&](QWidget *w) {
+            auto *e = w->findChild<QLineEdit *>(u"ed"_s + column);
+            for (const QString &n : names) {
+                click(w, u"Novo"_s);
+                typeInto(e, n);
+                QTest::keyClick(e, Qt::Key_Return);
+            }
+            click(w, u"Fecha"_s);
+        });
+    }
+
+    // Picks an entry of a combo box from its list by keyboard, as a clerk does.
+    static void choose(QComboBox *c, const QString &text)
+    {
+        c->setFocus();
+        const int i = c->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text + u" not in the list of "_s + c->objectName()));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    static void clickTab(QTabWidget *pages, int index)
+    {
+        QTabBar *bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QCOMPARE(pages->currentIndex(), index);
+    }
+
+    QString value(const QString &sql) const { return m_db->scalar(sql).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_clock.start();
+        m_db = std::make_unique<test::TestDatabase>();
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        // The settings file a new site writes: the connection, windows embedded.
+        QFile::remove(zodi::defaultPath());
+        QFile::remove(paths::dataFile(u"Configura.cfg"_s));
+        zodi::ZodiFile f;
+        const db::Params p = m_db->params();
+        zodi::writeConnection(f, {p.database, p.host, QString::number(p.port), p.user, p.password});
+        f.setValue(zodi::kAtualizado, zodi::kAcessaFTP, u"não"_s);
+        f.setValue(zodi::kSkin, zodi::kTelaEmbutida, u"Sim"_s);
+        QVERIFY(f.save());
+
+        m_prompt = std::make_unique<test::ScriptedPrompt>();
+        KeyboardFilter::install();
+        registerProgramWindows(windowRegistry());
+        m_shell = std::make_unique<ProgramShell>(windowRegistry(), session());
+        mainWindow()->resize(1280, 900);
+        mainWindow()->show(); // the start-up runs on the first showing
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        mainWindow()->activateWindow();
+        QTRY_VERIFY(mainWindow()->statusText(1).startsWith(u"Usuário"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+        QVERIFY(session().telaEmbutida());
+        // The start-up removed the sample company: a new store starts empty.
+        QCOMPARE(m_db->count(u"empresa"_s), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_shell.reset();
+        m_prompt.reset();
+        m_db.reset();
+        qInfo("the road took %lld ms", m_clock.elapsed());
+    }
+
+    void company()
+    {
+        QWidget *w = openEmbedded({u"Cadastros"_s, u"Empresa"_s}, u"TForm66"_s);
+        QVERIFY(w);
+        typeInto(w->findChild<QLineEdit *>(u"edEmpresa"_s), u"Construtora Horizonte Ltda"_s);
+        QTest::keyClick(w->findChild<QLineEdit *>(u"edEmpresa"_s), Qt::Key_Return);
+        QAbstractButton *fecha = buttonCaptioned(w, u"Fecha"_s);
+        QVERIFY(fecha);
+        QTest::mouseClick(fecha, Qt::LeftButton);
+        QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm66"_s);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Empresa) FROM empresa"_s), u"Construtora Horizonte Ltda"_s);
+        QCOMPARE(mainWindow()->companyTitleLabel()->text(), u"Construtora Horizonte Ltda"_s);
+    }
+
+    void locations()
+    {
+        const bool seen = openModal({u"Cadastros"_s, u"Localização dos itens (local de armazenagem)"_s},
+                                    u"TForm125"_s, [](QWidget *w) {
+            auto *name = w->findChild<QLineEdit *>(u"edLocal"_s);
+            for (const QString &local : {u"Almoxarifado Central"_s, u"Depósito Obra Norte"_s}) {
+                QTest::mouseClick(buttonCaptioned(w, u"Novo"_s), Qt::LeftButton);
+                typeInto(name, local);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            QTest::mouseClick(buttonCaptioned(w, u"Fecha"_s), Qt::LeftButton);
+        });
+        QVERIFY(seen);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Localizacao ORDER BY Localizacao SEPARATOR '|') FROM localizacao"_s),
+                 u"Almoxarifado Central|Depósito Obra Norte"_s);
+    }
+
+    void supplier()
+    {
+        QWidget *w = openEmbedded({u"Cadastros"_s, u"Fornecedores"_s}, u"TForm3"_s);
+        QVERIFY(w);
+        QVERIFY(click(w, u"Novo"_s));
+        auto *code = w->findChild<QLineEdit *>(u"edCodigo"_s);
+        typeInto(code, u"10"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        typeInto(w->findChild<QLineEdit *>(u"edNome"_s), u"Ferragens São Jorge"_s);
+        QTest::keyClick(w->findChild<QLineEdit *>(u"edNome"_s), Qt::Key_Return);
+        typeInto(w->findChild<QLineEdit *>(u"edCidade"_s), u"Curitiba"_s);
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(Codigo, '|', Nome, '|', Cidade) FROM fornecedores"_s),
+                 u"00010|Ferragens São Jorge|Curitiba"_s);
+    }
+
+    void reasonsAndUnits()
+    {
+        QVERIFY(addToList({u"Cadastros"_s, u"Tabelas diversas"_s, u"Motivos de Entrega/Devolução"_s}, u"TForm14"_s,
+                          u"Motivo"_s, {u"Admissão"_s, u"Desgaste"_s, u"Demissão"_s}));
+        QVERIFY(addToList({u"Cadastros"_s, u"Tabelas diversas"_s, u"Unidade de Medida"_s}, u"TFrmUnidade"_s,
+                          u"Unidade"_s, {u"PAR"_s, u"UN"_s}));
+        QVERIFY(addToList({u"Cadastros"_s, u"Tabelas diversas"_s, u"Setores de Trabalho"_s}, u"TFrmSetor"_s,
+                          u"Setor"_s, {u"OBRAS"_s}));
+        QVERIFY(addToList({u"Cadastros"_s, u"Tabelas diversas"_s, u"Cargos"_s}, u"TFrmCargos"_s,
+                          u"CARGO"_s, {u"PEDREIRO"_s}));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Motivo ORDER BY Motivo SEPARATOR '|') FROM motivos"_s),
+                 u"Admissão|Demissão|Desgaste"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Unidade ORDER BY Unidade SEPARATOR '|') FROM unidade"_s), u"PAR|UN"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Setor) FROM setor"_s), u"OBRAS"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CARGO) FROM cargos"_s), u"PEDREIRO"_s);
+    }
+
+    // The three item registries share one window: code typed, name, unit, location.
+    void items_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("EPI") << QStringList{u"Cadastros"_s, u"Materiais"_s, u"Equipamento de Proteção Individual"_s}
+                             << u"TForm63"_s << u"epi"_s << u"00000001"_s << u"Luva de vaqueta"_s << u"PAR"_s;
+        QTest::newRow("tool") << QStringList{u"Cadastros"_s, u"Materiais"_s, u"Ferramentas"_s}
+                              << u"TForm4"_s << u"itens"_s << u"00000002"_s << u"Furadeira de impacto"_s << u"UN"_s;
+        QTest::newRow("misc") << QStringList{u"Cadastros"_s, u"Materiais"_s, u"Itens diversos"_s}
+                              << u"TForm113"_s << u"insumos"_s << u"00000003"_s << u"Fita isolante"_s << u"UN"_s;
+    }
+    void items()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        auto *w = qobject_cast<ItemRegistryWindow *>(openEmbedded(path, window));
+        QVERIFY(w);
+        QVERIFY(click(w, u"Novo"_s));
+        typeInto(w->field(u"Codigo"_s), code.right(1));
+        QTest::keyClick(w->field(u"Codigo"_s), Qt::Key_Return);
+        QCOMPARE(w->field(u"Codigo"_s)->text(), code);
+        typeInto(w->field(u"Nome"_s), name);
+        QTest::keyClick(w->field(u"Nome"_s), Qt::Key_Return);
+        choose(qobject_cast<QComboBox *>(w->control(u"Unidade"_s)), unit);
+        choose(qobject_cast<QComboBox *>(w->control(u"Localizacao"_s)), u"Almoxarifado Central"_s);
+        auto *save = qobject_cast<QAbstractButton *>(w->control(u"BtnGrava"_s)); // "Gravar" or the kind's caption
+        QVERIFY(save && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(m_db->scalar(u"SELECT CONCAT(Nome, '|', Unidade, '|', Localizacao) FROM %1 WHERE Codigo = '%2'"_s
+                                  .arg(table, code)).toString(),
+                 u"%1|%2|Almoxarifado Central"_s.arg(name, unit));
+        if (window == u"TForm4"_s) {
+            // Two asset numbers of the tool, on its units page.
+            clickTab(w->pages(), 2);
+            if (w->isLocked())
+                QVERIFY(click(w, u"Destrava"_s));
+            for (const QString &pat : {u"FUR-01"_s, u"FUR-02"_s}) {
+                QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnUnidadeNovo"_s)), Qt::LeftButton);
+                auto *e = qobject_cast<QLineEdit *>(w->control(u"U_Patrimonio"_s));
+                typeInto(e, pat);
+                QTest::keyClick(e, Qt::Key_Return);
+                QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnUnidadeGrava"_s)), Qt::LeftButton);
+            }
+            QCOMPARE(refusalsShown(), QStringList());
+            QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(Patrimonio, '@', local) ORDER BY Patrimonio SEPARATOR '|') "
+                           "FROM indifer WHERE Codigo = '00000002'"_s),
+                     u"FUR-01@Almoxarifado Central|FUR-02@Almoxarifado Central"_s);
+        }
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestClerksRoad)
+#include "tst_clerksroad.moc"
