@@ -9,11 +9,15 @@
 #include "shell/startup/ProgramShell.h"
 #include "shell/windows/WindowRegistry.h"
 #include "platform/Paths.h"
+#include "registries/employees/windows/EmployeeRegistryWindow.h"
 #include "registries/windows/ItemRegistryWindow.h"
+#include "purchasing/purchases/windows/InvoiceWindow.h"
+#include "purchasing/purchases/windows/PurchaseLineWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -394,6 +398,95 @@ private slots:
         }
         QVERIFY(closeWith(w));
         QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    void employee()
+    {
+        auto *w = qobject_cast<EmployeeRegistryWindow *>(
+            openEmbedded({u"Cadastros"_s, u"Recursos humanos"_s, u"Empregados"_s}, u"TForm2000"_s));
+        QVERIFY(w);
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnNovo"_s)), Qt::LeftButton);
+        typeInto(w->field(u"Matricula"_s), u"501"_s);
+        QTest::keyClick(w->field(u"Matricula"_s), Qt::Key_Return);
+        QCOMPARE(w->field(u"Matricula"_s)->text(), u"00000501"_s);
+        typeInto(w->field(u"Nome"_s), u"José Antônio Pereira"_s);
+        QTest::keyClick(w->field(u"Nome"_s), Qt::Key_Return);
+        choose(qobject_cast<QComboBox *>(w->control(u"Setor"_s)), u"OBRAS"_s);
+        choose(qobject_cast<QComboBox *>(w->control(u"Cargo"_s)), u"PEDREIRO"_s);
+        typeInto(w->field(u"Dt_Admissao"_s), u"02/03/2026"_s);
+        QTest::keyClick(w->field(u"Dt_Admissao"_s), Qt::Key_Return);
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"NavGrava"_s)), Qt::LeftButton);
+        QCOMPARE(refusalsShown(), QStringList());
+        QEXPECT_FAIL("", "a new employee is sent without his company and refused in silence", Continue);
+        QCOMPARE(value(u"SELECT CONCAT(Nome, '|', Setor, '|', Cargo, '|', Dt_Admissao, '|', Empresa) FROM empregados "
+                       "WHERE Matricula = '00000501'"_s),
+                 u"José Antônio Pereira|OBRAS|PEDREIRO|2026-03-02|Construtora Horizonte Ltda"_s);
+        QVERIFY(closeWith(w));
+    }
+
+    // One invoice with a line of each kind, typed in the line windows.
+    void purchase()
+    {
+        auto *w = qobject_cast<purchases::InvoiceWindow *>(openEmbedded(
+            {u"Operações"_s, u"Compras"_s, u"Lançamento de compras pela Nota Fiscal"_s}, u"TForm133"_s));
+        QVERIFY(w);
+        QVERIFY(click(w, u"Nova Compra"_s));
+        typeInto(w->notaEdit(), u"4711"_s);
+        QTest::keyClick(w->notaEdit(), Qt::Key_Return);
+        typeInto(w->fornecedorEdit(), u"10"_s);
+        QTest::keyClick(w->fornecedorEdit(), Qt::Key_Return);
+        QCOMPARE(w->fornecedorEdit()->text(), u"00010"_s);
+        QCOMPARE(refusalsShown(), QStringList());
+        struct Line {
+            QString tab, add, window, code, quantity, value, ca, validity;
+        };
+        const QList<Line> lines{
+            {u"EPis"_s, u"Adiciona EPI"_s, u"TForm28"_s, u"1"_s, u"10"_s, u"25.50"_s, u"31337"_s, u"31/12/2030"_s},
+            {u"Ferramentas"_s, u"Adiciona Ferramenta"_s, u"TFrmAquisicao"_s, u"2"_s, u"2"_s, u"850"_s, {}, {}},
+            {u"Itens diversos"_s, u"Adiciona Item"_s, u"TForm114"_s, u"3"_s, u"20"_s, u"3.25"_s, {}, {}},
+        };
+        clickTab(w->findChild<QTabWidget *>(u"paginas"_s), 1);
+        auto *kinds = w->findChild<QTabWidget *>(u"tiposItem"_s);
+        QVERIFY(kinds);
+        for (int i = 0; i < lines.size(); ++i) {
+            const Line &l = lines[i];
+            clickTab(kinds, i);
+            const bool seen = runModal([&] { QVERIFY(click(w, l.add)); }, l.window, [&](QWidget *d) {
+                auto *lw = qobject_cast<purchases::PurchaseLineWindow *>(d);
+                QVERIFY(lw);
+                QTest::mouseClick(lw->novaButton(), Qt::LeftButton);
+                typeInto(lw->codigoEdit(), l.code);
+                QTest::keyClick(lw->codigoEdit(), Qt::Key_Return);
+                typeInto(lw->quantidadeEdit(), l.quantity);
+                QTest::keyClick(lw->quantidadeEdit(), Qt::Key_Return);
+                typeInto(lw->valorEdit(), l.value);
+                QTest::keyClick(lw->valorEdit(), Qt::Key_Return);
+                choose(lw->localBox(), u"Almoxarifado Central"_s);
+                if (!l.ca.isEmpty()) {
+                    typeInto(lw->findChild<QLineEdit *>(u"ca"_s), l.ca);
+                    typeInto(lw->findChild<QLineEdit *>(u"validadeCA"_s), l.validity);
+                }
+                QTest::mouseClick(lw->saveButton(), Qt::LeftButton);
+                QTest::mouseClick(lw->findChild<QAbstractButton *>(u"fecha"_s), Qt::LeftButton);
+            });
+            QVERIFY2(seen, qPrintable(l.window));
+            QStringList shown;
+            for (const auto &m : m_prompt->messages)
+                shown << m.text;
+            QVERIFY2(shown.join(u'|').startsWith(u"Registro da compra de: "_s), qPrintable(shown.join(u'|')));
+            QCOMPARE(refusalsShown(), QStringList());
+        }
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), 10.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM estoquee WHERE Codigo = '00000001' AND Local = 'Almoxarifado Central'"_s).toDouble(), 10.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM itens WHERE Codigo = '00000002'"_s).toDouble(), 2.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM estoquef WHERE Codigo = '00000002' AND Local = 'Almoxarifado Central'"_s).toDouble(), 2.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM insumos WHERE Codigo = '00000003'"_s).toDouble(), 20.0);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(Tipo, Item, '@', Qtdade, '@', COALESCE(CA, '')) ORDER BY Tipo SEPARATOR '|') FROM aquisicoes "
+                       "WHERE NotaFiscal = '4711' AND Fornecedor = '00010'"_s),
+                 u"E00000001@10@31337|F00000002@2@"_s);
+        QCOMPARE(m_db->count(u"comprainsumos"_s, u"NotaFiscal = '4711' AND Codigo = '00000003' AND Quantidade = 20"_s), 1);
     }
 };
 
