@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -155,10 +157,22 @@ class TestClerksRoad : public QObject {
                 return;
             timer->stop();
             seen = true;
+            w->activateWindow();
+            QTest::qWaitForWindowActive(w, 1000);
+            QPointer<QWidget> guard(w);
             use(w);
+            // A step that failed half way leaves the window up: close it, or the road stalls.
+            if (guard && guard->isVisible()) {
+                if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                    d->reject();
+                else
+                    guard->close();
+            }
         });
         timer->start();
         start();
+        // A window that does not block its caller is still up here.
+        QTest::qWaitFor([&] { return seen; }, 3000);
         delete timer;
         return seen;
     }
@@ -487,6 +501,146 @@ private slots:
                        "WHERE NotaFiscal = '4711' AND Fornecedor = '00010'"_s),
                  u"E00000001@10@31337|F00000002@2@"_s);
         QCOMPARE(m_db->count(u"comprainsumos"_s, u"NotaFiscal = '4711' AND Codigo = '00000003' AND Quantidade = 20"_s), 1);
+    }
+
+    // The EPI takes the CA its purchase brought as the one deliveries use.
+    void defaultCa()
+    {
+        auto *w = qobject_cast<ItemRegistryWindow *>(openEmbedded(
+            {u"Cadastros"_s, u"Materiais"_s, u"Equipamento de Proteção Individual"_s}, u"TForm63"_s));
+        QVERIFY(w);
+        QCOMPARE(w->currentCode(), u"00000001"_s);
+        if (w->isLocked())
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnTrava"_s)), Qt::LeftButton);
+        QVERIFY(!w->isLocked());
+        const bool seen = runModal([&] {
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnCAPadrao"_s)), Qt::LeftButton);
+        }, u"TForm92"_s, [](QWidget *d) {
+            auto *grid = d->findChild<QTableView *>(u"DBGrid1"_s);
+            QCOMPARE(grid->model()->rowCount(), 1);
+            const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            if (d->isVisible())
+                click(d, u"Fecha"_s);
+        });
+        QVERIFY(seen);
+        QCOMPARE(w->field(u"CA"_s)->text(), u"31337"_s);
+        QCOMPARE(w->field(u"Validade"_s)->text(), u"31/12/2030"_s);
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnGrava"_s)), Qt::LeftButton);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(CA, '|', Validade) FROM epi WHERE Codigo = '00000001'"_s), u"31337|2030-12-31"_s);
+        QVERIFY(closeWith(w));
+    }
+
+    // Four pairs of gloves to the site's store; more than the stock first.
+    void transferBetweenLocations()
+    {
+        const bool seen = openModal({u"Operações"_s, u"Transferências entre almoxarifados e locais de armazenagem"_s,
+                                     u"Transferência de itens para locais de armazenagem"_s},
+                                    u"TForm158"_s, [this](QWidget *w) {
+            QVERIFY(click(w, u"Transferir Item"_s));
+            choose(w->findChild<QComboBox *>(u"cbTipo"_s), u"EPI"_s);
+            auto *codigo = w->findChild<QLineEdit *>(u"edCodigo"_s);
+            typeInto(codigo, u"1"_s);
+            QTest::keyClick(codigo, Qt::Key_Return);
+            QCOMPARE(codigo->text(), u"00000001"_s);
+            QCOMPARE(w->findChild<QComboBox *>(u"cbOrigem"_s)->currentText(), u"Almoxarifado Central"_s);
+            QCOMPARE(w->findChild<QLabel *>(u"lbQtdOrigem"_s)->text(), u"10"_s);
+            choose(w->findChild<QComboBox *>(u"cbDestino"_s), u"Depósito Obra Norte"_s);
+            auto *qtd = w->findChild<QLineEdit *>(u"edQtdade"_s);
+            typeInto(qtd, u"11"_s);
+            QTest::keyClick(qtd, Qt::Key_Return);
+            QCOMPARE(refusalsShown(), QStringList{u"Quantidade insuficiente no estoque!"_s});
+            typeInto(qtd, u"4"_s);
+            QTest::keyClick(qtd, Qt::Key_Return);
+            QVERIFY(click(w, u"Transfere e fecha"_s));
+            QVERIFY(click(w, u"Fecha"_s));
+        });
+        QVERIFY(seen);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(Local, '=', Quantidade + 0) ORDER BY Local SEPARATOR '|') FROM estoquee "
+                       "WHERE Codigo = '00000001'"_s),
+                 u"Almoxarifado Central=6|Depósito Obra Norte=4"_s);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), 10.0);
+    }
+
+    // Text a field cannot hold is refused with a message, and nothing is written.
+    void badInputs_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("unchanged"); // a statement whose answer the refusal leaves as it was
+        QTest::addColumn<QString>("owner");     // while set: the fault is known and being mended
+        QTest::newRow("minimum stock 5x.5") << u"minimum"_s << u"5x.5"_s << QString()
+                                            << u"SELECT COALESCE(EstoqueMinimo, 0) + 0 FROM epi WHERE Codigo = '00000001'"_s
+                                            << u"number fields take any text"_s;
+        QTest::newRow("purchase quantity abc") << u"quantity"_s << u"abc"_s << QString()
+                                               << u"SELECT COUNT(*) FROM aquisicoes"_s
+                                               << u"a quantity that is no number is dropped without a word"_s;
+        QTest::newRow("CA validity 31/02/2027") << u"validity"_s << u"31/02/2027"_s << u"'31/02/2027' não é uma data válida."_s
+                                                << u"SELECT COUNT(*) FROM aquisicoes"_s
+                                                << u"date fields take impossible dates"_s;
+    }
+    void badInputs()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, unchanged);
+        QFETCH(QString, owner);
+        const QString before = value(unchanged);
+        QStringList shown;
+        if (where == u"minimum"_s) {
+            auto *w = qobject_cast<ItemRegistryWindow *>(openEmbedded(
+                {u"Cadastros"_s, u"Materiais"_s, u"Equipamento de Proteção Individual"_s}, u"TForm63"_s));
+            QVERIFY(w);
+            if (w->isLocked())
+                QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnTrava"_s)), Qt::LeftButton);
+            QLineEdit *e = w->field(u"EstoqueMinimo"_s);
+            QVERIFY(e);
+            typeInto(e, typed);
+            QTest::keyClick(e, Qt::Key_Return);
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnGrava"_s)), Qt::LeftButton);
+            shown = refusalsShown();
+            w->close();
+            QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm63"_s);
+        } else {
+            auto *w = qobject_cast<purchases::InvoiceWindow *>(openEmbedded(
+                {u"Operações"_s, u"Compras"_s, u"Lançamento de compras pela Nota Fiscal"_s}, u"TForm133"_s));
+            QVERIFY(w);
+            // The invoice of the purchase, found again through its list.
+            clickTab(w->findChild<QTabWidget *>(u"paginas"_s), 1);
+            QCOMPARE(w->notaEdit()->text(), u"4711"_s);
+            clickTab(w->findChild<QTabWidget *>(u"tiposItem"_s), 0);
+            runModal([&] { QVERIFY(click(w, u"Adiciona EPI"_s)); }, u"TForm28"_s, [&](QWidget *d) {
+                auto *lw = qobject_cast<purchases::PurchaseLineWindow *>(d);
+                QTest::mouseClick(lw->novaButton(), Qt::LeftButton);
+                typeInto(lw->codigoEdit(), u"1"_s);
+                QTest::keyClick(lw->codigoEdit(), Qt::Key_Return);
+                typeInto(lw->quantidadeEdit(), where == u"quantity"_s ? typed : u"1"_s);
+                QTest::keyClick(lw->quantidadeEdit(), Qt::Key_Return);
+                if (where == u"validity"_s) {
+                    typeInto(lw->findChild<QLineEdit *>(u"ca"_s), u"31337"_s);
+                    auto *v = lw->findChild<QLineEdit *>(u"validadeCA"_s);
+                    typeInto(v, typed);
+                    QTest::keyClick(v, Qt::Key_Return);
+                }
+                if (lw->saveButton()->isEnabled())
+                    QTest::mouseClick(lw->saveButton(), Qt::LeftButton);
+                QTest::mouseClick(lw->findChild<QAbstractButton *>(u"fecha"_s), Qt::LeftButton);
+            });
+            shown = refusalsShown();
+            QVERIFY(closeWith(w));
+            refusalsShown();
+        }
+        const bool said = !shown.isEmpty() && (message.isEmpty() || shown.contains(message));
+        const QString after = value(unchanged);
+        if (!owner.isEmpty())
+            QEXPECT_FAIL("", qPrintable(owner), Continue);
+        QVERIFY2(said && after == before,
+                 qPrintable(u"shown: %1; before %2, after %3"_s.arg(shown.join(u'|'), before, after)));
     }
 };
 
