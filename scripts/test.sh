@@ -22,7 +22,12 @@ if grep -qs "got signal" "$err"; then
 fi
 echo "Failed on the first run: ${failed:-?}; running them once more."
 if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" --rerun-failed "$@"; then
-  echo "Passed on the second run: ${failed:-?}"
+  echo
+  echo "Passed on the second run (each needs a look): ${failed:-?}"
 else
+  twice=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+  echo
+  echo "Needed the second run: ${failed:-?}"
+  echo "Failed twice: ${twice:-?}"
   exit 1
 fi

@@ -178,6 +178,20 @@ const QVector<QString> kMotivos = {"Novo", "Desgaste", "Perda", "Troca", "Dano",
 const QVector<QString> kFirmas = {"Oficina Central", "Assistência Técnica Norte", "Eletro Reparos", "Calibra Lab"};
 const QString kEmpresa = QStringLiteral("TAVELMOR");
 
+// CRC-32 (the server's CRC32()) of a code: a third of the EPIs are returnable, the
+// same ones whatever the scale.
+quint32 crc32(const QString &text)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : text.toUtf8()) {
+        c ^= quint8(b);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+const char *epiConsumivel(const QString &codigo) { return crc32(codigo) % 3 == 0 ? "N" : "S"; }
+
 QString code(char kind, int n) { return QStringLiteral("%1%2").arg(QLatin1Char(kind == 'F' ? '1' : kind == 'E' ? '2' : '3')).arg(n, 7, 10, QLatin1Char('0')); }
 QString matricula(int n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')); }
 QString patrimonio(char kind, int n) { return QStringLiteral("%1%2").arg(QLatin1Char(kind)).arg(n, 6, 10, QLatin1Char('0')); }
@@ -480,7 +494,7 @@ private:
             for (int i = 1; i <= m_nCode['E']; ++i)
                 t.add({S(code('E', i)), S(QStringLiteral("%1 %2").arg(pick(kEpiWords)).arg(i)), S("Novo"), S("Individual"), S("UN"),
                        I(m_rng.range(0, 2000)), I(m_rng.range(0, 100)), I(180), I(m_rng.range(0, 500)), S(pick(m_locais)),
-                       S(QString::number(10000 + i)), I(m_rng.range(100, 3000)), I(m_rng.range(0, 300)), S("S"), S("Tecido"),
+                       S(QString::number(10000 + i)), I(m_rng.range(100, 3000)), I(m_rng.range(0, 300)), S(epiConsumivel(code('E', i))), S("Tecido"),
                        F(m_rng.range(5, 300)), I(m_rng.range(100, 3000)), D(m_today.addDays(m_rng.range(-200, 1500))),
                        S(QStringLiteral("Fabricante %1").arg(pick(kLast))), S("6116.10.00"), F(1), S("N"), S("N")});
         }

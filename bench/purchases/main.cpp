@@ -3,6 +3,8 @@
 // of the concurrency figure (the password comes on stdin) and prints "done refused errors".
 #include "bench/purchases/PurchaseBench.h"
 
+#include "bench/generator/BenchCommon.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -16,8 +18,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
+    // Without --port the connection is the one bench_server.sh wrote ($BENCH_DIR/connection.env).
     cl.addOption({"host", "server host", "host", "127.0.0.1"});
-    cl.addOption({"port", "server port", "port", "33406"});
+    cl.addOption({"port", "server port", "port"});
     cl.addOption({"user", "user", "user", "tavbench"});
     cl.addOption({"password-file", "file holding the password", "file"});
     cl.addOption({"database", "database", "name", "tavelmor_bench"});
@@ -40,7 +43,13 @@ int main(int argc, char **argv)
         std::printf("%d %d %d\n", t.done, t.refused, t.errors);
         return 0;
     }
-    if (cl.isSet("password-file")) {
+    QString err;
+    if (!cl.isSet("port")) {
+        if (!tav::bench::benchConnection(&p, nullptr, &err)) {
+            std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+            return 1;
+        }
+    } else if (cl.isSet("password-file")) {
         QFile f(cl.value("password-file"));
         if (!f.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
@@ -48,7 +57,6 @@ int main(int argc, char **argv)
         }
         p.password = QString::fromUtf8(f.readAll()).trimmed();
     }
-    QString err;
     QSqlDatabase db = tav::db::connect(QStringLiteral("bench"), p, &err);
     if (!db.isOpen()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));

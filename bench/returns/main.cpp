@@ -64,14 +64,26 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
     return true;
 }
 
-// Items, locations and employees of the benchmark (kept between runs), about a
-// third of the EPIs returnable.
+// The custody rows this benchmark seeds, and the pending returns made of them.
+// Every run removes them at its end (and an earlier run's, killed before it could):
+// they all carry one term number, which no real custody does.
+bool removeSeed(QSqlDatabase db)
+{
+    QVariantMap binds;
+    const QString in = bench::inPlaceholders(items(), &binds);
+    return exec(db, QStringLiteral("DELETE FROM envioferramenta WHERE Motivo = 'BANCADA' AND Codigo IN (%1)").arg(in), binds)
+        && exec(db, QStringLiteral("DELETE FROM devolucao WHERE Ferramenta IN (%1) AND Patrimonio LIKE 'BR%-%'").arg(in), binds);
+}
+
+// Items, locations and employees of the benchmark (kept between runs); its items'
+// state is set again at every run. The EPIs' flags come from the generator.
 bool prepare(QSqlDatabase db, const Sizes &s)
 {
-    bool ok = exec(db, QStringLiteral("UPDATE epi SET Consumivel = IF(MOD(CRC32(Codigo), 3) = 0, 'N', 'S')"));
+    bool ok = removeSeed(db);
     for (const QString &c : items())
-        ok = ok && exec(db, QStringLiteral("INSERT IGNORE INTO itens (Codigo, Nome, Quantidade, Consumivel, UnitBase) "
-                                           "VALUES (:c, 'Item de bancada', 0, 'N', 12.5)"), {{"c", c}});
+        ok = ok && exec(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Consumivel, UnitBase) "
+                                           "VALUES (:c, 'Item de bancada', 0, 'N', 12.5) "
+                                           "ON DUPLICATE KEY UPDATE Consumivel = 'N', UnitBase = 12.5"), {{"c", c}});
     for (const QString &l : locations())
         ok = ok && exec(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}});
     for (int w = 0; w < s.workers; ++w)
@@ -401,7 +413,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const QString run = QStringLiteral("BR") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
-        if (!screenFigures(db, s) || !recordingFigures(db, s, run) || !concurrency(db, p, s, run, &clean))
+        const bool done = screenFigures(db, s) && recordingFigures(db, s, run) && concurrency(db, p, s, run, &clean);
+        if (!removeSeed(db) || !done)
             return 1;
     }
     db::disconnect(QStringLiteral("bench"));

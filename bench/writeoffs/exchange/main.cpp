@@ -56,10 +56,12 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 bool prepare(QSqlDatabase db, const Sizes &s)
 {
     bool ok = true;
+    // The items' flags are set again at every run: the check counts on them.
     for (const ItemKind *k : kKinds)
         for (int i = 1; i <= 6; ++i)
-            ok = ok && exec(db, QStringLiteral("INSERT IGNORE INTO %1 (Codigo, Nome, Unidade, Quantidade, Consumivel, Localizacao, "
-                                               "UnitBase) VALUES (:c, 'Item de troca', 'UN', 0, :s, 'Bancada X1', 7.5)")
+            ok = ok && exec(db, QStringLiteral("INSERT INTO %1 (Codigo, Nome, Unidade, Quantidade, Consumivel, Localizacao, "
+                                               "UnitBase) VALUES (:c, 'Item de troca', 'UN', 0, :s, 'Bancada X1', 7.5) "
+                                               "ON DUPLICATE KEY UPDATE Consumivel = VALUES(Consumivel), UnitBase = 7.5")
                                     .arg(k->catalogue),
                             {{"c", item(*k, i)}, {"s", consumable(i) ? QStringLiteral("S") : QStringLiteral("N")}});
     ok = ok && exec(db, QStringLiteral("UPDATE epi SET CA = '4321', Validade = '2030-01-31' WHERE Codigo LIKE 'BXE%'"));
@@ -73,6 +75,40 @@ bool prepare(QSqlDatabase db, const Sizes &s)
                                            "VALUES (:m, 'Bancada de troca', 'E', 'Oficina', 'Chefe')"),
                         {{"m", m}});
     return ok;
+}
+
+// A run mark that no row of an earlier run carries, so every check reads only the
+// rows this run seeded (and what was made of them): tags "<mark>T", "<mark>C" and
+// "<mark>P" in Recibo and Contrato, the workers' user "bx<mark>".
+QString freshRunMark(QSqlDatabase db)
+{
+    const int start = int(QDateTime::currentSecsSinceEpoch() % 10000);
+    for (int step = 0; step < 10000; ++step) {
+        const QString mark = QStringLiteral("%1").arg((start + step) % 10000, 4, 10, QLatin1Char('0'));
+        const QVariantMap binds = {{"t", mark + QStringLiteral("T%")}, {"c", mark + QStringLiteral("C%")},
+                                   {"p", mark + QStringLiteral("P%")}};
+        const QString tagged = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIKE :t OR %2 LIKE :c OR %2 LIKE :p LIMIT 1");
+        QList<QPair<QString, QString>> columns; // table, column
+        for (const ItemKind *k : kKinds) {
+            const QString pending = itemkind::delivery(*k).pendingTable;
+            columns << qMakePair(k->custodyTable, QStringLiteral("Recibo")) << qMakePair(k->custodyTable, QStringLiteral("Contrato"))
+                    << qMakePair(pending, QStringLiteral("Recibo")) << qMakePair(pending, QStringLiteral("Contrato"))
+                    << qMakePair(itemkind::returns(*k).pendingTable, QStringLiteral("Recibo"));
+        }
+        bool used = false;
+        for (const auto &[table, column] : columns) {
+            db::Query q(db);
+            if (!q.run(tagged.arg(table, column), binds) || q.next()) {
+                used = true;
+                break;
+            }
+        }
+        db::Query c(db);
+        if (!used && c.run(QStringLiteral("SELECT 1 FROM consumidos WHERE PResponsa = :u LIMIT 1"),
+                           {{"u", QStringLiteral("bx") + mark}}) && !c.next())
+            return mark;
+    }
+    return QString();
 }
 
 // A custody row under a term, tagged in Recibo and Contrato; returns its counter.
@@ -506,7 +542,11 @@ int main(int argc, char **argv)
             return 1;
         }
         // A short run mark: the tags live in Recibo (10 characters).
-        const QString run = QStringLiteral("%1").arg(QDateTime::currentSecsSinceEpoch() % 10000, 4, 10, QLatin1Char('0'));
+        const QString run = freshRunMark(db);
+        if (run.isEmpty()) {
+            std::fprintf(stderr, "no free run mark\n");
+            return 1;
+        }
         if (!exchange10(db, s, run) || !concurrency(db, p, s, run, &clean))
             return 1;
     }
