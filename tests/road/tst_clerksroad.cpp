@@ -9,6 +9,8 @@
 #include "shell/startup/ProgramShell.h"
 #include "shell/windows/WindowRegistry.h"
 #include "platform/Paths.h"
+#include "platform/report/Renderer.h"
+#include "terms/core/TermTicket.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
 #include "registries/windows/ItemRegistryWindow.h"
 #include "purchasing/purchases/windows/InvoiceWindow.h"
@@ -20,7 +22,9 @@
 #include <QPushButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPrinter>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +38,7 @@
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -79,6 +84,7 @@ class TestClerksRoad : public QObject {
     std::unique_ptr<test::ScriptedPrompt> m_prompt;
     std::unique_ptr<ProgramShell> m_shell;
     QElapsedTimer m_clock;
+    int m_previews = 0; // reports sent to the preview
 
     MainWindow *mainWindow() const { return m_shell->mainWindow(); }
 
@@ -125,6 +131,10 @@ class TestClerksRoad : public QObject {
             qWarning("menu item %s disabled", qPrintable(path.join(u" > "_s)));
             return nullptr;
         }
+        if (!mainWindow()->isActiveWindow()) {
+            mainWindow()->activateWindow();
+            QTest::qWaitForWindowActive(mainWindow(), 1000);
+        }
         a->trigger();
         QWidget *w = topWindow();
         if (!w || w->objectName() != objectName) {
@@ -132,6 +142,22 @@ class TestClerksRoad : public QObject {
             return nullptr;
         }
         return w;
+    }
+
+    // Opens an embedded window by its tool bar button, found by caption.
+    QWidget *openFromToolBar(const QString &caption, const QString &objectName)
+    {
+        QToolButton *button = nullptr;
+        for (QToolButton *b : mainWindow()->findChildren<QToolButton *>())
+            if (b->isVisible() && plain(b->text()) == caption)
+                button = b;
+        if (!button || !button->isEnabled()) {
+            qWarning("no tool bar button %s", qPrintable(caption));
+            return nullptr;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget *w = topWindow();
+        return w && w->objectName() == objectName ? w : nullptr;
     }
 
     // Opens a modal window through the menu and runs `use` on it while it is up;
@@ -157,8 +183,12 @@ class TestClerksRoad : public QObject {
                 return;
             timer->stop();
             seen = true;
-            w->activateWindow();
-            QTest::qWaitForWindowActive(w, 1000);
+            // Focus events, and so the fields' exit handlers, need an active window.
+            for (int i = 0; i < 50 && !w->isActiveWindow(); ++i) {
+                w->raise();
+                w->activateWindow();
+                QTest::qWait(20);
+            }
             QPointer<QWidget> guard(w);
             use(w);
             // A step that failed half way leaves the window up: close it, or the road stalls.
@@ -262,6 +292,9 @@ private slots:
         QVERIFY(f.save());
 
         m_prompt = std::make_unique<test::ScriptedPrompt>();
+        // Printouts go to a counter instead of the preview window; tickets have no printer.
+        report::setPreviewHandler([this](const report::PreparedReport &, QWidget *) { ++m_previews; });
+        terms::setTicketPrinterChooser([](QWidget *) { return std::unique_ptr<QPrinter>(); });
         KeyboardFilter::install();
         registerProgramWindows(windowRegistry());
         m_shell = std::make_unique<ProgramShell>(windowRegistry(), session());
@@ -278,6 +311,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        report::setPreviewHandler({});
+        terms::setTicketPrinterChooser({});
         m_shell.reset();
         m_prompt.reset();
         m_db.reset();
@@ -565,6 +600,101 @@ private slots:
         QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), 10.0);
     }
 
+    // The deliveries need the employee of the registry step.
+    bool employeeSaved() const { return m_db->count(u"empregados"_s, u"Matricula = '00000501'"_s) == 1; }
+
+    // At the counter: the employee, two pairs of gloves for his admission, finished.
+    void counterDelivery()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        QWidget *w = openEmbedded({u"Balcão"_s}, u"TForm70"_s);
+        QVERIFY(w);
+        auto *mat = w->findChild<QLineEdit *>(u"Edit3"_s);
+        typeInto(mat, u"501"_s);
+        QTest::keyClick(mat, Qt::Key_Return);
+        QTRY_COMPARE(w->findChild<QLabel *>(u"Label6"_s)->text(), u"José Antônio Pereira"_s);
+        QCOMPARE(refusalsShown(), QStringList());
+        auto *code = w->findChild<QLineEdit *>(u"Edit2"_s);
+        typeInto(code, u"00000001"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(w->findChild<QLabel *>(u"Label12"_s)->text(), u"Luva de vaqueta"_s);
+        QVERIFY2(w->findChild<QComboBox *>(u"ComboBox1"_s)->currentText().startsWith(u"31337"_s),
+                 qPrintable(w->findChild<QComboBox *>(u"ComboBox1"_s)->currentText()));
+        choose(w->findChild<QComboBox *>(u"RxLookupEdit2"_s), u"Admissão"_s);
+        auto *qtd = w->findChild<QLineEdit *>(u"Edit4"_s);
+        typeInto(qtd, u"2"_s);
+        QTest::keyClick(qtd, Qt::Key_Return);
+        QVERIFY(click(w, u"Confirma Entrega <CTRL>"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+        QVERIFY(click(w, u"FINALIZA ENTREGA <ESC>"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(Codigo, '|', Quantidade + 0, '|', CA, '|', Motivo) FROM aenviarepi WHERE Matricula = '00000501'"_s),
+                 u"00000001|2|31337|Admissão"_s);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), 8.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM estoquee WHERE Codigo = '00000001' AND Local = 'Almoxarifado Central'"_s).toDouble(), 4.0);
+        QVERIFY(click(w, u"FECHA TELA <END>"_s));
+        QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm70"_s);
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // By barcode: the employee's number and one read of the gloves' code.
+    void barcodeDelivery()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        QWidget *w = openFromToolBar(u"Código Barras"_s, u"TForm143"_s);
+        QVERIFY(w);
+        auto *mat = w->findChild<QLineEdit *>(u"Edit3"_s);
+        typeInto(mat, u"501"_s);
+        QTest::keyClick(mat, Qt::Key_Return);
+        QTRY_COMPARE(w->findChild<QLabel *>(u"Label6"_s)->text(), u"José Antônio Pereira"_s);
+        choose(w->findChild<QComboBox *>(u"XDBLookUp2"_s), u"Almoxarifado Central"_s);
+        choose(w->findChild<QComboBox *>(u"RxLookupEdit3"_s), u"Desgaste"_s);
+        auto *item = w->findChild<QLineEdit *>(u"Edit2"_s);
+        typeInto(item, u"1"_s);
+        QTest::keyClick(item, Qt::Key_Return);
+        QCOMPARE(refusalsShown(), QStringList());
+        QVERIFY(click(w, u"Registrar <F3>"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+        // The read joins the pending row of the same EPI and CA.
+        QCOMPARE(m_db->scalar(u"SELECT SUM(Quantidade) FROM aenviarepi WHERE Matricula = '00000501' AND Codigo = '00000001'"_s)
+                     .toDouble(), 3.0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), 7.0);
+        QVERIFY(closeWith(w, u"Fecha <END>"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // The drill FUR-01 by the employee's delivery window.
+    void toolDelivery()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        QWidget *w = openEmbedded({u"Operações"_s, u"Entregas ao empregado"_s, u"Ferramentas"_s,
+                                   u"Entrega de ferramentas (individual)"_s}, u"TForm5"_s);
+        QVERIFY(w);
+        QVERIFY(click(w, u"Nova matrícula (Shift)"_s));
+        auto *mat = w->findChild<QLineEdit *>(u"MaskEdit1"_s);
+        typeInto(mat, u"501"_s);
+        QTest::keyClick(mat, Qt::Key_Return);
+        QTRY_COMPARE(w->findChild<QLabel *>(u"Label6"_s)->text(), u"José Antônio Pereira"_s);
+        auto *code = w->findChild<QLineEdit *>(u"Edit2"_s);
+        typeInto(code, u"2"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(code->text(), u"00000002"_s);
+        choose(w->findChild<QComboBox *>(u"DBLookupComboBox10"_s), u"Almoxarifado Central"_s);
+        choose(w->findChild<QComboBox *>(u"LMDComboBox1"_s), u"FUR-01"_s);
+        choose(w->findChild<QComboBox *>(u"RxLookupEdit3"_s), u"Admissão"_s);
+        QVERIFY(click(w, u"Entrega (F3)"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(Codigo, '|', Patrimonio, '|', Quantidade + 0, '|', Motivo) FROM ferramentas "
+                       "WHERE Matricula = '00000501'"_s),
+                 u"00000002|FUR-01|1|Admissão"_s);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM itens WHERE Codigo = '00000002'"_s).toDouble(), 1.0);
+        QVERIFY(closeWith(w, u"Fecha (F5)"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
     // Text a field cannot hold is refused with a message, and nothing is written.
     void badInputs_data()
     {
@@ -582,6 +712,19 @@ private slots:
         QTest::newRow("CA validity 31/02/2027") << u"validity"_s << u"31/02/2027"_s << u"'31/02/2027' não é uma data válida."_s
                                                 << u"SELECT COUNT(*) FROM aquisicoes"_s
                                                 << u"date fields take impossible dates"_s;
+        QTest::newRow("admission 31/02/2025") << u"admission"_s << u"31/02/2025"_s << u"'31/02/2025' não é uma data válida."_s
+                                              << u"SELECT COUNT(*) FROM empregados"_s
+                                              << u"a new employee is never saved; date fields take impossible dates"_s;
+        QTest::newRow("unknown reason") << u"counter-reason"_s << u"Folga"_s << QString()
+                                        << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
+                                          "(SELECT COUNT(*) FROM balcaoitens))"_s
+                                        << u"the counter's combo boxes never hear that the field was left"_s;
+        QTest::newRow("unit held by another") << u"counter-unit"_s << u"FUR-01"_s << QString()
+                                              << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
+                                          "(SELECT COUNT(*) FROM balcaoitens))"_s << QString();
+        QTest::newRow("more than the stock") << u"counter-stock"_s << u"100"_s << QString()
+                                             << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
+                                          "(SELECT COUNT(*) FROM balcaoitens))"_s << QString();
     }
     void badInputs()
     {
@@ -606,6 +749,65 @@ private slots:
             shown = refusalsShown();
             w->close();
             QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm63"_s);
+        } else if (where == u"admission"_s) {
+            auto *w = qobject_cast<EmployeeRegistryWindow *>(
+                openEmbedded({u"Cadastros"_s, u"Recursos humanos"_s, u"Empregados"_s}, u"TForm2000"_s));
+            QVERIFY(w);
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"BtnNovo"_s)), Qt::LeftButton);
+            typeInto(w->field(u"Matricula"_s), u"502"_s);
+            QTest::keyClick(w->field(u"Matricula"_s), Qt::Key_Return);
+            typeInto(w->field(u"Nome"_s), u"Maria Lúcia Campos"_s);
+            QTest::keyClick(w->field(u"Nome"_s), Qt::Key_Return);
+            typeInto(w->field(u"Dt_Admissao"_s), typed);
+            QTest::keyClick(w->field(u"Dt_Admissao"_s), Qt::Key_Return);
+            QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"NavGrava"_s)), Qt::LeftButton);
+            shown = refusalsShown();
+            w->close();
+            QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm2000"_s);
+            refusalsShown();
+        } else if (where.startsWith(u"counter"_s)) {
+            if (!employeeSaved())
+                QSKIP("the employee of the registry step was not saved");
+            QWidget *w = openEmbedded({u"Balcão"_s}, u"TForm70"_s);
+            QVERIFY(w);
+            auto *mat = w->findChild<QLineEdit *>(u"Edit3"_s);
+            typeInto(mat, u"501"_s);
+            QTest::keyClick(mat, Qt::Key_Return);
+            QTRY_COMPARE(w->findChild<QLabel *>(u"Label6"_s)->text(), u"José Antônio Pereira"_s);
+            const bool tool = where == u"counter-unit"_s;
+            if (tool)
+                QTest::mouseClick(w->findChild<QCheckBox *>(u"CheckBox1"_s), Qt::LeftButton);
+            auto *code = w->findChild<QLineEdit *>(u"Edit2"_s);
+            typeInto(code, tool ? u"00000002"_s : u"00000001"_s);
+            QTest::keyClick(code, Qt::Key_Return);
+            auto *motivo = w->findChild<QComboBox *>(u"RxLookupEdit2"_s);
+            if (where == u"counter-reason"_s) {
+                typeInto(motivo->lineEdit(), typed);
+                QTest::keyClick(motivo->lineEdit(), Qt::Key_Return);
+            } else {
+                choose(motivo, u"Admissão"_s);
+            }
+            if (tool) {
+                auto *unit = w->findChild<QComboBox *>(u"LMDComboBox1"_s);
+                typeInto(unit->lineEdit(), typed);
+                QTest::keyClick(unit->lineEdit(), Qt::Key_Return);
+            }
+            auto *qtd = w->findChild<QLineEdit *>(u"Edit4"_s);
+            typeInto(qtd, where == u"counter-stock"_s ? typed : u"1"_s);
+            QTest::keyClick(qtd, Qt::Key_Return);
+            m_prompt->answers = {Prompt::Yes};
+            click(w, u"Confirma Entrega <CTRL>"_s);
+            // The counter says some refusals in self-closing boxes; its success is one too.
+            QStringList notices;
+            for (const auto &n : m_prompt->notices)
+                if (!n.text.contains(u"sucesso"_s))
+                    notices << n.text;
+            shown = refusalsShown() + notices;
+            // A row the counter took anyway is finished, so the window may close.
+            QVERIFY(click(w, u"FINALIZA ENTREGA <ESC>"_s));
+            QVERIFY(click(w, u"FECHA TELA <END>"_s));
+            QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm70"_s);
+            refusalsShown();
         } else {
             auto *w = qobject_cast<purchases::InvoiceWindow *>(openEmbedded(
                 {u"Operações"_s, u"Compras"_s, u"Lançamento de compras pela Nota Fiscal"_s}, u"TForm133"_s));
@@ -642,6 +844,118 @@ private slots:
         QVERIFY2(said && after == before,
                  qPrintable(u"shown: %1; before %2, after %3"_s.arg(shown.join(u'|'), before, after)));
     }
+
+    // The custody terms of the EPIs and of the tool, printed to the preview.
+    void custodyTerms()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        // Every pending pair becomes held (a bad input the counter took anyway included).
+        const double pendingGloves = m_db->scalar(
+            u"SELECT SUM(Quantidade) FROM aenviarepi WHERE Matricula = '00000501' AND Codigo = '00000001'"_s).toDouble();
+        QVERIFY(pendingGloves >= 3.0);
+        QWidget *w = openEmbedded({u"Relatórios e Consultas"_s, u"Termos"_s, u"Impressão de termo de responsabilidade"_s,
+                                   u"Impressão Termo de Responsabilidade"_s}, u"TForm67"_s);
+        QVERIFY(w);
+        for (const char *kind : {"CheckBox1", "CheckBox2"}) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(kind));
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+            auto *mat = w->findChild<QLineEdit *>(u"Edit1"_s);
+            typeInto(mat, u"501"_s);
+            QTest::keyClick(mat, Qt::Key_Return);
+            QCOMPARE(mat->text(), u"00000501"_s);
+            m_prompt->answers = {Prompt::Yes};
+            QVERIFY(click(w, u"Imprimir"_s));
+            QCOMPARE(refusalsShown(), QStringList());
+        }
+        QCOMPARE(m_previews, 2);
+        QCOMPARE(m_db->count(u"aenviarepi"_s), 0);
+        QCOMPARE(m_db->count(u"ferramentas"_s), 0);
+        QCOMPARE(m_db->scalar(u"SELECT SUM(Quantidade) FROM envioepi WHERE Matricula = '00000501' AND Codigo = '00000001'"_s)
+                     .toDouble(), pendingGloves);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Patrimonio) FROM envioferramenta WHERE Matricula = '00000501'"_s), u"FUR-01"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Numero) FROM registrode_epi WHERE Matricula = '00000501'"_s), u"1"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(Numero) FROM registrosdevresp WHERE Matricula = '00000501'"_s), u"2"_s);
+        QVERIFY(closeWith(w));
+    }
+
+    // One pair of the three back (a part), then the drill (the whole of it).
+    void returns()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        QWidget *w = openEmbedded({u"Operações"_s, u"Devoluções"_s, u"Devoluções de itens"_s}, u"Tdevolucao"_s);
+        QVERIFY(w);
+        const double glovesBefore = m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble();
+        auto *tabs = w->findChild<QTabWidget *>(u"PageControl1"_s);
+        auto *mat = w->findChild<QLineEdit *>(u"edMatricula"_s);
+        typeInto(mat, u"501"_s);
+        QTest::keyClick(mat, Qt::Key_Return);
+        QCOMPARE(mat->text(), u"00000501"_s);
+        QCOMPARE(w->findChild<QLabel *>(u"lbNome"_s)->text(), u"José Antônio Pereira"_s);
+        struct Back {
+            int tab;
+            QString code, quantity, said;
+        };
+        for (const Back &b : {Back{0, u"1"_s, u"1"_s, u"Devolução parcial de Luva de vaqueta concluída"_s},
+                              Back{1, u"2"_s, u"1"_s, QString()}}) {
+            clickTab(tabs, b.tab);
+            auto *code = w->findChild<QLineEdit *>(u"edCodigo"_s);
+            typeInto(code, b.code);
+            QTest::keyClick(code, Qt::Key_Return);
+            const bool seen = runModal([&] { QVERIFY(click(w, u"Devolver a selecionada - F8"_s)); }, u"TFrmTipoDv"_s,
+                                       [&](QWidget *d) {
+                auto *q = d->findChild<QLineEdit *>(u"edQtdDevolver"_s);
+                typeInto(q, b.quantity);
+                QTest::keyClick(q, Qt::Key_Return);
+                choose(d->findChild<QComboBox *>(u"cbMotivo"_s), u"Desgaste"_s);
+                QVERIFY(click(d, u"Devolver"_s));
+            });
+            QVERIFY(seen);
+            QStringList said;
+            for (const auto &m : m_prompt->messages)
+                said << m.text;
+            if (!b.said.isEmpty())
+                QVERIFY2(said.contains(b.said), qPrintable(said.join(u'|')));
+            QCOMPARE(refusalsShown(), QStringList());
+        }
+        QCOMPARE(value(u"SELECT CONCAT(Codigo, '|', Quantidade + 0) FROM devolveepi WHERE Matricula = '00000501'"_s),
+                 u"00000001|1"_s);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), glovesBefore + 1);
+        QCOMPARE(m_db->count(u"devolucao"_s), 1);
+        QCOMPARE(m_db->count(u"envioferramenta"_s), 0);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM itens WHERE Codigo = '00000002'"_s).toDouble(), 2.0);
+        QVERIFY(closeWith(w, u"Fecha"_s));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // The return term of what came back.
+    void returnTerm()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        QWidget *w = openEmbedded({u"Relatórios e Consultas"_s, u"Termos"_s, u"Impressão de termo de devolução"_s,
+                                   u"Impressão de Termo de Devolução"_s}, u"TForm68"_s);
+        QVERIFY(w);
+        const int before = m_previews;
+        for (const char *kind : {"CheckBox1", "CheckBox2"}) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(kind));
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton);
+            auto *mat = w->findChild<QLineEdit *>(u"Edit1"_s);
+            typeInto(mat, u"501"_s);
+            QTest::keyClick(mat, Qt::Key_Return);
+            m_prompt->answers = {Prompt::Yes};
+            QVERIFY(click(w, u"Imprime termo"_s));
+            QCOMPARE(m_prompt->questions, QStringList{u"Deseja realmente imprimir o termo ?"_s});
+            QCOMPARE(refusalsShown(), QStringList());
+        }
+        QCOMPARE(m_previews, before + 2);
+        QCOMPARE(value(u"SELECT NumeroDevol FROM numeros"_s), u"2"_s); // one return term per kind
+        QVERIFY(closeWith(w, u"Fecha"_s));
+    }
+
 };
 
 QTEST_MAIN(TestClerksRoad)
