@@ -1,6 +1,8 @@
 #include "maintenance/sending/MaintenanceRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
+#include "data/module/ColumnLimits.h"
 #include "data/status/UnitClaim.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -341,6 +343,13 @@ Outcome MaintenanceRecorder::send(const SendRequest &r)
         return Outcome::refused(QStringLiteral("Local de armazenagem não informada!"));
     if (!(r.quantidade > 0))
         return Outcome::refused(QStringLiteral("Quantidade para transferência não pode ser zero"));
+    if (!values::isQuantity(r.quantidade))
+        return Outcome::refused(values::invalidQuantity());
+    if (!values::isValue(r.valor))
+        return Outcome::refused(values::invalidValue());
+    // No day given is today; a day outside every list is refused.
+    if (r.dataEnvio.isValid() && !values::isDate(r.dataEnvio))
+        return Outcome::refused(values::invalidDate());
     if (!r.patrimonio.isEmpty() && r.quantidade > 1)
         return Outcome::refused(QStringLiteral("Número de patrimônio é individual"));
 
@@ -502,6 +511,22 @@ int MaintenanceRecorder::cleanUp()
 
 Outcome MaintenanceRecorder::saveDetails(int cont, const RowDetails &d)
 {
+    if (!values::isValue(d.valor))
+        return Outcome::refused(values::invalidValue());
+    if (!values::isOptionalDate(d.dataEntrada) || !values::isOptionalDate(d.dataDV))
+        return Outcome::refused(values::invalidDate());
+    // A text the row cannot hold is refused, naming the field, before anything is written.
+    QList<dm::FieldText> texts{{QStringLiteral("NomeFirma"), d.nomeFirma, QStringLiteral("Firma")},
+                               {QStringLiteral("Telefone"), d.telefone, QStringLiteral("Telefone")},
+                               {QStringLiteral("Contato"), d.contato, QStringLiteral("Contato")},
+                               {QStringLiteral("NFRemessa"), d.nfRemessa, QStringLiteral("NF Remessa")},
+                               {QStringLiteral("NFRemessaDV"), d.nfRemessaDV, QStringLiteral("NF Remessa DV")},
+                               {QStringLiteral("Defeito"), d.defeito, QStringLiteral("Defeito")},
+                               {QStringLiteral("servtroca"), d.servtroca, QStringLiteral("Serviços")}};
+    for (int i = 0; i < 5; ++i)
+        texts.append({QStringLiteral("caminho0%1").arg(i + 1), d.caminhos[i], QStringLiteral("Arquivo %1").arg(i + 1)});
+    if (const QString refusal = dm::textRefusal(m_db, QStringLiteral("manutencao"), texts); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     db::Query q(m_db);
     QVariantMap b{{"cont", cont},
                   {"firma", d.nomeFirma},
@@ -593,7 +618,7 @@ Outcome MaintenanceRecorder::execute(int cont, Action action, std::optional<doub
             return false;
         }
         const double q = all ? r.quantidade : *quantidade;
-        if (!(q > 0)) {
+        if (!values::isQuantity(q)) {
             refusal = QStringLiteral("Quantidade não é válida");
             return false;
         }
