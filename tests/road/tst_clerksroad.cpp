@@ -466,7 +466,6 @@ private slots:
         QTest::keyClick(w->field(u"Dt_Admissao"_s), Qt::Key_Return);
         QTest::mouseClick(qobject_cast<QAbstractButton *>(w->control(u"NavGrava"_s)), Qt::LeftButton);
         QCOMPARE(refusalsShown(), QStringList());
-        QEXPECT_FAIL("", "a new employee is sent without his company and refused in silence", Continue);
         QCOMPARE(value(u"SELECT CONCAT(Nome, '|', Setor, '|', Cargo, '|', Dt_Admissao, '|', Empresa) FROM empregados "
                        "WHERE Matricula = '00000501'"_s),
                  u"José Antônio Pereira|OBRAS|PEDREIRO|2026-03-02|Construtora Horizonte Ltda"_s);
@@ -705,16 +704,14 @@ private slots:
         QTest::addColumn<QString>("owner");     // while set: the fault is known and being mended
         QTest::newRow("minimum stock 5x.5") << u"minimum"_s << u"5x.5"_s << QString()
                                             << u"SELECT COALESCE(EstoqueMinimo, 0) + 0 FROM epi WHERE Codigo = '00000001'"_s
-                                            << u"number fields take any text"_s;
+                                            << QString();
         QTest::newRow("purchase quantity abc") << u"quantity"_s << u"abc"_s << QString()
                                                << u"SELECT COUNT(*) FROM aquisicoes"_s
                                                << u"a quantity that is no number is dropped without a word"_s;
         QTest::newRow("CA validity 31/02/2027") << u"validity"_s << u"31/02/2027"_s << u"'31/02/2027' não é uma data válida."_s
-                                                << u"SELECT COUNT(*) FROM aquisicoes"_s
-                                                << u"date fields take impossible dates"_s;
+                                                << u"SELECT COUNT(*) FROM aquisicoes"_s << QString();
         QTest::newRow("admission 31/02/2025") << u"admission"_s << u"31/02/2025"_s << u"'31/02/2025' não é uma data válida."_s
-                                              << u"SELECT COUNT(*) FROM empregados"_s
-                                              << u"a new employee is never saved; date fields take impossible dates"_s;
+                                              << u"SELECT COUNT(*) FROM empregados"_s << QString();
         QTest::newRow("unknown reason") << u"counter-reason"_s << u"Folga"_s << QString()
                                         << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
                                           "(SELECT COUNT(*) FROM balcaoitens))"_s
