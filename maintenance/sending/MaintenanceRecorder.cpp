@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/StoredValues.h"
+#include "data/module/ColumnLimits.h"
 #include "data/status/UnitClaim.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -514,6 +515,18 @@ Outcome MaintenanceRecorder::saveDetails(int cont, const RowDetails &d)
         return Outcome::refused(values::invalidValue());
     if (!values::isOptionalDate(d.dataEntrada) || !values::isOptionalDate(d.dataDV))
         return Outcome::refused(values::invalidDate());
+    // A text the row cannot hold is refused, naming the field, before anything is written.
+    QList<dm::FieldText> texts{{QStringLiteral("NomeFirma"), d.nomeFirma, QStringLiteral("Firma")},
+                               {QStringLiteral("Telefone"), d.telefone, QStringLiteral("Telefone")},
+                               {QStringLiteral("Contato"), d.contato, QStringLiteral("Contato")},
+                               {QStringLiteral("NFRemessa"), d.nfRemessa, QStringLiteral("NF Remessa")},
+                               {QStringLiteral("NFRemessaDV"), d.nfRemessaDV, QStringLiteral("NF Remessa DV")},
+                               {QStringLiteral("Defeito"), d.defeito, QStringLiteral("Defeito")},
+                               {QStringLiteral("servtroca"), d.servtroca, QStringLiteral("Serviços")}};
+    for (int i = 0; i < 5; ++i)
+        texts.append({QStringLiteral("caminho0%1").arg(i + 1), d.caminhos[i], QStringLiteral("Arquivo %1").arg(i + 1)});
+    if (const QString refusal = dm::textRefusal(m_db, QStringLiteral("manutencao"), texts); !refusal.isEmpty())
+        return Outcome::refused(refusal);
     db::Query q(m_db);
     QVariantMap b{{"cont", cont},
                   {"firma", d.nomeFirma},
