@@ -170,6 +170,11 @@ private slots:
         w.partChoice()->setChecked(true);
         QTest::mouseClick(w.executeButton(), Qt::LeftButton);
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Entre com a quantidade para retornar ao estoque!"));
+        // More than is away is refused, and nothing is said to be done.
+        w.partQuantity()->setText("5");
+        QTest::mouseClick(w.executeButton(), Qt::LeftButton);
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("A quantidade informada é maior do que existe em manutenção"));
+        QCOMPARE(tdb->count("histmanut", "Motivo = 'Retorna ao estoque'"), 0);
         w.partQuantity()->setText("2");
         QTest::mouseClick(w.executeButton(), Qt::LeftButton);
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Processo concluído.."));
