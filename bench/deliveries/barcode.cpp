@@ -161,27 +161,6 @@ int check(QSqlDatabase db)
     return bad;
 }
 
-void exportConnection(const db::Params &p)
-{
-    qputenv("TAVBENCH_HOST", p.host.toUtf8());
-    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
-    qputenv("TAVBENCH_USER", p.user.toUtf8());
-    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
-    qputenv("TAVBENCH_DB", p.database.toUtf8());
-    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
-}
-db::Params importConnection()
-{
-    db::Params p;
-    p.host = qEnvironmentVariable("TAVBENCH_HOST");
-    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
-    p.user = qEnvironmentVariable("TAVBENCH_USER");
-    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
-    p.database = qEnvironmentVariable("TAVBENCH_DB");
-    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
-    return p;
-}
-
 // N processes at once; rows per second, the counts and the mismatches.
 double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Counts *sum, int *mismatches, int *failed)
 {
@@ -191,17 +170,10 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Co
         *mismatches = -1;
         return 0;
     }
-    exportConnection(p);
-    std::vector<std::unique_ptr<QProcess>> ps;
+    bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < procs; ++i) {
-        auto pr = std::make_unique<QProcess>();
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--worker"), QString::number(i), QString::number(lists)});
-        ps.push_back(std::move(pr));
-    }
+    const auto ps = bench::startWorkers(procs, QString::number(lists));
     for (auto &pr : ps) {
         pr->waitForFinished(-1);
         const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
@@ -228,7 +200,7 @@ int main(int argc, char **argv)
     QString err;
 
     if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
         if (!db.isOpen())
             return 2;
         const Counts c = work(db, args[2].toInt(), args[3].toInt(), bench::activeEmployees(db, 200));

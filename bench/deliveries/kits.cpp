@@ -180,27 +180,6 @@ int check(QSqlDatabase db, double epiStock)
     return bad;
 }
 
-void exportConnection(const db::Params &p)
-{
-    qputenv("TAVBENCH_HOST", p.host.toUtf8());
-    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
-    qputenv("TAVBENCH_USER", p.user.toUtf8());
-    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
-    qputenv("TAVBENCH_DB", p.database.toUtf8());
-    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
-}
-db::Params importConnection()
-{
-    db::Params p;
-    p.host = qEnvironmentVariable("TAVBENCH_HOST");
-    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
-    p.user = qEnvironmentVariable("TAVBENCH_USER");
-    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
-    p.database = qEnvironmentVariable("TAVBENCH_DB");
-    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
-    return p;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -211,7 +190,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QString err;
     if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
         if (!db.isOpen())
             return 2;
         const Counts c = work(db, args[2].toInt(), args[3].toInt());
@@ -323,17 +302,10 @@ int main(int argc, char **argv)
         const double stock = procs * perProc / 2;
         if (!setUp(db, stock))
             return 3;
-        exportConnection(p);
-        std::vector<std::unique_ptr<QProcess>> ps;
+        bench::exportConnection(p);
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < procs; ++i) {
-            auto pr = std::make_unique<QProcess>();
-            pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            pr->start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--worker"), QString::number(i), QString::number(perProc)});
-            ps.push_back(std::move(pr));
-        }
+        const auto ps = bench::startWorkers(procs, QString::number(perProc));
         Counts sum;
         for (auto &pr : ps) {
             pr->waitForFinished(-1);

@@ -240,4 +240,38 @@ bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &it, const QStringLi
     return ok;
 }
 
+void exportConnection(const db::Params &p)
+{
+    qputenv("TAVBENCH_HOST", p.host.toUtf8());
+    qputenv("TAVBENCH_PORT", QByteArray::number(p.port));
+    qputenv("TAVBENCH_USER", p.user.toUtf8());
+    qputenv("TAVBENCH_PASSWORD", p.password.toUtf8());
+    qputenv("TAVBENCH_DB", p.database.toUtf8());
+    qputenv("TAVBENCH_SOCKET", p.socket.toUtf8());
+}
+
+db::Params importConnection()
+{
+    db::Params p;
+    p.host = qEnvironmentVariable("TAVBENCH_HOST");
+    p.port = qEnvironmentVariable("TAVBENCH_PORT").toInt();
+    p.user = qEnvironmentVariable("TAVBENCH_USER");
+    p.password = qEnvironmentVariable("TAVBENCH_PASSWORD");
+    p.database = qEnvironmentVariable("TAVBENCH_DB");
+    p.socket = qEnvironmentVariable("TAVBENCH_SOCKET");
+    return p;
+}
+
+std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &arg)
+{
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < procs; ++i) {
+        auto pr = std::make_unique<QProcess>();
+        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pr->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--worker"), QString::number(i), arg});
+        ps.push_back(std::move(pr));
+    }
+    return ps;
+}
+
 } // namespace tav::bench

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
+
+class QProcess;
 
 namespace tav::bench {
 
@@ -33,6 +36,13 @@ struct WorkerTotals {
     double secs = 0;
 };
 WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra);
+
+// The delivery benchmarks' workers: `procs` copies of this program started with
+// "--worker N arg", their stderr forwarded; the connection goes to them in the
+// environment (exportConnection before the start, importConnection in the worker).
+void exportConnection(const db::Params &p);
+db::Params importConnection();
+std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &arg);
 
 // The first n employees still employed, by number.
 QStringList activeEmployees(QSqlDatabase db, int n);

@@ -4,6 +4,7 @@
 // and the opening of the issue and reprint windows. Prints "name: value unit" lines,
 // medians of --runs. With --smoke it runs once, small, on a tiny test database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
@@ -182,26 +183,9 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
         return false;
 
     QTemporaryDir dir;
-    QVector<QProcess *> ps;
     QElapsedTimer t;
     t.start();
-    for (int pr = 0; pr < procs; ++pr) {
-        const QString jf = dir.filePath(QStringLiteral("jobs%1.txt").arg(pr));
-        QFile f(jf);
-        f.open(QIODevice::WriteOnly);
-        f.write(jobs[pr].join('\n').toLatin1());
-        f.close();
-        auto *proc = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kPasswordEnv), p.password);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        proc->setProcessEnvironment(env);
-        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc->start(program, {"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir.path(), "--host", p.host,
-                              "--port", QString::number(p.port), "--user", p.user, "--database", p.database,
-                              "--socket", p.socket});
-        ps << proc;
-    }
+    const QVector<QProcess *> ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
     QHash<QString, int> takenCount; // counter:number -> times taken
     QSet<QString> ok, failed;
     for (QProcess *proc : ps) {
@@ -312,18 +296,6 @@ QString freeEmployee(QSqlDatabase db, int skip)
     return q.next() ? q.value(0).toString() : QString();
 }
 
-// Messages go to stderr; a benchmark never waits for a dialog.
-class StderrPrompt final : public Prompt {
-public:
-    void message(Kind, const QString &text, const QString &) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Button question(const QString &, int, Button, const QString &) override { return Yes; }
-    bool getText(const QString &, const QString &, QString *, bool) override { return false; }
-    int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -337,28 +309,14 @@ int main(int argc, char **argv)
     cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
     cl.addOption({"procs", "workstations issuing at once", "n", "8"});
     cl.addOption({"terms", "terms each workstation issues", "n", "100"});
-    cl.addOption({"worker", "(internal) run as workstation n", "n"});
-    cl.addOption({"jobs", "(internal) the worker's jobs", "file"});
-    cl.addOption({"pdf-dir", "(internal) where the worker's documents go", "dir"});
-    cl.addOption({"host", "(internal) server host", "host"});
-    cl.addOption({"port", "(internal) server port", "port"});
-    cl.addOption({"user", "(internal) user", "user"});
-    cl.addOption({"database", "(internal) database", "name"});
-    cl.addOption({"socket", "(internal) socket", "path"});
+    bench::addJobWorkerOptions(cl);
     cl.process(app);
-    StderrPrompt prompt;
+    bench::StderrPrompt prompt;
     Prompt::install(&prompt);
 
-    if (cl.isSet("worker")) {
-        db::Params p;
-        p.host = cl.value("host");
-        p.port = cl.value("port").toInt();
-        p.user = cl.value("user");
-        p.database = cl.value("database");
-        p.socket = cl.value("socket");
-        p.password = qEnvironmentVariable(kPasswordEnv);
-        return worker(p, cl.value("jobs"), cl.value("pdf-dir"), cl.value("worker").toInt());
-    }
+    if (cl.isSet("worker"))
+        return worker(bench::jobWorkerConnection(cl, kPasswordEnv), cl.value("jobs"), cl.value("pdf-dir"),
+                      cl.value("worker").toInt());
 
     const bool smoke = cl.isSet("smoke");
     const int runs = smoke ? 1 : std::max(1, cl.value("runs").toInt());

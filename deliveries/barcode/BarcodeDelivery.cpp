@@ -484,6 +484,11 @@ bool BarcodeDelivery::recordRow(const ItemKind &kind, const CaptadoRow &row, con
         e.ca = row.ca;
         e.dtVenceCA = row.validade.isValid() ? row.validade : dataVazia();
     }
+    if (const QString why = DeliveryRecorder::valuesRefusal(e); !why.isEmpty()) {
+        if (message)
+            *message = why;
+        return false;
+    }
     const ItemKindDelivery &d = itemkind::delivery(kind);
     QString refusal;
     QString error;

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -406,6 +407,11 @@ LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent) : Q
     connect(m_kinds, &QButtonGroup::idClicked, this, [this](int) { consulta(); });
     connect(m_iguais, &QCheckBox::clicked, this, [this](bool) { consulta(); });
     connect(m_data, &QDateEdit::editingFinished, this, &LimitsExceededWindow::consulta);
+    // A click into the date field rebuilds the list too, not only leaving it: the click
+    // lands on the field's text or on its arrow.
+    m_data->installEventFilter(this);
+    if (auto *text = m_data->findChild<QLineEdit *>())
+        text->installEventFilter(this);
     connect(m_imprime, &QPushButton::clicked, this, &LimitsExceededWindow::imprime);
     connect(m_exporta, &QPushButton::clicked, this, &LimitsExceededWindow::exporta);
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
@@ -507,6 +513,14 @@ void LimitsExceededWindow::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool LimitsExceededWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton
+        && (watched == m_data || watched->parent() == m_data))
+        consulta();
+    return QDialog::eventFilter(watched, e);
 }
 
 } // namespace tav::deliveries

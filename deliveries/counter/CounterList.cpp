@@ -250,11 +250,13 @@ QString CounterList::empregado() const
 RecordResult CounterList::confirma(const DeliveryEntry &entry, bool composai)
 {
     RecordResult result;
-    if (!entry.kind || entry.codigo.isEmpty() || entry.matricula.isEmpty() || !std::isfinite(entry.quantidade)
-        || entry.quantidade <= 0) {
+    const QString refusal = !entry.kind || entry.codigo.isEmpty() || entry.matricula.isEmpty()
+        ? QStringLiteral("Entrega incompleta.")
+        : DeliveryRecorder::valuesRefusal(entry);
+    if (!refusal.isEmpty()) {
         result.status = RecordResult::Refused;
         result.reason = RecordResult::Invalid;
-        result.message = QStringLiteral("Entrega incompleta.");
+        result.message = refusal;
         return result;
     }
     RecordOptions options;

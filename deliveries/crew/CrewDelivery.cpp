@@ -1,6 +1,7 @@
 #include "deliveries/crew/CrewDelivery.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "shell/reporting/StockRefusalLog.h"
 #include "stock/core/StockService.h"
@@ -132,7 +133,7 @@ CrewResult CrewDelivery::entrega(const CrewRequest &r)
         res.message = QStringLiteral("Local de armazenagem não informada!");
         return res;
     }
-    if (!r.data.isValid()) {
+    if (!values::isDate(r.data)) {
         res.message = QStringLiteral("Data da criação não é válida!");
         return res;
     }
@@ -141,8 +142,9 @@ CrewResult CrewDelivery::entrega(const CrewRequest &r)
         res.message = notRegistered(kind);
         return res;
     }
-    if (!std::isfinite(r.qtd) || r.qtd < 0) {
-        res.message = QStringLiteral("Quantidade inválida.");
+    // A pending row of nothing for every member is no delivery.
+    if (!values::isQuantity(r.qtd)) {
+        res.message = values::invalidQuantity();
         return res;
     }
 

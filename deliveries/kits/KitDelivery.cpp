@@ -1,6 +1,7 @@
 #include "deliveries/kits/KitDelivery.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "data/status/UnitStatus.h"
 #include "deliveries/owed/OwedItems.h"
@@ -192,13 +193,13 @@ QStringList KitDelivery::verifica(const KitRequest &r, int *nKits) const
         return {QStringLiteral("Kit não selecionado!")};
     if (r.local.isEmpty() && !r.localPadrao)
         return {QStringLiteral("Local de armazenagem não informada!")};
-    if (!r.data.isValid())
+    if (!values::isDate(r.data))
         return {QStringLiteral("Data da criação não é válida!")};
     if (r.matricula.trimmed().isEmpty())
         return {QStringLiteral("Matrícula não informada!")};
     bool isInt = false;
     const int n = r.qtdKit.trimmed().toInt(&isInt);
-    if (!isInt)
+    if (!isInt || n <= 0)
         return {QStringLiteral("Quantidade de kit não é um valor válido")};
     if (nKits)
         *nKits = n;
@@ -323,6 +324,9 @@ KitResult KitDelivery::entrega(const KitRequest &r)
             e.patrimonio = p.patrimonio;
             if (epi)
                 e.ca = p.ca;
+            // A kit line of nothing, or more than a quantity column keeps, stops the kit.
+            if (refusal = DeliveryRecorder::valuesRefusal(e); !refusal.isEmpty())
+                return false;
             entries << e;
         }
         DeliveryRecorder::Locked locked;

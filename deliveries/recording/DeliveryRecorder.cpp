@@ -1,6 +1,7 @@
 #include "deliveries/recording/DeliveryRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "stock/core/StockService.h"
@@ -53,6 +54,20 @@ void refuse(RecordResult *r, RecordResult::Reason reason, const QString &message
 QString DeliveryRecorder::duplicateMessage()
 {
     return QStringLiteral("Entrega do item não pode ser realizada. Tente novamente!");
+}
+
+QString DeliveryRecorder::valuesRefusal(const DeliveryEntry &e)
+{
+    // An invalid day would be stored as a NULL date, and the row would drop out of
+    // every period list; year 1 or 9999 out of them just the same. The return date and
+    // the CA's validity follow from the registries (life, CA) and keep their own rules.
+    if (!values::isQuantity(e.quantidade))
+        return values::invalidQuantity();
+    if (!values::isDate(e.data))
+        return values::invalidDate();
+    if (e.valordia && !values::isValue(*e.valordia))
+        return values::invalidValue();
+    return {};
 }
 
 QVariant dataDevolverDaEntrega(const ItemKind &kind, const QDate &given)
@@ -297,8 +312,12 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
 {
     const ItemKind &kind = *e.kind;
     const EmployeeRow employee = locked.employees.value(e.matricula);
+    QString refusal = valuesRefusal(e);
+    if (!refusal.isEmpty()) {
+        refuse(r, RecordResult::Invalid, refusal);
+        return false;
+    }
     // 3. stock at the location, checked again under its lock.
-    QString refusal;
     if (options.belowZero) {
         if (!StockService::movimentaEstoqueIn(dbc, kind, e.codigo, e.local, -e.quantidade, err, &refusal)) {
             if (!refusal.isEmpty())
@@ -418,9 +437,12 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
 RecordResult DeliveryRecorder::record(const DeliveryEntry &entry, const RecordOptions &options)
 {
     RecordResult result;
-    if (!entry.kind || entry.codigo.isEmpty() || entry.matricula.isEmpty() || !std::isfinite(entry.quantidade)
-        || entry.quantidade <= 0) {
+    if (!entry.kind || entry.codigo.isEmpty() || entry.matricula.isEmpty()) {
         refuse(&result, RecordResult::Invalid, QStringLiteral("Entrega incompleta."));
+        return result;
+    }
+    if (const QString refusal = valuesRefusal(entry); !refusal.isEmpty()) {
+        refuse(&result, RecordResult::Invalid, refusal);
         return result;
     }
     QString error;

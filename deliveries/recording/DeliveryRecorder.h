@@ -133,6 +133,10 @@ public:
     static bool recordIn(QSqlDatabase db, const DeliveryEntry &entry, const Locked &locked,
                          const RecordOptions &options, RecordResult *result, QSqlError *err);
 
+    // A quantity, date or daily value of the entry that cannot be stored soundly: the
+    // refusal's text, empty when the entry may be written. recordIn checks it too.
+    static QString valuesRefusal(const DeliveryEntry &entry);
+
     // The message of a duplicate.
     static QString duplicateMessage();
 

@@ -251,18 +251,7 @@ MaintenanceReportsWindow::MaintenanceReportsWindow(QSqlDatabase db, QWidget *par
     });
     connect(m_patrimonio, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::filtro);
     connect(m_codigo, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::codeLeft);
-    connect(pick, &QPushButton::clicked, this, [this] {
-        const int t = m_tipos->checkedId();
-        if (t == 3) {
-            info(QStringLiteral("Selecione o tipo do item!"));
-            return;
-        }
-        const QString k = QString(QStringLiteral("FEI").at(t));
-        if (pickers::chooseItem(m_db, k, m_codigo->text(), false, this)) {
-            m_codigo->setText(session().CodigoItemAtual);
-            codeLeft();
-        }
-    });
+    connect(pick, &QPushButton::clicked, this, &MaintenanceReportsWindow::escolheItem);
     connect(m_model, &QStandardItemModel::itemChanged, this, &MaintenanceReportsWindow::cellEdited);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { takeFirm(i.row()); });
     connect(relacao, &QPushButton::clicked, this, &MaintenanceReportsWindow::relacao);
@@ -388,6 +377,28 @@ void MaintenanceReportsWindow::codeLeft()
     }
     error(notFound(k.letter));
     m_codigo->setFocus();
+}
+
+void MaintenanceReportsWindow::escolheItem()
+{
+    const int t = m_tipos->checkedId();
+    if (t == 3) {
+        info(QStringLiteral("Selecione o tipo do item!"));
+        return;
+    }
+    const ItemKind &k = *itemkind::fromLetter(QString(QStringLiteral("FEI").at(t)));
+    // Whatever the picker ends with (a choice, an empty list, a closed window), the code
+    // it leaves must be in the catalogue of the kind.
+    pickers::chooseItem(m_db, QString(k.letter), m_codigo->text(), false, this);
+    const QString code = session().CodigoItemAtual;
+    if (!m_reports.itemName(k, code)) {
+        error(k.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
+              : k.letter == QLatin1Char('E') ? QStringLiteral("Código de EPI não encontrado")
+                                             : QStringLiteral("Código de Item não encontrado"));
+        return;
+    }
+    m_codigo->setText(code);
+    codeLeft();
 }
 
 void MaintenanceReportsWindow::relacao()

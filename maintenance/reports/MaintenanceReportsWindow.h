@@ -58,6 +58,7 @@ public slots:
     void devolucao();
     void exporta();
     void takeFirm(int row);
+    void escolheItem(); // the picker beside the code box
 
 private:
     void codeLeft();

@@ -1,6 +1,8 @@
 #include "maintenance/sending/MaintenanceRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
+#include "data/module/ColumnLimits.h"
 #include "data/status/UnitClaim.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -11,6 +13,24 @@
 
 namespace tav::maintenance {
 namespace {
+
+// The first text of a maintenance row that its column cannot hold (too long, a
+// character the table refuses), named as the window labels it; empty when all fit.
+QString textsRefusal(QSqlDatabase db, const QString &firma, const QString &telefone, const QString &contato,
+                     const QString &nf, const QString &nfDV, const QString &defeito, const QString &servtroca,
+                     const std::array<QString, 5> &caminhos)
+{
+    QList<dm::FieldText> texts{{QStringLiteral("NomeFirma"), firma, QStringLiteral("Firma")},
+                               {QStringLiteral("Telefone"), telefone, QStringLiteral("Telefone")},
+                               {QStringLiteral("Contato"), contato, QStringLiteral("Contato")},
+                               {QStringLiteral("NFRemessa"), nf, QStringLiteral("NF Remessa")},
+                               {QStringLiteral("NFRemessaDV"), nfDV, QStringLiteral("NF Remessa DV")},
+                               {QStringLiteral("Defeito"), defeito, QStringLiteral("Defeito")},
+                               {QStringLiteral("servtroca"), servtroca, QStringLiteral("Serviços")}};
+    for (int i = 0; i < 5; ++i)
+        texts.append({QStringLiteral("caminho0%1").arg(i + 1), caminhos[i], QStringLiteral("Arquivo %1").arg(i + 1)});
+    return dm::textRefusal(db, QStringLiteral("manutencao"), texts);
+}
 
 // What keeps a unit from being sent, per kind: a table holding its asset number
 // under the same code, with the condition that makes the row count.
@@ -341,6 +361,16 @@ Outcome MaintenanceRecorder::send(const SendRequest &r)
         return Outcome::refused(QStringLiteral("Local de armazenagem não informada!"));
     if (!(r.quantidade > 0))
         return Outcome::refused(QStringLiteral("Quantidade para transferência não pode ser zero"));
+    if (!values::isQuantity(r.quantidade))
+        return Outcome::refused(values::invalidQuantity());
+    if (!values::isValue(r.valor))
+        return Outcome::refused(values::invalidValue());
+    if (const QString why = textsRefusal(m_db, r.firma, {}, r.contato, r.nfRemessa, {}, r.defeito, {}, r.caminhos);
+        !why.isEmpty())
+        return Outcome::refused(why);
+    // No day given is today; a day outside every list is refused.
+    if (r.dataEnvio.isValid() && !values::isDate(r.dataEnvio))
+        return Outcome::refused(values::invalidDate());
     if (!r.patrimonio.isEmpty() && r.quantidade > 1)
         return Outcome::refused(QStringLiteral("Número de patrimônio é individual"));
 
@@ -502,6 +532,15 @@ int MaintenanceRecorder::cleanUp()
 
 Outcome MaintenanceRecorder::saveDetails(int cont, const RowDetails &d)
 {
+    if (!values::isValue(d.valor))
+        return Outcome::refused(values::invalidValue());
+    if (!values::isOptionalDate(d.dataEntrada) || !values::isOptionalDate(d.dataDV))
+        return Outcome::refused(values::invalidDate());
+    // A text the row cannot hold is refused, naming the field, before anything is written.
+    if (const QString why = textsRefusal(m_db, d.nomeFirma, d.telefone, d.contato, d.nfRemessa, d.nfRemessaDV, d.defeito,
+                                         d.servtroca, d.caminhos);
+        !why.isEmpty())
+        return Outcome::refused(why);
     db::Query q(m_db);
     QVariantMap b{{"cont", cont},
                   {"firma", d.nomeFirma},
@@ -593,7 +632,7 @@ Outcome MaintenanceRecorder::execute(int cont, Action action, std::optional<doub
             return false;
         }
         const double q = all ? r.quantidade : *quantidade;
-        if (!(q > 0)) {
+        if (!values::isQuantity(q)) {
             refusal = QStringLiteral("Quantidade não é válida");
             return false;
         }

@@ -1,6 +1,7 @@
 #include "purchasing/requests/SupplierRequests.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
@@ -89,6 +90,8 @@ Outcome SupplierRequests::salvaCabecalho(const RequestHeader &h, bool isNew)
 {
     if (h.numero <= 0)
         return failed(QStringLiteral("Número de solicitação inválido."));
+    if (!values::isOptionalDate(h.data))
+        return failed(values::invalidDate());
     const QVariantMap b{{QStringLiteral("n"), h.numero},
                         {QStringLiteral("d"), dateOrNull(h.data)},
                         {QStringLiteral("f"), nullIfEmpty(h.fornecedor)},
@@ -173,6 +176,14 @@ RequestLine SupplierRequests::novaLinha(const RequestHeader &h)
 
 Outcome SupplierRequests::gravaLinha(RequestLine &l)
 {
+    // Nothing requested is no harm (the line is still being filled); a negative or
+    // unstorable quantity, value or day is refused.
+    if (l.qtdade && !values::isQuantityOrZero(*l.qtdade))
+        return failed(values::invalidQuantity());
+    if (!values::isValue(l.vlpagar))
+        return failed(values::invalidValue());
+    if (!values::isOptionalDate(l.dtEntrega))
+        return failed(values::invalidDate());
     if (l.tipo.trimmed().isEmpty())
         l.tipo = QStringLiteral("E");
     QVariantMap b{{QStringLiteral("n"), l.numero},

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
 #include "platform/report/Report.h"
@@ -221,6 +222,9 @@ Outcome WarehouseTransfers::salvaCabecalho(const TransferHeader &h, bool isNew)
 {
     if (h.numero <= 0)
         return failed(QStringLiteral("Número de transferência inválido."));
+    // A new header is saved before its day is typed; a day outside every list is not.
+    if (!values::isOptionalDate(h.data))
+        return failed(values::invalidDate());
     const QVariantMap b{{QStringLiteral("n"), h.numero},
                         {QStringLiteral("d"), dateOrNull(h.data)},
                         {QStringLiteral("de"), nullIfEmpty(h.destinatario)},
@@ -250,8 +254,10 @@ Outcome WarehouseTransfers::gravaLinha(TransferLine &line)
 {
     if (line.books() && line.local.trimmed().isEmpty())
         return failed(kNoLocation);
-    if (line.qtdade && !std::isfinite(*line.qtdade))
-        return failed(QStringLiteral("Quantidade inválida."));
+    // A negative quantity adds stock, as the transfers allow; never more than the
+    // column keeps.
+    if (line.qtdade && !values::isSignedQuantity(*line.qtdade))
+        return failed(values::invalidQuantity());
     QString refusal, error;
     int autoNumero = line.autoNumero;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -198,6 +199,18 @@ Result Sales::registra(Sale &sale, const QDate &vencimentoInicial, const std::fu
         return r.message = QStringLiteral("Data vencto inicial é um campo obrigatório"), r;
     if (sale.codigo.isEmpty() || sale.patrimonio.isEmpty())
         return r.message = kNotAvailable, r;
+    // The sale and every instalment's due day within the lists, the value one a money
+    // column keeps; a negative number of instalments or interval is no plan.
+    if (!values::isDate(sale.data) || !values::isOptionalDate(sale.dtEmissao))
+        return r.message = values::invalidDate(), r;
+    if (!values::isValue(sale.valor))
+        return r.message = values::invalidValue(), r;
+    if (sale.parcelado < 0 || sale.intervalo < 0)
+        return r.message = QStringLiteral("Número de parcelas inválido."), r;
+    if (sale.parcelado > 0
+        && (!values::isDate(vencimentoInicial)
+            || !values::isDate(vencimentoInicial.addDays(qint64(sale.parcelado - 1) * sale.intervalo))))
+        return r.message = values::invalidDate(), r;
 
     QString refusal;
     int contador = 0;

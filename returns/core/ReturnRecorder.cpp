@@ -1,6 +1,7 @@
 #include "returns/core/ReturnRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/ItemKindReturn.h"
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
@@ -474,6 +475,13 @@ Outcome ReturnRecorder::devolve(const SingleRequest &rq)
         return refuse(motivoVazio(true));
     if (!std::isfinite(rq.quantidade) || rq.quantidade <= 0)
         return refuse(kZero);
+    if (!values::isQuantity(rq.quantidade) || !values::isQuantityOrZero(rq.qtdPagar))
+        return refuse(values::invalidQuantity());
+    if (!values::isValue(rq.valorVale) || (rq.valorUnitario && !values::isValue(*rq.valorUnitario)))
+        return refuse(values::invalidValue());
+    // No day given is today; a day outside every period list is refused.
+    if (rq.data.isValid() && !values::isDate(rq.data))
+        return refuse(values::invalidDate());
     const ReturnMoment when = moment(rq.data, rq.hora);
 
     // The row as the screen saw it, unlocked: which location to take first.
@@ -573,6 +581,11 @@ Outcome ReturnRecorder::devolveVarios(const MultiRequest &rq)
     if (rq.motivo.isEmpty()) {
         out.refused = true;
         out.message = motivoVazio(false);
+        return out;
+    }
+    if (rq.data.isValid() && !values::isDate(rq.data)) {
+        out.refused = true;
+        out.message = values::invalidDate();
         return out;
     }
     const ReturnMoment when = moment(rq.data, rq.hora);

@@ -293,7 +293,7 @@ ExchangeOutcome Exchange::efetua(const ExchangeRequest &rq)
             const auto it = items[kind.letter].constFind(r.codigo);
             if (it == items[kind.letter].cend()) {
                 if (!skipped.contains(r.codigo))
-                    skipped << r.codigo; // the Part skips such a row
+                    skipped << r.codigo; // gone from the catalogue: the row is skipped
                 continue;
             }
             const CatalogueItem &item = it.value();

@@ -1,6 +1,7 @@
 #include "returns/miscwriteoffs/MiscWriteOffs.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
@@ -257,12 +258,24 @@ WriteOffResult MiscWriteOffs::writeOffHoldings(const HoldingsWriteOff &rq)
         res.message = semFornecedor();
         return res;
     }
+    // No day given is today; a day outside every period list is refused.
+    if (rq.dataBaixa.isValid() && !values::isDate(rq.dataBaixa)) {
+        res.refused = true;
+        res.message = values::invalidDate();
+        return res;
+    }
     const QDate dataBaixa = rq.dataBaixa.isValid() ? rq.dataBaixa : today();
     // A row with nothing to write off is left alone, as is one with a negative quantity.
     QList<WorkRow> todo;
     for (const WorkRow &r : rq.rows)
         if (roundTo4(r.qtBaixar) > 0)
             todo.append(r);
+    for (const WorkRow &r : todo)
+        if (!values::isQuantity(r.qtBaixar) || !values::isValue(r.valor)) {
+            res.refused = true;
+            res.message = !values::isQuantity(r.qtBaixar) ? values::invalidQuantity() : values::invalidValue();
+            return res;
+        }
     if (todo.isEmpty()) {
         res.ok = true;
         return res;
@@ -363,6 +376,18 @@ WriteOffResult MiscWriteOffs::writeOffStock(const StockWriteOff &rq)
     }
     if (!std::isfinite(rq.quantidade) || roundTo4(rq.quantidade) <= 0) {
         res.message = QStringLiteral("Quantidade deve ser maior que zero.");
+        return res;
+    }
+    if (!values::isQuantity(rq.quantidade)) {
+        res.message = values::invalidQuantity();
+        return res;
+    }
+    if (!values::isValue(rq.valor)) {
+        res.message = values::invalidValue();
+        return res;
+    }
+    if (rq.dataBaixa.isValid() && !values::isDate(rq.dataBaixa)) {
+        res.message = values::invalidDate();
         return res;
     }
     res.refused = false;

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/StoredValues.h"
 #include "platform/Clock.h"
 #include "shell/formats/Formats.h"
 
@@ -70,6 +71,23 @@ Gravacao failed(const QSqlQuery &q)
     return g;
 }
 
+} // namespace
+
+namespace {
+// A voucher's dates may be left empty, but not outside every list; its quantity and
+// value are never negative nor more than their columns keep.
+Gravacao refused(const Vale &v)
+{
+    Gravacao g;
+    if (!values::isOptionalDate(v.data) || !values::isOptionalDate(v.dtVencto)
+        || !values::isOptionalDate(v.dataImpresso) || !values::isOptionalDate(v.dataPagto))
+        g.erro = values::invalidDate();
+    else if (!values::isQuantityOrZero(v.vale))
+        g.erro = values::invalidQuantity();
+    else if (!values::isValue(v.valorVale))
+        g.erro = values::invalidValue();
+    return g;
+}
 } // namespace
 
 QString VoucherBook::sql(const Filtro &f, Lista lista, bool paged, bool after, QVariantMap *binds)
@@ -250,6 +268,8 @@ std::optional<Vale> VoucherBook::porContador(int contador)
 
 Gravacao VoucherBook::atualiza(const Vale &v)
 {
+    if (Gravacao r = refused(v); !r.erro.isEmpty())
+        return r;
     db::Query q(m_db);
     if (!q.run(QStringLiteral("UPDATE vales SET Matricula = :m, Data = :d, Hora = :h, Tipo = :t, Item = :i, "
                               "Patrimonio = :p, ObservPat = :o, Vale = :q, ValorVale = :vv, NumeroDevol = :n, "
@@ -299,6 +319,8 @@ std::optional<QString> VoucherBook::observacaoDoPatrimonio(const QString &tipo, 
 
 Gravacao VoucherBook::registra(Vale v, int *contador)
 {
+    if (Gravacao r = refused(v); !r.erro.isEmpty())
+        return r;
     if (const auto obs = observacaoDoPatrimonio(v.tipo, v.item, v.patrimonio))
         v.observPat = *obs;
     else

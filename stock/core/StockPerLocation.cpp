@@ -1,6 +1,7 @@
 #include "stock/core/StockPerLocation.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "shell/session/Session.h"
 #include "stock/core/LocationRegistry.h"
 
@@ -56,8 +57,10 @@ StockPerLocationPolicy StockPerLocation::policy(const Session &s)
 StockPerLocation::Result StockPerLocation::grava(const ItemKind &kind, const QString &codigo,
                                            const StockPerLocationEdit &e, const StockPerLocationPolicy &p)
 {
-    if (!std::isfinite(e.typed) || !std::isfinite(e.shown))
-        return result(Outcome::Error, QStringLiteral("Quantidade inválida."));
+    // A location may be set to 0 or below (a correction), never beyond what the
+    // column keeps.
+    if (!values::isSignedQuantity(e.typed) || !values::isSignedQuantity(e.shown))
+        return result(Outcome::Error, values::invalidQuantity());
     const QString table = db::quoteIdentifier(kind.stockTable);
     if (e.isNew) {
         if (!p.canInsert() || p.rowLocked(e.local))

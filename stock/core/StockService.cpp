@@ -1,6 +1,7 @@
 #include "stock/core/StockService.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 
 #include <QLocale>
 #include <QVariant>
@@ -96,9 +97,9 @@ bool StockService::movimentaEstoqueIn(QSqlDatabase dbc, const ItemKind &kind, co
                                       const QString &local, double q, QSqlError *err,
                                       QString *refusal)
 {
-    if (!std::isfinite(q)) {
+    if (!values::isSignedQuantity(q)) {
         if (refusal)
-            *refusal = QStringLiteral("Quantidade inválida.");
+            *refusal = values::invalidQuantity();
         return false;
     }
     if (!lockLocationIn(dbc, kind, codigo, local, err, refusal))
@@ -136,8 +137,8 @@ StockResult StockService::movimentaEstoque(const ItemKind &kind, const QString &
 StockResult StockService::transfereLocal(const ItemKind &kind, const QString &codigo,
                                          const QString &origem, const QString &destino, double q)
 {
-    if (!std::isfinite(q))
-        return StockResult::failure(QStringLiteral("Quantidade inválida."));
+    if (!values::isSignedQuantity(q))
+        return StockResult::failure(values::invalidQuantity());
     QString refusal, error;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
         refusal.clear();
@@ -170,9 +171,9 @@ bool StockService::retiraDoLocalIn(QSqlDatabase dbc, const ItemKind &kind, const
 {
     if (insufficient)
         *insufficient = false;
-    if (!std::isfinite(q) || q <= 0) {
+    if (!values::isQuantity(q)) {
         if (refusal)
-            *refusal = QStringLiteral("Quantidade inválida.");
+            *refusal = values::invalidQuantity();
         return false;
     }
     // The registry row, the catalogue row, then the location's row, as every movement.
@@ -217,9 +218,9 @@ bool StockService::transfereLocalIn(QSqlDatabase dbc, const ItemKind &kind, cons
 {
     if (insufficient)
         *insufficient = false;
-    if (!std::isfinite(q)) {
+    if (!values::isSignedQuantity(q)) {
         if (refusal)
-            *refusal = QStringLiteral("Quantidade inválida.");
+            *refusal = values::invalidQuantity();
         return false;
     }
     // The registry rows, the catalogue row, then the origin's row, as every movement.
@@ -354,8 +355,8 @@ BalanceCheck StockService::verificaEquilibrio(const ItemKind &kind, const QStrin
 StockResult StockService::ajustaTotal(const ItemKind &kind, const QString &codigo, double mostrado,
                                       double digitado)
 {
-    if (!std::isfinite(mostrado) || !std::isfinite(digitado))
-        return StockResult::failure(QStringLiteral("Quantidade inválida."));
+    if (!values::isSignedQuantity(mostrado) || !values::isSignedQuantity(digitado))
+        return StockResult::failure(values::invalidQuantity());
     const double delta = digitado - mostrado;
     db::Query q(m_db);
     if (!q.run(QStringLiteral("UPDATE %1 SET Quantidade = COALESCE(Quantidade, 0) + :d WHERE Codigo = :c")

@@ -1,6 +1,7 @@
 #include "stock/locations/LocationTransfers.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "data/module/Dataset.h"
 #include "platform/report/Report.h"
@@ -54,6 +55,18 @@ TransferRecord readRecord(const QSqlQuery &q)
     r.destino = q.value(7).toString();
     r.motivo = q.value(8).toString();
     return r;
+}
+
+// A move of nothing, of a negative quantity (which runs backwards and can drive the
+// destination below zero) or of a day outside the lists is refused before anything
+// is written.
+QString refusalOf(double quantidade, const QDate &data)
+{
+    if (!values::isQuantity(quantidade))
+        return values::invalidQuantity();
+    if (!values::isDate(data))
+        return values::invalidDate();
+    return {};
 }
 
 const QString kRecordColumns = QStringLiteral("Contador, Data, Hora, codigo, tipo, COALESCE(Quantidade, 0), "
@@ -186,6 +199,9 @@ TransferOutcome LocationTransfers::transfere(const ItemKind &kind, const QString
                                              const QTime &hora, const QString &motivo)
 {
     TransferOutcome out;
+    out.message = refusalOf(quantidade, data);
+    if (!out.message.isEmpty())
+        return out;
     QString refusal, error;
     bool insufficient = false;
     double have = 0;
@@ -243,6 +259,11 @@ TransferOutcome LocationTransfers::corrige(const TransferRecord &lido, const Tra
     if (!kind) {
         out.message = QStringLiteral("Tipo de item desconhecido nesta transferência; nada foi gravado.");
         return out;
+    }
+    if (editado) {
+        out.message = refusalOf(editado->quantidade, editado->data);
+        if (!out.message.isEmpty())
+            return out;
     }
     QString refusal, error;
     bool changed = false;

@@ -1,5 +1,6 @@
 #include "stock/locations/TransferWindow.h"
 
+#include "data/StoredValues.h"
 #include "data/locations/LocationFilter.h"
 #include "data/module/Dataset.h"
 #include "data/view/GridLook.h"
@@ -586,7 +587,7 @@ bool TransferWindow::checaQuantidade()
     if (text.isEmpty())
         return false;
     double q = 0;
-    if (!stockwin::parseQuantity(text, &q)) {
+    if (!stockwin::parseQuantity(text, &q) || !values::isQuantity(q)) {
         warn(kInvalid);
         return false;
     }
@@ -735,7 +736,7 @@ bool TransferWindow::alteraInterno()
         return false;
     }
     TransferRecord ed = *m_lido;
-    if (!stockwin::parseQuantity(m_eQtd->text(), &ed.quantidade)) {
+    if (!stockwin::parseQuantity(m_eQtd->text(), &ed.quantidade) || !values::isQuantity(ed.quantidade)) {
         warn(kInvalid);
         return false;
     }

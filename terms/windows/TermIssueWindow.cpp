@@ -39,13 +39,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     setWindowTitle(QStringLiteral("Emissão de termo de responsabilidade"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("EMISSÃO DE TERMO DE RESPONSABILIDADE"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
+    root->addWidget(termBanner(QStringLiteral("EMISSÃO DE TERMO DE RESPONSABILIDADE"), this));
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
 
@@ -59,14 +53,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
         if (k == 2)
             heads << QStringLiteral("Data de") << QStringLiteral("Data Até");
         m_models[k]->setHorizontalHeaderLabels(heads);
-        m_grids[k] = new QTableView(this);
-        m_grids[k]->setObjectName(QString::fromLatin1(gridNames[k]));
-        m_grids[k]->setModel(m_models[k]);
-        grid::apply(m_grids[k], {.stretchColumn = 1});
-        m_grids[k]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[k]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[k]->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_grids[k]->verticalHeader()->hide();
+        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
         connect(m_grids[k], &QTableView::doubleClicked, this,
                 [this, k](const QModelIndex &i) { gridDoubleClicked(k, i.row()); });
         m_tabs->addTab(m_grids[k], termKind(kKinds[k]).tab);
@@ -107,17 +94,8 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
         m_kinds[k] = new QCheckBox(termKind(kKinds[k]).label, info);
         m_kinds[k]->setObjectName(QString::fromLatin1(kindNames[k]));
         kinds->addWidget(m_kinds[k]);
-        connect(m_kinds[k], &QCheckBox::clicked, this, [this, k](bool on) {
-            if (on) {
-                for (int o = 0; o < 3; ++o)
-                    if (o != k)
-                        m_kinds[o]->setChecked(false);
-                const QSignalBlocker b(m_tabs);
-                m_tabs->setCurrentIndex(k);
-            }
-            verificaPendentes();
-        });
     }
+    linkKindBoxes(m_kinds, m_tabs, this, [this] { verificaPendentes(); });
     right->addLayout(kinds);
 
     auto *extra = new QGroupBox(QStringLiteral("Informações adicionas para ferramenta e EPI"), info);
@@ -161,10 +139,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     right->addLayout(period);
 
     right->addWidget(new QLabel(QStringLiteral("Observações:"), info));
-    m_obs = new QPlainTextEdit(info);
-    m_obs->setObjectName(QStringLiteral("Memo1"));
-    m_obs->setTabChangesFocus(true);
-    m_obs->setMaximumHeight(70);
+    m_obs = observationsMemo(info);
     right->addWidget(m_obs);
 
     auto *order = new QGroupBox(QStringLiteral("Ordenar itens por ..."), info);
@@ -231,17 +206,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     connect(m_imprimir, &QPushButton::clicked, this, &TermIssueWindow::imprimir);
     connect(m_geral, &QPushButton::clicked, this, &TermIssueWindow::impressaoGeral);
     connect(m_fecha, &QPushButton::clicked, this, &QWidget::close);
-    // Embedded in the main window the panel may be short: the options scroll, never squeeze.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ScrollInformacoes"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(info);
-    scroll->setMinimumWidth(info->sizeHint().width() + 24);
-    auto *side = new QVBoxLayout;
-    side->addWidget(scroll, 1);
-    side->addLayout(buttons); // the buttons stay in sight
-    body->addLayout(side, 2);
+    addScrolledOptions(body, info, buttons, this, 2);
 
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("sGauge1"));
@@ -261,10 +226,7 @@ void TermIssueWindow::showEvent(QShowEvent *e)
 
 void TermIssueWindow::formShow()
 {
-    const bool valueOption = m_issuer.data().valueOption();
-    m_valor->setVisible(valueOption);
-    m_valueLabel->setVisible(valueOption);
-    m_valor->setChecked(valueOption);
+    applyValueOption(m_valueLabel, m_valor, m_issuer.data().valueOption());
     showPhoto(m_foto, {}, false);
     m_matricula->clear();
     m_nome->clear();
@@ -302,17 +264,13 @@ void TermIssueWindow::reloadLists()
             }
             m->appendRow(row);
         }
-        const QString base = termKind(kKinds[k]).tab;
-        m_tabs->setTabText(k, list.isEmpty() ? base : QStringLiteral("%1 (%2)").arg(base).arg(list.size()));
+        m_tabs->setTabText(k, countedTab(termKind(kKinds[k]).tab, list.size()));
     }
 }
 
 int TermIssueWindow::kindIndex() const
 {
-    for (int k = 0; k < 3; ++k)
-        if (m_kinds[k]->isChecked())
-            return k;
-    return -1;
+    return tickedIndex(m_kinds, -1);
 }
 
 void TermIssueWindow::selectKind(int index)

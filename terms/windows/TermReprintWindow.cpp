@@ -43,10 +43,7 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     m_matricula = new QLineEdit(this);
     m_matricula->setObjectName(QStringLiteral("Edit1"));
     m_matricula->setMaxLength(8);
-    m_picker = new QToolButton(this);
-    m_picker->setObjectName(QStringLiteral("SpeedButton1"));
-    m_picker->setText(QStringLiteral("..."));
-    m_picker->setToolTip(QStringLiteral("Consulta de empregados"));
+    m_picker = employeePickerButton(this);
     matRow->addWidget(m_matricula);
     matRow->addWidget(m_picker);
     ef->addRow(QStringLiteral("Matrícula"), matRow);
@@ -67,14 +64,7 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     for (int k = 0; k < 3; ++k) {
         m_models[k] = new QStandardItemModel(this);
         m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Número")});
-        m_grids[k] = new QTableView(this);
-        m_grids[k]->setObjectName(QString::fromLatin1(gridNames[k]));
-        m_grids[k]->setModel(m_models[k]);
-        grid::apply(m_grids[k], {.stretchColumn = 1});
-        m_grids[k]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[k]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[k]->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_grids[k]->verticalHeader()->hide();
+        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
         connect(m_grids[k], &QTableView::doubleClicked, this, [this, k](const QModelIndex &i) { escolhe(k, i.row()); });
         m_tabs->addTab(m_grids[k], termKind(kKinds[k]).tab);
     }
@@ -115,10 +105,7 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     m_order[0]->setChecked(true);
     right->addWidget(order);
     right->addWidget(new QLabel(QStringLiteral("Observações:"), this));
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setObjectName(QStringLiteral("Memo1"));
-    m_obs->setTabChangesFocus(true);
-    m_obs->setMaximumHeight(70);
+    m_obs = observationsMemo(this);
     right->addWidget(m_obs);
     m_assinatura = new QCheckBox(QStringLiteral("Assinatura individual para cada item (ferramentas/EPI)"), this);
     m_assinatura->setObjectName(QStringLiteral("CheckBox3"));
@@ -172,10 +159,7 @@ void TermReprintWindow::showEvent(QShowEvent *e)
 
 int TermReprintWindow::kindIndex() const
 {
-    for (int k = 0; k < 3; ++k)
-        if (m_kind[k]->isChecked())
-            return k;
-    return 0;
+    return tickedIndex(m_kind, 0);
 }
 
 void TermReprintWindow::selectKind(int k)
@@ -187,10 +171,7 @@ void TermReprintWindow::selectKind(int k)
 
 void TermReprintWindow::formShow()
 {
-    const bool valueOption = m_reprint.data().valueOption();
-    m_valor->setVisible(valueOption);
-    m_valueLabel->setVisible(valueOption);
-    m_valor->setChecked(valueOption);
+    applyValueOption(m_valueLabel, m_valor, m_reprint.data().valueOption());
     const QString current = m_current();
     if (!current.isEmpty())
         m_matricula->setText(current);
@@ -224,16 +205,9 @@ void TermReprintWindow::listaTermos()
         const auto rows = m_reprint.listaTermos(termKind(kKinds[k]), m_matriculaTermo);
         QStandardItemModel *m = m_models[k];
         m->removeRows(0, m->rowCount());
-        for (const RegisterRow &r : rows) {
-            auto *d = new QStandardItem;
-            d->setData(r.data, Qt::DisplayRole);
-            auto *n = new QStandardItem;
-            n->setData(r.numero, Qt::DisplayRole);
-            n->setData(r.observacoes, Qt::UserRole);
-            m->appendRow({d, n});
-        }
-        const QString base = termKind(kKinds[k]).tab;
-        m_tabs->setTabText(k, rows.isEmpty() ? base : QStringLiteral("%1 (%2)").arg(base).arg(rows.size()));
+        for (const RegisterRow &r : rows)
+            m->appendRow(termRow(r.data, r.numero, r.observacoes));
+        m_tabs->setTabText(k, countedTab(termKind(kKinds[k]).tab, rows.size()));
     }
 }
 
@@ -266,11 +240,8 @@ void TermReprintWindow::novaMatricula()
 
 void TermReprintWindow::picker()
 {
-    session().MatriculaAtual = m_current();
-    if (pickers::chooseEmployee(m_db, this)) {
-        m_matricula->setText(session().MatriculaAtual);
+    if (pickEmployee(m_db, m_current, m_matricula, this))
         entraMatricula();
-    }
 }
 
 void TermReprintWindow::imprimir()

@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -146,6 +147,11 @@ private slots:
         QTest::newRow("no location row") << "F" << "00000044" << 1.0 << int(RecordResult::NotEnoughStock);
         QTest::newRow("short at the location") << "E" << "00000020" << 6.0 << int(RecordResult::NotEnoughStock);
         QTest::newRow("not registered") << "I" << "00000099" << 1.0 << int(RecordResult::ItemMissing);
+        // What a row of the list cannot hold soundly.
+        QTest::newRow("-1") << "E" << "00000020" << -1.0 << int(RecordResult::Invalid);
+        QTest::newRow("0") << "E" << "00000020" << 0.0 << int(RecordResult::Invalid);
+        QTest::newRow("NaN") << "E" << "00000020" << std::nan("") << int(RecordResult::Invalid);
+        QTest::newRow("1e15") << "E" << "00000020" << 1e15 << int(RecordResult::Invalid);
     }
     void refusals()
     {

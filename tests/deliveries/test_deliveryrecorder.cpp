@@ -7,6 +7,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -215,6 +216,65 @@ private slots:
         QCOMPARE(tdb->count("ferramentas"), 1);
         QCOMPARE(num("SELECT Quantidade FROM itens WHERE Codigo = '00000040'"), 2.0);
         QCOMPARE(tdb->count("aenviarepi"), 0);
+    }
+
+    // What a pending row cannot hold soundly is refused before any row or stock moves,
+    // by the whole recording and by its step inside another delivery's transaction
+    // (counter, barcode, kit): an invalid day was stored as a NULL DataCriacao, and the
+    // row dropped out of every period list.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<double>("valordia");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 3, 15);
+        const QString qty = QStringLiteral("Quantidade inválida.");
+        const QString date = QStringLiteral("Data inválida.");
+        const QString value = QStringLiteral("Valor inválido.");
+        QTest::newRow("-1") << -1.0 << day << 1.5 << qty;
+        QTest::newRow("0") << 0.0 << day << 1.5 << qty;
+        QTest::newRow("NaN") << std::nan("") << day << 1.5 << qty;
+        QTest::newRow("1e15") << 1e15 << day << 1.5 << qty;
+        QTest::newRow("invalid date") << 1.0 << QDate() << 1.5 << date;
+        QTest::newRow("year 1") << 1.0 << QDate(1, 1, 1) << 1.5 << date;
+        QTest::newRow("year 9999") << 1.0 << QDate(9999, 12, 31) << 1.5 << date;
+        QTest::newRow("daily value NaN") << 1.0 << day << std::nan("") << value;
+        QTest::newRow("daily value -1") << 1.0 << day << -1.0 << value;
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(QDate, data);
+        QFETCH(double, valordia);
+        QFETCH(QString, message);
+        auto state = [this] {
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg(tdb->count("aenviarepi"))
+                .arg(num("SELECT Quantidade FROM epi WHERE Codigo = '00000020'"))
+                .arg(num("SELECT SUM(Quantidade) FROM estoquee"))
+                .arg(tdb->count("dideduzov", "DataDevolve IS NULL"));
+        };
+        const QString before = state();
+        DeliveryEntry e = epiEntry(q);
+        e.data = data;
+        e.valordia = valordia;
+        const RecordResult r = DeliveryRecorder(db()).record(e);
+        QCOMPARE(int(r.status), int(RecordResult::Refused));
+        QCOMPARE(int(r.reason), int(RecordResult::Invalid));
+        QCOMPARE(r.message, message);
+
+        RecordResult step;
+        const bool committed = db::inTransaction(db(), [&](QSqlError *err) {
+            DeliveryRecorder::Locked locked;
+            QString refusal;
+            RecordResult::Reason reason = RecordResult::None;
+            return DeliveryRecorder::lockIn(db(), {e}, RecordOptions{}, &locked, err, &refusal, &reason)
+                && DeliveryRecorder::recordIn(db(), e, locked, RecordOptions{}, &step, err);
+        });
+        QVERIFY(!committed);
+        QCOMPARE(step.message, message);
+        QCOMPARE(state(), before);
     }
 
     // Two workstations: the first holds its recording open, the second waits on the

@@ -6,6 +6,7 @@
 #include "tests/exchange/ExchangeFixture.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -183,6 +184,8 @@ private slots:
             auto row = [&](const char *name) { return &QTest::newRow(qPrintable(k + QLatin1Char(' ') + QLatin1String(name))); };
             *row("Trocar above held") << k << 6.0 << 0.0 << 5.0 << QStringLiteral("maior que a quantidade com o empregado");
             *row("Retorna below 0") << k << 2.0 << -1.0 << 5.0 << QStringLiteral("não pode ser negativa");
+            *row("Trocar 1e15") << k << 1e15 << 0.0 << 5.0 << QStringLiteral("maior que a quantidade com o empregado");
+            *row("Retorna NaN") << k << 2.0 << std::nan("") << 5.0 << QStringLiteral("não pode ser negativa");
             *row("Retorna above Trocar") << k << 2.0 << 3.0 << 5.0 << QStringLiteral("maior que a quantidade a trocar");
             *row("lowered meanwhile") << k << 3.0 << 1.0 << 2.0 << QStringLiteral("maior que a quantidade com o empregado (2)");
             *row("returned meanwhile") << k << 3.0 << 1.0 << 0.0 << QStringLiteral("não está mais com o empregado");

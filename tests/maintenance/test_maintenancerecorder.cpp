@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -337,6 +338,126 @@ private slots:
         QCOMPARE(total(itemkind::epis(), kEpi), 10.0);
         QCOMPARE(atLocal(itemkind::epis(), kEpi, "Geral"), 10.0);
         QCOMPARE(tdb->count("estoquef", "Codigo = '00000012'"), 0);
+    }
+
+    // A sending, a return or the row's details with a quantity, value or day the rows
+    // cannot hold soundly: refused, stock and rows as they were.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<QString>("step"); // send, return, details
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 3, 10);
+        const QString zero = QStringLiteral("Quantidade para transferência não pode ser zero");
+        const QString qty = QStringLiteral("Quantidade inválida.");
+        const QString notValid = QStringLiteral("Quantidade não é válida");
+        QTest::newRow("send -1") << "send" << -1.0 << 150.5 << day << zero;
+        QTest::newRow("send 0") << "send" << 0.0 << 150.5 << day << zero;
+        QTest::newRow("send NaN") << "send" << std::nan("") << 150.5 << day << zero;
+        QTest::newRow("send 1e15") << "send" << 1e15 << 150.5 << day << qty;
+        QTest::newRow("send value NaN") << "send" << 1.0 << std::nan("") << day << "Valor inválido.";
+        QTest::newRow("send year 1") << "send" << 1.0 << 150.5 << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("send year 9999") << "send" << 1.0 << 150.5 << QDate(9999, 12, 31) << "Data inválida.";
+        QTest::newRow("return -1") << "return" << -1.0 << 0.0 << day << notValid;
+        QTest::newRow("return 0") << "return" << 0.0 << 0.0 << day << notValid;
+        QTest::newRow("return NaN") << "return" << std::nan("") << 0.0 << day << notValid;
+        QTest::newRow("return 1e15") << "return" << 1e15 << 0.0 << day << notValid;
+        QTest::newRow("details value -1") << "details" << 0.0 << -1.0 << day << "Valor inválido.";
+        QTest::newRow("details year 9999") << "details" << 0.0 << 1.0 << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(QString, step);
+        QFETCH(double, q);
+        QFETCH(double, valor);
+        QFETCH(QDate, data);
+        QFETCH(QString, message);
+        MaintenanceRecorder rec(tdb->db());
+        const ItemKind &k = itemkind::epis();
+        int cont = 0;
+        if (step != QLatin1String("send")) {
+            QVERIFY(rec.send(request(k, kEpi, 5)).ok());
+            cont = lastCont();
+        }
+        auto state = [&] {
+            return QStringLiteral("%1 %2 %3 %4 %5")
+                .arg(total(k, kEpi))
+                .arg(atLocal(k, kEpi, "Geral"))
+                .arg(tdb->count("manutencao"))
+                .arg(tdb->count("histmanut"))
+                .arg(tdb->scalar("SELECT COALESCE(SUM(Quantidade), 0) + COALESCE(SUM(Valor), 0) FROM manutencao").toDouble());
+        };
+        const QString before = state();
+        Outcome o;
+        if (step == QLatin1String("send")) {
+            SendRequest r = request(k, kEpi, q);
+            r.valor = valor;
+            r.dataEnvio = data;
+            o = rec.send(r);
+        } else if (step == QLatin1String("return")) {
+            o = rec.execute(cont, Action::ReturnToStock, q, {});
+        } else {
+            RowDetails d;
+            d.valor = valor;
+            d.dataEntrada = data;
+            o = rec.saveDetails(cont, d);
+        }
+        QVERIFY(!o.ok());
+        QCOMPARE(o.message, message);
+        QCOMPARE(state(), before);
+    }
+
+    // A text the row cannot hold, in a sending or in the row's details: refused
+    // naming the field, nothing written or changed.
+    void refusesTextsItCannotStore_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString longContact(300, QLatin1Char('c'));
+        const QString emoji = QStringLiteral("Não liga \U0001F50C");
+        QTest::newRow("send, 300-character contact") << false << "contato" << longContact
+                                                     << "O campo \"Contato\" aceita no máximo 50 caracteres (foram digitados 300).";
+        QTest::newRow("send, emoji in the defect") << false << "defeito" << emoji
+                                                   << "O campo \"Defeito\" tem um caractere que o banco de dados não aceita (como um emoji).";
+        QTest::newRow("details, 300-character contact") << true << "contato" << longContact
+                                                        << "O campo \"Contato\" aceita no máximo 50 caracteres (foram digitados 300).";
+        QTest::newRow("details, emoji in the defect") << true << "defeito" << emoji
+                                                      << "O campo \"Defeito\" tem um caractere que o banco de dados não aceita (como um emoji).";
+    }
+    void refusesTextsItCannotStore()
+    {
+        QFETCH(bool, details);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        MaintenanceRecorder rec(tdb->db());
+        const ItemKind &k = itemkind::epis();
+        Outcome o;
+        if (details) {
+            QVERIFY(rec.send(request(k, kEpi, 1)).ok());
+            const int cont = lastCont();
+            const QString before = tdb->scalar(QStringLiteral("SELECT CONCAT(Contato, Defeito) FROM manutencao WHERE Cont = %1").arg(cont)).toString();
+            RowDetails d;
+            d.contato = field == QLatin1String("contato") ? text : QStringLiteral("Ana");
+            d.defeito = field == QLatin1String("defeito") ? text : QStringLiteral("Não liga");
+            o = rec.saveDetails(cont, d);
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT CONCAT(Contato, Defeito) FROM manutencao WHERE Cont = %1").arg(cont)).toString(),
+                     before);
+        } else {
+            const qint64 rows = tdb->count("manutencao");
+            const double stock = total(k, kEpi);
+            SendRequest r = request(k, kEpi, 1);
+            (field == QLatin1String("contato") ? r.contato : r.defeito) = text;
+            o = rec.send(r);
+            QCOMPARE(tdb->count("manutencao"), rows);
+            QCOMPARE(total(k, kEpi), stock);
+        }
+        QVERIFY(!o.ok());
+        QCOMPARE(o.message, message);
     }
 
     void returnWholeNumberedTool()

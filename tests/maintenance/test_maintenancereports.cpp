@@ -4,11 +4,16 @@
 #include "maintenance/reports/MaintenanceReports.h"
 #include "maintenance/reports/MaintenanceReportsWindow.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
+#include "data/pickers/Pickers.h"
+#include "data/session/Session.h"
 #include "platform/report/Renderer.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -296,6 +301,42 @@ private slots:
         QVERIFY(!prompt.lastMessage().isEmpty());
         QCOMPARE(w.model()->item(0, col("Quantidade"))->data(Qt::EditRole).toDouble(), 1.0);
         QCOMPARE(total(kEpi), 9.0);
+    }
+
+    // After the item picker the code it leaves must be in the kind's catalogue: found,
+    // it fills the code box and names the item; not found, the kind's message.
+    void pickerCodeMustExist_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("EPI found") << 1 << kEpi << QString();
+        QTest::newRow("EPI missing") << 1 << QStringLiteral("00000099") << QStringLiteral("Código de EPI não encontrado");
+        QTest::newRow("tool missing") << 0 << kEpi << QStringLiteral("Código de ferramenta não encontrado");
+        QTest::newRow("misc missing") << 2 << kEpi << QStringLiteral("Código de Item não encontrado");
+        QTest::newRow("picker closed on nothing") << 1 << QString() << QStringLiteral("Código de EPI não encontrado");
+    }
+    void pickerCodeMustExist()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, picked);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        MaintenanceReportsWindow w(tdb->db());
+        w.kinds()->button(kind)->click();
+        pickers::setRunner([&](QDialog &) {
+            session().CodigoItemAtual = picked;
+            return int(picked.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+        });
+        w.escolheItem();
+        pickers::setRunner({});
+        if (message.isEmpty()) {
+            QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastMessage()));
+            QCOMPARE(w.codeField()->text(), picked);
+        } else {
+            QCOMPARE(prompt.lastMessage(), message);
+            QCOMPARE(w.codeField()->text(), QStringLiteral("00000000"));
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -351,6 +352,68 @@ private slots:
         QVERIFY2(res.message.contains(message), qPrintable(res.message));
         QCOMPARE(tdb->count("baixainsumos"), 0);
         QCOMPARE(tdb->count("consumidos"), 0);
+        QCOMPARE(fx.num("SELECT SUM(Quantidade) FROM insumos"), 4.0);
+        QCOMPARE(fx.num("SELECT SUM(Quantidade) FROM estoquei"), 4.0);
+    }
+
+    // A quantity, value or write-off day the rows cannot hold soundly: refused, from a
+    // holding and from stock, nothing written (0 and negatives of a holding are rows
+    // left alone; no day given is today).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<bool>("fromStock");
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("dia");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 12, 18);
+        const QString qty = QStringLiteral("Quantidade inválida.");
+        const QString value = QStringLiteral("Valor inválido.");
+        const QString date = QStringLiteral("Data inválida.");
+        QTest::newRow("holding 1e15") << false << 1e15 << 10.5 << day << qty;
+        QTest::newRow("holding value NaN") << false << 1.0 << std::nan("") << day << value;
+        QTest::newRow("holding value -1") << false << 1.0 << -1.0 << day << value;
+        QTest::newRow("holding year 1") << false << 1.0 << 10.5 << QDate(1, 1, 1) << date;
+        QTest::newRow("holding year 9999") << false << 1.0 << 10.5 << QDate(9999, 12, 31) << date;
+        QTest::newRow("stock -1") << true << -1.0 << 10.5 << day << "Quantidade deve ser maior que zero.";
+        QTest::newRow("stock NaN") << true << std::nan("") << 10.5 << day << "Quantidade deve ser maior que zero.";
+        QTest::newRow("stock 1e15") << true << 1e15 << 10.5 << day << qty;
+        QTest::newRow("stock value 1e15") << true << 1.0 << 1e15 << day << value;
+        QTest::newRow("stock year 1") << true << 1.0 << 10.5 << QDate(1, 1, 1) << date;
+        QTest::newRow("stock year 9999") << true << 1.0 << 10.5 << QDate(9999, 12, 31) << date;
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(bool, fromStock);
+        QFETCH(double, q);
+        QFETCH(double, valor);
+        QFETCH(QDate, dia);
+        QFETCH(QString, message);
+        const int radio = fx.hold(kEmpA, kRadio, 3);
+        WriteOffResult res;
+        if (fromStock) {
+            StockWriteOff rq;
+            rq.codigo = kPilha;
+            rq.fornecedor = QStringLiteral("00002");
+            rq.local = kAlmox;
+            rq.quantidade = q;
+            rq.valor = valor;
+            rq.dataBaixa = dia;
+            res = MiscWriteOffs(db()).writeOffStock(rq);
+        } else {
+            QList<WorkRow> rows = list(kRadio, kEmpA);
+            QCOMPARE(rows.size(), 1);
+            rows[0].qtBaixar = q;
+            rows[0].valor = valor;
+            HoldingsWriteOff rq = request(rows);
+            rq.dataBaixa = dia;
+            res = MiscWriteOffs(db()).writeOffHoldings(rq);
+        }
+        QVERIFY(!res.ok);
+        QVERIFY(res.refused);
+        QCOMPARE(res.message, message);
+        QCOMPARE(tdb->count("baixainsumos") + tdb->count("consumidos"), 0);
+        QCOMPARE(fx.held(radio).toDouble(), 3.0);
         QCOMPARE(fx.num("SELECT SUM(Quantidade) FROM insumos"), 4.0);
         QCOMPARE(fx.num("SELECT SUM(Quantidade) FROM estoquei"), 4.0);
     }

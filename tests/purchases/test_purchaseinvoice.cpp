@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(few.tools[1].qtSolicitou, 15.0);
         QCOMPARE(few.tools[1].qtEntregue, 6.5); // every invoice and supplier
         QCOMPARE(few.totalFerramentas, qint64(100000 + 8332)); // 3333 x 2.5 = 8332.5, to even
-        QCOMPARE(formatMoney(few.totalNota()), QString("10,83"));
+        QCOMPARE(formatMoney(few.totalNota()), QString("10.83"));
         for (int i = 0; i < 40; ++i) {
             PurchaseLine l = line(*itemkind::all()[i % 3], 1);
             l.pedido = QStringLiteral("P%1").arg(i);
@@ -275,6 +276,60 @@ private slots:
         QCOMPARE(num("SELECT Qtdade FROM aquisicoes"), 5.0);
         QCOMPARE(num("SELECT Quantidade FROM itens WHERE Codigo = '00000001'"), 5.0);
         QCOMPARE(num("SELECT Quantidade FROM estoquef WHERE Local = 'A1'"), 5.0);
+    }
+
+    // An invoice day outside every list (or none: the invoice would drop out of the
+    // lists by period), a line's quantity, price or CA day the columns cannot hold:
+    // refused, nothing changed.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<QDate>("headerDate");
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("dataca");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 5, 4);
+        QTest::newRow("invoice without a day") << QDate() << 5.0 << 3.0 << QDate() << "Data inválida.";
+        QTest::newRow("invoice year 1") << QDate(1, 1, 1) << 5.0 << 3.0 << QDate() << "Data inválida.";
+        QTest::newRow("invoice year 9999") << QDate(9999, 12, 31) << 5.0 << 3.0 << QDate() << "Data inválida.";
+        QTest::newRow("line NaN") << day << std::nan("") << 3.0 << QDate() << "Quantidade inválida.";
+        QTest::newRow("line 1e15") << day << 1e15 << 3.0 << QDate() << "Quantidade inválida.";
+        QTest::newRow("price -1e15") << day << 5.0 << -1e15 << QDate() << "Valor inválido.";
+        QTest::newRow("CA year 9999") << day << 5.0 << 3.0 << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(QDate, headerDate);
+        QFETCH(double, q);
+        QFETCH(double, valor);
+        QFETCH(QDate, dataca);
+        QFETCH(QString, message);
+        PurchaseInvoice inv(tdb->db());
+        const RecordResult r = PurchaseRecorder(tdb->db()).registraCompra(line(itemkind::epis(), 5));
+        QVERIFY(r.ok);
+        const qint64 headers = tdb->count("notascompra");
+        NotaCompra h = nota("55", "1");
+        h.data = headerDate;
+        const Outcome saved = inv.save(h, true);
+        if (headerDate != QDate(2026, 5, 4)) {
+            QVERIFY(!saved.ok);
+            QCOMPARE(saved.error, message);
+            QCOMPARE(tdb->count("notascompra"), headers);
+            QVERIFY(!inv.changeDate(nota("00100", "1"), headerDate).ok);
+            QCOMPARE(tdb->count("notascompra", "Data IS NULL OR YEAR(Data) NOT BETWEEN 1900 AND 2099"), 0);
+            return;
+        }
+        LineEdit e;
+        e.quantidade = q;
+        e.local = "A1";
+        e.valUnitario = valor;
+        e.dataca = dataca;
+        const Outcome o = inv.saveLine(itemkind::epis(), r.contador, e);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.error, message);
+        QCOMPARE(num("SELECT Qtdade FROM aquisicoes"), 5.0);
+        QCOMPARE(num("SELECT Quantidade FROM epi"), 5.0);
+        QCOMPARE(num("SELECT SUM(Quantidade) FROM estoquee"), 5.0);
     }
 
     void deleteWithoutLocationRow()

@@ -5,6 +5,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -128,6 +129,39 @@ private slots:
         QCOMPARE(tdb->count("aquisicoes") + tdb->count("comprainsumos"), 0);
         QCOMPARE(tdb->count("indifer") + tdb->count("indiepi") + tdb->count("indiidi"), 0);
         QCOMPARE(tdb->count("estoquef") + tdb->count("estoquee") + tdb->count("estoquei"), 0);
+        QCOMPARE(num("SELECT Quantidade FROM itens"), 10.0);
+    }
+
+    // A quantity, price or day the rows cannot hold soundly (0 and negatives are in
+    // quantities: the purchases take a negative as a correction).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 5, 4);
+        QTest::newRow("NaN") << std::nan("") << 2.5 << day << "Quantidade inválida.";
+        QTest::newRow("1e15") << 1e15 << 2.5 << day << "Quantidade inválida.";
+        QTest::newRow("-1e15") << -1e15 << 2.5 << day << "Quantidade inválida.";
+        QTest::newRow("price NaN") << 3.0 << std::nan("") << day << "Valor inválido.";
+        QTest::newRow("price 1e15") << 3.0 << 1e15 << day << "Valor inválido.";
+        QTest::newRow("year 1") << 3.0 << 2.5 << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("year 9999") << 3.0 << 2.5 << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(double, valor);
+        QFETCH(QDate, data);
+        PurchaseLine l = line(itemkind::tools(), q);
+        l.valUnitario = valor;
+        l.data = data;
+        l.units = units(1);
+        const RecordResult r = PurchaseRecorder(tdb->db()).registraCompra(l);
+        QVERIFY(!r.ok);
+        QTEST(r.error, "message");
+        QCOMPARE(tdb->count("aquisicoes") + tdb->count("indifer") + tdb->count("estoquef"), 0);
         QCOMPARE(num("SELECT Quantidade FROM itens"), 10.0);
     }
 

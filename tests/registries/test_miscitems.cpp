@@ -12,6 +12,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -206,6 +207,15 @@ private slots:
         QTest::newRow("unit in maintenance") << "maint" << "Patrimônio não disponível para venda!";
         QTest::newRow("unit sold twice") << "twice" << "Patrimônio não disponível para venda!";
         QTest::newRow("failure after the vouchers") << "fail" << "Venda interrompida.";
+        // What the sale and its vouchers cannot hold soundly.
+        QTest::newRow("value -1") << "value:-1" << "Valor inválido.";
+        QTest::newRow("value NaN") << "value:nan" << "Valor inválido.";
+        QTest::newRow("value 1e15") << "value:1e15" << "Valor inválido.";
+        QTest::newRow("year 1") << "year:1" << "Data inválida.";
+        QTest::newRow("year 9999") << "year:9999" << "Data inválida.";
+        QTest::newRow("first due year 9999") << "due:9999" << "Data inválida.";
+        QTest::newRow("last due after 2099") << "parcelas:1000" << "Data inválida.";
+        QTest::newRow("negative instalments") << "parcelas:-1" << "Número de parcelas inválido.";
     }
     void registra()
     {
@@ -226,6 +236,14 @@ private slots:
             due = QDate();
         else if (how == "nodate")
             v.data = QDate();
+        else if (how.startsWith("value:"))
+            v.valor = how.mid(6) == "nan" ? std::nan("") : how.mid(6).toDouble();
+        else if (how.startsWith("year:"))
+            v.data = QDate(how.mid(5).toInt(), 1, 1);
+        else if (how.startsWith("due:"))
+            due = QDate(how.mid(4).toInt(), 1, 1);
+        else if (how.startsWith("parcelas:"))
+            v.parcelado = how.mid(9).toInt();
         else if (how == "inuse")
             QVERIFY(test::insertRow(tdb->db(), "saidainsumos", {{"Codigo", "00000001"}, {"Patrimonio", "P1"},
                                                                {"Matricula", "00000002"}, {"Data", kToday}, {"NumeroTermo", 5}}));

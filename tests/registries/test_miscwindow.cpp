@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,6 +103,50 @@ private slots:
         click(w->control("BtnProximo"), "next");
         QVERIFY(!w->isLocked());
         shot(w.get(), "tform113-item");
+    }
+
+    // The photo hint and the extra-entries panel are the misc window's own, not the tools'.
+    void ownPhotoHintAndExtraEntries_data()
+    {
+        QTest::addColumn<bool>("misc");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("misc") << true << "Utilize imagens na proporção de 1x1 em baixa resolução com tamanho até 30 kb."
+                              << "REGISTRO DE ENTRADA EXTRA NO ESTOQUE" << "Qtdade";
+        QTest::newRow("tools") << false << "Utilize imagens na proporção de 1x1 em baixa resolução."
+                               << "REGISTROS DE ENTRADAS EXTRAS NO ESTOQUE" << "Quantidade";
+    }
+    void ownPhotoHintAndExtraEntries()
+    {
+        QFETCH(bool, misc);
+        QFETCH(QString, hint);
+        QFETCH(QString, caption);
+        QFETCH(QString, quantity);
+        test::ScriptedPrompt prompt;
+        std::unique_ptr<ItemRegistryWindow> w;
+        if (misc) {
+            w = open();
+        } else {
+            w = std::make_unique<ItemRegistryWindow>(registry::tools(), tdb->db());
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        QCOMPARE(w->control("BtnFoto")->toolTip(), hint);
+        QWidget *panel = w->control("PanelEntradasExtras");
+        QVERIFY(panel);
+        auto *title = panel->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(title);
+        QCOMPARE(title->text(), caption);
+        auto *grid = panel->findChild<QTableView *>("GridEntradasExtras");
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), quantity);
+        if (!misc)
+            return;
+        w->toggleLock();
+        click(w->control("BtnEntradasExtras"), "Entradas Extras");
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->geometry(), QRect(0, 120, 1038, 521));
+        shot(w.get(), "tform113-extras");
     }
 
     // "Venda" on a free unit, "Registra", then the sale shown read-only; "Exclui".

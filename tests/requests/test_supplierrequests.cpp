@@ -9,6 +9,7 @@
 
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -126,6 +127,56 @@ private slots:
         QCOMPARE(r.linhas(57).value(0).nomeItem, QStringLiteral("Luva"));
     }
 
+    // A line of a negative or unstorable quantity, value or delivery day, or a header
+    // day outside every list: refused, nothing stored (0 is a line still being filled).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("dtEntrega");
+        QTest::addColumn<QDate>("headerDate");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 12, 1);
+        QTest::newRow("-1") << -1.0 << 5.0 << QDate() << day << "Quantidade inválida.";
+        QTest::newRow("NaN") << std::nan("") << 5.0 << QDate() << day << "Quantidade inválida.";
+        QTest::newRow("1e15") << 1e15 << 5.0 << QDate() << day << "Quantidade inválida.";
+        QTest::newRow("value -1") << 2.0 << -1.0 << QDate() << day << "Valor inválido.";
+        QTest::newRow("value NaN") << 2.0 << std::nan("") << QDate() << day << "Valor inválido.";
+        QTest::newRow("delivery year 1") << 2.0 << 5.0 << QDate(1, 1, 1) << day << "Data inválida.";
+        QTest::newRow("delivery year 9999") << 2.0 << 5.0 << QDate(9999, 12, 31) << day << "Data inválida.";
+        QTest::newRow("header year 1") << 2.0 << 5.0 << QDate() << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("header year 9999") << 2.0 << 5.0 << QDate() << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(double, valor);
+        QFETCH(QDate, dtEntrega);
+        QFETCH(QDate, headerDate);
+        QFETCH(QString, message);
+        clear();
+        SupplierRequests r(tdb->db());
+        RequestHeader h = header(58);
+        h.data = headerDate;
+        const Outcome saved = r.salvaCabecalho(h, true);
+        if (headerDate != QDate(2026, 12, 1)) {
+            QVERIFY(!saved.ok);
+            QCOMPARE(saved.message, message);
+            QCOMPARE(tdb->count("regrequisita"), 0);
+            return;
+        }
+        QVERIFY(saved.ok);
+        RequestLine l = SupplierRequests::novaLinha(h);
+        l.codigo = "00000015";
+        l.qtdade = q;
+        l.vlpagar = valor;
+        l.dtEntrega = dtEntrega;
+        const Outcome o = r.gravaLinha(l);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, message);
+        QCOMPARE(tdb->count("requisita"), 0);
+    }
+
     void cleanUpAtClose()
     {
         clear();
@@ -141,7 +192,8 @@ private slots:
                 run(QStringLiteral("UPDATE requisita SET Tipo = NULL WHERE AutoNumero = %1").arg(l.autoNumero));
         };
         add("00000015", "F", 0.0);
-        add("00000015", "F", -2.0);
+        // A negative line is refused now; one written before stays through the cleanup.
+        run("INSERT INTO requisita (Numero, Codigo, Tipo, Qtdade) VALUES (5, '00000015', 'F', -2)");
         add("00000015", "E", 3.0);
         add("", "F", 1.0);
         add("00000015", "F", std::nullopt);

@@ -7,6 +7,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -179,6 +180,39 @@ private slots:
         TransferLine noHeader = line(99, 5);
         QVERIFY(!w.gravaLinha(noHeader));
         QCOMPARE(tdb->count("transferencia"), 0);
+        QCOMPARE(total(), 20.0);
+        QCOMPARE(at("A"), 8.0);
+    }
+
+    // A quantity the columns cannot hold, or a header day outside every list: refused,
+    // nothing booked (negatives add stock, as the transfers allow; no day yet is a new
+    // header being filled).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NaN") << std::nan("") << QDate(2026, 12, 10) << "Quantidade inválida.";
+        QTest::newRow("1e15") << 1e15 << QDate(2026, 12, 10) << "Quantidade inválida.";
+        QTest::newRow("-1e15") << -1e15 << QDate(2026, 12, 10) << "Quantidade inválida.";
+        QTest::newRow("year 1") << 1.0 << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("year 9999") << 1.0 << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(QDate, data);
+        QFETCH(QString, message);
+        seed();
+        WarehouseTransfers w(tdb->db());
+        TransferLine l = line(10, q);
+        TransferHeader h = *w.cabecalho(10);
+        h.data = data;
+        const Outcome o = h.data == QDate(2026, 12, 10) ? w.gravaLinha(l) : w.salvaCabecalho(h, false);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, message);
+        QCOMPARE(tdb->count("transferencia"), 0);
+        QCOMPARE(w.cabecalho(10)->data, QDate(2026, 12, 10));
         QCOMPARE(total(), 20.0);
         QCOMPARE(at("A"), 8.0);
     }

@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 #include <atomic>
 #include <memory>
 
@@ -264,6 +265,51 @@ private slots:
             QCOMPARE(fx.total(k, kReturnable), 10.0);
         if (held > 0)
             QCOMPARE(fx.custodyQty(k, c).toDouble(), held);
+    }
+
+    // A quantity, voucher value or day the rows cannot hold soundly, refused before any
+    // lock is taken (0 and negatives are in refusals; no day given is today).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("returned");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<double>("valorVale");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NaN") << std::nan("") << kToday << 0.0 << "Quantidade devolvida deve ser maior que zero.";
+        QTest::newRow("1e15") << 1e15 << kToday << 0.0 << "Quantidade inválida.";
+        QTest::newRow("year 1") << 1.0 << QDate(1, 1, 1) << 0.0 << "Data inválida.";
+        QTest::newRow("year 9999") << 1.0 << QDate(9999, 12, 31) << 0.0 << "Data inválida.";
+        QTest::newRow("voucher NaN") << 1.0 << kToday << std::nan("") << "Valor inválido.";
+        QTest::newRow("voucher -1") << 1.0 << kToday << -1.0 << "Valor inválido.";
+        QTest::newRow("voucher 1e15") << 1.0 << kToday << 1e15 << "Valor inválido.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, returned);
+        QFETCH(QDate, data);
+        QFETCH(double, valorVale);
+        QFETCH(QString, message);
+        const ItemKind &k = itemkind::tools();
+        const int c = fx.hold(k, kReturnable, 4);
+        SingleRequest rq = single(k, c, kReturnable, returned);
+        rq.data = data;
+        rq.valorVale = valorVale;
+        Outcome o = ReturnRecorder(tdb->db()).devolve(rq);
+        QVERIFY(o.refused);
+        QCOMPARE(o.message, message);
+        verifyUntouched(k, c, 4);
+        QCOMPARE(tdb->count(QStringLiteral("vales")), qint64(0));
+        if (data != kToday) {
+            MultiRequest all;
+            all.kind = &k;
+            all.matricula = kEmp;
+            all.motivo = QStringLiteral("NORMAL");
+            all.data = data;
+            o = ReturnRecorder(tdb->db()).devolveVarios(all);
+            QVERIFY(o.refused);
+            QCOMPARE(o.message, message);
+            verifyUntouched(k, c, 4);
+        }
     }
 
     // A failure after the pending row and the stock were written takes them back too.

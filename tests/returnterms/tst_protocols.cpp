@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QTabWidget>
+#include <QTableView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,6 +38,7 @@ private slots:
     void filters();
     void windowFlows();
     void filteredGridReadsPages();
+    void entryPanelSavesOnLeavingAndKeysSelect();
 
 private:
     test::TestDatabase *m_db = nullptr;
@@ -367,4 +369,57 @@ void TestProtocols::filteredGridReadsPages()
 }
 
 QTEST_MAIN(TestProtocols)
+
+// Leaving the entry panel for another control saves what was typed; its own "Fecha"
+// does not. An arrow key in the protocol list selects the line it lands on.
+void TestProtocols::entryPanelSavesOnLeavingAndKeysSelect()
+{
+    test::ScriptedPrompt prompt;
+    ProtocolWindow w(m_db->db());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.novoProtocolo();
+    w.termo()->setText("10");
+    w.busca();
+    w.protocolar();
+    w.modo(1)->click();
+    w.termo()->setText("11");
+    w.busca();
+    w.protocolar();
+    QVERIFY(w.painelEntrada()->isVisible());
+    QLineEdit *ref = w.entradaCampo("Referência");
+    ref->setFocus();
+    QVERIFY(ref->hasFocus());
+    ref->setText("Caixa 3");
+    auto *list = w.findChild<QTableView *>("DBGrid1");
+    QVERIFY(list);
+    list->setFocus();
+    QCOMPARE(m_db->count("protocolo", "Termo = 11 AND Modo = 'D' AND Referencia = 'Caixa 3'"), 1);
+    QVERIFY(w.painelEntrada()->isVisible());
+
+    // Typed, then closed with its own button: nothing saved.
+    ref->setFocus();
+    ref->setText("Caixa 4");
+    auto *fecha = w.painelEntrada()->findChildren<QPushButton *>().last();
+    QCOMPARE(fecha->text(), QString("Fecha"));
+    fecha->setFocus();
+    fecha->click();
+    QVERIFY(!w.painelEntrada()->isVisible());
+    QCOMPARE(m_db->count("protocolo", "Referencia = 'Caixa 4'"), 0);
+
+    // The list holds term 10 (delivery) then 11 (return): a key moves and selects.
+    QCOMPARE(w.lista()->rowCount(), 2);
+    list->setFocus();
+    list->setCurrentIndex(w.lista()->index(0, 0));
+    w.termo()->setText("0");
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(w.termo()->text(), QString("11"));
+    QVERIFY(w.modo(1)->isChecked());
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(w.termo()->text(), QString("10"));
+    QVERIFY(w.modo(0)->isChecked());
+    QVERIFY(!w.encontrado().isEmpty());
+}
+
 #include "tst_protocols.moc"

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -76,8 +77,6 @@ private slots:
         QTest::newRow("the whole origin") << "Almox A" << "Almox B" << 10.0 << true << QVariant(0.0) << QVariant(13.0);
         QTest::newRow("one more than it holds") << "Almox A" << "Almox B" << 11.0 << false << QVariant(10.0) << QVariant(3.0);
         QTest::newRow("origin without row") << "Vazio" << "Almox B" << 1.0 << false << none << QVariant(3.0);
-        QTest::newRow("zero passes") << "Almox A" << "Almox B" << 0.0 << true << QVariant(10.0) << QVariant(3.0);
-        QTest::newRow("negative moves back") << "Almox A" << "Almox B" << -2.0 << true << QVariant(12.0) << QVariant(1.0);
         QTest::newRow("new destination row") << "Almox A" << "Almox C" << 4.0 << true << QVariant(6.0) << QVariant(4.0);
         QTest::newRow("same location") << "Almox A" << "Almox A" << 4.0 << true << QVariant(10.0) << QVariant(10.0);
     }
@@ -108,6 +107,55 @@ private slots:
             QCOMPARE(rec->quantidade, q);
             QCOMPARE(rec->hora, QTime(9, 30));
         }
+    }
+
+    // A move of nothing or backwards (which drove a location below zero), a quantity
+    // a DOUBLE cannot keep, or a day outside every list: refused, in a new move and in
+    // a correction alike, before any row changes.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 12, 1);
+        const QString qty = QStringLiteral("Quantidade inválida.");
+        const QString date = QStringLiteral("Data inválida.");
+        QTest::newRow("-1") << -1.0 << day << qty;
+        QTest::newRow("0") << 0.0 << day << qty;
+        QTest::newRow("NaN") << std::nan("") << day << qty;
+        QTest::newRow("1e15") << 1e15 << day << qty;
+        QTest::newRow("invalid date") << 2.0 << QDate() << date;
+        QTest::newRow("year 1") << 2.0 << QDate(1, 1, 1) << date;
+        QTest::newRow("year 9999") << 2.0 << QDate(9999, 12, 31) << date;
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(QDate, data);
+        QFETCH(QString, message);
+        seed(13, {{QStringLiteral("Almox A"), 10}, {QStringLiteral("Almox B"), 3}});
+        LocationTransfers t(tdb->db());
+        TransferOutcome out = t.transfere(k, code, QStringLiteral("Almox A"), QStringLiteral("Almox B"), q, data,
+                                          QTime(9, 30), QStringLiteral("x"));
+        QVERIFY(!out.ok);
+        QCOMPARE(out.message, message);
+        QCOMPARE(at(QStringLiteral("Almox A")).toDouble(), 10.0);
+        QCOMPARE(at(QStringLiteral("Almox B")).toDouble(), 3.0);
+        QCOMPARE(moves(), 0);
+
+        out = move(t, QStringLiteral("Almox A"), QStringLiteral("Almox B"), 2);
+        QVERIFY(out.ok);
+        const TransferRecord lido = *t.registro(out.contador);
+        TransferRecord ed = lido;
+        ed.quantidade = q;
+        ed.data = data;
+        out = t.altera(lido, ed);
+        QVERIFY(!out.ok);
+        QCOMPARE(out.message, message);
+        QCOMPARE(at(QStringLiteral("Almox A")).toDouble(), 8.0);
+        QCOMPARE(at(QStringLiteral("Almox B")).toDouble(), 5.0);
+        QVERIFY(t.registro(lido.contador)->sameAs(lido));
+        QCOMPARE(total(), 13.0);
     }
 
     void editAndDeleteUndoTheRowAsStored()
@@ -326,6 +374,12 @@ private slots:
         w.quantidadeSaiu();
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Quantidade insuficiente no estoque!"));
         QVERIFY(!w.quantityAccepted());
+        for (const char *bad : {"0", "-3", "nan"}) {
+            qtd->setText(QLatin1String(bad));
+            w.quantidadeSaiu();
+            QCOMPARE(prompt.lastMessage(), QStringLiteral("Qtdade não é válida!"));
+            QVERIFY(!w.quantityAccepted());
+        }
         qtd->setText(QStringLiteral("2,5"));
         w.transfereEFecha();
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Estoque de destino tem que ser informado!"));

@@ -4,10 +4,12 @@
 #include "data/ItemKind.h"
 #include "shell/session/Session.h"
 #include "stock/core/LocationRegistry.h"
+#include "stock/core/StockPerLocation.h"
 #include "stock/core/StockService.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -407,6 +409,98 @@ private slots:
         QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 0.0);
         QVERIFY(!s.retiraDoLocal(k, QStringLiteral("00000099"), QStringLiteral("A"), 1).ok);
         QVERIFY(!s.retiraDoLocal(k, code, QStringLiteral("A"), 0).ok);
+    }
+
+    // What every stock-moving recording goes through refuses a quantity the columns
+    // cannot keep; a movement or adjustment may still go either way, a withdrawal only
+    // takes something. Nothing moves on a refusal.
+    void quantitiesItCannotStore_data()
+    {
+        QTest::addColumn<QString>("how"); // move, transfer, withdraw, adjust
+        QTest::addColumn<double>("q");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("move -1") << "move" << -1.0 << true;
+        QTest::newRow("move NaN") << "move" << std::nan("") << false;
+        QTest::newRow("move 1e15") << "move" << 1e15 << false;
+        QTest::newRow("move -1e15") << "move" << -1e15 << false;
+        QTest::newRow("transfer NaN") << "transfer" << std::nan("") << false;
+        QTest::newRow("transfer 1e15") << "transfer" << 1e15 << false;
+        QTest::newRow("withdraw -1") << "withdraw" << -1.0 << false;
+        QTest::newRow("withdraw 0") << "withdraw" << 0.0 << false;
+        QTest::newRow("withdraw NaN") << "withdraw" << std::nan("") << false;
+        QTest::newRow("withdraw 1e15") << "withdraw" << 1e15 << false;
+        QTest::newRow("adjust to -1") << "adjust" << -1.0 << true;
+        QTest::newRow("adjust to 0") << "adjust" << 0.0 << true;
+        QTest::newRow("adjust to NaN") << "adjust" << std::nan("") << false;
+        QTest::newRow("adjust to 1e15") << "adjust" << 1e15 << false;
+    }
+    void quantitiesItCannotStore()
+    {
+        QFETCH(QString, how);
+        QFETCH(double, q);
+        QFETCH(bool, ok);
+        const ItemKind &k = itemkind::epis();
+        const QString code = QStringLiteral("00000041");
+        resetItem(k, code, 5.0);
+        setRow(k, code, QStringLiteral("A"), 5.0);
+        StockService s(tdb->db());
+        StockResult r;
+        if (how == QLatin1String("move"))
+            r = s.movimentaEstoque(k, code, QStringLiteral("A"), q);
+        else if (how == QLatin1String("transfer"))
+            r = s.transfereLocal(k, code, QStringLiteral("A"), QStringLiteral("B"), q);
+        else if (how == QLatin1String("withdraw"))
+            r = s.retiraDoLocal(k, code, QStringLiteral("A"), q);
+        else
+            r = s.ajustaTotal(k, code, 5.0, q);
+        QCOMPARE(r.ok, ok);
+        if (ok)
+            return;
+        QCOMPARE(r.error, QStringLiteral("Quantidade inválida."));
+        QCOMPARE(total(k, code).toDouble(), 5.0);
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 5.0);
+        QCOMPARE(tdb->count(k.stockTable), qint64(1));
+    }
+
+    // The per-location correction may set a row to 0 or below, never to what the
+    // column cannot keep; a refused edit changes no row.
+    void locationCorrections_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("edit to -1") << false << -1.0 << true;
+        QTest::newRow("edit to 0") << false << 0.0 << true;
+        QTest::newRow("edit to NaN") << false << std::nan("") << false;
+        QTest::newRow("edit to 1e15") << false << 1e15 << false;
+        QTest::newRow("new row NaN") << true << std::nan("") << false;
+        QTest::newRow("new row 1e15") << true << 1e15 << false;
+    }
+    void locationCorrections()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(double, typed);
+        QFETCH(bool, ok);
+        const ItemKind &k = itemkind::tools();
+        const QString code = QStringLiteral("00000042");
+        resetItem(k, code, 5.0);
+        setRow(k, code, QStringLiteral("A"), 5.0);
+        StockPerLocationEdit e;
+        e.isNew = isNew;
+        e.originalLocal = isNew ? QString() : QStringLiteral("A");
+        e.local = isNew ? QStringLiteral("B") : QStringLiteral("A");
+        e.shown = isNew ? 0 : 5;
+        e.typed = typed;
+        StockPerLocationPolicy p;
+        p.mode = StockPerLocationPolicy::Mode::Allowed;
+        const StockPerLocation::Result r = StockPerLocation(tdb->db()).grava(k, code, e, p);
+        QCOMPARE(r.ok(), ok);
+        if (ok)
+            return;
+        QCOMPARE(r.error, QStringLiteral("Quantidade inválida."));
+        QCOMPARE(rowQty(k, code, QStringLiteral("A")).toDouble(), 5.0);
+        QCOMPARE(tdb->count(k.stockTable), qint64(1));
+        QCOMPARE(total(k, code).toDouble(), 5.0);
     }
 
     void concurrentWithdrawalsNeverOverdraw()

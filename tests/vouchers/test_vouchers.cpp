@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
@@ -315,6 +316,68 @@ private slots:
         QCOMPARE(contadores(book.doEmpregado(kEmpA)), (QList<int>{c2}));
         // A voucher deleted elsewhere is not saved silently.
         QVERIFY(!book.atualiza(*got).ok);
+    }
+
+    // A quantity or value a voucher cannot hold (negative, NaN, 1e15) or a day outside
+    // every list: refused by a new voucher and by a correction, nothing stored. Days
+    // may be left empty, as the loose vouchers allow.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("vale");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QDate>("pagto");
+        QTest::addColumn<QString>("message");
+        const QString qty = QStringLiteral("Quantidade inválida.");
+        const QString value = QStringLiteral("Valor inválido.");
+        const QString date = QStringLiteral("Data inválida.");
+        QTest::newRow("-1") << -1.0 << 50.0 << kHoje << QDate() << qty;
+        QTest::newRow("NaN") << std::nan("") << 50.0 << kHoje << QDate() << qty;
+        QTest::newRow("1e15") << 1e15 << 50.0 << kHoje << QDate() << qty;
+        QTest::newRow("value -1") << 2.0 << -1.0 << kHoje << QDate() << value;
+        QTest::newRow("value NaN") << 2.0 << std::nan("") << kHoje << QDate() << value;
+        QTest::newRow("value 1e15") << 2.0 << 1e15 << kHoje << QDate() << value;
+        QTest::newRow("year 1") << 2.0 << 50.0 << QDate(1, 1, 1) << QDate() << date;
+        QTest::newRow("year 9999") << 2.0 << 50.0 << QDate(9999, 12, 31) << QDate() << date;
+        QTest::newRow("paid year 9999") << 2.0 << 50.0 << kHoje << QDate(9999, 12, 31) << date;
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, vale);
+        QFETCH(double, valor);
+        QFETCH(QDate, data);
+        QFETCH(QDate, pagto);
+        QFETCH(QString, message);
+        VoucherBook book(tdb->db());
+        Vale v;
+        v.matricula = kEmpA;
+        v.data = kHoje;
+        v.tipo = QStringLiteral("E");
+        v.item = kEpi;
+        v.vale = 1;
+        v.valorVale = 10;
+        v.tipoVV = QStringLiteral("Vale");
+        int c = 0;
+        QVERIFY(book.registra(v, &c).ok);
+        const qint64 rows = tdb->count("vales");
+        Vale bad = v;
+        bad.vale = vale;
+        bad.valorVale = valor;
+        bad.data = data;
+        bad.dataPagto = pagto;
+        Gravacao g = book.registra(bad);
+        QVERIFY(!g.ok);
+        QCOMPARE(g.erro, message);
+        QCOMPARE(tdb->count("vales"), rows);
+        bad.contador = c;
+        g = book.atualiza(bad);
+        QVERIFY(!g.ok);
+        QCOMPARE(g.erro, message);
+        QCOMPARE(fx.column(c, "Vale").toDouble(), 1.0);
+        QCOMPARE(fx.column(c, "ValorVale").toDouble(), 10.0);
+        QCOMPARE(fx.column(c, "Data").toDate(), kHoje);
+        QVERIFY(fx.column(c, "datapagto").isNull());
+        QVERIFY(book.exclui(c).ok);
     }
 
     // The export's cells, read back from the workbook.

@@ -1,8 +1,10 @@
 #include "purchasing/purchases/core/PurchaseInvoice.h"
+#include "platform/report/Format.h"
 
 #include "shell/helpers/FileOpener.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
 #include "stock/core/StockService.h"
@@ -120,7 +122,7 @@ QString formatMoney(Money4 m)
 {
     // Two decimals from the fixed-point value, ties to even as the totals.
     const qint64 cents = qint64(nearestEven(double(m) / 100.0));
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(cents) / 100.0, 'f', 2);
+    return report::formatMoney(double(cents) / 100.0);
 }
 
 const QList<InvoiceLine> &InvoiceLines::of(const ItemKind &k) const
@@ -323,6 +325,11 @@ Outcome PurchaseInvoice::save(const NotaCompra &in, bool isNew)
     if (h.notaFiscal.trimmed().isEmpty())
         h.notaFiscal = QStringLiteral("N/C");
     h.fornecedor = padSupplier(h.fornecedor);
+    // An invoice without a day would drop out of every purchase list by period.
+    if (!values::isDate(h.data) || !values::isOptionalDate(h.venctoNota)) {
+        o.error = values::invalidDate();
+        return o;
+    }
     QString err;
     if (!supplierKnown(h.fornecedor, &err)) {
         o.error = err.isEmpty() ? QStringLiteral("Fornecedor não cadastrado!") : err;
@@ -431,6 +438,10 @@ Outcome PurchaseInvoice::changeIdentity(const NotaCompra &from, const QString &n
 Outcome PurchaseInvoice::changeDate(const NotaCompra &from, const QDate &data)
 {
     Outcome o;
+    if (!values::isDate(data)) {
+        o.error = values::invalidDate();
+        return o;
+    }
     QString refusal, err;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
         refusal.clear();
@@ -810,8 +821,18 @@ Outcome PurchaseInvoice::saveLine(const ItemKind &kind, int contador, const Line
         o.error = QStringLiteral("Local de armazenagem não informada!");
         return o;
     }
-    if (!std::isfinite(e.quantidade) || !std::isfinite(e.valUnitario)) {
-        o.error = QStringLiteral("Quantidade inválida.");
+    // A line may correct the stock downwards (a negative quantity), never by more than
+    // a quantity column keeps.
+    if (!values::isSignedQuantity(e.quantidade)) {
+        o.error = values::invalidQuantity();
+        return o;
+    }
+    if (!values::isValue(std::abs(e.valUnitario))) {
+        o.error = values::invalidValue();
+        return o;
+    }
+    if (!values::isOptionalDate(e.dataca) || (e.dtDevolucao && !values::isOptionalDate(*e.dtDevolucao))) {
+        o.error = values::invalidDate();
         return o;
     }
     QString refusal, err;

@@ -1,6 +1,7 @@
 #include "purchasing/purchases/core/PurchaseRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "registries/core/AssetNumbers.h"
 #include "stock/core/StockService.h"
@@ -84,8 +85,18 @@ RecordResult PurchaseRecorder::record(const PurchaseLine &line, const QVector<Pu
         res.error = QStringLiteral("Código não informado?");
         return res;
     }
-    if (!std::isfinite(line.quantidade)) {
-        res.error = QStringLiteral("Quantidade inválida.");
+    // Negative quantities correct the stock downwards, as the purchases allow.
+    if (!values::isSignedQuantity(line.quantidade)) {
+        res.error = values::invalidQuantity();
+        return res;
+    }
+    if (!values::isValue(std::abs(line.valUnitario))) {
+        res.error = values::invalidValue();
+        return res;
+    }
+    if (!values::isOptionalDate(line.data) || !values::isOptionalDate(line.dataca)
+        || !values::isOptionalDate(line.venctoNota)) {
+        res.error = values::invalidDate();
         return res;
     }
     if (line.quantidade == 0) {

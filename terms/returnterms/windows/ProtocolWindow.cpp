@@ -8,6 +8,7 @@
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +162,8 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     pl->addWidget(m_listView, 1);
     pl->addWidget(new QLabel(QStringLiteral("Duplo clique para  alterar informações do protocolo do termo"), page));
     connect(m_listView, &QTableView::clicked, this, [this](const QModelIndex &i) { selecionaLinha(i.row()); });
+    // The keys that move through the list select the line they land on, as a click does.
+    m_listView->installEventFilter(this);
     connect(m_listView, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         selecionaLinha(i.row());
         protocolar();
@@ -199,6 +203,15 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     });
     m_entryPanel->hide();
     pl->addWidget(m_entryPanel);
+    // Leaving the open entry panel for another control of the window saves the entry;
+    // its own buttons and hiding it do not count as leaving.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!m_entryPanel->isVisible() || !old || !now || now->window() != window()
+            || !m_entryPanel->isAncestorOf(old) || m_entryPanel->isAncestorOf(now))
+            return;
+        salvaEntrada();
+        monta();
+    });
 
     // The batch panel.
     m_batchPanel = new QGroupBox(QStringLiteral("ALTERAÇÃO DE INFORMAÇÕES DO LOTE"), page);
@@ -518,6 +531,13 @@ void ProtocolWindow::protocolar()
 
 void ProtocolWindow::gravaEntrada()
 {
+    salvaEntrada();
+    m_entryPanel->hide();
+    monta();
+}
+
+bool ProtocolWindow::salvaEntrada()
+{
     ProtocolEntry e = m_editing;
     e.dtEmite = parseDate(m_entryFields.value(QStringLiteral("Dt Emissão"))->text());
     e.referencia = m_entryFields.value(QStringLiteral("Referência"))->text();
@@ -527,10 +547,19 @@ void ProtocolWindow::gravaEntrada()
     e.dtDevolve = parseDate(m_entryFields.value(QStringLiteral("Dt Devolução"))->text());
     e.dtArquiva = parseDate(m_entryFields.value(QStringLiteral("Dt Arquivamento"))->text());
     QString error;
-    if (!m_protocols.grava(e, &error))
+    if (!m_protocols.grava(e, &error)) {
         tav::warn(error);
-    m_entryPanel->hide();
-    monta();
+        return false;
+    }
+    m_editing = e;
+    return true;
+}
+
+bool ProtocolWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_listView && e->type() == QEvent::KeyRelease && m_listView->currentIndex().isValid())
+        selecionaLinha(m_listView->currentIndex().row());
+    return QWidget::eventFilter(watched, e);
 }
 
 void ProtocolWindow::excluiEntrada()
@@ -686,6 +715,7 @@ void ProtocolWindow::imprimirFiltrados()
 ProtocolWindow::~ProtocolWindow()
 {
     // A field losing its focus while the window goes must not call back into it.
+    disconnect(m_focusWatch);
     disconnectChildren(this);
 }
 

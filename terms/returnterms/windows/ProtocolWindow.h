@@ -69,9 +69,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void monta();
+    bool salvaEntrada(); // the entry panel's fields into its entry
     void showProtocol();
     QChar modoLetra() const;
     QChar tipoLetra() const;
@@ -90,6 +92,7 @@ private:
     QVector<FoundTerm> m_period;
     bool m_periodOpen = false;
     ProtocolEntry m_editing;
+    QMetaObject::Connection m_focusWatch;
 
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_numero = nullptr, *m_termo = nullptr;

@@ -55,10 +55,7 @@ ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, Curre
     m_matricula->setObjectName(QStringLiteral("Edit1"));
     m_matricula->setMaxLength(8);
     matRow->addWidget(m_matricula);
-    m_picker = new QToolButton(this);
-    m_picker->setObjectName(QStringLiteral("SpeedButton1"));
-    m_picker->setText(QStringLiteral("..."));
-    m_picker->setToolTip(QStringLiteral("Consulta de empregados"));
+    m_picker = employeePickerButton(this);
     matRow->addWidget(m_picker);
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("DBText1"));
@@ -77,13 +74,7 @@ ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, Curre
     for (int k = 0; k < 3; ++k) {
         m_models[k] = new QStandardItemModel(this);
         m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Número")});
-        m_grids[k] = new QTableView(this);
-        m_grids[k]->setObjectName(QStringLiteral("DBGrid%1").arg(k + 1));
-        m_grids[k]->setModel(m_models[k]);
-        grid::apply(m_grids[k], {.stretchColumn = 1});
-        m_grids[k]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[k]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[k]->verticalHeader()->hide();
+        m_grids[k] = kindGrid(m_models[k], QStringLiteral("DBGrid%1").arg(k + 1), this);
         connect(m_grids[k], &QTableView::doubleClicked, this, [this, k](const QModelIndex &i) { escolhe(k, i.row()); });
         m_tabs->addTab(m_grids[k], returnTermKind(kKinds[k]).tab);
     }
@@ -161,9 +152,7 @@ ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, Curre
     valueRow->addStretch(1);
     right->addLayout(valueRow);
     right->addWidget(new QLabel(QStringLiteral("Observações:"), this));
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setObjectName(QStringLiteral("Memo1"));
-    m_obs->setTabChangesFocus(true);
+    m_obs = observationsMemo(this);
     m_obs->setMaximumHeight(80);
     right->addWidget(m_obs);
     right->addStretch(1);
@@ -200,10 +189,7 @@ void ReturnReprintWindow::showEvent(QShowEvent *e)
 
 int ReturnReprintWindow::kindIndex() const
 {
-    for (int k = 0; k < 3; ++k)
-        if (m_kind[k]->isChecked())
-            return k;
-    return 0;
+    return tickedIndex(m_kind, 0);
 }
 
 void ReturnReprintWindow::selectKind(int k)
@@ -214,10 +200,7 @@ void ReturnReprintWindow::selectKind(int k)
 
 void ReturnReprintWindow::formShow()
 {
-    const bool valueOption = TermData(m_db).valueOption();
-    m_valor->setVisible(valueOption);
-    m_valueLabel->setVisible(valueOption);
-    m_valor->setChecked(valueOption);
+    applyValueOption(m_valueLabel, m_valor, TermData(m_db).valueOption());
     showPhoto(m_foto, {}, false);
     m_nome->hide();
     const QString current = m_current();
@@ -262,17 +245,10 @@ void ReturnReprintWindow::verifica()
         const auto rows = m_reprint.listaTermos(kKinds[k], m_listed);
         QStandardItemModel *m = m_models[k];
         m->removeRows(0, m->rowCount());
-        for (const ReturnRegisterRow &r : rows) {
-            auto *d = new QStandardItem;
-            d->setData(r.data, Qt::DisplayRole);
-            auto *n = new QStandardItem;
-            n->setData(r.numero, Qt::DisplayRole);
-            n->setData(r.observacoes, Qt::UserRole);
-            m->appendRow({d, n});
-        }
+        for (const ReturnRegisterRow &r : rows)
+            m->appendRow(termRow(r.data, r.numero, r.observacoes));
         grid::refit(m_grids[k]);
-        const QString base = returnTermKind(kKinds[k]).tab;
-        m_tabs->setTabText(k, rows.isEmpty() ? base : QStringLiteral("%1 (%2)").arg(base).arg(rows.size()));
+        m_tabs->setTabText(k, countedTab(returnTermKind(kKinds[k]).tab, rows.size()));
     }
 }
 
@@ -305,11 +281,8 @@ void ReturnReprintWindow::novaMatricula()
 
 void ReturnReprintWindow::picker()
 {
-    session().MatriculaAtual = m_current();
-    if (pickers::chooseEmployee(m_db, this)) {
-        m_matricula->setText(session().MatriculaAtual);
+    if (pickEmployee(m_db, m_current, m_matricula, this))
         entraMatricula();
-    }
 }
 
 void ReturnReprintWindow::imprimir()

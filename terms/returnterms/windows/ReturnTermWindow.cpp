@@ -45,13 +45,8 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     }
 
     auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("EMISSÃO DE TERMO DE DEVOLUÇÃO"), this);
+    auto *banner = termBanner(QStringLiteral("EMISSÃO DE TERMO DE DEVOLUÇÃO"), this);
     banner->setObjectName(QStringLiteral("Panel2"));
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
     root->addWidget(banner);
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
@@ -63,14 +58,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     for (int k = 0; k < 3; ++k) {
         m_models[k] = new QStandardItemModel(this);
         m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Nome")});
-        m_grids[k] = new QTableView(this);
-        m_grids[k]->setObjectName(QString::fromLatin1(gridNames[k]));
-        m_grids[k]->setModel(m_models[k]);
-        grid::apply(m_grids[k], {.stretchColumn = 1});
-        m_grids[k]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[k]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[k]->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_grids[k]->verticalHeader()->hide();
+        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
         connect(m_grids[k], &QTableView::doubleClicked, this,
                 [this, k](const QModelIndex &i) { gridDoubleClicked(k, i.row()); });
         m_tabs->addTab(m_grids[k], returnTermKind(kKinds[k]).tab);
@@ -105,17 +93,8 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
         m_kinds[k] = new QCheckBox(returnTermKind(kKinds[k]).label, info);
         m_kinds[k]->setObjectName(QString::fromLatin1(kindNames[k]));
         kinds->addWidget(m_kinds[k]);
-        connect(m_kinds[k], &QCheckBox::clicked, this, [this, k](bool on) {
-            if (on) {
-                for (int o = 0; o < 3; ++o)
-                    if (o != k)
-                        m_kinds[o]->setChecked(false);
-                const QSignalBlocker b(m_tabs);
-                m_tabs->setCurrentIndex(k);
-            }
-            localizaEmpregado();
-        });
     }
+    linkKindBoxes(m_kinds, m_tabs, this, [this] { localizaEmpregado(); });
     kinds->addStretch(1);
     right->addLayout(kinds);
 
@@ -152,10 +131,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
 
     auto *obsBox = new QGroupBox(QStringLiteral("Observações:"), info);
     auto *ol = new QVBoxLayout(obsBox);
-    m_obs = new QPlainTextEdit(obsBox);
-    m_obs->setObjectName(QStringLiteral("Memo1"));
-    m_obs->setTabChangesFocus(true);
-    m_obs->setMaximumHeight(70);
+    m_obs = observationsMemo(obsBox);
     ol->addWidget(m_obs);
     right->addWidget(obsBox);
 
@@ -200,16 +176,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     connect(m_todos, &QPushButton::clicked, this, &ReturnTermWindow::imprimeTodos);
     connect(m_fecha, &QPushButton::clicked, this, &QWidget::close);
 
-    // Embedded in a short panel the options scroll; the buttons stay in sight.
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(info);
-    scroll->setMinimumWidth(info->sizeHint().width() + 24);
-    auto *side = new QVBoxLayout;
-    side->addWidget(scroll, 1);
-    side->addLayout(buttons);
-    body->addLayout(side, 2);
+    addScrolledOptions(body, info, buttons, this, 2);
     resize(1050, 640);
 }
 
@@ -231,10 +198,7 @@ QString ReturnTermWindow::title(Kind kind) const
 
 void ReturnTermWindow::formShow()
 {
-    const bool valueOption = TermData(m_db).valueOption();
-    m_valor->setVisible(valueOption);
-    m_valueLabel->setVisible(valueOption);
-    m_valor->setChecked(valueOption);
+    applyValueOption(m_valueLabel, m_valor, TermData(m_db).valueOption());
     showPhoto(m_foto, {}, false);
     m_matricula->clear();
     m_nome->clear();
@@ -257,17 +221,13 @@ void ReturnTermWindow::reloadLists()
         m->removeRows(0, m->rowCount());
         for (const PendingReturnEmployee &e : list)
             m->appendRow({new QStandardItem(e.matricula), new QStandardItem(e.nome)});
-        const QString base = returnTermKind(kKinds[k]).tab;
-        m_tabs->setTabText(k, list.isEmpty() ? base : QStringLiteral("%1 (%2)").arg(base).arg(list.size()));
+        m_tabs->setTabText(k, countedTab(returnTermKind(kKinds[k]).tab, list.size()));
     }
 }
 
 int ReturnTermWindow::kindIndex() const
 {
-    for (int k = 0; k < 3; ++k)
-        if (m_kinds[k]->isChecked())
-            return k;
-    return -1;
+    return tickedIndex(m_kinds, -1);
 }
 
 void ReturnTermWindow::tickKind(int index)

@@ -9,6 +9,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -400,6 +401,47 @@ private slots:
         QCOMPARE(p.recorded, 1);
         QCOMPARE(num("SELECT Quantidade FROM estoquee WHERE Codigo = '00000022' AND Local = 'C3'"), -2.0);
         QCOMPARE(num("SELECT Quantidade FROM epi WHERE Codigo = '00000022'"), 1.0);
+    }
+
+    // A row the pending table cannot hold soundly is not recorded, the clerk is told why,
+    // and nothing moves (no day read is today's; a day outside every list is refused).
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("q");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("-1") << -1.0 << kToday << "";
+        QTest::newRow("0") << 0.0 << kToday << "";
+        QTest::newRow("NaN") << std::nan("") << kToday << "";
+        QTest::newRow("1e15") << 1e15 << kToday << "Quantidade inválida.";
+        QTest::newRow("year 1") << 1.0 << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("year 9999") << 1.0 << QDate(9999, 12, 31) << "Data inválida.";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, q);
+        QFETCH(QDate, data);
+        QFETCH(QString, message);
+        const double total = num("SELECT SUM(Quantidade) FROM epi");
+        const double located = num("SELECT SUM(Quantidade) FROM estoquee");
+        BarcodeDelivery d(db());
+        CaptadoRow r;
+        r.codigo = "00000022";
+        r.nome = "Óculos";
+        r.tipo = 'E';
+        r.local = "C3";
+        r.quantidade = q;
+        r.data = data;
+        r.hora = QTime(9, 30);
+        d.append(r);
+        const PassResult p = d.registra(itemkind::epis(), context());
+        QCOMPARE(p.recorded, 0);
+        QCOMPARE(p.messages.size(), 1);
+        if (!message.isEmpty())
+            QVERIFY2(p.messages.first().text.endsWith(message), qPrintable(p.messages.first().text));
+        QCOMPARE(tdb->count("aenviarepi"), 0);
+        QCOMPARE(num("SELECT SUM(Quantidade) FROM epi"), total);
+        QCOMPARE(num("SELECT SUM(Quantidade) FROM estoquee"), located);
     }
 
     void sopatri()

@@ -1,7 +1,8 @@
 // The windows as a clerk uses them: back to stock in pending mode with a row termed
 // between the listing and the click, and in counter mode with the employee fixed; the
-// group limits window keeping a refused edit; the limits report's start; the kit
-// window delivering from its list; the owed list's removal.
+// group limits window keeping a refused edit; the limits report's start and its date
+// field rebuilding on a click; the kit window delivering from its list; the owed
+// list's removal.
 #include "data/session/Session.h"
 #include "deliveries/batch/BackToStockWindow.h"
 #include "deliveries/batch/CrewWindow.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -159,6 +161,18 @@ private slots:
         QCOMPARE(w.rows().size(), 1);
         QVERIFY(w.exportaButton()->isEnabled());
         QVERIFY(w.totDias()->text().startsWith(QStringLiteral("Tot dias: ")));
+
+        // A click into the date field rebuilds the list, on the text as on the arrow.
+        auto *text = w.data()->findChild<QLineEdit *>();
+        QVERIFY(text);
+        w.data()->setDate(QDate(2026, 3, 1));
+        QCOMPARE(w.rows().size(), 1); // nothing rebuilt yet
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(w.rows().isEmpty());
+        QVERIFY(!w.exportaButton()->isEnabled());
+        w.data()->setDate(QDate(2026, 2, 1));
+        QTest::mouseClick(w.data(), Qt::LeftButton, {}, QPoint(w.data()->width() - 4, w.data()->height() / 2));
+        QCOMPARE(w.rows().size(), 1);
     }
 
     // The kit window: the kit listed, delivered after "Sim", fields cleared.
@@ -175,6 +189,9 @@ private slots:
         w.kit()->setCurrentText("KIT A");
         w.kitCheck();
         QCOMPARE(w.lista().size(), 1);
+        // The view heard of the kit's line: the clerk sees it and can pick it.
+        QCOMPARE(w.grid()->verticalHeader()->count(), 1);
+        QVERIFY(w.grid()->visualRect(w.grid()->model()->index(0, 0)).isValid());
         w.local()->setCurrentText("A1");
         w.entregar();
         QCOMPARE(prompt.questions.last(), QStringLiteral("Confirma a entrega ?"));

@@ -7,6 +7,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(logged, logs ? QStringList{"19/12/2026|10:05:00|||00000040|Martelo|2.00"} : QStringList{});
     }
 
-    // A member's pending row of the same key gets "Qtd" added; "Qtd" 0 writes rows of 0.
+    // A member's pending row of the same key gets "Qtd" added.
     void mergesAndZero()
     {
         QVERIFY(tdb->exec("INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Patrimonio, Quantidade, Local) VALUES "
@@ -146,11 +147,37 @@ private slots:
         QCOMPARE(num("SELECT Quantidade FROM aenviarepi WHERE Matricula = '00000002'"), 2.0);
         QCOMPARE(num("SELECT Quantidade FROM estoquee WHERE Local = 'A1'"), 7.0);
 
-        CrewRequest zero = request(itemkind::tools(), 0);
-        r = d.entrega(zero);
-        QVERIFY2(r.ok(), qPrintable(r.message));
-        QCOMPARE(tdb->count("ferramentas", "Quantidade = 0"), 3);
+    }
+
+    // A "Qtd" of nothing (rows of 0 for every member), a negative or unstorable one, or
+    // a delivery day outside every list: refused, nothing written.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<double>("qtd");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 12, 19);
+        QTest::newRow("-1") << -1.0 << day << "Quantidade inválida.";
+        QTest::newRow("0") << 0.0 << day << "Quantidade inválida.";
+        QTest::newRow("NaN") << std::nan("") << day << "Quantidade inválida.";
+        QTest::newRow("1e15") << 1e15 << day << "Quantidade inválida.";
+        QTest::newRow("invalid date") << 1.0 << QDate() << "Data da criação não é válida!";
+        QTest::newRow("year 1") << 1.0 << QDate(1, 1, 1) << "Data da criação não é válida!";
+        QTest::newRow("year 9999") << 1.0 << QDate(9999, 12, 31) << "Data da criação não é válida!";
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(double, qtd);
+        QFETCH(QDate, data);
+        QFETCH(QString, message);
+        CrewRequest rq = request(itemkind::tools(), qtd);
+        rq.data = data;
+        const CrewResult r = crew(db()).entrega(rq);
+        QCOMPARE(int(r.status), int(CrewResult::Refused));
+        QCOMPARE(r.message, message);
+        QCOMPARE(tdb->count("ferramentas") + tdb->count("aenviarepi"), qint64(0));
         QCOMPARE(num("SELECT Quantidade FROM itens"), 5.0);
+        QCOMPARE(num("SELECT SUM(Quantidade) FROM estoquef"), 5.0);
     }
 
     // A member's row failing midway rolls back the whole crew and the stock.

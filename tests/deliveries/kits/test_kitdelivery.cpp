@@ -245,6 +245,40 @@ private slots:
         QCOMPARE(num("SELECT Quantidade FROM estoquei"), 8.0);
     }
 
+    // A number of kits of nothing or below, or a delivery day outside every list: refused
+    // before anything is written.
+    void refusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<QString>("kits");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("message");
+        const QDate day(2026, 12, 19);
+        const QString kits = QStringLiteral("Quantidade de kit não é um valor válido");
+        const QString date = QStringLiteral("Data da criação não é válida!");
+        QTest::newRow("-1") << "-1" << day << kits;
+        QTest::newRow("0") << "0" << day << kits;
+        QTest::newRow("NaN") << "nan" << day << kits;
+        QTest::newRow("1e15") << "1e15" << day << kits;
+        QTest::newRow("invalid date") << "1" << QDate() << date;
+        QTest::newRow("year 1") << "1" << QDate(1, 1, 1) << date;
+        QTest::newRow("year 9999") << "1" << QDate(9999, 12, 31) << date;
+    }
+    void refusesWhatItCannotStore()
+    {
+        QFETCH(QString, kits);
+        QFETCH(QDate, data);
+        KitDelivery d = kd(itemkind::miscellaneous());
+        KitRequest r = request(d, "KIT A", 1);
+        r.qtdKit = kits;
+        r.data = data;
+        const KitResult res = d.entrega(r);
+        QVERIFY(!res.ok());
+        QTEST(res.message, "message");
+        QCOMPARE(tdb->count("saidainsumos") + tdb->count("insumosdep"), qint64(0));
+        QCOMPARE(num("SELECT Quantidade FROM estoquei"), 10.0);
+        QCOMPARE(num("SELECT Quantidade FROM insumos"), 10.0);
+    }
+
     // A pending row failing after others were written rolls back every row and stock.
     void failureRollsBackTheKit()
     {
