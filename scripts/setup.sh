@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the system needs (when root) and builds it.
 #   BUILD_DIR (default build), BUILD_TYPE (default Release)
+#   TAVELMOR_WITH_OFFICE=1 also installs libreoffice-calc (big): the spreadsheet test
+#   then opens every kind of export with it; without it that test is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache libgl-dev fonts-dejavu-core
+  build-essential cmake ninja-build pkg-config ccache libgl-dev fonts-dejavu-core fonts-liberation2
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6sql6-mysql qt6-multimedia-dev qt6-charts-dev
   qt6-translations-l10n
   mariadb-server mariadb-client
@@ -15,6 +17,10 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick poppler-utils unzip python3
   zbar-tools python3-pyftpdlib python3-xlwt
 )
+
+if [ "${TAVELMOR_WITH_OFFICE:-0}" = 1 ]; then
+  PACKAGES+=(libreoffice-calc)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

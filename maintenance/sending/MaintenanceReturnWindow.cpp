@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/FileOpener.h"
 #include "stock/windows/WindowSupport.h"
 
@@ -38,7 +39,6 @@ enum Col {
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QString timeText(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
 // "00/00/0000" and a blank mask clear the date.
-QDate parseDate(const QString &s) { return QDate::fromString(s.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 QTime parseTime(const QString &s) { return QTime::fromString(s.trimmed(), QStringLiteral("HH:mm")); }
 
 // The units' datasets show the computed status; after a row left maintenance they
@@ -98,8 +98,11 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
     auto ed = [this](const char *name, int max = 0) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
+        // An edit named after a column of the row ("edContato") takes its width.
         if (max)
             e->setMaxLength(max);
+        else
+            fieldrules::limitToColumn(e, m_db, QStringLiteral("manutencao"), QString::fromLatin1(name).mid(2));
         connect(e, &QLineEdit::textEdited, this, [this] { markDirty(); });
         return e;
     };
@@ -137,11 +140,11 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
     form->addWidget(new QLabel(QStringLiteral("Empresa que efetua manutenção"), this), 2, 0);
     form->addLayout(firmRow, 2, 1, 1, 5);
 
-    m_telefone = ed("edTelefone", 18);
-    m_contato = ed("edContato", 50);
+    m_telefone = ed("edTelefone");
+    m_contato = ed("edContato");
     put(QStringLiteral("Telefone"), m_telefone, 3, 0);
     put(QStringLiteral("Contato"), m_contato, 3, 2, 3);
-    m_nf = ed("edNFRemessa", 10);
+    m_nf = ed("edNFRemessa");
     m_dataEnvio = ed("edDataEnvio");
     m_dataEnvio->setInputMask(QStringLiteral("00/00/0000;_"));
     m_horaEnvio = ed("edHoraEnvio");
@@ -151,7 +154,7 @@ MaintenanceReturnWindow::MaintenanceReturnWindow(QSqlDatabase db, QWidget *paren
     put(QStringLiteral("Data envio"), m_dataEnvio, 4, 2);
     put(QStringLiteral("Hora envio"), m_horaEnvio, 4, 4);
     put(QStringLiteral("Prazo entrega"), m_prazo, 5, 0);
-    m_nfDV = ed("edNFRemessaDV", 10);
+    m_nfDV = ed("edNFRemessaDV");
     m_dataDV = ed("edDataDV");
     m_dataDV->setInputMask(QStringLiteral("00/00/0000;_"));
     m_horaDV = ed("edHoraDV");
@@ -370,17 +373,23 @@ bool MaintenanceReturnWindow::saveCurrent()
     d.contato = m_contato->text();
     d.nfRemessa = m_nf->text();
     d.nfRemessaDV = m_nfDV->text();
-    d.dataEntrada = parseDate(m_dataEnvio->text());
+    // Dates and numbers by the shared rules: a slip is refused, never stored empty or 0.
+    const fieldrules::DateRead envio = fieldrules::readDate(m_dataEnvio->text());
+    const fieldrules::DateRead dv = fieldrules::readDate(m_dataDV->text());
+    const fieldrules::NumberRead prazo = fieldrules::readNumber(m_prazo->text(), false);
+    const fieldrules::NumberRead valor = fieldrules::readNumber(QString(m_valor->text()).replace(QLatin1Char(','), QLatin1Char('.')));
+    for (const QString &why : {envio.message, dv.message, prazo.message, valor.message})
+        if (!why.isEmpty()) {
+            warn(why);
+            return false;
+        }
+    d.dataEntrada = envio.date;
     d.hora = parseTime(m_horaEnvio->text());
-    d.dataDV = parseDate(m_dataDV->text());
+    d.dataDV = dv.date;
     d.horaDV = parseTime(m_horaDV->text());
-    bool ok = false;
-    const int prazo = m_prazo->text().trimmed().toInt(&ok);
-    if (ok)
-        d.prazo = prazo;
-    double valor = 0;
-    stockwin::parseQuantity(m_valor->text(), &valor);
-    d.valor = valor;
+    if (!prazo.empty)
+        d.prazo = int(prazo.value);
+    d.valor = valor.value;
     d.defeito = m_defeito->toPlainText();
     d.servtroca = m_servtroca->toPlainText();
     for (int i = 0; i < 5; ++i)
@@ -433,7 +442,8 @@ void MaintenanceReturnWindow::executarAcao()
     else if (!o.message.isEmpty())
         info(o.message);
     m_rec.cleanUp();
-    if (o.ok() || o.kind == Outcome::Information)
+    // An information here is a refusal ("maior do que existe"): nothing was done.
+    if (o.ok())
         info(texts::ProcessoConcluido);
     refreshUnitDatasets();
     reload();

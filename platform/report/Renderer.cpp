@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -18,7 +19,9 @@
 #include <QTextLayout>
 #include <QTextStream>
 
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace tav::report {
 
@@ -244,6 +247,224 @@ private:
         m_p->drawText(r, flags, t);
     }
 
+    // ---- texts that share a band
+    // Every text is measured with the font the device really prints (whatever
+    // "Arial" resolved to). One that fits its box and touches no other text stays
+    // where the layout put it; one that would run over a neighbour gives way: it
+    // wraps in the room left beside the neighbour, or goes under it.
+    struct Piece {
+        QRectF box;                 // where the layout puts it
+        int align = Qt::AlignLeft;  // horizontal alignment
+        bool top = false;           // from the box's top (wrapped cells), else centred in it
+        bool wrap = false;          // wraps in its box (a cell that grows its band)
+        QString text;
+        Style style;
+        QColor color;
+        QRectF rect;                // placed: drawn in rect with flags
+        int flags = 0;
+        QRectF ink;                 // placed: what the text covers
+        double left = 0, right = 0; // the room it may take
+    };
+
+    const QFontMetricsF &metrics(const Style &st)
+    {
+        const QFont &f = font(st);
+        auto it = m_metrics.find(f.key());
+        if (it == m_metrics.end())
+            it = m_metrics.emplace(f.key(), QFontMetricsF(f, m_device)).first;
+        return it->second;
+    }
+
+    // Sure that t fits width without shaping it: a sum of cached character advances
+    // (Latin-1 only), with a margin for kerning. False only means "measure it".
+    bool surelyFits(const QString &t, const Style &st, double width)
+    {
+        auto it = m_charWidths.find(&st);
+        if (it == m_charWidths.end()) {
+            it = m_charWidths.emplace(&st, std::array<float, 256>{}).first;
+            it->second.fill(-1);
+        }
+        std::array<float, 256> &cw = it->second;
+        const double limit = width - mm(0.3);
+        double sum = 0;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (u > 255)
+                return false;
+            if (cw[u] < 0)
+                cw[u] = float(metrics(st).horizontalAdvance(ch));
+            sum += cw[u];
+            if (sum * 1.02 > limit)
+                return false;
+        }
+        return true;
+    }
+
+    // Sure that the cell's value fits width without formatting it: dates, times and
+    // numbers have a length known from the value; a plain text is checked as it is.
+    // False only means "format and measure it".
+    bool valueSurelyFits(const Cell &c, int field, const Record &rec, double width)
+    {
+        if (c.value || !c.caption.isEmpty() || c.field.isEmpty())
+            return false;
+        const QVariant v = rec.at(field);
+        if (v.isNull() || !v.isValid())
+            return true;
+        const int type = v.typeId();
+        const bool date = type == QMetaType::QDate, dateTime = type == QMetaType::QDateTime, time = type == QMetaType::QTime;
+        const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+                            || type == QMetaType::UInt || type == QMetaType::ULongLong;
+        int chars = -1;
+        auto digits = [&v]() {
+            const double a = std::fabs(v.toDouble());
+            return a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+        };
+        switch (c.format) {
+        case Format::Text:
+            if (type == QMetaType::QString)
+                return surelyFits(v.toString(), c.style, width);
+            chars = date ? 10 : dateTime ? 16 : time ? 5 : -1;
+            break;
+        case Format::Date:
+            chars = date || dateTime ? 10 : -1;
+            break;
+        case Format::Time:
+            chars = time || dateTime ? 5 : -1;
+            break;
+        case Format::DateTime:
+            chars = dateTime ? 16 : -1;
+            break;
+        case Format::Integer:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + 1 : -1;
+            break;
+        case Format::Decimal2:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + 4 : -1;
+            break;
+        case Format::Money:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + (digits() - 1) / 3 + 4 : -1;
+            break;
+        }
+        if (chars < 0 || chars > 40)
+            return false;
+        auto it = m_figureWidth.find(&c.style);
+        if (it == m_figureWidth.end()) {
+            double w = 0; // the widest of the characters those values are made of
+            for (QChar ch : QStringLiteral("0123456789,.-/: "))
+                w = std::max(w, metrics(c.style).horizontalAdvance(ch));
+            it = m_figureWidth.emplace(&c.style, w).first;
+        }
+        return chars * it->second <= width - mm(0.3);
+    }
+
+    // Places p in [p.left, p.right]: one line when it fits (or, unrestricted, where
+    // the layout put it), else wrapped there.
+    void placePiece(Piece &p, bool restricted)
+    {
+        const QFontMetricsF &fm = metrics(p.style);
+        const double room = std::max(1.0, p.right - p.left);
+        const double lineH = fm.height();
+        const double y0 = p.top ? p.box.top() : p.box.center().y() - lineH / 2;
+        const bool oneLine = !p.text.contains(QLatin1Char('\n'));
+        const double w = oneLine ? fm.horizontalAdvance(p.text) : 0;
+        if (!p.wrap && oneLine && (w <= room + 0.01 || !restricted)) {
+            double x = p.left;
+            if (p.align == Qt::AlignRight)
+                x = p.right - w;
+            else if (p.align == Qt::AlignHCenter)
+                x = (p.left + p.right) / 2 - w / 2;
+            p.ink = QRectF(x, y0, w, lineH);
+            p.rect = QRectF(p.left, p.box.top(), p.right - p.left, p.box.height());
+            p.flags = p.align | (p.top ? Qt::AlignTop : Qt::AlignVCenter);
+            return;
+        }
+        p.flags = p.align | Qt::AlignTop | Qt::TextWordWrap;
+        QRectF br = fm.boundingRect(QRectF(p.left, y0, room, 1e9), p.flags, p.text);
+        if (br.width() > room + 0.5) { // a word longer than the room
+            p.flags = p.align | Qt::AlignTop | Qt::TextWrapAnywhere;
+            br = fm.boundingRect(QRectF(p.left, y0, room, 1e9), p.flags, p.text);
+        }
+        p.rect = QRectF(p.left, y0, room, std::max(br.height(), p.top ? p.box.height() : lineH));
+        p.ink = br;
+    }
+
+    bool collide(const QRectF &a, const QRectF &b) const
+    {
+        const QRectF i = a.intersected(b);
+        return i.width() > mm(0.05) && i.height() > mm(0.05);
+    }
+
+    bool overflows(const Piece &p) const
+    {
+        return p.ink.left() < p.box.left() - mm(0.05) || p.ink.right() > p.box.right() + mm(0.05);
+    }
+
+    double longestWord(const Piece &p)
+    {
+        double w = 0;
+        for (const QString &word : p.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            w = std::max(w, metrics(p.style).horizontalAdvance(word));
+        return w;
+    }
+
+    // Resolves the pieces of a band; returns the bottom of the lowest one.
+    double layOut(std::vector<Piece> &ps)
+    {
+        const int n = int(ps.size());
+        for (Piece &p : ps) {
+            p.left = p.box.left();
+            p.right = p.box.right();
+            placePiece(p, p.wrap);
+        }
+        const double gap = mm(1);
+        for (int round = 0; round < 4 * n + 4; ++round) {
+            int a = -1, b = -1;
+            for (int i = 0; i < n && a < 0; ++i) {
+                if (ps[i].text.isEmpty())
+                    continue;
+                for (int j = i + 1; j < n; ++j)
+                    if (!ps[j].text.isEmpty() && collide(ps[i].ink, ps[j].ink)) {
+                        a = i;
+                        b = j;
+                        break;
+                    }
+            }
+            if (a < 0)
+                break;
+            // The one that runs out of its box gives way; else the one with the
+            // wider box (a loose area beside a text placed to the millimetre).
+            const bool oa = overflows(ps[a]), ob = overflows(ps[b]);
+            int loser;
+            if (oa != ob)
+                loser = oa ? a : b;
+            else
+                loser = ps[a].box.width() > ps[b].box.width() + 0.01 ? a : b;
+            Piece &l = ps[loser];
+            const Piece &w = ps[loser == a ? b : a];
+            if (l.ink.center().x() >= w.ink.center().x())
+                l.left = std::max(l.left, w.ink.right() + gap);
+            else
+                l.right = std::min(l.right, w.ink.left() - gap);
+            if (l.right - l.left < std::min(l.box.width(), longestWord(l)) || l.right - l.left < mm(2)) {
+                // No room beside it: under the other one, in its own box.
+                l.box.translate(0, w.ink.bottom() - l.ink.top() + mm(0.3));
+                l.left = l.box.left();
+                l.right = l.box.right();
+            }
+            placePiece(l, true);
+        }
+        double bottom = 0;
+        for (const Piece &p : ps)
+            if (!p.text.isEmpty())
+                bottom = std::max(bottom, std::max(p.ink.bottom(), p.rect.bottom()));
+        return bottom;
+    }
+
+    void drawPieces(const std::vector<Piece> &ps, double dy)
+    {
+        for (const Piece &p : ps)
+            text(p.rect.translated(0, dy), p.flags, p.text, p.style, p.color);
+    }
+
     double wrappedHeight(const QString &t, const Style &st, double widthPx)
     {
         if (t.isEmpty())
@@ -290,8 +511,23 @@ private:
                && QFontMetricsF(font(m_titleStyle), m_device).horizontalAdvance(h.title) > m_titleWidth)
             m_titleStyle.pointSize -= 0.5;
         m_titleH = std::max(mm(5), wrappedHeight(h.title, m_titleStyle, m_titleWidth));
+        // The company name gets a smaller type before it runs into the logo or the box.
+        m_companyStyle = Style();
+        m_companyStyle.pointSize = 7;
+        while (m_companyStyle.pointSize > 5
+               && metrics(m_companyStyle).horizontalAdvance(h.companyName) > m_textWidth)
+            m_companyStyle.pointSize -= 0.5;
+        // A filter line too long for the text area wraps.
+        m_lineHeights.clear();
+        Style lineStyle;
+        lineStyle.pointSize = 8;
+        double linesH = 0;
+        for (const QString &l : h.lines) {
+            m_lineHeights.push_back(std::max(mm(4), wrappedHeight(l, lineStyle, m_textWidth)));
+            linesH += m_lineHeights.back();
+        }
         const double textH = std::max(mm(4.5) + m_captionH + m_titleH, m_barcodeW > 0 ? mm(4.5) + mm(12) : 0.0)
-                             + h.lines.size() * mm(4);
+                             + linesH;
         m_headerH = h.show ? std::max({logoH, m_boxH, textH}) + mm(2) : 0;
     }
 
@@ -303,9 +539,8 @@ private:
             return;
         if (!h.logo.isNull() && !h.logoSizeMm.isEmpty())
             m_p->drawImage(QRectF(0, 0, mm(h.logoSizeMm.width()), mm(h.logoSizeMm.height())), h.logo);
-        Style small;
-        small.pointSize = 7;
-        text(QRectF(m_textLeft, 0, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName, small);
+        text(QRectF(m_textLeft, 0, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, h.companyName,
+             m_companyStyle);
         const double titleLeft = m_textLeft;
         text(QRectF(titleLeft, mm(4.5), m_titleWidth, m_captionH), Qt::AlignHCenter | Qt::AlignVCenter, h.caption,
              Style::bolded(10));
@@ -319,9 +554,11 @@ private:
         Style line;
         line.pointSize = 8;
         double y = std::max(mm(4.5) + m_captionH + m_titleH, m_barcodeW > 0 ? mm(16.5) : 0.0);
-        for (const QString &l : h.lines) {
-            text(QRectF(m_textLeft, y, m_textWidth, mm(4)), Qt::AlignHCenter | Qt::AlignVCenter, l, line);
-            y += mm(4);
+        for (int i = 0; i < h.lines.size(); ++i) {
+            const double lh = m_lineHeights.at(i);
+            text(QRectF(m_textLeft, y, m_textWidth, lh),
+                 Qt::AlignHCenter | (lh > mm(4) ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter), h.lines.at(i), line);
+            y += lh;
         }
         if (h.codeBox) {
             const double x0 = m_pageW - m_boxW;
@@ -333,8 +570,11 @@ private:
             double x = x0;
             Style cap;
             cap.pointSize = 6;
-            Style val = Style::bolded(8);
             for (int i = 0; i < 3; ++i) {
+                // A long code gets a smaller type inside its box.
+                Style val = Style::bolded(8);
+                while (val.pointSize > 5 && metrics(val).horizontalAdvance(values[i]) > widths[i] - mm(1))
+                    val.pointSize -= 0.5;
                 m_p->setPen(pen);
                 m_p->setBrush(Qt::NoBrush);
                 m_p->drawRect(QRectF(x, 0, widths[i], m_boxH));
@@ -372,23 +612,39 @@ private:
             startPage();
     }
 
-    double headingsHeight(const Section &s) const
+    // The headings of a section, placed once (every page repeats them).
+    const std::pair<std::vector<Piece>, double> &placedHeadings(const Section &s)
     {
+        const int key = int(&s - m_r.sections.data());
+        auto it = m_headings.find(key);
+        if (it != m_headings.end())
+            return it->second;
+        std::vector<Piece> ps;
+        for (const Column &c : s.columns) {
+            Piece p;
+            p.box = QRectF(mm(c.xMm), mm(0.75) + c.line * mm(s.lineHeightMm), mm(c.widthMm), mm(s.lineHeightMm));
+            p.align = alignFlags(c.align);
+            p.text = c.heading;
+            p.style = s.headingStyle;
+            ps.push_back(p);
+        }
         const int n = s.headingLines();
-        return n ? n * mm(s.lineHeightMm) + mm(1.5) : 0;
+        double h = n ? n * mm(s.lineHeightMm) + mm(1.5) : 0;
+        if (n)
+            h = std::max(h, layOut(ps) + mm(0.75));
+        return m_headings.emplace(key, std::make_pair(std::move(ps), h)).first->second;
     }
+
+    double headingsHeight(const Section &s) { return placedHeadings(s).second; }
 
     void headings(const Section &s)
     {
         const int n = s.headingLines();
         if (!n)
             return;
-        const double h = headingsHeight(s);
+        const auto &[pieces, h] = placedHeadings(s);
         rule(m_y + mm(0.2));
-        for (const Column &c : s.columns) {
-            text(QRectF(mm(c.xMm), m_y + mm(0.75) + c.line * mm(s.lineHeightMm), mm(c.widthMm), mm(s.lineHeightMm)),
-                 alignFlags(c.align) | Qt::AlignVCenter, c.heading, s.headingStyle);
-        }
+        drawPieces(pieces, m_y);
         rule(m_y + h - mm(0.2));
         m_y += h;
     }
@@ -493,35 +749,125 @@ private:
         for (const Total &t : totals)
             lines = std::max(lines, t.line + 1);
         const double lh = mm(s.lineHeightMm);
-        ensure(lines * lh + mm(1));
-        const double y = m_y + mm(0.5);
-        if (!footer.isEmpty())
-            text(QRectF(0, y, m_pageW / 2, lh), Qt::AlignLeft | Qt::AlignVCenter, footer, Style::bolded());
+        std::vector<Piece> ps;
+        auto add = [&ps](const QRectF &box, int align, const QString &t, const Style &st) {
+            Piece p;
+            p.box = box;
+            p.align = align;
+            p.text = t;
+            p.style = st;
+            ps.push_back(p);
+        };
+        // Values first: a label or the footer gives way to them.
         for (size_t i = 0; i < totals.size(); ++i) {
             const Total &t = totals[i];
             const double v = t.op == Total::Sum ? accs[i].sum : double(accs[i].count);
-            const QRectF vr(mm(t.xMm), y + t.line * lh, mm(t.widthMm), lh);
-            text(vr, alignFlags(t.align) | Qt::AlignVCenter, formatValue(v, t.format), t.style);
-            if (!t.label.isEmpty()) {
-                const double lx = t.labelXMm >= 0 ? mm(t.labelXMm) : vr.left() - mm(t.labelWidthMm);
-                const QRectF lr(lx, y + t.line * lh, t.labelXMm >= 0 ? mm(t.labelWidthMm) : mm(t.labelWidthMm) - mm(1), lh);
-                text(lr, (t.labelXMm >= 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t.label, t.style);
-            }
+            add(QRectF(mm(t.xMm), t.line * lh, mm(t.widthMm), lh), alignFlags(t.align), formatValue(v, t.format), t.style);
         }
-        m_y += lines * lh + mm(1);
+        for (const Total &t : totals) {
+            if (t.label.isEmpty())
+                continue;
+            const double lx = t.labelXMm >= 0 ? mm(t.labelXMm) : mm(t.xMm) - mm(t.labelWidthMm);
+            add(QRectF(lx, t.line * lh, t.labelXMm >= 0 ? mm(t.labelWidthMm) : mm(t.labelWidthMm) - mm(1), lh),
+                t.labelXMm >= 0 ? Qt::AlignLeft : Qt::AlignRight, t.label, t.style);
+        }
+        if (!footer.isEmpty())
+            add(QRectF(0, 0, m_pageW / 2, lh), Qt::AlignLeft, footer, Style::bolded());
+        const double h = std::max(lines * lh, layOut(ps)) + mm(1);
+        ensure(h);
+        drawPieces(ps, m_y + mm(0.5));
+        m_y += h;
     }
 
+    // Per text cell of a section: whether its box meets another text cell's box.
+    const std::vector<char> &crowdedCells(const Section &s)
+    {
+        const int key = int(&s - m_r.sections.data());
+        auto it = m_crowded.find(key);
+        if (it != m_crowded.end())
+            return it->second;
+        const size_t n = s.cells.size();
+        std::vector<char> crowded(n, 0);
+        auto lines = [](const Cell &c) { return c.wrap ? std::pair(c.line, 1 << 20) : std::pair(c.line, c.line + c.lines); };
+        for (size_t i = 0; i < n; ++i) {
+            const Cell &a = s.cells[i];
+            if (a.kind != Cell::Kind::Text)
+                continue;
+            for (size_t j = 0; j < n && !crowded[i]; ++j) {
+                const Cell &b = s.cells[j];
+                if (j == i || b.kind != Cell::Kind::Text)
+                    continue;
+                const auto [a0, a1] = lines(a);
+                const auto [b0, b1] = lines(b);
+                if (a0 < b1 && b0 < a1 && a.xMm < b.xMm + b.widthMm - 0.01 && b.xMm < a.xMm + a.widthMm - 0.01)
+                    crowded[i] = 1;
+            }
+        }
+        return m_crowded.emplace(key, std::move(crowded)).first->second;
+    }
+
+    // Per cell of a section: the place of its field in the rows (-1: none).
+    const std::vector<int> &cellFields(const Section &s)
+    {
+        const int key = int(&s - m_r.sections.data());
+        auto it = m_cellFields.find(key);
+        if (it != m_cellFields.end())
+            return it->second;
+        const QHash<QString, int> &index = m_prep.fieldIndex(key);
+        std::vector<int> at;
+        for (const Cell &c : s.cells)
+            at.push_back(index.value(c.field, -1));
+        return m_cellFields.emplace(key, std::move(at)).first->second;
+    }
+
+    // The record's height; its texts are kept (and, where two could meet, placed)
+    // for record().
     double recordHeight(const Section &s, const Record &rec)
     {
         const double lh = mm(s.lineHeightMm);
         double h = s.detailLines() * lh;
-        for (const Cell &c : s.cells) {
-            if (!c.wrap || c.kind != Cell::Kind::Text)
+        const std::vector<char> &crowded = crowdedCells(s);
+        const std::vector<int> &fieldAt = cellFields(s);
+        m_recordTexts.resize(s.cells.size());
+        m_haveText.assign(s.cells.size(), 0);
+        bool plain = true;
+        for (size_t i = 0; i < s.cells.size(); ++i) {
+            const Cell &c = s.cells[i];
+            if (c.kind != Cell::Kind::Text)
                 continue;
-            const double th = wrappedHeight(cellText(c, rec), c.style, mm(c.widthMm));
-            h = std::max(h, c.line * lh + std::max(th, c.lines * lh));
+            // Most cells: a value that surely fits a box nothing else shares.
+            if (!crowded[i] && !c.wrap && valueSurelyFits(c, fieldAt[i], rec, mm(c.widthMm)))
+                continue;
+            m_recordTexts[i] = cellText(c, rec);
+            m_haveText[i] = 1;
+            const QString &t = m_recordTexts[i];
+            if (t.isEmpty())
+                continue;
+            if (crowded[i] || (!c.wrap && !surelyFits(t, c.style, mm(c.widthMm))))
+                plain = false;
+            if (c.wrap) {
+                const double th = wrappedHeight(t, c.style, mm(c.widthMm));
+                h = std::max(h, c.line * lh + std::max(th, c.lines * lh));
+            }
         }
-        return h;
+        m_recordLaidOut = !plain;
+        if (plain)
+            return h;
+        m_recordPieces.clear();
+        for (size_t i = 0; i < s.cells.size(); ++i) {
+            const Cell &c = s.cells[i];
+            if (c.kind != Cell::Kind::Text)
+                continue;
+            Piece p;
+            p.box = QRectF(mm(c.xMm), c.line * lh, mm(c.widthMm), c.lines * lh);
+            p.align = alignFlags(c.align);
+            p.top = p.wrap = c.wrap;
+            p.text = m_haveText[i] ? m_recordTexts[i] : cellText(c, rec);
+            p.style = c.style;
+            p.color = c.color ? c.color(rec) : QColor();
+            m_recordPieces.push_back(std::move(p));
+        }
+        return std::max(h, layOut(m_recordPieces));
     }
 
     double subListHeight(const Section &s, const QVector<Values> &rows) const
@@ -585,13 +931,18 @@ private:
             if (bg.isValid())
                 m_p->fillRect(QRectF(0, m_y, m_pageW, h), bg);
         }
-        for (const Cell &c : s.cells) {
+        if (m_recordLaidOut)
+            drawPieces(m_recordPieces, m_y);
+        for (size_t i = 0; i < s.cells.size(); ++i) {
+            const Cell &c = s.cells[i];
             const QRectF r(mm(c.xMm), m_y + c.line * lh, mm(c.widthMm), c.wrap ? h - c.line * lh : c.lines * lh);
             switch (c.kind) {
             case Cell::Kind::Text: {
+                if (m_recordLaidOut)
+                    break;
                 const QColor col = c.color ? c.color(rec) : QColor();
                 const int flags = alignFlags(c.align) | (c.wrap ? (Qt::TextWordWrap | Qt::AlignTop) : Qt::AlignVCenter);
-                text(r, flags, cellText(c, rec), c.style, col);
+                text(r, flags, m_haveText[i] ? m_recordTexts[i] : cellText(c, rec), c.style, col);
                 break;
             }
             case Cell::Kind::Image: {
@@ -694,10 +1045,12 @@ private:
                     }
                     if (s.groups[g].header) {
                         const QString t = s.groups[g].header(rec);
-                        ensure(lh + mm(0.5) + h);
-                        text(QRectF(0, m_y + mm(0.5), m_pageW, lh), Qt::AlignLeft | Qt::AlignVCenter, t,
+                        const double th = std::max(lh, wrappedHeight(t, s.groups[g].headerStyle, m_pageW));
+                        ensure(th + mm(0.5) + h);
+                        text(QRectF(0, m_y + mm(0.5), m_pageW, th),
+                             Qt::AlignLeft | (th > lh ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter), t,
                              s.groups[g].headerStyle);
-                        m_y += lh + mm(0.5);
+                        m_y += th + mm(0.5);
                     }
                     if (s.groups[g].headerBands)
                         for (const Band &b : s.groups[g].headerBands(rec))
@@ -758,7 +1111,21 @@ private:
     std::vector<int> m_segments, m_known;
     int m_inSection = -1;
     QHash<QString, QFont> m_fonts;
+    std::unordered_map<QString, QFontMetricsF> m_metrics;
+    std::unordered_map<const Style *, std::array<float, 256>> m_charWidths; // styles of the report's cells
+    std::unordered_map<const Style *, double> m_figureWidth;
     Style m_titleStyle;
+    Style m_companyStyle;
+    std::vector<double> m_lineHeights;
+    // Per section: its headings placed, their height; which text cells share room.
+    std::unordered_map<int, std::pair<std::vector<Piece>, double>> m_headings;
+    std::unordered_map<int, std::vector<char>> m_crowded;
+    std::unordered_map<int, std::vector<int>> m_cellFields;
+    std::vector<Piece> m_recordPieces; // the record being printed, placed by recordHeight
+    std::vector<QString> m_recordTexts;
+    std::vector<char> m_haveText; // m_recordTexts[i] holds cell i's text
+    bool m_recordLaidOut = false;
+    std::vector<Piece> m_headerPieces;
 };
 
 } // namespace

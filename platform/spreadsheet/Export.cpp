@@ -18,6 +18,18 @@ QString g_folder;
 const QString kProblem = QStringLiteral("Problema na criação da planilha");
 const QString kNoOffice = QStringLiteral("Não foi possível exportar para a planilha com Open-Office.");
 const QString kNoDefault = QStringLiteral("Não foi possível exportar para a planilha com MS Excel.");
+constexpr int kMaxFileNameBytes = 255;
+
+// Texts over the cell limit were cut: say so before the workbook opens.
+void tellCut(int cut)
+{
+    if (cut <= 0)
+        return;
+    tav::warn(cut == 1 ? QStringLiteral("1 célula tinha mais de 32.767 caracteres e foi cortada nesse limite.")
+                       : QStringLiteral("%1 células tinham mais de 32.767 caracteres e foram cortadas nesse limite.")
+                             .arg(cut),
+              QStringLiteral("Aviso"));
+}
 
 bool prepareFolder(const ExportOptions &options, QString *folder)
 {
@@ -77,6 +89,12 @@ QString exportFileName(const QString &folder, const QString &title)
     if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
         base.prepend(QStringLiteral("Planilha"));
     const QString stamp = tav::now().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    // A name holds at most 255 bytes; keep room for the stamp and a " (n)".
+    const int room = kMaxFileNameBytes - int(QStringLiteral(" %1 (999).xlsx").arg(stamp).toUtf8().size());
+    while (base.toUtf8().size() > room) {
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+        base = base.trimmed();
+    }
     const QDir dir(folder);
     QString candidate = dir.filePath(base + QLatin1Char(' ') + stamp + QStringLiteral(".xlsx"));
     for (int n = 2; QFileInfo::exists(candidate); ++n)
@@ -130,6 +148,8 @@ ExportResult exportaPlanilha(const ExportTable &table, const ExportOptions &opti
         return result;
     }
     result.ok = true;
+    result.cutCells = writer.cutCells();
+    tellCut(result.cutCells);
     openResult(options, result.path);
     return result;
 }
@@ -169,6 +189,8 @@ ExportResult exportModel(const QAbstractItemModel &model, const QString &sheetNa
         return result;
     }
     result.ok = true;
+    result.cutCells = writer.cutCells();
+    tellCut(result.cutCells);
     openResult(options, result.path);
     return result;
 }

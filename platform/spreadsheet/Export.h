@@ -39,13 +39,15 @@ struct ExportOptions {
 struct ExportResult {
     bool ok = false;
     QString path;
+    int cutCells = 0; // texts cut to the cell limit (the user was told)
 };
 
 // The folder exports land in: the one set by setExportFolder (a setting), else the
 // user's documents folder.
 QString exportFolder();
 void setExportFolder(const QString &folder);
-// A new file name in folder made of the title and a timestamp; never an existing file.
+// A new file name in folder made of the title and a timestamp, within the 255 bytes
+// a file name holds; never an existing file.
 QString exportFileName(const QString &folder, const QString &title);
 
 // Writes the title block rows, the headings and the records; first row 1.

@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/WorkbookReader.h"
+#include "platform/spreadsheet/XlsxWriter.h"
 
 #include <QDate>
 #include <QFile>
@@ -283,7 +284,7 @@ private:
                 }
             } else if (r.isEndElement()) {
                 if (r.name() == u"si") {
-                    m_strings.append(current);
+                    m_strings.append(unescapeCellText(current));
                     inSi = false;
                 } else if (r.name() == u"rPh") {
                     inRph = false;
@@ -329,7 +330,7 @@ private:
             return ok && i >= 0 && i < m_strings.size() ? QVariant(m_strings.at(i)) : QVariant();
         }
         if (type == u"inlineStr")
-            return inlineText.isEmpty() ? QVariant() : QVariant(inlineText);
+            return inlineText.isEmpty() ? QVariant() : QVariant(unescapeCellText(inlineText));
         if (value.isEmpty())
             return QVariant();
         if (type == u"str" || type == u"e")

@@ -1,8 +1,15 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
+
+#include <cmath>
+#include <cstdio>
 
 namespace tav::sheet {
 
@@ -11,12 +18,86 @@ QString dateText(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+namespace {
+
+// At most n UTF-16 units, never half of a surrogate pair.
+QString leftWhole(const QString &s, int n)
+{
+    if (s.size() <= n)
+        return s;
+    QString r = s.left(n);
+    if (!r.isEmpty() && r.back().isHighSurrogate())
+        r.chop(1);
+    return r;
+}
+
+} // namespace
+
+QString sheetName(const QString &name)
+{
+    QString n = name;
+    for (QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
+        n.replace(bad, QLatin1Char('_'));
+    // A name may hold an apostrophe, but neither begin nor end with one.
+    auto trim = [](QString &s) {
+        while (s.startsWith(QLatin1Char('\'')))
+            s.remove(0, 1);
+        while (s.endsWith(QLatin1Char('\'')))
+            s.chop(1);
+    };
+    trim(n);
+    n = leftWhole(n, 31);
+    trim(n);
+    return n.trimmed().isEmpty() ? QStringLiteral("Planilha") : n;
+}
+
+QString escapeCellText(const QString &text)
+{
+    const bool literal = text.contains(QLatin1String("_x"), Qt::CaseInsensitive);
+    const bool cr = text.contains(QLatin1Char('\r'));
+    if (!literal && !cr)
+        return text;
+    QString r = text;
+    if (literal) {
+        static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+        r.replace(escape, QStringLiteral("_x005F_\\1"));
+    }
+    // XML readers turn a bare carriage return into a line feed.
+    if (cr)
+        r.replace(QLatin1Char('\r'), QStringLiteral("_x000D_"));
+    return r;
+}
+
+QString unescapeCellText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString r;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r += QStringView(text).mid(from, m.capturedStart() - from);
+        r += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    r += QStringView(text).mid(from);
+    return r;
+}
+
 XlsxWriter::XlsxWriter(const QString &path) : m_path(path)
 {
-    m_book = workbook_new(QFile::encodeName(path).constData());
+    // A short name beside the final one: the final name may already be as long as
+    // the file system allows.
+    const QFileInfo fi(path);
+    m_partPath = fi.dir().filePath(QStringLiteral(".tavelmor-%1.xlsx.part")
+                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    m_book = workbook_new(QFile::encodeName(m_partPath).constData());
     if (m_book) {
         m_dateFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateFormat, "dd/mm/yyyy");
+        m_dateTimeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_dateTimeFormat, "dd/mm/yyyy hh:mm");
     }
 }
 
@@ -30,15 +111,19 @@ bool XlsxWriter::addSheet(const QString &name)
 {
     if (!m_book)
         return false;
-    QString n = name;
-    // Characters a sheet name may not hold.
-    for (QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
-        n.replace(bad, QLatin1Char('_'));
-    n = n.left(31);
+    const QString base = name.isEmpty() ? QString() : sheetName(name);
+    QString n = base;
+    // Names are unique regardless of case: a repeated one gets a number.
+    for (int k = 2; !n.isEmpty() && m_sheetNames.contains(n, Qt::CaseInsensitive); ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        n = leftWhole(base, 31 - int(suffix.size())) + suffix;
+    }
     const QByteArray utf8 = n.toUtf8();
     m_sheet = workbook_add_worksheet(m_book, n.isEmpty() ? nullptr : utf8.constData());
-    if (!m_sheet) // a repeated name: let the library number it
+    if (!m_sheet) // a name the library still refuses: its own numbering
         m_sheet = workbook_add_worksheet(m_book, nullptr);
+    if (m_sheet && !n.isEmpty())
+        m_sheetNames << n;
     ++m_sheets;
     return m_sheet != nullptr;
 }
@@ -49,7 +134,17 @@ void XlsxWriter::writeText(int row, int col, const QString &text)
         return;
     if (text.isEmpty())
         return;
-    if (worksheet_write_string(m_sheet, row - 1, col - 1, text.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
+    QString t = escapeCellText(text);
+    if (t.size() > kMaxCellText) {
+        // Cut what was typed (never an escape in half) until the escaped text fits.
+        int n = kMaxCellText;
+        do {
+            t = escapeCellText(leftWhole(text, n));
+            n -= int(t.size()) - kMaxCellText;
+        } while (t.size() > kMaxCellText);
+        ++m_cut;
+    }
+    if (worksheet_write_string(m_sheet, row - 1, col - 1, t.toUtf8().constData(), nullptr) != LXW_NO_ERROR)
         m_failed = true;
 }
 
@@ -57,6 +152,8 @@ void XlsxWriter::writeNumber(int row, int col, double value)
 {
     if (!m_sheet && !addSheet())
         return;
+    if (!std::isfinite(value))
+        return; // NaN and infinity are not numbers a sheet holds
     if (worksheet_write_number(m_sheet, row - 1, col - 1, value, nullptr) != LXW_NO_ERROR)
         m_failed = true;
 }
@@ -69,6 +166,19 @@ void XlsxWriter::writeDate(int row, int col, const QDate &date)
         return;
     lxw_datetime dt{date.year(), date.month(), date.day(), 0, 0, 0.0};
     if (worksheet_write_datetime(m_sheet, row - 1, col - 1, &dt, m_dateFormat) != LXW_NO_ERROR)
+        m_failed = true;
+}
+
+void XlsxWriter::writeDateTime(int row, int col, const QDateTime &when)
+{
+    if (!m_sheet && !addSheet())
+        return;
+    if (!when.isValid())
+        return;
+    const QDate d = when.date();
+    const QTime t = when.time();
+    lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    if (worksheet_write_datetime(m_sheet, row - 1, col - 1, &dt, m_dateTimeFormat) != LXW_NO_ERROR)
         m_failed = true;
 }
 
@@ -95,7 +205,7 @@ void XlsxWriter::writeValue(int row, int col, const QVariant &value, DateMode da
         break;
     case QMetaType::QDateTime:
         if (dates == DateMode::Value)
-            writeDate(row, col, value.toDateTime().date());
+            writeDateTime(row, col, value.toDateTime());
         else
             writeText(row, col, value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
         break;
@@ -122,9 +232,19 @@ bool XlsxWriter::close(QString *error)
     const lxw_error rc = workbook_close(m_book);
     m_book = nullptr;
     m_sheet = nullptr;
+    const QByteArray part = QFile::encodeName(m_partPath);
     if (rc != LXW_NO_ERROR || m_failed) {
+        std::remove(part.constData());
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(rc));
+            *error = rc != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(rc))
+                                        : QStringLiteral("Não foi possível gravar a planilha %1").arg(m_path);
+        return false;
+    }
+    // rename() replaces an existing file in one step.
+    if (std::rename(part.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        std::remove(part.constData());
+        if (error)
+            *error = QStringLiteral("Não foi possível gravar a planilha %1").arg(m_path);
         return false;
     }
     return true;

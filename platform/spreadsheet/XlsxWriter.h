@@ -1,9 +1,12 @@
 #pragma once
 // A new .xlsx written cell by cell (libxlsxwriter). Texts go to the shared strings,
 // numbers stay numbers; formulas are never written (libxlsxwriter stores their
-// results as 0).
+// results as 0). The workbook is written under a temporary name in the same folder
+// and renamed when complete, so a failed export never leaves half a file.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct lxw_workbook;
@@ -23,27 +26,45 @@ public:
     XlsxWriter &operator=(const XlsxWriter &) = delete;
 
     bool isOpen() const { return m_book != nullptr; }
-    // Starts a sheet (name cut to the 31 characters a sheet name allows); the cells
-    // below go to it. Row and column count from 1, as the windows count them.
+    // Starts a sheet (named by sheetName's rules); the cells below go to it. Row and
+    // column count from 1, as the windows count them.
     bool addSheet(const QString &name = QString());
+    // A text longer than a cell holds is cut to kMaxCellText and counted.
     void writeText(int row, int col, const QString &text);
-    void writeNumber(int row, int col, double value);
+    void writeNumber(int row, int col, double value); // not finite: an empty cell
     void writeDate(int row, int col, const QDate &date); // a date value
+    void writeDateTime(int row, int col, const QDateTime &when); // date and time value
     // By the value's type: numbers as numbers, dates by mode, booleans as "S"/"N"
     // texts; null writes nothing.
     void writeValue(int row, int col, const QVariant &value, DateMode dates = DateMode::Text);
     // Writes the file; false and *error when it cannot be written.
     bool close(QString *error = nullptr);
+    // Texts cut to the cell limit so far.
+    int cutCells() const { return m_cut; }
+
+    static constexpr int kMaxCellText = 32767;
 
 private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_dateFormat = nullptr;
+    lxw_format *m_dateTimeFormat = nullptr;
     QString m_path;
+    QString m_partPath; // what libxlsxwriter writes; renamed to m_path when complete
+    QStringList m_sheetNames;
     int m_sheets = 0;
+    int m_cut = 0;
     bool m_failed = false;
 };
 
 QString dateText(const QDate &d); // "dd/mm/yyyy"
+
+// A sheet name the format accepts: no []:*?/\ (each becomes "_"), no apostrophe
+// at either end, at most 31 characters; empty: "Planilha".
+QString sheetName(const QString &name);
+// A literal "_xHHHH_" in a text escaped so a reader gives it back as typed.
+QString escapeCellText(const QString &text);
+// The reader's side: every "_xHHHH_" back to its character.
+QString unescapeCellText(const QString &text);
 
 } // namespace tav::sheet

@@ -5,6 +5,8 @@
 #include "registries/badges/BadgeImages.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <memory>
 
 namespace tav::badges {
@@ -64,19 +66,23 @@ void drawFront(Pen &pen, const Layout &l, const QueuedBadge &b, const QImage &bg
     if (!bg.isNull())
         pen.p.drawImage(pen.r(0, 0, l.faceWidthMm, l.faceHeightMm), bg);
     const double w = l.faceWidthMm - 30;
+    const double bottom = l.faceHeightMm;
+    // Fields 7 mm apart, closer where a short face would put the last one over the
+    // dates line (a field takes 6.4 mm).
+    const int fields = 4 + (o.showSite ? 1 : 0) + (o.showAuthorization ? 1 : 0);
+    const double step = std::min(7.0, (bottom - 14 - 3 - 6.45) / (fields - 1));
     double y = 3;
     pen.field(3, y, w, QStringLiteral("EMPRESA"), b.empresa);
-    pen.field(3, y += 7, w, QStringLiteral("MATRÍCULA"), b.matricula);
-    pen.field(3, y += 7, w, QStringLiteral("NOME"), b.nome);
-    pen.field(3, y += 7, w, l.functionCaption, b.funcao);
+    pen.field(3, y += step, w, QStringLiteral("MATRÍCULA"), b.matricula);
+    pen.field(3, y += step, w, QStringLiteral("NOME"), b.nome);
+    pen.field(3, y += step, w, l.functionCaption, b.funcao);
     if (o.showSite)
-        pen.field(3, y += 7, w, QStringLiteral("OBRA"), b.obra);
+        pen.field(3, y += step, w, QStringLiteral("OBRA"), b.obra);
     if (o.showAuthorization)
-        pen.field(3, y += 7, w, QStringLiteral("AUTORIZADO A"), b.autorizado);
+        pen.field(3, y += step, w, QStringLiteral("AUTORIZADO A"), b.autorizado);
     QImage foto;
     if (!b.foto.isEmpty() && foto.loadFromData(b.foto))
         pen.p.drawImage(pen.r(l.faceWidthMm - 26, 8, 23, 33.6), foto);
-    const double bottom = l.faceHeightMm;
     pen.text(3, bottom - 14, 40, 3.5, QStringLiteral("EMISSÃO: ") + date(b.emitida), 7, true);
     pen.text(44, bottom - 14, 38, 3.5, QStringLiteral("VALIDADE: ") + date(b.validade), 7, true);
     const double half = l.faceWidthMm / 2;

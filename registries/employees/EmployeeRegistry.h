@@ -12,6 +12,9 @@ namespace tav::employees {
 
 inline const QString kFuncionarioNaoExiste = QStringLiteral("Funcionário não existe !!!");
 inline const QString kEscolhaOutraSenha = QStringLiteral("Escolha outra senha por favor!");
+// A database without any company: an employee cannot be stored yet.
+inline const QString kCadastreEmpresa =
+    QStringLiteral("Nenhuma empresa cadastrada: cadastre primeiro a empresa (Cadastros, Empresa) e grave o empregado em seguida.");
 inline const QString kEmpregadoEmpresaNaoCadastrado = QStringLiteral("Empregado/Empresa não cadastrado!");
 
 // What leaving the number edit decided.

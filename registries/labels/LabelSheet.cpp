@@ -72,6 +72,40 @@ QFont arial(int px)
     return f;
 }
 
+// Width of t in design pixels, measured unhinted (a large size, scaled back): the
+// painter scales the design to the paper, so a hinted small size would mislead.
+double designWidth(const QString &t, int px)
+{
+    QFont f = arial(px * 16);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(f).horizontalAdvance(t) / 16;
+}
+
+// t in one line when it fits width, else in two: the words that fit, then the rest
+// (cut with "…" when even that is too long).
+QStringList nameLines(const QString &t, int px, double width)
+{
+    if (designWidth(t, px) <= width)
+        return {t};
+    const QStringList words = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString first;
+    int i = 0;
+    for (; i < words.size(); ++i) {
+        const QString next = first.isEmpty() ? words.at(i) : first + QLatin1Char(' ') + words.at(i);
+        if (!first.isEmpty() && designWidth(next, px) > width)
+            break;
+        first = next;
+    }
+    QString rest = words.mid(i).join(QLatin1Char(' '));
+    while (!rest.isEmpty() && designWidth(rest + QStringLiteral("…"), px) > width)
+        rest.chop(1);
+    if (i < words.size() && rest != words.mid(i).join(QLatin1Char(' ')))
+        rest = rest.trimmed() + QStringLiteral("…");
+    while (designWidth(first, px) > width && first.size() > 1) // one word longer than the line
+        first.chop(1);
+    return rest.isEmpty() ? QStringList{first} : QStringList{first, rest};
+}
+
 // Bars in the box, 1 mm clear on either side, the text under them in its own font.
 void drawBarcode(QPainter &p, const QString &text, const QRectF &box, bool showText, int textPx)
 {
@@ -106,7 +140,12 @@ report::Report labelSheet(const Geometry &g, const QVector<Label> &labels)
         if (name) {
             p.setFont(arial(7));
             p.setPen(Qt::black);
-            p.drawText(QRectF(3, 6, 150, 10), Qt::AlignLeft | Qt::AlignVCenter, l.nome);
+            const QStringList lines = nameLines(l.nome, 7, 150);
+            if (lines.size() == 1) // fits: where the design has it
+                p.drawText(QRectF(3, 6, 150, 10), Qt::AlignLeft | Qt::AlignVCenter, l.nome);
+            else // two lines above the bars instead of running into the next label
+                for (int i = 0; i < lines.size(); ++i)
+                    p.drawText(QRectF(3, 2 + i * 8.6, 150, 8.6), Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
         }
         // The design's 148 × 48 box, resized to the computed width and height, centred on it.
         const QRectF design(5, 20, 148, 48);

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "shell/helpers/Helpers.h"
+#include "data/module/ColumnLimits.h"
 
 namespace tav::org {
 
@@ -120,6 +121,13 @@ CompanyRecord::Result CompanyRecord::save(const QString &empresa, const QVariant
             r.outcome = Outcome::Empty;
             return r;
         }
+        // A text the row cannot hold is refused before anything is written.
+        if (v.typeId() == QMetaType::QString)
+            if (const QString why = dm::textRefusal(m_db, QStringLiteral("empresa"), c, v.toString(), c); !why.isEmpty()) {
+                r.error = why;
+                r.outcome = Outcome::Error;
+                return r;
+            }
         const QString b = QStringLiteral("v%1").arg(i++);
         sets << QStringLiteral("%1 = :%2").arg(qi(c), b);
         binds.insert(b, v);

@@ -1,5 +1,9 @@
 #include "registries/widgets/BoundFields.h"
 
+#include "data/module/ColumnLimits.h"
+#include "data/module/Dataset.h"
+#include "shell/formats/FieldRules.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -8,18 +12,7 @@
 
 namespace tav::fields {
 
-void decimalKeys(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        if (t.contains(QLatin1Char(','))) {
-            const int pos = e->cursorPosition();
-            QString fixed = t;
-            fixed.replace(QLatin1Char(','), QLatin1Char('.'));
-            e->setText(fixed);
-            e->setCursorPosition(pos);
-        }
-    });
-}
+void decimalKeys(QLineEdit *e) { fieldrules::decimalKeys(e); }
 
 QString widgetText(QWidget *w)
 {
@@ -70,6 +63,78 @@ void setEditable(QWidget *w, bool on)
         m->setReadOnly(!on);
     else
         w->setEnabled(on);
+}
+
+void setLabel(QWidget *w, const QString &label) { w->setProperty("fieldLabel", label); }
+
+QString labelOf(QWidget *w)
+{
+    const QString l = w->property("fieldLabel").toString().trimmed();
+    if (!l.isEmpty())
+        return l;
+    return w->objectName();
+}
+
+void limitToColumn(QWidget *w, const dm::Dataset &ds, const QString &column)
+{
+    auto *e = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w); c && c->isEditable())
+        e = c->lineEdit();
+    if (e)
+        fieldrules::limitToColumn(e, ds.database(), ds.tableName(), column);
+}
+
+bool readValue(const dm::Dataset &ds, const dm::FieldDef &f, QWidget *w, QVariant *value, QString *message)
+{
+    const QString text = widgetText(w);
+    switch (f.type) {
+    case dm::FieldType::Integer:
+    case dm::FieldType::Float:
+    case dm::FieldType::Money: {
+        const fieldrules::NumberRead n = fieldrules::readNumber(text, f.type != dm::FieldType::Integer);
+        if (!n.ok) {
+            *message = n.message;
+            return false;
+        }
+        *value = n.empty ? QVariant()
+               : f.type == dm::FieldType::Integer ? QVariant(qint64(n.value))
+                                                   : QVariant(n.value);
+        return true;
+    }
+    case dm::FieldType::Date: {
+        const fieldrules::DateRead d = fieldrules::readDate(text);
+        if (!d.ok) {
+            *message = d.message;
+            return false;
+        }
+        *value = d.date.isValid() ? QVariant(d.date) : QVariant(QMetaType(QMetaType::QDate));
+        return true;
+    }
+    default:
+        break;
+    }
+    const QString refusal = dm::textRefusal(ds.database(), ds.tableName(), f.name, text, labelOf(w));
+    if (!refusal.isEmpty()) {
+        *message = refusal;
+        return false;
+    }
+    *value = text;
+    return true;
+}
+
+bool sameValue(const dm::FieldDef &f, const QVariant &cur, const QVariant &v)
+{
+    switch (f.type) {
+    case dm::FieldType::Integer:
+    case dm::FieldType::Float:
+    case dm::FieldType::Money:
+        return (cur.isNull() && v.isNull())
+            || (!cur.isNull() && !v.isNull() && qFuzzyCompare(1 + cur.toDouble(), 1 + v.toDouble()));
+    case dm::FieldType::Date:
+        return cur.toDate() == v.toDate() || (!cur.toDate().isValid() && !v.toDate().isValid());
+    default:
+        return cur.toString() == v.toString();
+    }
 }
 
 } // namespace tav::fields

@@ -10,6 +10,7 @@
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
 #include "registries/widgets/BoundFields.h"
+#include "shell/formats/FieldRules.h"
 #include "registries/widgets/CodeBarcodeView.h"
 #include "registries/core/SupplierSearch.h"
 #include "registries/miscitems/widgets/SalePanel.h"
@@ -81,6 +82,9 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(m_pages, 1);
     buildItemPage();
+    // Every edit bound to the catalogue takes its column's width from the schema.
+    for (const Bound &b : std::as_const(m_bound))
+        fields::limitToColumn(b.widget, *m_cat, b.column);
     if (m_kind.isMisc) {
         buildUnitsPage();
         buildPurchasesPage();
@@ -184,6 +188,7 @@ void ItemRegistryWindow::buildItemPage()
         grid->addWidget(l, row, col, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(w, row, col + 1, 1, span);
         col += 1 + span;
+        fields::setLabel(w, label);
     };
     auto bind = [&](const QString &column, QWidget *w, bool lockable) {
         w->setObjectName(column);
@@ -246,7 +251,6 @@ void ItemRegistryWindow::buildItemPage()
     };
 
     auto *code = edit(QStringLiteral("Codigo"), QStringLiteral("Código"), true);
-    code->setMaxLength(8);
     QFont bold = code->font();
     bold.setBold(true);
     code->setFont(bold);
@@ -262,7 +266,8 @@ void ItemRegistryWindow::buildItemPage()
     grid->addWidget(tButton, row, col++);
     m_barcode = new CodeBarcodeView(page);
     m_barcode->setObjectName(QStringLiteral("CodigoBarras"));
-    grid->addWidget(m_barcode, row, col, 2, 2);
+    // Beside the code and right of "Nome" (which spans three columns of the next row).
+    grid->addWidget(m_barcode, row, col + 1, 2, 2);
     ++row;
     col = 0;
     edit(QStringLiteral("Nome"), QStringLiteral("Nome"), true, 3);
@@ -369,6 +374,7 @@ void ItemRegistryWindow::buildItemPage()
         auto *m = new QPlainTextEdit(page);
         m->setMaximumHeight(60);
         bind(column, m, true);
+        fields::setLabel(m, label);
         box->addWidget(m);
         memoRow->addLayout(box);
     }
@@ -551,6 +557,8 @@ void ItemRegistryWindow::buildUnitsPage()
     auto addUnit = [&](const QString &name, const QString &label, QWidget *w, bool lockable) {
         w->setObjectName(QStringLiteral("U_") + name);
         m_controls.insert(w->objectName(), w);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            fieldrules::limitToColumn(e, m_db, m_kind.item->unitsTable, name);
         if (lockable)
             m_unitLocked << w;
         form->addRow(label, w);
@@ -591,6 +599,7 @@ void ItemRegistryWindow::buildUnitsPage()
     fh->setContentsMargins(0, 0, 0, 0);
     auto *forn = new QLineEdit(fornRow);
     forn->setObjectName(QStringLiteral("U_CodFornece"));
+    fieldrules::limitToColumn(forn, m_db, m_kind.item->unitsTable, QStringLiteral("CodFornece"));
     forn->setMaximumWidth(70);
     m_controls.insert(forn->objectName(), forn);
     m_unitLocked << forn;
@@ -752,7 +761,7 @@ void ItemRegistryWindow::buildCompositionPage()
     form->addRow(QStringLiteral("Patrimônio do Item"), owner);
     auto *code = new QLineEdit(panelBox);
     code->setObjectName(QStringLiteral("K_Codigo"));
-    code->setMaxLength(8);
+    fields::limitToColumn(code, *m_cat, QStringLiteral("Codigo"));
     code->setMaximumWidth(90);
     m_controls.insert(code->objectName(), code);
     auto *pick = new QPushButton(QStringLiteral("..."), panelBox);
@@ -882,6 +891,13 @@ void ItemRegistryWindow::buildCompositionPage()
     fecha->setObjectName(QStringLiteral("PanelComposicaoFecha"));
     m_controls.insert(fecha->objectName(), fecha);
     connect(fecha, &QPushButton::clicked, this, [this, edit, panelBox, owner, code, patitem, qtd, mostra] {
+        // A quantity that is no number keeps the panel open, as typed.
+        const fieldrules::NumberRead q = fieldrules::readNumber(qtd->text());
+        if (!q.ok) {
+            warn(q.message);
+            qtd->setFocus();
+            return;
+        }
         panelBox->hide();
         if (code->text().trimmed() != edit->coditem && !code->text().trimmed().isEmpty())
             emit code->editingFinished();
@@ -892,7 +908,7 @@ void ItemRegistryWindow::buildCompositionPage()
         }
         edit->patrimonio = owner->currentText();
         edit->patitem = patitem->currentText().isEmpty() ? QStringLiteral("N/C") : patitem->currentText();
-        edit->quantidade = qtd->text().toDouble();
+        edit->quantidade = q.value;
         edit->mostraTermo = yesNo(mostra->isChecked());
         QString err;
         if (!m_tabs.saveComponent(*edit, &err))
@@ -1267,7 +1283,7 @@ void ItemRegistryWindow::buildPanels()
         old->setObjectName(QStringLiteral("CodigoAntes"));
         auto *nw = new QLineEdit(m_codePanel);
         nw->setObjectName(QStringLiteral("NovoCodigo"));
-        nw->setMaxLength(8);
+        fields::limitToColumn(nw, *m_cat, QStringLiteral("Codigo"));
         m_controls.insert(old->objectName(), old);
         m_controls.insert(nw->objectName(), nw);
         form->addRow(QStringLiteral("Código antes"), old);
@@ -1528,11 +1544,17 @@ void ItemRegistryWindow::buildPanels()
                 local->setFocus();
                 return;
             }
+            const fieldrules::NumberRead q = fieldrules::readNumber(qtd->text());
+            if (!q.ok) {
+                warn(q.message);
+                qtd->setFocus();
+                return;
+            }
             registry::ExtraEntry e;
             e.numero = *current;
             e.codigo = currentCode();
             e.data = data->date();
-            e.quantidade = qtd->text().toDouble();
+            e.quantidade = q.value;
             e.descricao = desc->text();
             e.local = local->currentText().trimmed();
             if (m_kind.isEpi) {
@@ -1645,6 +1667,9 @@ bool ItemRegistryWindow::writeFieldsToDataset()
 {
     if (m_cat->state() == dm::State::Inactive)
         return false;
+    // Everything is read first: one field that cannot be stored refuses the record,
+    // nothing is written and what was typed stays in the fields.
+    QVector<QPair<QString, QVariant>> changes;
     for (const Bound &b : std::as_const(m_bound)) {
         const int idx = m_cat->fieldIndex(b.column);
         if (idx < 0)
@@ -1655,23 +1680,35 @@ bool ItemRegistryWindow::writeFieldsToDataset()
         auto *e = qobject_cast<QLineEdit *>(b.widget);
         if (e && e->isReadOnly() && !b.lockable)
             continue;
-        QString text = widgetText(b.widget);
-        if (b.column == QLatin1String("Cor") && text == QLatin1String("Não aplicável"))
-            text = m_cat->value(idx).toString().isEmpty() ? QString() : text;
         const QVariant cur = m_cat->value(idx);
-        QVariant v = text;
-        if (f.type == dm::FieldType::Integer)
-            v = text.isEmpty() ? QVariant() : QVariant(text.toInt());
-        else if (f.type == dm::FieldType::Float || f.type == dm::FieldType::Money)
-            v = text.isEmpty() ? QVariant() : QVariant(text.toDouble());
-        const bool same = (f.type == dm::FieldType::Float || f.type == dm::FieldType::Money || f.type == dm::FieldType::Integer)
-            ? (cur.isNull() && v.isNull()) || (!cur.isNull() && !v.isNull() && qFuzzyCompare(1 + cur.toDouble(), 1 + v.toDouble()))
-            : cur.toString() == text;
-        if (same)
-            continue;
+        QVariant v;
+        if (b.column == QLatin1String("Cor") && widgetText(b.widget) == QLatin1String("Não aplicável")) {
+            v = cur.toString().isEmpty() ? QString() : widgetText(b.widget);
+        } else if (!fields::readValue(*m_cat, f, b.widget, &v, &m_refusal)) {
+            m_refusedWidget = b.widget;
+            return false;
+        }
+        if (!fields::sameValue(f, cur, v))
+            changes.append({b.column, v});
+    }
+    for (const auto &[column, v] : std::as_const(changes)) {
         if (m_cat->state() == dm::State::Browse && !m_cat->edit())
             return false;
-        m_cat->setValue(b.column, v);
+        m_cat->setValue(column, v);
+    }
+    return true;
+}
+
+bool ItemRegistryWindow::showRefusal()
+{
+    if (m_refusal.isEmpty())
+        return false;
+    const QString text = m_refusal;
+    m_refusal.clear();
+    error(text);
+    if (QWidget *w = m_refusedWidget.data()) {
+        m_pages->setCurrentIndex(0);
+        w->setFocus();
     }
     return true;
 }
@@ -1864,7 +1901,9 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 void ItemRegistryWindow::grava()
 {
     if (m_cat->state() != dm::State::Inactive) {
-        writeFieldsToDataset();
+        // A field that cannot be stored: said at once, the item stays open as typed.
+        if (!writeFieldsToDataset() && showRefusal())
+            return;
         if (m_cat->state() != dm::State::Browse) {
             const dm::PostResult r = m_cat->post();
             if (r == dm::PostResult::Failed && !dm::DataModule3::current())

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -109,6 +110,8 @@ private:
 
     void loadItem();
     bool writeFieldsToDataset();
+    // Shows the refusal writeFieldsToDataset left, focus on its field; false when none.
+    bool showRefusal();
     void applyLock();
     void lockWindow();
     void relock();     // after a save, search, move or delete: misc items keep the lock
@@ -136,6 +139,8 @@ private:
     dm::DatasetModel *m_listModel = nullptr;
 
     QTabWidget *m_pages = nullptr;
+    QString m_refusal;              // why the last read of the fields refused them
+    QPointer<QWidget> m_refusedWidget;
     QList<Bound> m_bound;
     QHash<QString, QWidget *> m_controls;
     QList<QWidget *> m_itemLocked;  // enabled only while unlocked

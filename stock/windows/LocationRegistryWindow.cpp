@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "stock/windows/WindowSupport.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -56,7 +57,7 @@ LocationRegistryWindow::LocationRegistryWindow(QSqlDatabase db, QWidget *parent)
     auto *form = new QFormLayout;
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edLocal"));
-    m_name->setMaxLength(50);
+    fieldrules::limitToColumn(m_name, m_db, QStringLiteral("localizacao"), QStringLiteral("Localizacao"));
     form->addRow(QStringLiteral("Local de armazenagem"), m_name);
     main->addLayout(form);
     m_name->installEventFilter(this); // leaving the field commits it

@@ -1,5 +1,7 @@
 #include "stock/windows/WindowSupport.h"
 
+#include "shell/formats/FieldRules.h"
+
 #include "data/locations/LocationFilter.h"
 
 #include "data/view/GridLook.h"
@@ -68,11 +70,13 @@ bool parseQuantity(const QString &text, double *value)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    // The program's one number rule: "5x.5", "abc" or "1E2" are no quantity.
+    const fieldrules::NumberRead n = fieldrules::readNumber(t);
+    if (!n.ok || n.empty)
+        return false;
+    if (value)
+        *value = n.value;
+    return true;
 }
 
 QString quantityText(double v)

@@ -6,10 +6,12 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -270,6 +272,94 @@ private slots:
         while (w->employees()->next())
             ++n;
         QCOMPARE(n, 2);
+    }
+    // Every edit bound to a text column of empregados takes that column's width (the
+    // signature edit holds the secret, whose stored form is wider than what is typed).
+    void boundEditsTakeTheirColumnWidth()
+    {
+        auto w = open();
+        int checked = 0;
+        const QStringList wrong =
+            test::wrongEditWidths(w.get(), tdb->db(), "empregados", {}, &checked, {QStringLiteral("AssinaturaDigital")});
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        QVERIFY2(checked >= 30, qPrintable(QString::number(checked)));
+    }
+
+    // What cannot be stored is refused at "Grava" with a message naming the fault;
+    // nothing is written and the new employee stays open as typed.
+    void badInputsRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("impossible admission date") << "Dt_Admissao" << "31/02/2025" << "'31/02/2025' não é uma data válida.";
+        QTest::newRow("letters as a birth date") << "DtNascimento" << "abc" << "'abc' não é uma data válida.";
+        QTest::newRow("letters in the salary") << "Salario" << "5x.5" << "'5x.5' não é um número válido.";
+        QTest::newRow("letters in the height") << "Altura" << "abc" << "'abc' não é um número válido.";
+        QTest::newRow("fraction as a house number") << "NumCasa" << "12.5" << "'12.5' não é um número válido.";
+        QTest::newRow("emoji in the name") << "Nome" << QStringLiteral("Ana \U0001F600")
+                                           << "O campo \"Nome\" tem um caractere que o banco de dados não aceita (como um emoji).";
+    }
+    void badInputsRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        auto w = open();
+        click(*w, "BtnNovo");
+        typeNumber(*w, "777");
+        if (column != QLatin1String("Nome"))
+            w->field("Nome")->setText("Davi");
+        w->field(column)->setText(typed);
+        click(*w, "NavGrava");
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000777'"), 0);
+        QCOMPARE(w->employees()->state(), dm::State::Insert);
+        QVERIFY(!w->isLocked());
+        QCOMPARE(w->field(column)->text(), typed);
+        // The page of the refused field is the one shown.
+        QVERIFY(w->findChild<QTabWidget *>("PageControl1")->currentWidget()->isAncestorOf(w->field(column)));
+        // Mended, the same record is stored.
+        w->field(column)->setText(column == QLatin1String("Nome") ? QStringLiteral("Ana") : QString());
+        click(*w, "NavGrava");
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000777'"), 1);
+        QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula = '00000777'"));
+        w->employees()->refresh();
+    }
+
+    // With one company the hidden company box never writes over it; with none the
+    // window says a company comes first and keeps what was typed until there is one.
+    void companyOfANewEmployee()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("DELETE FROM empresa"));
+        auto w = open();
+        QVERIFY(w->findChild<QWidget *>("GbEmpresa")->isHidden());
+        click(*w, "BtnNovo");
+        typeNumber(*w, "901");
+        w->field("Nome")->setText("Elisa");
+        w->field("Dt_Admissao")->setText("02/03/2026");
+        click(*w, "NavGrava");
+        QCOMPARE(prompt.lastMessage(), employees::kCadastreEmpresa);
+        QCOMPARE(tdb->count("empregados", "Matricula = '00000901'"), 0);
+        QCOMPARE(w->employees()->state(), dm::State::Insert);
+        QCOMPARE(w->field("Nome")->text(), QStringLiteral("Elisa"));
+        // The company registered meanwhile is the one the employee gets.
+        QVERIFY(tdb->exec("INSERT INTO empresa (Empresa) VALUES ('ACME')"));
+        click(*w, "NavGrava");
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Nome, '|', Empresa, '|', Dt_Admissao) FROM empregados WHERE Matricula = '00000901'")
+                     .toString(),
+                 QStringLiteral("Elisa|ACME|2026-03-02"));
+        // A second new employee with the one company: the empty hidden box is not written.
+        click(*w, "BtnNovo");
+        typeNumber(*w, "902");
+        w->field("Nome")->setText("Fábio");
+        qobject_cast<QComboBox *>(w->control("Empresa"))->clear();
+        click(*w, "NavGrava");
+        QCOMPARE(tdb->scalar("SELECT Empresa FROM empregados WHERE Matricula = '00000902'").toString(), QStringLiteral("ACME"));
+        QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula IN ('00000901', '00000902')"));
+        w->employees()->refresh();
     }
 };
 

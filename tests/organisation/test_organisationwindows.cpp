@@ -10,6 +10,7 @@
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/windows/WindowRegistry.h"
 #include "tests/organisation/Fixture.h"
+#include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -73,6 +74,28 @@ private slots:
         QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
     }
     void init() { session() = Session(); }
+
+    // Every edit of the list windows, the supplier and the company windows takes its
+    // column's width from the schema.
+    void editsTakeTheirColumnWidth()
+    {
+        QStringList wrong;
+        for (const org::ListDescription &d : org::listDescriptions()) {
+            ListWindow w(tdb->db(), d);
+            int checked = 0;
+            for (const QString &e : test::wrongEditWidths(&w, tdb->db(), d.table, QStringLiteral("ed"), &checked))
+                wrong << d.window + QStringLiteral(" ") + e;
+            if (checked == 0)
+                wrong << d.window + QStringLiteral(": no edit checked");
+        }
+        SupplierWindow supplier(tdb->db());
+        int suppliers = 0, companies = 0;
+        wrong += test::wrongEditWidths(&supplier, tdb->db(), QStringLiteral("fornecedores"), QStringLiteral("ed"), &suppliers);
+        CompanyWindow company(tdb->db());
+        wrong += test::wrongEditWidths(&company, tdb->db(), QStringLiteral("empresa"), QStringLiteral("ed"), &companies);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY2(suppliers >= 8 && companies >= 6, qPrintable(QStringLiteral("%1 %2").arg(suppliers).arg(companies)));
+    }
 
     void sectorWindowRenamesAddsAndDeletes()
     {

@@ -141,6 +141,41 @@ private slots:
         QCOMPARE(tdb->count("aquisicoes"), 1);
     }
 
+    // A line whose quantity, CA validity or manufacturer cannot be stored is refused
+    // with its message; nothing is written.
+    void badLineInputsRefused_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("validity");
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters as the quantity") << "abc" << "" << "" << "Quantidade inválida.";
+        QTest::newRow("letter inside the quantity") << "5x.5" << "" << "" << "Quantidade inválida.";
+        QTest::newRow("31 February as the CA validity") << "2" << "31/02/2027" << "" << "'31/02/2027' não é uma data válida.";
+        QTest::newRow("300-character manufacturer") << "2" << "" << QString(300, QLatin1Char('m'))
+                                                    << "O campo \"Fabricante\" aceita no máximo 50 caracteres (foram digitados 300).";
+        QTest::newRow("emoji in the manufacturer") << "2" << "" << QStringLiteral("Fab \U0001F3ED")
+                                                   << "O campo \"Fabricante\" tem um caractere que o banco de dados não aceita (como um emoji).";
+    }
+    void badLineInputsRefused()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, validity);
+        QFETCH(QString, maker);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        PurchaseLineWindow w(tdb->db(), itemkind::epis());
+        w.novaCompra();
+        type(w.codigoEdit(), "1");
+        w.quantidadeEdit()->setText(quantity);
+        w.findChild<QLineEdit *>("validadeCA")->setText(validity);
+        w.findChild<QComboBox *>("fabricante")->setEditText(maker);
+        w.registraCompra();
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(tdb->count("aquisicoes"), 0);
+        QCOMPARE(num("SELECT Quantidade FROM epi WHERE Codigo = '00000001'"), 0.0);
+    }
+
     void openRequisitionSetsQuantity()
     {
         run("INSERT INTO requisita (AutoNumero, Numero, Fornecedor, Codigo, Tipo, Pedido, Qtdade) VALUES "
@@ -175,7 +210,7 @@ private slots:
         w.show();
         QVERIFY(w.current().has_value());
         QCOMPARE(w.current()->notaFiscal, QString("00100"));
-        QCOMPARE(w.totalLabel()->text(), QString("R$ 5,33")); // 3334 x 2.5 = 8335 + 45000
+        QCOMPARE(w.totalLabel()->text(), QString("R$ 5.33")); // 3334 x 2.5 = 8335 + 45000
         QCOMPARE(w.lines().totalNota(), qint64(53335));
         // The printout's total is the window's.
         InvoiceUnits u;

@@ -8,6 +8,7 @@
 #include "data/session/Session.h"
 #include "registries/core/RegistryKind.h"
 #include "registries/windows/ItemRegistryWindow.h"
+#include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -110,6 +111,67 @@ private slots:
         w->field("Nome")->setFocus();
         QTest::keyClick(w->field("Nome"), Qt::Key_Return);
         QVERIFY(!w->field("Nome")->hasFocus());
+    }
+
+    // Every edit bound to a text column of the catalogue, and every unit field, takes
+    // that column's width from the schema; a test of each kind's window.
+    void boundEditsTakeTheirColumnWidth_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("tools") << 0;
+        QTest::newRow("EPIs") << 1;
+        QTest::newRow("miscellaneous") << 2;
+    }
+    void boundEditsTakeTheirColumnWidth()
+    {
+        QFETCH(int, kind);
+        const registry::RegistryKind &k = kind == 0 ? registry::tools() : kind == 1 ? registry::epis() : registry::miscellaneous();
+        auto w = open(k);
+        int checked = 0, units = 0;
+        QStringList wrong = test::wrongEditWidths(w.get(), tdb->db(), k.item->catalogue, {}, &checked);
+        wrong += test::wrongEditWidths(w.get(), tdb->db(), k.item->unitsTable, QStringLiteral("U_"), &units);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        QVERIFY2(checked >= 4 && units >= 4, qPrintable(QStringLiteral("%1 %2").arg(checked).arg(units)));
+    }
+
+    // "Gravar" refuses what cannot be stored with the message, writes nothing and
+    // keeps the item open as typed.
+    void badInputsRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters in the minimum") << "EstoqueMinimo" << "5x.5" << "'5x.5' não é um número válido.";
+        QTest::newRow("letters in the maximum") << "Maximo" << "abc" << "'abc' não é um número válido.";
+        QTest::newRow("two points in the unit value") << "UnitBase" << "1.2.3" << "'1.2.3' não é um número válido.";
+        QTest::newRow("emoji in the name") << "Nome" << QStringLiteral("Luva \U0001F9E4")
+                                           << "O campo \"Nome\" tem um caractere que o banco de dados não aceita (como um emoji).";
+    }
+    void badInputsRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        auto w = open(registry::epis());
+        click(*w, "BtnNovo");
+        w->field("Codigo")->setText("71");
+        w->codeLeft();
+        if (column != QLatin1String("Nome"))
+            w->field("Nome")->setText("Bota");
+        w->field(column)->setText(typed);
+        click(*w, "BtnGrava");
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(tdb->count("epi", "Codigo = '00000071'"), 0);
+        QCOMPARE(w->catalogue()->state(), dm::State::Insert);
+        QVERIFY(!w->isLocked());
+        QCOMPARE(w->field(column)->text(), typed);
+        // Mended, the item is stored.
+        w->field(column)->setText(column == QLatin1String("Nome") ? QStringLiteral("Bota") : QStringLiteral("2.5"));
+        click(*w, "BtnGrava");
+        QCOMPARE(tdb->count("epi", "Codigo = '00000071'"), 1);
+        QVERIFY(tdb->exec("DELETE FROM epi WHERE Codigo = '00000071'"));
+        w->catalogue()->refresh();
     }
 
     void typedCodes()

@@ -3,6 +3,7 @@
 // hidden when empty, landscape pages, barcodes in a row.
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
+#include "tests/support/PdfText.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,13 @@ private slots:
         QTest::newRow("date") << QVariant(QDate(2023, 3, 10)) << int(Format::Date) << "10/03/2023";
         QTest::newRow("time") << QVariant(QTime(9, 5, 33)) << int(Format::Time) << "09:05";
         QTest::newRow("null") << QVariant() << int(Format::Money) << "";
+        // The stored "no date" prints blank; the day after is a date.
+        QTest::newRow("empty date") << QVariant(QDate(1899, 12, 30)) << int(Format::Date) << "";
+        QTest::newRow("empty date as text") << QVariant(QStringLiteral("1899-12-30")) << int(Format::Date) << "";
+        QTest::newRow("empty date and time") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) << int(Format::DateTime) << "";
+        QTest::newRow("day after") << QVariant(QDate(1899, 12, 31)) << int(Format::Date) << "31/12/1899";
+        QTest::newRow("money small whole") << QVariant(1850) << int(Format::Money) << "1,850.00";
+        QTest::newRow("money zero") << QVariant(0.0) << int(Format::Money) << "0.00";
         QTest::newRow("integer rounds") << QVariant(2.6) << int(Format::Integer) << "3";
     }
     void formats()
@@ -168,7 +176,11 @@ private slots:
         QVERIFY(perPage.last().contains("Tavelmor"));
         QVERIFY(text.contains("Tipo: EPI"));
         QVERIFY(text.contains(QRegularExpression("Fim de EPI\\s+Qtos itens:\\s+100\\b")));
-        QVERIFY(text.contains(QRegularExpression("Fim de FERRAMENTA\\s+Qtos itens:\\s+200\\b")));
+        // "Fim de FERRAMENTA" is wider than the room left of "Qtos itens:": it wraps there.
+        QVERIFY(text.contains(QRegularExpression("Fim de(\\s+FERRAMENTA)?\\s+Qtos itens:\\s+200\\b")));
+        QVERIFY(text.contains(QRegularExpression("Fim de\\s+(Qtos itens:\\s+200\\b.*\\n\\s*)?FERRAMENTA")));
+        const QStringList over = tav::test::pdfOverlaps(pdf);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
         QVERIFY(text.contains("Item número 300"));
         // The same rows make the same pages when printed again (kept rows).
         int again = 0;
@@ -410,10 +422,58 @@ private slots:
         for (int i = 1; i <= 60; ++i)
             QVERIFY2(text.contains(QStringLiteral("Cláusula %1:").arg(i)), qPrintable(QString::number(i)));
         // Every clause's last words are printed too: no line lost at a page break.
-        QCOMPARE(text.count("quando solicitado."), 60);
+        QCOMPARE(text.simplified().count("quando solicitado."), 60);
+        const QStringList over = tav::test::pdfOverlaps(pdf);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
         QVERIFY(perPage.at(pages - 1).contains("Luva"));
         if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_REPORTS"))
             QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS")).filePath("term.pdf"));
+    }
+
+    // Texts that do not fit their boxes: each gives way to its neighbour (wraps in
+    // the room left, or goes under it) and is printed whole; a text that fits stays.
+    void crowdedTextsGiveWay()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        Report r;
+        r.header.companyName = QStringLiteral("Companhia Brasileira de Ferramentas e Equipamentos de Proteção Individual ").repeated(2);
+        r.header.title = QStringLiteral("RELAÇÃO");
+        r.header.code = QStringLiteral("CODIGO-MUITO-LONGO-0001");
+        r.header.lines << QStringLiteral("Filtro: ") + QStringLiteral("Setor de manutenção elétrica, ").repeated(12);
+        const QString longName = QStringLiteral("Luva de segurança tricotada com pigmentos nitrílicos");
+        Section &s = r.addSection(std::make_shared<ListRowSource>(
+            QStringList{"Codigo", "Nome", "Qtd"},
+            QVector<Values>{{"00000001", longName, 3.0}, {"00000002", "Bota", 12.0}, {"0000000000000000000003", "Cinto", 1.0}}));
+        s.field(QStringLiteral("CÓDIGO"), "Codigo", 0, 14)
+            .field(QStringLiteral("DESCRIÇÃO DO EQUIPAMENTO"), "Nome", 15, 30)
+            .field(QStringLiteral("QUANTIDADE ENTREGUE"), "Qtd", 46, 12, Align::Right, Format::Decimal2);
+        Group g;
+        g.key = [](const Record &) { return 1; };
+        g.footer = [](const Record &) { return QStringLiteral("Fim de EQUIPAMENTOS DE PROTEÇÃO"); };
+        Total count;
+        count.op = Total::Count;
+        count.format = Format::Integer;
+        count.xMm = 40;
+        count.widthMm = 10;
+        count.label = QStringLiteral("Quantidade de itens:");
+        count.labelWidthMm = 20;
+        g.totals = {count};
+        s.groups.push_back(g);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath("crowded.pdf");
+        QVERIFY(savePdf(prep, pdf));
+        const QStringList over = tav::test::pdfOverlaps(pdf);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+        const QString text = run("pdftotext", {pdf, "-"}).simplified();
+        for (const QString &word : {QStringLiteral("nitrílicos"), QStringLiteral("12.00"), QStringLiteral("ENTREGUE"),
+                                    QStringLiteral("Quantidade de itens:"), QStringLiteral("PROTEÇÃO"),
+                                    QStringLiteral("CODIGO-MUITO-LONGO-0001"), QStringLiteral("Individual")})
+            QVERIFY2(text.contains(word), qPrintable(word));
+        QCOMPARE(text.count(QStringLiteral("Setor de manutenção elétrica,")), 12);
+        // A code that fits stays on its line, beside its row's other texts.
+        const QString layout = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(layout.contains(QRegularExpression("00000002\\s+Bota\\s+12.00")));
     }
 
     void unwritablePdfFails()

@@ -13,7 +13,10 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tav::sheet;
 
@@ -235,6 +238,208 @@ private slots:
         QCOMPARE(rows[0], (CellRow{"Codigo", "Foto", "Quantidade"}));
         QCOMPARE(rows[1], (CellRow{"00001", QVariant(), 7.5}));
         QCOMPARE(rows[2], (CellRow{"00002", QVariant(), 2.0}));
+    }
+
+    // Values a sheet cannot hold as given, through the grid export (dates as values)
+    // and the table export: what the reader and the sheet's own XML give back.
+    void edgeCellsReadBack_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected"); // invalid: an empty cell
+        QTest::addColumn<QString>("xml");       // in the sheet or its strings; empty: none
+        QTest::addColumn<int>("cut");
+        const QString limit(XlsxWriter::kMaxCellText, QLatin1Char('a'));
+        QTest::newRow("text over the cell limit") << QVariant(limit + "bbbb") << QVariant(limit) << QString() << 1;
+        QTest::newRow("text at the cell limit") << QVariant(limit) << QVariant(limit) << QString() << 0;
+        // 32,766 plain characters and a 4-character emoji: cut before the pair, not in it.
+        const QString pair = QString(XlsxWriter::kMaxCellText - 1, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("limit inside a surrogate pair") << QVariant(pair) << QVariant(pair.left(XlsxWriter::kMaxCellText - 1))
+                                                       << QString() << 1;
+        QTest::newRow("NaN") << QVariant(std::nan("")) << QVariant() << QString() << 0;
+        QTest::newRow("infinity") << QVariant(HUGE_VAL) << QVariant() << QString() << 0;
+        QTest::newRow("minus infinity") << QVariant(-HUGE_VAL) << QVariant() << QString() << 0;
+        QTest::newRow("date-time keeps its time")
+            << QVariant(QDateTime(QDate(2023, 3, 10), QTime(14, 35))) << QVariant(QDateTime(QDate(2023, 3, 10), QTime(14, 35)))
+            << QStringLiteral("<v>44995.6076388") << 0;
+        QTest::newRow("literal escape") << QVariant("linha_x000D_fim") << QVariant("linha_x000D_fim")
+                                        << QStringLiteral("linha_x005F_x000D_fim") << 0;
+        QTest::newRow("carriage return") << QVariant("a\rb") << QVariant("a\rb") << QStringLiteral("a_x000D_b") << 0;
+    }
+    void edgeCellsReadBack()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        QFETCH(QString, xml);
+        QFETCH(int, cut);
+        FakeOpener opener;
+        tav::test::ScriptedPrompt prompt;
+        QStandardItemModel model(1, 1);
+        model.setHorizontalHeaderLabels({"Valor"});
+        model.setData(model.index(0, 0), value, Qt::EditRole);
+        ExportOptions opt;
+        opt.folder = m_dir.filePath(QStringLiteral("edge-%1").arg(QTest::currentDataTag()));
+        const ExportResult r = exportModel(model, "Grade", "Grade", opt);
+        QVERIFY(r.ok);
+        QCOMPARE(r.cutCells, cut);
+        if (cut)
+            QCOMPARE(prompt.lastMessage(), "1 célula tinha mais de 32.767 caracteres e foi cortada nesse limite.");
+        else
+            QVERIFY(prompt.messages.isEmpty());
+        QCOMPARE(QDir(opt.folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(r.path).fileName()});
+        QString error;
+        auto reader = openWorkbook(r.path, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QVector<CellRow> rows;
+        QVERIFY(reader->readAll(0, &rows, &error));
+        QCOMPARE(rows.size(), expected.isValid() ? 2 : 1);
+        if (expected.isValid())
+            QCOMPARE(rows[1].value(0), expected);
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip missing");
+        const QString sheet = unzipPart(r.path, "xl/worksheets/sheet1.xml");
+        const QString strings = unzipPart(r.path, "xl/sharedStrings.xml");
+        QVERIFY(!sheet.contains(QRegularExpression("NAN|INF", QRegularExpression::CaseInsensitiveOption)));
+        QCOMPARE(sheet.contains("r=\"A2\""), expected.isValid());
+        if (!xml.isEmpty())
+            QVERIFY2(sheet.contains(xml) || strings.contains(xml), qPrintable(sheet.left(600)));
+
+        // The table export says the same and keeps the cell's neighbours.
+        ExportTable t;
+        t.title.title = "Bordas";
+        t.headings = {"Valor", "Depois"};
+        t.dates = DateMode::Value;
+        auto done = std::make_shared<bool>(false);
+        t.next = [value, done](QVector<QVariant> &out) {
+            if (*done)
+                return false;
+            *done = true;
+            out = {value, "seguinte"};
+            return true;
+        };
+        const ExportResult rt = exportaPlanilha(t, opt);
+        QVERIFY(rt.ok);
+        QCOMPARE(rt.cutCells, cut);
+        reader = openWorkbook(rt.path, &error);
+        QVERIFY(reader && reader->readAll(0, &rows, &error));
+        QCOMPARE(rows.last().value(0), expected);
+        QCOMPARE(rows.last().value(1).toString(), "seguinte");
+    }
+
+    void sheetNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Ações 2023" << "Ações 2023";
+        QTest::newRow("apostrophe at both ends") << "'Entregas'" << "Entregas";
+        QTest::newRow("apostrophe inside") << "Itens d'água" << "Itens d'água";
+        QTest::newRow("forbidden characters") << "a[b]:c*d?e/f\\g" << "a_b__c_d_e_f_g";
+        QTest::newRow("too long") << QString(40, QLatin1Char('x')) << QString(31, QLatin1Char('x'));
+        QTest::newRow("apostrophe left at the cut") << QString(30, QLatin1Char('x')) + "'y" << QString(30, QLatin1Char('x'));
+        QTest::newRow("only apostrophes") << "''" << "Planilha";
+    }
+    void sheetNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString file = m_dir.filePath(QStringLiteral("sheet-%1.xlsx").arg(QTest::currentDataTag()));
+        XlsxWriter w(file);
+        QVERIFY(w.addSheet(name));
+        w.writeText(1, 1, "x");
+        QVERIFY(w.addSheet(name)); // the same name again gets a number
+        QVERIFY(w.close());
+        QString error;
+        auto reader = openWorkbook(file, &error);
+        QVERIFY2(reader, qPrintable(error));
+        const QStringList names = reader->sheetNames();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], expected);
+        QVERIFY(names[1] != names[0] && names[1].endsWith(" (2)") && names[1].size() <= 31);
+    }
+
+    // A title of 100 three-byte characters still makes a file the file system takes.
+    void longTitleFileName()
+    {
+        FakeOpener opener;
+        tav::test::ScriptedPrompt prompt;
+        ExportOptions opt;
+        opt.folder = m_dir.filePath("long");
+        ExportTable t = sampleTable(DateMode::Text);
+        t.title.title = QString(100, QChar(0x20AC));
+        const ExportResult a = exportaPlanilha(t, opt);
+        t = sampleTable(DateMode::Text);
+        t.title.title = QString(100, QChar(0x20AC));
+        const ExportResult b = exportaPlanilha(t, opt);
+        QVERIFY(a.ok && b.ok && a.path != b.path);
+        for (const QString &p : {a.path, b.path}) {
+            QVERIFY(QFileInfo::exists(p));
+            QVERIFY(QFileInfo(p).fileName().toUtf8().size() <= 255);
+            QVERIFY(QFileInfo(p).fileName().startsWith(QString(10, QChar(0x20AC))));
+        }
+    }
+
+    // A workbook that cannot be put in place leaves nothing behind in the folder.
+    void noPartialFile()
+    {
+        QDir dir(m_dir.filePath("partial"));
+        QVERIFY(dir.mkpath("taken.xlsx")); // a folder where the file should go
+        XlsxWriter w(dir.filePath("taken.xlsx"));
+        w.writeText(1, 1, "x");
+        QString error;
+        QVERIFY(!w.close(&error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"taken.xlsx"});
+        QVERIFY(QFileInfo(dir.filePath("taken.xlsx")).isDir());
+    }
+
+    // A real spreadsheet program opens every kind of export (where one is installed).
+    void spreadsheetProgramOpensExports()
+    {
+        const QString soffice = QStandardPaths::findExecutable("soffice");
+        if (soffice.isEmpty())
+            QSKIP("soffice (libreoffice-calc) not installed: the exports were not opened by a spreadsheet program");
+        FakeOpener opener;
+        tav::test::ScriptedPrompt prompt;
+        ExportOptions opt;
+        opt.folder = m_dir.filePath("office");
+        QStringList files;
+        for (DateMode d : {DateMode::Text, DateMode::Value}) {
+            ExportTable t = sampleTable(d);
+            t.sheetName = "'Entregas'";
+            const ExportResult r = exportaPlanilha(t, opt);
+            QVERIFY(r.ok);
+            files << r.path;
+        }
+        QStandardItemModel model(1, 4);
+        model.setHorizontalHeaderLabels({"Codigo", "Quando", "Memo", "Valor"});
+        model.setData(model.index(0, 0), "00042");
+        model.setData(model.index(0, 1), QDateTime(QDate(2023, 3, 10), QTime(14, 35)));
+        model.setData(model.index(0, 2), QString(40000, QLatin1Char('m')) + "_x000D_");
+        model.setData(model.index(0, 3), std::nan(""));
+        const ExportResult g = exportModel(model, "Grade", "Grade", opt);
+        QVERIFY(g.ok);
+        files << g.path;
+        const QString out = m_dir.filePath("office-csv");
+        QDir().mkpath(out);
+        const QString profile = QUrl::fromLocalFile(m_dir.filePath("office-profile")).toString();
+        for (const QString &f : files) {
+            QProcess p;
+            p.start(soffice, {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                              "--outdir", out, f});
+            QVERIFY(p.waitForFinished(90000));
+            QCOMPARE(p.exitCode(), 0);
+            QFile csv(QDir(out).filePath(QFileInfo(f).completeBaseName() + ".csv"));
+            QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csv.fileName()));
+            const QString text = QString::fromUtf8(csv.readAll());
+            if (f == g.path) {
+                QVERIFY(text.contains("00042"));
+                QVERIFY2(text.contains("10/03/2023 14:35"), qPrintable(text.left(200)));
+                QVERIFY(text.contains(QString(32000, QLatin1Char('m'))));
+            } else {
+                QVERIFY(text.contains("RELAÇÃO DE ENTREGAS"));
+                QVERIFY(text.contains("00000042"));
+                QVERIFY(text.contains("Luva de raspa"));
+            }
+        }
     }
 
     void readerCapsEntrySize()

@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
 #include "shell/reporting/ReportHeader.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -723,16 +724,14 @@ bool ReleasesWindow::fechaEdicao()
     if (!m_frame->isVisible())
         return true;
     if (m_dataDevolve->text() != m_dataLida) {
-        const QString typed = m_dataDevolve->text();
-        const bool blank = !typed.contains(QRegularExpression(QStringLiteral("\\d")));
-        const QDate d = QDate::fromString(typed, QStringLiteral("dd/MM/yyyy"));
-        if (!blank && !d.isValid()) {
-            error(QStringLiteral("'%1' não é uma data válida.").arg(typed));
+        const fieldrules::DateRead d = fieldrules::readDate(m_dataDevolve->text());
+        if (!d.ok) {
+            error(d.message);
             m_dataDevolve->setFocus();
             return false;
         }
         QString msg;
-        if (!m_releases.registraEntrega(m_numero, blank ? QDate() : d, &msg)) {
+        if (!m_releases.registraEntrega(m_numero, d.date, &msg)) {
             // A refused post is shown; the frame keeps the edit.
             error(msg);
             return false;

@@ -1,5 +1,8 @@
 #include "purchasing/purchases/windows/OrderReceiptWindow.h"
 
+#include "data/module/ColumnLimits.h"
+#include "shell/formats/FieldRules.h"
+
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -201,9 +204,8 @@ OrderReceiptWindow::OrderReceiptWindow(QSqlDatabase db, QWidget *parent) : QDial
         m_unitPanel->hide();
     });
     auto step = [this](int d) {
-        if (m_row < 0)
+        if (m_row < 0 || !applyLine())
             return;
-        applyLine();
         const int to = m_row + d;
         if (to >= 0 && to < m_lines.size())
             openLine(to);
@@ -316,21 +318,45 @@ void OrderReceiptWindow::showLine()
     m_warning->setVisible(m_edit.otherSupplier());
 }
 
-void OrderReceiptWindow::applyLine()
+bool OrderReceiptWindow::applyLine()
 {
     if (m_row < 0 || m_row >= m_lines.size())
-        return;
-    double v = 0, q = 0;
-    if (stockwin::parseQuantity(m_valor->text(), &v))
-        m_edit.vlpagar = v;
-    m_edit.recebido = stockwin::parseQuantity(m_recebido->text(), &q) ? q : 0;
-    m_edit.data = parseDate(m_data->text());
+        return false;
+    // What was typed is read by the shared rules first; a refusal keeps the line as
+    // it was, with the message.
+    double v = m_edit.vlpagar, q = 0;
+    if (!m_valor->text().trimmed().isEmpty() && !stockwin::parseQuantity(m_valor->text(), &v)) {
+        warn(fieldrules::invalidNumberMessage(m_valor->text()));
+        return false;
+    }
+    if (!m_recebido->text().trimmed().isEmpty() && !stockwin::parseQuantity(m_recebido->text(), &q)) {
+        warn(fieldrules::invalidNumberMessage(m_recebido->text()));
+        return false;
+    }
+    const fieldrules::DateRead data = fieldrules::readDate(m_data->text());
+    const fieldrules::DateRead dataca = !m_ca->isHidden() ? fieldrules::readDate(m_dataca->text()) : fieldrules::DateRead{};
+    for (const fieldrules::DateRead &d : {data, dataca})
+        if (!d.ok) {
+            warn(d.message);
+            return false;
+        }
+    const QString tooLong = dm::textRefusal(m_db, QStringLiteral("aquisicoes"),
+                                            {{QStringLiteral("Fabricante"), m_fabricante->currentText(), QStringLiteral("Fabricante")},
+                                             {QStringLiteral("CA"), m_ca->text(), QStringLiteral("CA")}});
+    if (!tooLong.isEmpty()) {
+        warn(tooLong);
+        return false;
+    }
+    m_edit.vlpagar = v;
+    m_edit.recebido = q;
+    m_edit.data = data.date;
     m_edit.local = m_local->currentText();
     m_edit.fabricante = m_fabricante->currentText();
     m_edit.ca = m_ca->text();
-    m_edit.dataca = parseDate(m_dataca->text());
+    m_edit.dataca = !m_ca->isHidden() ? dataca.date : parseDate(m_dataca->text());
     m_lines[m_row] = m_edit;
     fillGrid();
+    return true;
 }
 
 void OrderReceiptWindow::recebidoLeft()
@@ -392,8 +418,8 @@ void OrderReceiptWindow::registra()
 {
     if (!m_nota)
         return;
-    if (m_linePanel->isVisible())
-        applyLine();
+    if (m_linePanel->isVisible() && !applyLine())
+        return;
     const ReceiptResult r = m_receipt.registra(*m_nota, m_pedido->text(), &m_lines);
     if (!r.ok) {
         warn(r.error);

@@ -35,7 +35,7 @@ public:
 public slots:
     void carrega();
     void openLine(int row);
-    void applyLine();
+    bool applyLine(); // false: a field refused (message shown), the line unchanged
     void recebidoLeft();
     void registra();
     void geraPatrimonio();

@@ -1,5 +1,8 @@
 #include "purchasing/purchases/windows/PurchaseLineWindow.h"
 
+#include "data/module/ColumnLimits.h"
+#include "shell/formats/FieldRules.h"
+
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
@@ -156,7 +159,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     if (epi) {
         m_ca = new QLineEdit(this);
         m_ca->setObjectName(QStringLiteral("ca"));
-        m_ca->setMaxLength(15);
+        fieldrules::limitToColumn(m_ca, m_db, QStringLiteral("aquisicoes"), QStringLiteral("CA"));
         m_dataca = new QLineEdit(this);
         m_dataca->setObjectName(QStringLiteral("validadeCA"));
         m_dataca->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
@@ -175,7 +178,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     if (misc) {
         m_nfRemessa = new QLineEdit(this);
         m_nfRemessa->setObjectName(QStringLiteral("nfRemessa"));
-        m_nfRemessa->setMaxLength(10);
+        fieldrules::limitToColumn(m_nfRemessa, m_db, QStringLiteral("comprainsumos"), QStringLiteral("NFRemessa"));
         m_devolucao = new QLineEdit(this);
         m_devolucao->setObjectName(QStringLiteral("dataPrevDevolucao"));
         m_devolucao->setEnabled(false);
@@ -565,10 +568,31 @@ void PurchaseLineWindow::registraCompra()
     l.valUnitario = v;
     if (m_ca) {
         l.ca = m_ca->text();
-        l.dataca = parseDate(m_dataca->text());
+        const fieldrules::DateRead d = fieldrules::readDate(m_dataca->text());
+        if (!d.ok) {
+            warn(d.message);
+            m_dataca->setFocus();
+            return;
+        }
+        l.dataca = d.date;
     }
     if (m_nfRemessa)
         l.nfRemessa = m_nfRemessa->text();
+    // Texts the purchase table cannot hold are refused here, naming the field.
+    const bool misc = m_desc.kind->letter == QLatin1Char('I');
+    const QString table = misc ? QStringLiteral("comprainsumos") : QStringLiteral("aquisicoes");
+    QList<dm::FieldText> texts{{QStringLiteral("Contrato"), l.contrato, QStringLiteral("Contrato")},
+                               {QStringLiteral("Pedido"), l.pedido, QStringLiteral("Pedido")},
+                               {QStringLiteral("Fabricante"), l.fabricante, QStringLiteral("Fabricante")},
+                               {QStringLiteral("Local"), l.local, QStringLiteral("Local")}};
+    if (m_ca)
+        texts.append({QStringLiteral("CA"), l.ca, QStringLiteral("CA")});
+    if (m_nfRemessa)
+        texts.append({QStringLiteral("NFRemessa"), l.nfRemessa, QStringLiteral("NF Remessa")});
+    if (const QString refusal = dm::textRefusal(m_db, table, texts); !refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
     l.units = m_units;
     const RecordResult r = PurchaseRecorder(m_db).registraCompra(l);
     if (!r.ok) {

@@ -11,6 +11,7 @@
 #include "registries/organisation/windows/WindowParts.h"
 #include "registries/widgets/BoundFields.h"
 #include "registries/widgets/CodeBarcodeView.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Login.h"
@@ -141,6 +142,9 @@ EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
     buildBar();
     buildNumberPanel();
     resize(1150, 760);
+    // Every bound edit takes its column's width from the schema.
+    for (const Bound &b : std::as_const(m_bound))
+        fields::limitToColumn(b.widget, *m_emp, b.column);
 
     connect(m_emp, &dm::Dataset::currentChanged, this, [this] {
         if (m_emp->state() == dm::State::Browse)
@@ -256,17 +260,17 @@ void EmployeeRegistryWindow::buildRecordPages()
         p.grid->addWidget(l, p.row, p.col, Qt::AlignRight | Qt::AlignVCenter);
         p.grid->addWidget(w, p.row, p.col + 1);
         p.col += 2;
+        fields::setLabel(w, label.trimmed());
     };
-    auto edit = [&](Page &p, const QString &column, const QString &label, int maxLength = 0) {
+    auto edit = [&](Page &p, const QString &column, const QString &label) {
         auto *e = new QLineEdit(p.widget);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
         bind(column, e);
         place(p, label, e);
         return e;
     };
     auto date = [&](Page &p, const QString &column, const QString &label) {
-        auto *e = edit(p, column, label, 10);
+        auto *e = edit(p, column, label);
+        e->setMaxLength(10);
         e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
         e->setProperty("date", true);
         return e;
@@ -303,7 +307,6 @@ void EmployeeRegistryWindow::buildRecordPages()
     {
         Page p = newPage(QStringLiteral("Dados profissionais"));
         auto *number = new QLineEdit(p.widget);
-        number->setMaxLength(8);
         QFont bold = number->font();
         bold.setBold(true);
         number->setFont(bold);
@@ -318,8 +321,7 @@ void EmployeeRegistryWindow::buildRecordPages()
         m_barcode = new CodeBarcodeView(p.widget, barcode::Symbology::Code128C);
         m_barcode->setObjectName(QStringLiteral("BarcodeMatricula"));
         m_controls.insert(m_barcode->objectName(), m_barcode);
-        auto *name = edit(p, QStringLiteral("Nome"), QStringLiteral("Nome"), 60);
-        Q_UNUSED(name);
+        edit(p, QStringLiteral("Nome"), QStringLiteral("Nome"));
         p.col = 6;
         lookup(p, QStringLiteral("Setor"), QStringLiteral("Setor"), QStringLiteral("BtnSetor"), QStringLiteral("TFrmSetor"));
         lookup(p, QStringLiteral("Cargo"), QStringLiteral("Cargo"), QStringLiteral("BtnCargo"), QStringLiteral("TFrmCargos"));
@@ -400,25 +402,23 @@ void EmployeeRegistryWindow::buildRecordPages()
     // "Dados de endereçamento".
     {
         Page p = newPage(QStringLiteral("Dados de endereçamento"));
-        edit(p, QStringLiteral("Endereco"), QStringLiteral("Endereço"), 50);
-        edit(p, QStringLiteral("NumCasa"), QStringLiteral("Número"), 9)->setProperty("integer", true);
-        edit(p, QStringLiteral("Bairro"), QStringLiteral("Bairro"), 50);
-        edit(p, QStringLiteral("Cidade"), QStringLiteral("Cidade"), 50);
-        auto *uf = edit(p, QStringLiteral("Estado"), QStringLiteral("UF"), 2);
+        edit(p, QStringLiteral("Endereco"), QStringLiteral("Endereço"));
+        edit(p, QStringLiteral("NumCasa"), QStringLiteral("Número"))->setProperty("integer", true);
+        edit(p, QStringLiteral("Bairro"), QStringLiteral("Bairro"));
+        edit(p, QStringLiteral("Cidade"), QStringLiteral("Cidade"));
+        auto *uf = edit(p, QStringLiteral("Estado"), QStringLiteral("UF"));
         connect(uf, &QLineEdit::textEdited, uf, [uf](const QString &t) {
             if (t != t.toUpper())
                 uf->setText(t.toUpper());
         });
-        edit(p, QStringLiteral("Cep"), QStringLiteral("Cep"), 9);
+        edit(p, QStringLiteral("Cep"), QStringLiteral("Cep"));
         auto *phone = new QLineEdit(p.widget);
-        phone->setMaxLength(25);
         bind(QStringLiteral("Telefone"), phone);
         place(p, QStringLiteral("Telefone"), phone, QStringLiteral("LblTelefone"));
-        edit(p, QStringLiteral("Celular"), QStringLiteral("Celular"), 20);
+        edit(p, QStringLiteral("Celular"), QStringLiteral("Celular"));
         list(p, QStringLiteral("TipoTelefone"), QStringLiteral("Tipo"),
              {QStringLiteral("PRÓPRIO"), QStringLiteral("ALUGADO"), QStringLiteral("CEDIDO")});
         auto *mail = new QLineEdit(p.widget);
-        mail->setMaxLength(100);
         bind(QStringLiteral("Email"), mail);
         auto *mbox = withButton(mail, QStringLiteral("BtnEmail"), {}, QStringLiteral("Envia e-mail"));
         m_lockedButtons.removeAll(control(QStringLiteral("BtnEmail")));
@@ -441,52 +441,51 @@ void EmployeeRegistryWindow::buildRecordPages()
     // "Documentação".
     {
         Page p = newPage(QStringLiteral("Documentação"));
-        edit(p, QStringLiteral("RG"), QStringLiteral("RG"), 15);
-        edit(p, QStringLiteral("ExpRG"), QStringLiteral("Expedidor"), 6);
+        edit(p, QStringLiteral("RG"), QStringLiteral("RG"));
+        edit(p, QStringLiteral("ExpRG"), QStringLiteral("Expedidor"));
         date(p, QStringLiteral("DtEmitRG"), QStringLiteral("Dt Expedição"));
         auto *cpf = new QLineEdit(p.widget);
-        cpf->setMaxLength(14);
         bind(QStringLiteral("CPF"), cpf);
         place(p, QStringLiteral("CPF nº "), cpf, QStringLiteral("LblCPF"));
-        edit(p, QStringLiteral("CartTrabalho"), QStringLiteral("Carteira de trabalho"), 18);
-        edit(p, QStringLiteral("SerieTrabalho"), QStringLiteral("Série"), 10);
-        edit(p, QStringLiteral("PIS"), QStringLiteral("PIS"), 14);
-        edit(p, QStringLiteral("Pai"), QStringLiteral("Pai"), 50);
-        edit(p, QStringLiteral("Mae"), QStringLiteral("Mãe"), 50);
+        edit(p, QStringLiteral("CartTrabalho"), QStringLiteral("Carteira de trabalho"));
+        edit(p, QStringLiteral("SerieTrabalho"), QStringLiteral("Série"));
+        edit(p, QStringLiteral("PIS"), QStringLiteral("PIS"));
+        edit(p, QStringLiteral("Pai"), QStringLiteral("Pai"));
+        edit(p, QStringLiteral("Mae"), QStringLiteral("Mãe"));
     }
     // "Medidas".
     {
         Page p = newPage(QStringLiteral("Medidas"));
-        edit(p, QStringLiteral("NCalca"), QStringLiteral("Calça"), 6);
-        edit(p, QStringLiteral("NCamisa"), QStringLiteral("Camisa"), 6);
-        edit(p, QStringLiteral("NBota"), QStringLiteral("Calçado"), 6);
-        edit(p, QStringLiteral("GuardaPO"), QStringLiteral("Guarda Pó/Jaleco"), 4);
-        edit(p, QStringLiteral("Macacao"), QStringLiteral("Macacão"), 5);
-        decimalKeys(edit(p, QStringLiteral("Altura"), QStringLiteral("Altura (m)"), 8));
-        decimalKeys(edit(p, QStringLiteral("Peso"), QStringLiteral("Peso (Kg)"), 8));
+        edit(p, QStringLiteral("NCalca"), QStringLiteral("Calça"));
+        edit(p, QStringLiteral("NCamisa"), QStringLiteral("Camisa"));
+        edit(p, QStringLiteral("NBota"), QStringLiteral("Calçado"));
+        edit(p, QStringLiteral("GuardaPO"), QStringLiteral("Guarda Pó/Jaleco"));
+        edit(p, QStringLiteral("Macacao"), QStringLiteral("Macacão"));
+        decimalKeys(edit(p, QStringLiteral("Altura"), QStringLiteral("Altura (m)")));
+        decimalKeys(edit(p, QStringLiteral("Peso"), QStringLiteral("Peso (Kg)")));
         check(p, QStringLiteral("Acuidade"), QStringLiteral("Usa óculos para correção visual"));
     }
     // "Outras informações".
     {
         Page p = newPage(QStringLiteral("Outras informações"));
         check(p, QStringLiteral("PossuiDef"), QStringLiteral("Possui deficiência?"));
-        edit(p, QStringLiteral("DescreDef"), QStringLiteral("Qual deficiência ?"), 60);
+        edit(p, QStringLiteral("DescreDef"), QStringLiteral("Qual deficiência ?"));
         list(p, QStringLiteral("Escolaridade"), QStringLiteral("Escolaridade"), escolaridades());
         list(p, QStringLiteral("EstadoCivil"), QStringLiteral("Estado civil"), estadosCivis());
         list(p, QStringLiteral("GrupoSangue"), QStringLiteral("Grupo sanguíneo"), gruposSangue());
         date(p, QStringLiteral("DtNascimento"), QStringLiteral("Dt nascimento"));
-        edit(p, QStringLiteral("Observacao"), QStringLiteral("Observação"), 60);
+        edit(p, QStringLiteral("Observacao"), QStringLiteral("Observação"));
         auto *acc = new QLabel(QStringLiteral("Em caso de acidente avisar para..."), p.widget);
         p.grid->addWidget(acc, ++p.row, 0, 1, 6);
         ++p.row;
         p.col = 0;
-        edit(p, QStringLiteral("ContatoAci"), QStringLiteral("Contato"), 50);
-        edit(p, QStringLiteral("TelefoneAci"), QStringLiteral("Telefone"), 25);
-        edit(p, QStringLiteral("CelularAci"), QStringLiteral("Celular"), 20);
-        edit(p, QStringLiteral("Hora_Entrada"), QStringLiteral("Hora entrada"), 5);
-        edit(p, QStringLiteral("Hora_Saida"), QStringLiteral("Hora saída"), 5);
-        edit(p, QStringLiteral("Chapeira"), QStringLiteral("Chapeira (registro do ponto)"), 10);
-        decimalKeys(edit(p, QStringLiteral("Salario"), QStringLiteral("Salário"), 14));
+        edit(p, QStringLiteral("ContatoAci"), QStringLiteral("Contato"));
+        edit(p, QStringLiteral("TelefoneAci"), QStringLiteral("Telefone"));
+        edit(p, QStringLiteral("CelularAci"), QStringLiteral("Celular"));
+        edit(p, QStringLiteral("Hora_Entrada"), QStringLiteral("Hora entrada"));
+        edit(p, QStringLiteral("Hora_Saida"), QStringLiteral("Hora saída"));
+        edit(p, QStringLiteral("Chapeira"), QStringLiteral("Chapeira (registro do ponto)"));
+        decimalKeys(edit(p, QStringLiteral("Salario"), QStringLiteral("Salário")));
     }
     // "Histórico funcional".
     {
@@ -687,7 +686,7 @@ void EmployeeRegistryWindow::buildNumberPanel()
     m_controls.insert(before->objectName(), before);
     auto *after = new QLineEdit(m_numberPanel);
     after->setObjectName(QStringLiteral("NovaMatricula"));
-    after->setMaxLength(8);
+    fields::limitToColumn(after, *m_emp, QStringLiteral("Matricula"));
     m_controls.insert(after->objectName(), after);
     g->addWidget(new QLabel(QStringLiteral("Matrícula antes"), m_numberPanel), 0, 0);
     g->addWidget(before, 0, 1);
@@ -777,6 +776,9 @@ bool EmployeeRegistryWindow::writeFieldsToDataset()
         return false;
     if (m_emp->state() == dm::State::Browse && m_emp->isEmpty())
         return false;
+    // Everything is read first: one field that cannot be stored refuses the whole
+    // record, with nothing written and what was typed left in the fields.
+    QVector<QPair<QString, QVariant>> changes;
     for (const Bound &b : std::as_const(m_bound)) {
         const int idx = m_emp->fieldIndex(b.column);
         if (idx < 0 || !b.lockable)
@@ -784,35 +786,41 @@ bool EmployeeRegistryWindow::writeFieldsToDataset()
         const dm::FieldDef &f = m_emp->fields().at(idx);
         if (f.kind != dm::FieldKind::Stored || b.column == QLatin1String("Matricula"))
             continue;
-        const QString text = widgetText(b.widget);
-        const QVariant cur = m_emp->value(idx);
-        QVariant v = text;
-        bool same = false;
-        switch (f.type) {
-        case dm::FieldType::Integer:
-            v = text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().toInt());
-            same = (cur.isNull() && v.isNull()) || (!cur.isNull() && !v.isNull() && cur.toInt() == v.toInt());
-            break;
-        case dm::FieldType::Float:
-        case dm::FieldType::Money:
-            v = text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed().toDouble());
-            same = (cur.isNull() && v.isNull())
-                || (!cur.isNull() && !v.isNull() && qFuzzyCompare(1 + cur.toDouble(), 1 + v.toDouble()));
-            break;
-        case dm::FieldType::Date: {
-            const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-            v = d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-            same = cur.toDate() == d || (!cur.toDate().isValid() && !d.isValid());
-            break;
-        }
-        default:
-            same = cur.toString() == text;
-        }
-        if (same)
+        // The company box is the clerk's only with several companies; hidden or empty
+        // it never writes over the company the record has.
+        if (b.column == QLatin1String("Empresa") && (m_companyBox->isHidden() || widgetText(b.widget).isEmpty()))
             continue;
+        QVariant v;
+        QString refusal;
+        if (!fields::readValue(*m_emp, f, b.widget, &v, &refusal)) {
+            m_refusal = refusal;
+            m_refusedWidget = b.widget;
+            return false;
+        }
+        if (!fields::sameValue(f, m_emp->value(idx), v))
+            changes.append({b.column, v});
+    }
+    for (const auto &[column, v] : std::as_const(changes)) {
         if (m_emp->state() == dm::State::Browse && !m_emp->edit())
             return false;
-        m_emp->setValue(b.column, v);
+        m_emp->setValue(column, v);
+    }
+    return true;
+}
+
+bool EmployeeRegistryWindow::showRefusal()
+{
+    if (m_refusal.isEmpty())
+        return false;
+    const QString text = m_refusal;
+    m_refusal.clear();
+    error(text);
+    if (QWidget *w = m_refusedWidget.data()) {
+        // The field's page comes up with the field, so the clerk sees what to mend.
+        for (int i = 0; i < m_pages->count(); ++i)
+            if (m_pages->widget(i)->isAncestorOf(w))
+                m_pages->setCurrentIndex(i);
+        w->setFocus();
     }
     return true;
 }
@@ -821,12 +829,27 @@ bool EmployeeRegistryWindow::postPending(bool showError)
 {
     if (m_emp->state() == dm::State::Inactive)
         return false;
-    writeFieldsToDataset();
+    if (!writeFieldsToDataset()) {
+        // A field that cannot be stored: said at once, the record stays as typed.
+        showRefusal();
+        return false;
+    }
     if (m_emp->state() == dm::State::Browse)
         return true;
     if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty()) {
         m_emp->cancel(); // a new row never given a number
         return false;
+    }
+    // An employee belongs to a company: the first one when the record has none (one
+    // registered since the window opened counts); with none registered yet the
+    // record waits, as typed, until there is one.
+    if (m_emp->value(QStringLiteral("Empresa")).toString().trimmed().isEmpty()) {
+        const QString company = m_reg.firstCompany();
+        if (company.isEmpty()) {
+            error(employees::kCadastreEmpresa);
+            return false;
+        }
+        m_emp->setValue(QStringLiteral("Empresa"), company);
     }
     const dm::PostResult r = m_emp->post();
     if (r == dm::PostResult::Failed && showError && !dm::DataModule3::current())
@@ -1048,7 +1071,9 @@ void EmployeeRegistryWindow::setSituation(int which)
 
 void EmployeeRegistryWindow::grava()
 {
-    postPending(true);
+    // Refused: the record stays open with what was typed.
+    if (!postPending(true) && m_emp->state() != dm::State::Browse)
+        return;
     loadEmployee();
     verItens();
     lockWindow();
@@ -1327,7 +1352,7 @@ void EmployeeRegistryWindow::buildDocumentsPage()
     folderRow->addWidget(new QLabel(QStringLiteral("Local padrão para documentos do empregado (caso não exista será criada)"), page));
     m_folder = new QLineEdit(page);
     m_folder->setObjectName(QStringLiteral("PastaDocumentos"));
-    m_folder->setMaxLength(140);
+    fields::limitToColumn(m_folder, *m_emp, QStringLiteral("PastaDocumentos"));
     m_controls.insert(m_folder->objectName(), m_folder);
     m_folder->installEventFilter(this);
     folderRow->addWidget(m_folder, 1);
@@ -1365,11 +1390,11 @@ void EmployeeRegistryWindow::buildDocumentsPage()
     auto *g = new QGridLayout;
     m_docDesc = new QLineEdit(page);
     m_docDesc->setObjectName(QStringLiteral("DocDescricao"));
-    m_docDesc->setMaxLength(80);
+    fieldrules::limitToColumn(m_docDesc, m_db, QStringLiteral("bancoimagens"), QStringLiteral("Descricao"));
     m_controls.insert(m_docDesc->objectName(), m_docDesc);
     m_docPath = new QLineEdit(page);
     m_docPath->setObjectName(QStringLiteral("DocCaminho"));
-    m_docPath->setMaxLength(140);
+    fieldrules::limitToColumn(m_docPath, m_db, QStringLiteral("bancoimagens"), QStringLiteral("Caminho"));
     m_controls.insert(m_docPath->objectName(), m_docPath);
     g->addWidget(new QLabel(QStringLiteral("Descrição do documento"), page), 0, 0);
     g->addWidget(m_docDesc, 0, 1);
@@ -1420,7 +1445,7 @@ void EmployeeRegistryWindow::buildDocumentsPage()
     auto *fh = new QHBoxLayout;
     m_folderDesc = new QLineEdit(m_folderPanel);
     m_folderDesc->setObjectName(QStringLiteral("PastaDescricao"));
-    m_folderDesc->setMaxLength(80);
+    fieldrules::limitToColumn(m_folderDesc, m_db, QStringLiteral("bancoimagens"), QStringLiteral("Descricao"));
     m_folderDesc->setEnabled(false);
     m_folderDesc->installEventFilter(this);
     m_controls.insert(m_folderDesc->objectName(), m_folderDesc);

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -125,6 +126,9 @@ private:
 
     void loadEmployee();
     bool writeFieldsToDataset();
+    // Shows the refusal writeFieldsToDataset left and puts the focus on its field;
+    // false when there was none.
+    bool showRefusal();
     bool postPending(bool showError);
     void applyLock();
     void lockWindow();
@@ -155,6 +159,8 @@ private:
     QLabel *m_photo = nullptr;
     QLineEdit *m_signature = nullptr;
     QGroupBox *m_companyBox = nullptr;
+    QString m_refusal;              // why the last read of the fields refused them
+    QPointer<QWidget> m_refusedWidget;
     QFrame *m_numberPanel = nullptr;
     QPushButton *m_lockButton = nullptr, *m_orderButton = nullptr;
     QButtonGroup *m_situation = nullptr;

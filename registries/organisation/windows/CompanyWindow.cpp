@@ -1,10 +1,12 @@
 #include "registries/organisation/windows/CompanyWindow.h"
 
+#include "data/module/ColumnLimits.h"
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/Cnpj.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/connection/Connection.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/mainwindow/MainWindow.h"
 
 #include <QApplication>
@@ -72,7 +74,8 @@ CompanyWindow::CompanyWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         const QString col = QString::fromLatin1(f.column);
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("ed") + col);
-        e->setMaxLength(f.width);
+        if (!fieldrules::limitToColumn(e, db, QStringLiteral("empresa"), col))
+            e->setMaxLength(f.width);
         auto *l = new QLabel(QString::fromUtf8(f.caption), this);
         l->setBuddy(e);
         m_edits.insert(col, e);
@@ -82,6 +85,7 @@ CompanyWindow::CompanyWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
             m_pais = new QComboBox(this);
             m_pais->setObjectName(QStringLiteral("edPais"));
             m_pais->setEditable(true);
+            fieldrules::limitToColumn(m_pais->lineEdit(), db, QStringLiteral("empresa"), QStringLiteral("Pais"));
             m_pais->addItems({QStringLiteral("Brasil"), QStringLiteral("Portugal")});
             auto *pl = new QLabel(QStringLiteral("País"), this);
             m_captions.insert(QStringLiteral("Pais"), pl);
@@ -97,6 +101,7 @@ CompanyWindow::CompanyWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         auto *e = new QLineEdit(this);
         e->setObjectName(QStringLiteral("ed") + col);
         e->setReadOnly(true);
+        fieldrules::limitToColumn(e, db, QStringLiteral("empresa"), col);
         auto *choose = new QToolButton(this);
         choose->setObjectName(back ? QStringLiteral("btnFundoVerso") : QStringLiteral("btnFundoFrente"));
         choose->setText(QStringLiteral("..."));
@@ -351,7 +356,15 @@ void CompanyWindow::escolheFundo(bool back)
         warn(org::tooBigMessage(org::kLimiteFundo));
         return;
     }
-    m_edits.value(back ? QStringLiteral("crimagemv") : QStringLiteral("crimagem"))->setText(QFileInfo(path).absoluteFilePath());
+    // A path the column cannot hold is refused, never cut.
+    const QString col = back ? QStringLiteral("crimagemv") : QStringLiteral("crimagem");
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (const QString why = dm::textRefusal(m_db, QStringLiteral("empresa"), col, full, QStringLiteral("Imagem de fundo"));
+        !why.isEmpty()) {
+        warn(why);
+        return;
+    }
+    m_edits.value(col)->setText(full);
 }
 
 void CompanyWindow::limpaFundo(bool back)

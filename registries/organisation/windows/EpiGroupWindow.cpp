@@ -4,6 +4,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -58,11 +59,11 @@ EpiGroupWindow::EpiGroupWindow(QSqlDatabase db, QWidget *parent) : QDialog(paren
     auto *form = new QFormLayout;
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("DBEdit2"));
-    m_code->setMaxLength(8);
+    fieldrules::limitToColumn(m_code, db, QStringLiteral("grupoepi"), QStringLiteral("codigo"));
     upperCase(m_code);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("DBEdit1"));
-    m_name->setMaxLength(50);
+    fieldrules::limitToColumn(m_name, db, QStringLiteral("grupoepi"), QStringLiteral("grupo"));
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("DBComboBox1"));
     m_kind->addItem(QString());
@@ -112,7 +113,7 @@ EpiGroupWindow::EpiGroupWindow(QSqlDatabase db, QWidget *parent) : QDialog(paren
     mform->addRow(QStringLiteral("EPI"), codeRow);
     m_size = new QLineEdit(m_memberPanel);
     m_size->setObjectName(QStringLiteral("DBEdit3"));
-    m_size->setMaxLength(3);
+    fieldrules::limitToColumn(m_size, m_db, QStringLiteral("codgrupoepi"), QStringLiteral("variacao"));
     upperCase(m_size);
     mform->addRow(QStringLiteral("Variação"), m_size);
     mp->addLayout(mform);

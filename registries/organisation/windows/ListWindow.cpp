@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "registries/organisation/MailLink.h"
 #include "registries/organisation/windows/WindowParts.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -47,7 +48,8 @@ ListWindow::ListWindow(QSqlDatabase db, const org::ListDescription &d, QWidget *
         } else {
             auto *e = new QLineEdit(this);
             e->setObjectName(QStringLiteral("ed") + c.name);
-            if (c.width > 0)
+            // The width is the column's, as the schema gives it.
+            if (!fieldrules::limitToColumn(e, db, d.table, c.name) && c.width > 0)
                 e->setMaxLength(c.width);
             if (c.upper)
                 connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {

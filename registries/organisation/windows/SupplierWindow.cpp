@@ -6,6 +6,7 @@
 #include "registries/organisation/Cnpj.h"
 #include "registries/organisation/MailLink.h"
 #include "registries/organisation/windows/WindowParts.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -66,7 +67,8 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
             auto *l = new QLabel(caption, box);
             auto *e = new QLineEdit(box);
             e->setObjectName(QStringLiteral("ed") + col);
-            e->setMaxLength(fields[i].width);
+            if (!fieldrules::limitToColumn(e, m_db, QStringLiteral("fornecedores"), col))
+                e->setMaxLength(fields[i].width);
             l->setBuddy(e);
             m_labels.insert(col, l);
             m_edits.insert(col, e);

@@ -1,0 +1,67 @@
+#include "tests/support/PdfText.h"
+
+#include <QProcess>
+#include <QXmlStreamReader>
+
+namespace tav::test {
+
+QVector<PdfWord> pdfWords(const QString &pdf, QString *error)
+{
+    QVector<PdfWord> words;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("pdftotext failed on %1: %2").arg(pdf, QString::fromLocal8Bit(p.readAllStandardError()));
+        return words;
+    }
+    QXmlStreamReader r(p.readAllStandardOutput());
+    int page = 0, line = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == u"page") {
+            ++page;
+        } else if (r.name() == u"line") {
+            ++line;
+        } else if (r.name() == u"word") {
+            const auto a = r.attributes();
+            const double x0 = a.value(QStringLiteral("xMin")).toDouble(), y0 = a.value(QStringLiteral("yMin")).toDouble();
+            const double x1 = a.value(QStringLiteral("xMax")).toDouble(), y1 = a.value(QStringLiteral("yMax")).toDouble();
+            words.push_back({page, r.readElementText(), QRectF(QPointF(x0, y0), QPointF(x1, y1)), line});
+        }
+    }
+    if (r.hasError() && error)
+        *error = r.errorString();
+    return words;
+}
+
+QStringList pdfOverlaps(const QString &pdf, double tolerance)
+{
+    QString error;
+    const QVector<PdfWord> words = pdfWords(pdf, &error);
+    if (!error.isEmpty())
+        return {error};
+    auto box = [](const PdfWord &w) {
+        return QStringLiteral("'%1' [%2,%3 %4x%5]")
+            .arg(w.text)
+            .arg(w.box.x(), 0, 'f', 1)
+            .arg(w.box.y(), 0, 'f', 1)
+            .arg(w.box.width(), 0, 'f', 1)
+            .arg(w.box.height(), 0, 'f', 1);
+    };
+    QStringList found;
+    for (int i = 0; i < words.size(); ++i) {
+        for (int j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+            if (words[i].line == words[j].line)
+                continue;
+            const QRectF both = words[i].box.intersected(words[j].box);
+            if (both.width() > tolerance && both.height() > tolerance)
+                found << QStringLiteral("page %1: %2 over %3").arg(words[i].page).arg(box(words[i]), box(words[j]));
+        }
+    }
+    return found;
+}
+
+} // namespace tav::test

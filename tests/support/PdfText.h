@@ -1,0 +1,25 @@
+#pragma once
+// What a printed PDF shows, read back with poppler's pdftotext: every word with its
+// box, and the pairs of words that are printed over each other.
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace tav::test {
+
+struct PdfWord {
+    int page = 0; // from 1
+    QString text;
+    QRectF box;   // points, from the page's top left
+    int line = 0; // pdftotext's line, over the whole file
+};
+
+// The words of a PDF (pdftotext -bbox-layout); empty with *error when it cannot be read.
+QVector<PdfWord> pdfWords(const QString &pdf, QString *error = nullptr);
+
+// "page 2: 'Fim' [x,y w×h] over 'Qtos' [...]" for every two words of different lines
+// whose boxes share more than tolerance points each way.
+QStringList pdfOverlaps(const QString &pdf, double tolerance = 0.3);
+
+} // namespace tav::test
