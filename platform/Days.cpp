@@ -23,4 +23,6 @@ int DiasEntre(const QDate &a, const QDate &b)
     return int(std::abs(a.daysTo(b)));
 }
 
+bool isEmptyDate(const QDate &d) { return !d.isValid() || d == QDate(1899, 12, 30); }
+
 } // namespace tav

@@ -10,4 +10,8 @@ namespace tav {
 int DiasEntre(const QDateTime &a, const QDateTime &b);
 int DiasEntre(const QDate &a, const QDate &b);
 
+// A date a clerk sees as empty: none at all, or 30/12/1899, which the program and the
+// databases it inherits store for "no date". Shown blank in grids and documents.
+bool isEmptyDate(const QDate &d);
+
 } // namespace tav

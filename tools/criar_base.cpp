@@ -39,7 +39,11 @@ int main(int argc, char **argv)
     tav::creator::Options o;
     o.scriptsDir = cl.isSet("scripts") ? cl.value("scripts") : tav::paths::installDir();
     const tav::creator::Result r = tav::creator::createDatabaseAndTables(s, o);
-    std::printf("%s\n", qPrintable(r.message()));
+    // Run at every start: the creation message only when the database is new.
+    if (r.status == tav::creator::Result::Created && !r.databaseCreated)
+        std::printf("%s\n", qPrintable(QStringLiteral("Base de dados \"%1\" já existe; tabelas conferidas.").arg(s.database)));
+    else
+        std::printf("%s\n", qPrintable(r.message()));
     if (r.status != tav::creator::Result::Created)
         return 1;
     if (cl.isSet("ini")) {

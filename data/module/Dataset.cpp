@@ -1,7 +1,9 @@
+#include "platform/Days.h"
 #include "data/module/Dataset.h"
 
 #include "data/Db.h"
 
+#include <QLocale>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -1071,13 +1073,13 @@ QString DatasetModel::format(const FieldDef &f, const QVariant &v)
         return {};
     switch (f.type) {
     case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return isEmptyDate(v.toDate()) ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm"));
     case FieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return isEmptyDate(v.toDateTime().date()) ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     case FieldType::Money:
-        return QString::number(v.toDouble(), 'f', 2);
+        return QLocale::c().toString(v.toDouble(), 'f', 2); // "1,850.00", as every window writes money
     case FieldType::Float:
         if (f.displayFormat == QLatin1String("0.00"))
             return QString::number(v.toDouble(), 'f', 2);

@@ -1,3 +1,4 @@
+#include "platform/Days.h"
 #include "data/view/GridLook.h"
 
 #include <QAbstractItemModel>
@@ -32,10 +33,11 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            return !isEmptyDate(value.toDate()) ? value.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
         if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().isValid() ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
-                                                : QString();
+            return !isEmptyDate(value.toDateTime().date())
+                ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+                : QString();
         return QStyledItemDelegate::displayText(value, locale);
     }
 };

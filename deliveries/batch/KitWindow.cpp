@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeEdit>
@@ -246,6 +247,8 @@ KitWindow::KitWindow(QSqlDatabase db, QWidget *parent)
     connect(m_localPadrao, &QCheckBox::toggled, this, [this](bool on) { m_local->setEnabled(!on); });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { painelPatrimonio(i.row()); });
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *it) {
+        if (m_filling)
+            return;
         if (it->column() == Patrimonio && it->row() < m_lista.size())
             m_lista[it->row()].patrimonio = it->text().trimmed();
     });
@@ -352,7 +355,9 @@ void KitWindow::carregaKit()
 
 void KitWindow::fillGrid()
 {
-    QSignalBlocker block(m_model);
+    // The view must hear of every row, so signals flow; only our own edit handler
+    // sits this out.
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_model->removeRows(0, m_model->rowCount());
     for (const KitListRow &row : m_lista) {
         QList<QStandardItem *> items{new QStandardItem(row.codigo), new QStandardItem(row.nome),

@@ -65,6 +65,7 @@ private:
     QToolButton *m_contratoBt = nullptr, *m_localBt = nullptr, *m_f2 = nullptr;
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
+    bool m_filling = false;
 };
 
 } // namespace tav::deliveries

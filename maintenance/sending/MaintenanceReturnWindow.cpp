@@ -442,7 +442,8 @@ void MaintenanceReturnWindow::executarAcao()
     else if (!o.message.isEmpty())
         info(o.message);
     m_rec.cleanUp();
-    if (o.ok() || o.kind == Outcome::Information)
+    // An information here is a refusal ("maior do que existe"): nothing was done.
+    if (o.ok())
         info(texts::ProcessoConcluido);
     refreshUnitDatasets();
     reload();

@@ -1,4 +1,5 @@
 #include "platform/report/Format.h"
+#include "platform/Days.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -49,6 +50,8 @@ QString formatValue(const QVariant &v, Format f)
         QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         if (!d.isValid() && v.typeId() == QMetaType::QString)
             d = QDate::fromString(v.toString(), Qt::ISODate);
+        if (d.isValid() && isEmptyDate(d))
+            return QString();
         return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
     }
     case Format::Time: {
@@ -56,7 +59,7 @@ QString formatValue(const QVariant &v, Format f)
         return t.isValid() ? t.toString(QStringLiteral("hh:mm")) : v.toString();
     }
     case Format::DateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        return isEmptyDate(v.toDateTime().date()) ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     }
     return v.toString();
 }

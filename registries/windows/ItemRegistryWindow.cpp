@@ -266,7 +266,8 @@ void ItemRegistryWindow::buildItemPage()
     grid->addWidget(tButton, row, col++);
     m_barcode = new CodeBarcodeView(page);
     m_barcode->setObjectName(QStringLiteral("CodigoBarras"));
-    grid->addWidget(m_barcode, row, col, 2, 2);
+    // Beside the code and right of "Nome" (which spans three columns of the next row).
+    grid->addWidget(m_barcode, row, col + 1, 2, 2);
     ++row;
     col = 0;
     edit(QStringLiteral("Nome"), QStringLiteral("Nome"), true, 3);

@@ -5,6 +5,7 @@
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/OpenQueries.h"
 #include "shell/mainwindow/AlertBar.h"
+#include "shell/mainwindow/Embedding.h"
 #include "shell/mainwindow/Icons.h"
 #include "shell/session/Session.h"
 #include "shell/skins/ProgramStyle.h"
@@ -31,6 +32,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -300,7 +302,13 @@ void MainWindow::buildCentre()
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 2);
     g->setColumnStretch(2, 1);
-    v->addWidget(m_panel8, 1);
+    // The panel scrolls when an embedded window needs more room than is visible.
+    auto *panelScroll = new QScrollArea;
+    panelScroll->setObjectName(u"Panel8Scroll"_s);
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setWidget(m_panel8);
+    v->addWidget(panelScroll, 1);
 
     m_alertBar = new AlertBar;
     m_alertBar->setVisible(false);
@@ -325,12 +333,11 @@ void MainWindow::buildStatusBar()
 bool MainWindow::eventFilter(QObject *o, QEvent *e)
 {
     // Embedded windows fill the panel.
-    if (o == m_panel8 && e->type() == QEvent::Resize) {
-        const QRect r = m_panel8->rect();
-        for (QObject *child : m_panel8->children())
-            if (auto *w = qobject_cast<QWidget *>(child); w && w->property("tavEmbedded").toBool())
-                w->setGeometry(r);
-    }
+    if (o == m_panel8 && e->type() == QEvent::Resize)
+        embedding::fillPanel(m_panel8);
+    // A closed embedded window no longer holds the panel open.
+    if (o == m_panel8 && e->type() == QEvent::ChildRemoved)
+        QTimer::singleShot(0, m_panel8, [p = m_panel8] { embedding::fitPanel(p); });
     return QMainWindow::eventFilter(o, e);
 }
 
@@ -535,10 +542,9 @@ QWidget *MainWindow::openWindow(const QString &name)
         return w;
     }
     if (m_session.telaEmbutida()) {
-        w->setParent(m_panel8, Qt::Widget | Qt::FramelessWindowHint);
-        w->setProperty("tavEmbedded", true);
-        w->setGeometry(m_panel8->rect());
+        embedding::embed(m_panel8, w);
         w->show();
+        embedding::fitPanel(m_panel8);
         w->raise();
         w->setFocus();
     } else {

@@ -79,6 +79,7 @@ std::vector<LayoutSpec> issueLayouts()
         LayoutSpec l;
         l.name = l.headerName = QStringLiteral("TermoFerramenta");
         l.kind = Kind::Tools;
+        l.admissionCaption = QStringLiteral("DT Admis.:");
         l.itemsHeading = rel;
         l.portugueseCaptions = true;
         l.logoFromCompany = true;
@@ -125,6 +126,7 @@ std::vector<LayoutSpec> issueLayouts()
         LayoutSpec l;
         l.name = l.headerName = QStringLiteral("TermoFerramentaA");
         l.kind = Kind::Tools;
+        l.admissionCaption = QStringLiteral("DT Admis.:");
         l.form = Form::Signature;
         l.itemsHeading = rel;
         l.portugueseCaptions = true;
@@ -188,6 +190,7 @@ std::vector<LayoutSpec> issueLayouts()
         l.name = QStringLiteral("SinteticoFerr");
         l.headerName = QStringLiteral("TermoFerramenta");
         l.kind = Kind::Tools;
+        l.admissionCaption = QStringLiteral("DT Admis.:");
         l.form = Form::Synthetic;
         l.itemsHeading = rel;
         l.logoFromCompany = true;

@@ -4,6 +4,7 @@
 #include "shell/about/AboutBox.h"
 #include "terms/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
+#include "shell/mainwindow/Embedding.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -52,9 +53,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QSqlDatabase>
 #include <QStyle>
@@ -273,6 +286,55 @@ QStringList readabilityFaults(QWidget *window)
             }
         }
     }
+    // An area squeezed below what it shows: a group box smaller than its contents'
+    // minimum size, a memo with room for less than two lines, a grid with no room
+    // for one row under its header.
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->objectName().startsWith(u"qt_"_s))
+            continue;
+        if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            const QSize need = g->minimumSizeHint();
+            if (g->width() < need.width() || g->height() < need.height())
+                faults << u"%1: group box \"%2\" is %3x%4 px, its contents need %5x%6 px"_s.arg(
+                    widgetName(g), g->title()).arg(g->width()).arg(g->height()).arg(need.width()).arg(need.height());
+        } else if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)) {
+            auto *a = static_cast<QAbstractScrollArea *>(w);
+            const int need = 2 * QFontMetrics(w->font()).lineSpacing();
+            if (a->viewport()->height() < need)
+                faults << u"%1: memo is %2 px high inside, two lines need %3 px"_s.arg(widgetName(w))
+                              .arg(a->viewport()->height()).arg(need);
+        } else if (auto *v = qobject_cast<QTableView *>(w)) {
+            const int need = v->verticalHeader()->defaultSectionSize();
+            if (v->viewport()->height() < need || v->viewport()->width() < need)
+                faults << u"%1: grid shows %2x%3 px under its header, one row needs %4 px"_s.arg(widgetName(v))
+                              .arg(v->viewport()->width()).arg(v->viewport()->height()).arg(need);
+        }
+    }
+    // Two visible siblings drawn over each other. The parts Qt composes a widget
+    // of (a scroll area's bars, a spin box's edit) are the widget's own business.
+    QList<QWidget *> parents = window->findChildren<QWidget *>();
+    parents << window;
+    for (QWidget *parent : parents) {
+        if (!parent->isVisibleTo(window) && parent != window)
+            continue;
+        if (qobject_cast<QAbstractScrollArea *>(parent) || qobject_cast<QAbstractSpinBox *>(parent)
+            || qobject_cast<QComboBox *>(parent) || qobject_cast<QTabBar *>(parent))
+            continue;
+        QList<QWidget *> kids;
+        for (QObject *o : parent->children()) {
+            auto *k = qobject_cast<QWidget *>(o);
+            if (k && !k->isWindow() && k->isVisibleTo(window) && !k->objectName().startsWith(u"qt_"_s)
+                && !k->geometry().isEmpty())
+                kids << k;
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j) {
+                const QRect both = kids[i]->geometry().intersected(kids[j]->geometry());
+                if (both.width() > 1 && both.height() > 1)
+                    faults << u"%1 overlaps %2 (%3x%4 px)"_s.arg(widgetName(kids[i]), widgetName(kids[j]))
+                                  .arg(both.width()).arg(both.height());
+            }
+    }
     return faults;
 }
 
@@ -298,7 +360,8 @@ private slots:
     void everyLibraryRegistersFromMain()
     {
         QVERIFY2(!sourceDir().isEmpty(), "TAVELMOR_SOURCE_DIR");
-        const QString main = readText(sourceDir() + u"/apps/dezaduroruv/main.cpp"_s);
+        // The program's window set lives beside main.cpp, shared with the clerk's road test.
+        const QString main = readText(sourceDir() + u"/apps/dezaduroruv/ProgramWindows.cpp"_s);
         QVERIFY(!main.isEmpty());
         static const QRegularExpression decl(u"^\\s*void\\s+register\\w*Windows?\\s*\\(\\s*WindowRegistry\\s*&"_s,
                                              QRegularExpression::MultilineOption);
@@ -384,6 +447,52 @@ private slots:
         QVERIFY2(!readabilityFaults(&w).join(u'\n').contains(u"SMDBGrid1"_s), qPrintable(readabilityFaults(&w).join(u'\n')));
     }
 
+    // A squeezed group box, memo and grid, and a frame drawn over a caption, are
+    // reported; the same widgets laid out at their own sizes are not.
+    void readabilityCheckNamesWhatIsSqueezedOrCovered()
+    {
+        QWidget w;
+        w.setObjectName(u"TForm998"_s);
+        w.resize(600, 400);
+        auto *box = new QGroupBox(u"CA utilizado como padrão para entregas"_s, &w);
+        box->setObjectName(u"sGroupBox1"_s);
+        auto *bl = new QHBoxLayout(box);
+        bl->addWidget(new QLabel(u"Número do CA"_s, box));
+        bl->addWidget(new QLineEdit(box));
+        box->setGeometry(0, 0, 400, 14);
+        auto *memo = new QPlainTextEdit(&w);
+        memo->setObjectName(u"DBMemo1"_s);
+        memo->setGeometry(0, 20, 300, 16);
+        QStandardItemModel model(3, 1);
+        auto *grid = new QTableView(&w);
+        grid->setObjectName(u"SMDBGrid2"_s);
+        grid->setModel(&model);
+        grid->setGeometry(0, 40, 300, grid->horizontalHeader()->sizeHint().height() + 6);
+        auto *caption = new QLabel(u"Foto"_s, &w);
+        caption->setObjectName(u"Label9"_s);
+        caption->setGeometry(400, 100, 60, 20);
+        auto *photo = new QFrame(&w);
+        photo->setObjectName(u"Image1"_s);
+        photo->setGeometry(400, 110, 140, 140);
+        w.show();
+        QCoreApplication::processEvents();
+        QString faults = readabilityFaults(&w).join(u'\n');
+        QVERIFY2(faults.contains(u"QGroupBox sGroupBox1: group box \"CA utilizado"_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"QPlainTextEdit DBMemo1: memo"_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"QTableView SMDBGrid2: grid"_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"QLabel Label9 overlaps QFrame Image1"_s), qPrintable(faults));
+        // What the group box holds is no sibling of the window's widgets.
+        QVERIFY2(!faults.contains(u"overlaps QLineEdit"_s), qPrintable(faults));
+
+        auto *lay = new QVBoxLayout(&w);
+        for (QWidget *x : std::initializer_list<QWidget *>{box, memo, grid, caption, photo})
+            lay->addWidget(x);
+        w.resize(w.sizeHint().expandedTo(QSize(600, 500)));
+        QCoreApplication::processEvents();
+        faults = readabilityFaults(&w).join(u'\n');
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    }
+
     // Every window the program opens, at its default size on a small seeded
     // database, under every shipped skin and none: nothing a clerk reads is cut.
     // Windows registered later are opened too, through the same registrations.
@@ -457,7 +566,36 @@ private slots:
                 w->hide();
             }
         }
+        // Embedded as the main window embeds them (TelaEmbutida), in the work panel of a
+        // 1024x768 screen below the menu and tool bar: nothing is squeezed either.
+        qApp->setStyleSheet(sheets.first());
+        QScrollArea host;
+        host.setWidgetResizable(true);
+        auto *panel = new QWidget;
+        panel->setObjectName(u"Panel8"_s);
+        host.setWidget(panel);
+        host.resize(1024, 560);
+        host.show();
+        for (const QString &name : registry.names()) {
+            if (registry.mode(name) == WindowMode::Modal)
+                continue;
+            std::unique_ptr<QWidget> w(registry.create(name, nullptr));
+            QVERIFY2(w, qPrintable(name));
+            embedding::embed(panel, w.get());
+            w->show();
+            embedding::fitPanel(panel);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+                w->grab().save(u"%1/%2-embedded.png"_s.arg(dir, name));
+            for (const QString &f : readabilityFaults(w.get()))
+                faults << u"%1 (\"%2\", embedded) %3"_s.arg(name, w->windowTitle(), f);
+            w.reset();
+            embedding::fitPanel(panel);
+        }
         qApp->setStyleSheet(QString());
+        for (const QString &f : faults) // the failure message alone is cut short
+            qInfo().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(few.tools[1].qtSolicitou, 15.0);
         QCOMPARE(few.tools[1].qtEntregue, 6.5); // every invoice and supplier
         QCOMPARE(few.totalFerramentas, qint64(100000 + 8332)); // 3333 x 2.5 = 8332.5, to even
-        QCOMPARE(formatMoney(few.totalNota()), QString("10,83"));
+        QCOMPARE(formatMoney(few.totalNota()), QString("10.83"));
         for (int i = 0; i < 40; ++i) {
             PurchaseLine l = line(*itemkind::all()[i % 3], 1);
             l.pedido = QStringLiteral("P%1").arg(i);

@@ -210,7 +210,7 @@ private slots:
         w.show();
         QVERIFY(w.current().has_value());
         QCOMPARE(w.current()->notaFiscal, QString("00100"));
-        QCOMPARE(w.totalLabel()->text(), QString("R$ 5,33")); // 3334 x 2.5 = 8335 + 45000
+        QCOMPARE(w.totalLabel()->text(), QString("R$ 5.33")); // 3334 x 2.5 = 8335 + 45000
         QCOMPARE(w.lines().totalNota(), qint64(53335));
         // The printout's total is the window's.
         InvoiceUnits u;

@@ -119,6 +119,13 @@ private slots:
         QTest::newRow("date") << QVariant(QDate(2023, 3, 10)) << int(Format::Date) << "10/03/2023";
         QTest::newRow("time") << QVariant(QTime(9, 5, 33)) << int(Format::Time) << "09:05";
         QTest::newRow("null") << QVariant() << int(Format::Money) << "";
+        // The stored "no date" prints blank; the day after is a date.
+        QTest::newRow("empty date") << QVariant(QDate(1899, 12, 30)) << int(Format::Date) << "";
+        QTest::newRow("empty date as text") << QVariant(QStringLiteral("1899-12-30")) << int(Format::Date) << "";
+        QTest::newRow("empty date and time") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) << int(Format::DateTime) << "";
+        QTest::newRow("day after") << QVariant(QDate(1899, 12, 31)) << int(Format::Date) << "31/12/1899";
+        QTest::newRow("money small whole") << QVariant(1850) << int(Format::Money) << "1,850.00";
+        QTest::newRow("money zero") << QVariant(0.0) << int(Format::Money) << "0.00";
         QTest::newRow("integer rounds") << QVariant(2.6) << int(Format::Integer) << "3";
     }
     void formats()

@@ -63,6 +63,35 @@ private slots:
         QCOMPARE(w.fornecedorField()->text(), QStringLiteral("999"));
     }
 
+    // A header changed after its number was stored shows the change in the header grid.
+    void headerGridShowsWhatWasSaved()
+    {
+        run("UPDATE numeros SET SeqRequisita = 'N'");
+        test::ScriptedPrompt prompt;
+        RequestsWindow w(tdb->db());
+        w.show();
+        w.novaSolicitacao();
+        w.numeroField()->setText("50");
+        w.numeroDeixado();
+        QVERIFY(!w.inserting());
+        w.fornecedorField()->setText("123");
+        w.fornecedorDeixado();
+        QVERIFY(w.salva());
+        QCOMPARE(tdb->count("regrequisita", "Numero = 50 AND Fornecedor = '00123'"), 1);
+        QTableWidget *g = w.headersGrid();
+        int row = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0) && g->item(r, 0)->text() == QLatin1String("50"))
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(g->item(row, 3)->text(), QStringLiteral("00123"));
+        QCOMPARE(g->item(row, 4)->text(), QStringLiteral("Forn 123"));
+        // Closed with the focus in the number: its exit handler does not run on a
+        // half-destroyed window.
+        QApplication::setActiveWindow(&w);
+        w.numeroField()->setFocus();
+    }
+
     void editorLookUpAndCleanUp()
     {
         run("DELETE FROM requisita");

@@ -112,6 +112,31 @@ private slots:
         QCOMPARE(d.grid()->item(0, 9)->text(), QStringLiteral("50.00"));
         QCOMPARE(d.destino()->itemText(1), QStringLiteral("Obra Norte"));
     }
+
+    // A header changed after its first save shows the change in the header grid.
+    void headerGridShowsWhatWasSaved()
+    {
+        test::ScriptedPrompt prompt;
+        TransfersWindow w(tdb->db());
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Transferência de itens para almoxarifados"));
+        w.novaTransferencia();
+        QVERIFY(w.salva());
+        {
+            TransferLineEditor e(tdb->db(), w.current());
+            QCOMPARE(e.windowTitle(), QStringLiteral("Transferência de itens"));
+        }
+        const QString numero = QString::number(w.current().numero);
+        w.destinoField()->setText("Filial Sul");
+        QVERIFY(w.salva());
+        QTableWidget *g = w.headersGrid();
+        int row = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0) && g->item(r, 0)->text() == numero)
+                row = r;
+        QVERIFY(row >= 0);
+        QCOMPARE(g->item(row, 2)->text(), QStringLiteral("Filial Sul"));
+    }
 };
 
 QTEST_MAIN(TestTransfersWindow)

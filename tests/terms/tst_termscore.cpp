@@ -404,8 +404,8 @@ void TestTermsCore::layoutsReadBackFromPdf_data()
     QTest::newRow("67 TermoFerramentaA with components")
         << I << F << sig << false << false << true
         << QStringList{"Assinatura", "ITENS VINCULADOS", "MALETA PLASTICA", "Recibo:", "Valor:",
-                       "TERMO DE RESPONSABILIDADE - FERRAMENTA"}
-        << QStringList{};
+                       "TERMO DE RESPONSABILIDADE - FERRAMENTA", "DT Admis.:"}
+        << QStringList{"Dt Admis.:"};
     QTest::newRow("67 Relato") << I << M << main << false << false << false
                                << QStringList{"RELAÇÃO DE ENTREGAS - ITENS DIVERSOS", "DIVERSOS", "CANETA",
                                               "Termo de entrega", "MATRÍCULA"}

@@ -1,4 +1,5 @@
 #include "purchasing/purchases/core/PurchaseInvoice.h"
+#include "platform/report/Format.h"
 
 #include "shell/helpers/FileOpener.h"
 
@@ -121,7 +122,7 @@ QString formatMoney(Money4 m)
 {
     // Two decimals from the fixed-point value, ties to even as the totals.
     const qint64 cents = qint64(nearestEven(double(m) / 100.0));
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(cents) / 100.0, 'f', 2);
+    return report::formatMoney(double(cents) / 100.0);
 }
 
 const QList<InvoiceLine> &InvoiceLines::of(const ItemKind &k) const

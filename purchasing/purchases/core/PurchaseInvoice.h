@@ -30,7 +30,7 @@ using Money4 = qint64;
 // ValUnitario taken with 4 decimals times the quantity, rounded to 1/10000, ties to even.
 Money4 lineValue(double valUnitario, double quantidade);
 double toDouble(Money4 m);
-// "1.234,57": the money format with 2 decimals.
+// "1,234.57": the program's money format (report::formatMoney) with 2 decimals.
 QString formatMoney(Money4 m);
 
 struct InvoiceLine {

@@ -169,7 +169,7 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
     m_chooseDoc = button(QStringLiteral("Arquivo..."), QStringLiteral("escolheDocumento"), this);
     m_obter = button(QStringLiteral("Obter"), QStringLiteral("obter"), this);
     m_ver = button(QStringLiteral("Ver"), QStringLiteral("ver"), this);
-    m_total = new QLabel(QStringLiteral("R$ 0,00"), this);
+    m_total = new QLabel(QStringLiteral("R$ ") + formatMoney(0), this);
     m_total->setObjectName(QStringLiteral("totalNota"));
     QFont bf = m_total->font();
     bf.setBold(true);

@@ -430,6 +430,14 @@ void RequestsWindow::resizeEvent(QResizeEvent *e)
     m_aReceberPanel->setGeometry(rect()); // the panel covers the whole window
 }
 
+// The fields lose their focus while QWidget's destructor runs, when this window's
+// members are gone: their exit handlers must not run then.
+RequestsWindow::~RequestsWindow()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->disconnect(this);
+}
+
 void RequestsWindow::closeEvent(QCloseEvent *e)
 {
     salva(); // a failure is ignored
@@ -483,8 +491,7 @@ void RequestsWindow::reloadHeaders(int numero)
     int at = int(m_all.size()) - 1;
     for (int r = 0; r < m_all.size(); ++r) {
         const RequestHeader &h = m_all[r];
-        setRow(m_headers, r, {QString::number(h.numero), dateText(h.data), h.pedido, h.fornecedor, h.nomeFornece,
-                              h.aplicabilidade});
+        setRow(m_headers, r, headerCells(h));
         if (h.numero == numero)
             at = r;
     }
@@ -495,6 +502,25 @@ void RequestsWindow::reloadHeaders(int numero)
         showHeader(m_all[at]);
     } else {
         showHeader(RequestHeader{});
+    }
+}
+
+QStringList RequestsWindow::headerCells(const RequestHeader &h)
+{
+    return {QString::number(h.numero), dateText(h.data), h.pedido, h.fornecedor, h.nomeFornece, h.aplicabilidade};
+}
+
+// The grid row of the header just saved shows what was stored.
+void RequestsWindow::refreshHeaderRow()
+{
+    for (int r = 0; r < m_all.size(); ++r) {
+        if (m_all[r].numero != m_cur.numero)
+            continue;
+        m_cur.nomeFornece = m_nomeForn->text();
+        m_all[r] = m_cur;
+        setRow(m_headers, r, headerCells(m_cur));
+        fitted(m_headers);
+        return;
     }
 }
 
@@ -548,6 +574,8 @@ bool RequestsWindow::salva()
     m_new = false;
     if (wasNew)
         reloadHeaders(m_cur.numero);
+    else
+        refreshHeaderRow();
     return true;
 }
 
@@ -588,6 +616,8 @@ void RequestsWindow::numeroDeixado()
         m_new = false;
         if (wasNew)
             reloadHeaders(typed);
+        else
+            refreshHeaderRow();
         return;
     }
     // The new or changed header is abandoned; a number in use moves to its request.

@@ -65,6 +65,7 @@ class RequestsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RequestsWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~RequestsWindow() override;
 
     QTableWidget *headersGrid() const { return m_headers; }
     QTableWidget *linesGrid() const { return m_lines; }
@@ -94,6 +95,8 @@ protected:
 private:
     void reloadHeaders(int numero);
     void showHeader(const RequestHeader &h);
+    static QStringList headerCells(const RequestHeader &h);
+    void refreshHeaderRow();
     void readHeader();
     void reloadLines();
     void atualizaLista();

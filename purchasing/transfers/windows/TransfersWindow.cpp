@@ -69,7 +69,7 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
     : QDialog(parent), m_db(db), m_tr(db), m_header(header)
 {
     setObjectName(QStringLiteral("TForm112"));
-    setWindowTitle(QStringLiteral("Itens da transferência"));
+    setWindowTitle(QStringLiteral("Transferência de itens"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Transferência"),
                  new QLabel(QStringLiteral("%1   Data: %2   Destino: %3")
@@ -330,8 +330,8 @@ void TransferLineEditor::done(int r)
 TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_tr(db)
 {
     setObjectName(QStringLiteral("TForm111"));
-    setWindowTitle(QStringLiteral("Transferências de itens para almoxarifados"));
-    auto *banner = new QLabel(QStringLiteral("TRANSFERÊNCIAS DE ITENS PARA ALMOXARIFADOS"), this);
+    setWindowTitle(QStringLiteral("Transferência de itens para almoxarifados"));
+    auto *banner = new QLabel(QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"), this);
     QFont bf = banner->font();
     bf.setBold(true);
     bf.setPointSize(bf.pointSize() + 3);
@@ -503,6 +503,14 @@ void TransfersWindow::showEvent(QShowEvent *e)
     reloadHeaders(-1);
 }
 
+// The fields lose their focus while QWidget's destructor runs, when this window's
+// members are gone: their exit handlers must not run then.
+TransfersWindow::~TransfersWindow()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->disconnect(this);
+}
+
 void TransfersWindow::closeEvent(QCloseEvent *e)
 {
     salva(); // a failure is ignored
@@ -515,7 +523,7 @@ void TransfersWindow::reloadHeaders(int numero)
     m_headers->setRowCount(int(m_all.size()));
     int at = int(m_all.size()) - 1;
     for (int r = 0; r < m_all.size(); ++r) {
-        setRow(m_headers, r, {QString::number(m_all[r].numero), dateText(m_all[r].data), m_all[r].destinatario});
+        setRow(m_headers, r, headerCells(m_all[r]));
         if (m_all[r].numero == numero)
             at = r;
     }
@@ -526,6 +534,25 @@ void TransfersWindow::reloadHeaders(int numero)
         showHeader(m_all[at]);
     } else {
         showHeader(TransferHeader{});
+    }
+}
+
+QStringList TransfersWindow::headerCells(const TransferHeader &h)
+{
+    return {QString::number(h.numero), dateText(h.data), h.destinatario};
+}
+
+// The grid row of the header just saved shows what was stored.
+void TransfersWindow::refreshHeaderRow()
+{
+    for (int r = 0; r < m_all.size(); ++r) {
+        if (m_all[r].numero != m_cur.numero)
+            continue;
+        m_cur.nomeFornece = m_nomeForn->text();
+        m_all[r] = m_cur;
+        setRow(m_headers, r, headerCells(m_cur));
+        grid::refit(m_headers);
+        return;
     }
 }
 
@@ -576,6 +603,8 @@ bool TransfersWindow::salva()
     m_new = false;
     if (wasNew)
         reloadHeaders(m_cur.numero);
+    else
+        refreshHeaderRow();
     return true;
 }
 

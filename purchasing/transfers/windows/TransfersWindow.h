@@ -67,8 +67,11 @@ class TransfersWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TransfersWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~TransfersWindow() override;
 
     QLineEdit *numeroField() const { return m_numero; }
+    QLineEdit *destinoField() const { return m_destino; }
+    QTableWidget *headersGrid() const { return m_headers; }
     QLineEdit *referencia() const { return m_ref; }
     QTableWidget *linesGrid() const { return m_lines; }
     QTableWidget *destinosGrid() const { return m_destGrid; }
@@ -94,6 +97,8 @@ protected:
 private:
     void reloadHeaders(int numero);
     void showHeader(const TransferHeader &h);
+    static QStringList headerCells(const TransferHeader &h);
+    void refreshHeaderRow();
     void readHeader();
     void reloadLines();
     QSqlDatabase m_db;

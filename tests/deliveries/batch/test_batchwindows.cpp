@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -188,6 +189,9 @@ private slots:
         w.kit()->setCurrentText("KIT A");
         w.kitCheck();
         QCOMPARE(w.lista().size(), 1);
+        // The view heard of the kit's line: the clerk sees it and can pick it.
+        QCOMPARE(w.grid()->verticalHeader()->count(), 1);
+        QVERIFY(w.grid()->visualRect(w.grid()->model()->index(0, 0)).isValid());
         w.local()->setCurrentText("A1");
         w.entregar();
         QCOMPARE(prompt.questions.last(), QStringLiteral("Confirma a entrega ?"));
