@@ -393,7 +393,8 @@ private slots:
     void everyLibraryRegistersFromMain()
     {
         QVERIFY2(!sourceDir().isEmpty(), "TAVELMOR_SOURCE_DIR");
-        const QString main = readText(sourceDir() + u"/apps/dezaduroruv/main.cpp"_s);
+        // The program's window set lives beside main.cpp, shared with the clerk's road test.
+        const QString main = readText(sourceDir() + u"/apps/dezaduroruv/ProgramWindows.cpp"_s);
         QVERIFY(!main.isEmpty());
         static const QRegularExpression decl(u"^\\s*void\\s+register\\w*Windows?\\s*\\(\\s*WindowRegistry\\s*&"_s,
                                              QRegularExpression::MultilineOption);
