@@ -1,9 +1,6 @@
 // Dezaduroruv, the main program of the store.
+#include "apps/dezaduroruv/ProgramWindows.h"
 #include "platform/Prompt.h"
-#include "terms/windows/Registration.h"
-#include "terms/returnterms/windows/Registration.h"
-#include "registries/organisation/windows/Registration.h"
-#include "shell/about/AboutBox.h"
 #include "shell/formats/DialogTexts.h"
 #include "shell/formats/Formats.h"
 #include "shell/formats/KeyboardFilter.h"
@@ -13,71 +10,9 @@
 #include "shell/startup/SingleInstance.h"
 #include "shell/startup/SplashWindow.h"
 #include "shell/windows/WindowRegistry.h"
-#include "returns/windows/Registration.h"
-#include "returns/vouchers/Registration.h"
-#include "returns/exchange/Registration.h"
-#include "returns/consumables/Registration.h"
-#include "returns/miscwriteoffs/Registration.h"
-#include "stock/locations/Registration.h"
-#include "deliveries/windows/Registration.h"
-#include "deliveries/counter/CounterWindow.h"
-#include "deliveries/barcode/Registration.h"
-#include "deliveries/batch/Registration.h"
-#include "deliveries/releases/windows/Registration.h"
-#include "registries/windows/Registration.h"
-#include "stock/history/Registration.h"
-#include "purchasing/purchases/windows/Registration.h"
-#include "purchasing/requests/windows/Registration.h"
-#include "purchasing/transfers/windows/Registration.h"
-#include "stock/inventory/Registration.h"
-#include "stock/replenishment/Registration.h"
-#include "stock/windows/Registration.h"
-#include "maintenance/sending/Registration.h"
-#include "registries/employees/windows/Registration.h"
-#include "registries/labels/LabelWindows.h"
-#include "registries/badges/BadgePrintWindow.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
 #include <QTimer>
-
-namespace {
-
-// Every window library of the program puts its windows into the registry here,
-// explicitly: a self-registering object in a static library would be dropped by
-// the linker.
-void registerProgramWindows(tav::WindowRegistry &registry)
-{
-    tav::registerAboutWindow(registry);
-    tav::registerTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerReturnTermWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::deliveries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::deliveries::registerCounterWindow(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::deliveries::registerBarcodeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::deliveries::registerBatchDeliveryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::deliveries::registerReleaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); }); // stock
-    tav::registerReturnWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerVoucherWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerExchangeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerMiscWriteOffWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerOrganisationWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registries::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerReplenishmentWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerInventoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerPurchaseHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerPurchaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-    tav::registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -100,7 +35,7 @@ int main(int argc, char *argv[])
     tav::KeyboardFilter::install();
 
     tav::WindowRegistry &registry = tav::windowRegistry();
-    registerProgramWindows(registry);
+    tav::registerProgramWindows(registry);
     tav::ProgramShell shell(registry, tav::session());
     QObject::connect(&instance, &tav::SingleInstance::raiseRequested, shell.mainWindow(), [&shell] {
         shell.mainWindow()->showNormal();

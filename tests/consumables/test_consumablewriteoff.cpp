@@ -9,6 +9,7 @@
 
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 #include <atomic>
 #include <memory>
 
@@ -81,6 +82,8 @@ private slots:
         QTest::newRow("EPI row without employee") << "E" << 1.0 << 4.0 << "" << refused << semEmpregado;
         QTest::newRow("tool row without employee") << "F" << 1.0 << 4.0 << "" << skip << "";
         QTest::newRow("misc row without employee") << "I" << 4.0 << 4.0 << "" << skip << "";
+        QTest::newRow("NaN") << "E" << std::nan("") << 4.0 << kEmp << refused << zero;
+        QTest::newRow("1e15") << "F" << 1e15 << 4.0 << kEmp << refused << superior;
         QTest::newRow("part") << "E" << 0.5 << 4.0 << kEmp << ok << "";
         QTest::newRow("all") << "I" << 4.0 << 4.0 << kEmp << ok << "";
     }

@@ -90,6 +90,10 @@ private slots:
         QTest::newRow("tool 3.5 of 4") << "F" << 3.5 << 4.0 << true << 4.0;
         QTest::newRow("tool 3.5 of 3.5") << "F" << 3.5 << 3.5 << false << 0.0; // 4 would go below zero
         QTest::newRow("0.4 rounds to nothing") << "E" << 0.4 << 4.0 << false << 0.0;
+        // A stored owed quantity the pending row cannot hold soundly stays owed, whatever
+        // the location holds.
+        QTest::newRow("owed -1") << "E" << -1.0 << 4.0 << false << 0.0;
+        QTest::newRow("owed 1e15, held 1e15") << "E" << 1e15 << 1e15 << false << 0.0;
     }
     void moveOne()
     {
