@@ -707,7 +707,7 @@ private slots:
                                             << QString();
         QTest::newRow("purchase quantity abc") << u"quantity"_s << u"abc"_s << QString()
                                                << u"SELECT COUNT(*) FROM aquisicoes"_s
-                                               << u"a quantity that is no number is dropped without a word"_s;
+                                               << QString();
         QTest::newRow("CA validity 31/02/2027") << u"validity"_s << u"31/02/2027"_s << u"'31/02/2027' não é uma data válida."_s
                                                 << u"SELECT COUNT(*) FROM aquisicoes"_s << QString();
         QTest::newRow("admission 31/02/2025") << u"admission"_s << u"31/02/2025"_s << u"'31/02/2025' não é uma data válida."_s
@@ -715,7 +715,7 @@ private slots:
         QTest::newRow("unknown reason") << u"counter-reason"_s << u"Folga"_s << QString()
                                         << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
                                           "(SELECT COUNT(*) FROM balcaoitens))"_s
-                                        << u"the counter's combo boxes never hear that the field was left"_s;
+                                        << QString();
         QTest::newRow("unit held by another") << u"counter-unit"_s << u"FUR-01"_s << QString()
                                               << u"SELECT CONCAT((SELECT COUNT(*) FROM aenviarepi), '/', (SELECT COUNT(*) FROM ferramentas), '/', "
                                           "(SELECT COUNT(*) FROM balcaoitens))"_s << QString();

@@ -836,11 +836,9 @@ bool EmployeeRegistryWindow::postPending()
 {
     if (m_emp->state() == dm::State::Inactive)
         return true;
-    if (!writeFieldsToDataset()) {
-        // A field that cannot be stored: said at once, the record stays as typed.
-        showRefusal();
+    // A field that cannot be stored: said at once, the record stays as typed.
+    if (!writeFieldsToDataset() && showRefusal())
         return false;
-    }
     if (m_emp->state() == dm::State::Browse)
         return true;
     if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty()) {
