@@ -1,4 +1,5 @@
 #include "data/Db.h"
+#include "data/ReadGuard.h"
 
 #include <QHash>
 #include <QMutex>
@@ -17,8 +18,20 @@ void countStatement(const QString &connection)
 }
 } // namespace
 
+namespace detail {
+// What every opened connection starts with.
+void startSession(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET NAMES utf8mb4"));
+    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    q.exec(QStringLiteral("SET autocommit = 1"));
+}
+} // namespace detail
+
 QSqlDatabase connect(const QString &connectionName, const Params &p, QString *error, int *errorCode)
 {
+    unguardReads(connectionName);
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase::database(connectionName, false).close();
         QSqlDatabase::removeDatabase(connectionName);
@@ -50,10 +63,7 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
     }
     if (errorCode)
         *errorCode = 0;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET NAMES utf8mb4"));
-    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-    q.exec(QStringLiteral("SET autocommit = 1"));
+    detail::startSession(db);
     if (error)
         error->clear();
     return db;
@@ -61,6 +71,7 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
 
 void disconnect(const QString &connectionName)
 {
+    unguardReads(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -84,17 +95,23 @@ void resetStatementCount(const QSqlDatabase &db)
 
 Query::Query(const QSqlDatabase &db) : QSqlQuery(db), m_connection(db.connectionName()) {}
 
-bool Query::prepare(const QString &sql) { return QSqlQuery::prepare(sql); }
+bool Query::prepare(const QString &sql)
+{
+    detail::Watched watched(m_connection, driver());
+    return QSqlQuery::prepare(sql);
+}
 
 bool Query::exec()
 {
     countStatement(m_connection);
+    detail::Watched watched(m_connection, driver());
     return QSqlQuery::exec();
 }
 
 bool Query::exec(const QString &sql)
 {
     countStatement(m_connection);
+    detail::Watched watched(m_connection, driver());
     return QSqlQuery::exec(sql);
 }
 
@@ -132,36 +149,46 @@ QString errorText(const QSqlError &e)
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_active = m_db.transaction();
+    {
+        detail::Watched watched(m_db.connectionName(), m_db.driver());
+        m_active = m_db.transaction();
+    }
     if (!m_active)
         m_error = m_db.lastError();
+    else
+        detail::transactionBegun(m_db.connectionName());
 }
 
-Transaction::~Transaction()
-{
-    if (m_active)
-        m_db.rollback();
-}
+Transaction::~Transaction() { rollback(); }
 
 bool Transaction::commit()
 {
     if (!m_active)
         return false;
     m_active = false;
-    if (!m_db.commit()) {
-        m_error = m_db.lastError();
-        m_db.rollback();
-        return false;
+    bool ok;
+    {
+        detail::Watched watched(m_db.connectionName(), m_db.driver());
+        ok = m_db.commit();
+        if (!ok) {
+            m_error = m_db.lastError();
+            m_db.rollback();
+        }
     }
-    return true;
+    detail::transactionEnded(m_db.connectionName());
+    return ok;
 }
 
 void Transaction::rollback()
 {
-    if (m_active) {
+    if (!m_active)
+        return;
+    m_active = false;
+    {
+        detail::Watched watched(m_db.connectionName(), m_db.driver());
         m_db.rollback();
-        m_active = false;
     }
+    detail::transactionEnded(m_db.connectionName());
 }
 
 bool inTransaction(QSqlDatabase db, const std::function<bool(QSqlError *)> &work,

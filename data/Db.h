@@ -1,6 +1,8 @@
 #pragma once
 // Database access shared by the four programs: connecting, counted statements,
 // transactions with deadlock retry.
+#include "data/ReadGuard.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>

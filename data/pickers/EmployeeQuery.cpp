@@ -51,14 +51,13 @@ bool EmployeeQuery::loadOverdueCounts(const QDate &today)
     QHash<QString, int> counts;
     bool allOk = true;
     for (const Custody &t : tables) {
-        // Two plain scans joined by UNION ALL: a row meeting both conditions counts
-        // twice, and no index on Matricula tempts the server into a row look-up per row.
+        // One plain scan: a row meeting both conditions counts twice. No index: one on
+        // Matricula would tempt the server into a row look-up per row for the grouping.
         const QString sql = QStringLiteral(
-            "SELECT Matricula, COUNT(*) FROM ("
-            "SELECT Matricula FROM %1 WHERE %2 IS NOT NULL AND %2 <= :hoje "
-            "UNION ALL "
-            "SELECT Matricula FROM %1 WHERE %3 > 0 AND DATE_ADD(Data, INTERVAL %3 DAY) <= :hoje"
-            ") vencidos GROUP BY Matricula")
+            "SELECT Matricula, SUM((CASE WHEN %2 <= :hoje THEN 1 ELSE 0 END) + "
+            "(CASE WHEN %3 > 0 AND DATE_ADD(Data, INTERVAL %3 DAY) <= :hoje THEN 1 ELSE 0 END)) "
+            "FROM %1 USE INDEX () "
+            "WHERE %2 <= :hoje OR (%3 > 0 AND DATE_ADD(Data, INTERVAL %3 DAY) <= :hoje) GROUP BY Matricula")
                                 .arg(QLatin1String(t.table), QLatin1String(t.returnDate), QLatin1String(t.life));
         db::Query q(m_db);
         if (!q.run(sql, {{QStringLiteral("hoje"), today}})) {

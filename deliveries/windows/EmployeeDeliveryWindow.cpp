@@ -9,6 +9,7 @@
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/reporting/ReportHeader.h"
@@ -309,7 +310,7 @@ void EmployeeDeliveryWindow::build()
     m_devolver->setDate(dataVazia());
     m_recibo = new QLineEdit(m_panel);
     m_recibo->setObjectName(QStringLiteral("Edit5"));
-    m_recibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_recibo, m_db, itemkind::delivery(m_kind).pendingTable, QStringLiteral("Recibo"));
     form->addWidget(caption(m_spec.returnCaption, m_panel), row, 0);
     form->addWidget(m_devolver, row, 1);
     form->addWidget(caption(QStringLiteral("Nº do Recibo de entrega"), m_panel), row, 2);

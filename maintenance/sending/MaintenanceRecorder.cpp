@@ -14,6 +14,24 @@
 namespace tav::maintenance {
 namespace {
 
+// The first text of a maintenance row that its column cannot hold (too long, a
+// character the table refuses), named as the window labels it; empty when all fit.
+QString textsRefusal(QSqlDatabase db, const QString &firma, const QString &telefone, const QString &contato,
+                     const QString &nf, const QString &nfDV, const QString &defeito, const QString &servtroca,
+                     const std::array<QString, 5> &caminhos)
+{
+    QList<dm::FieldText> texts{{QStringLiteral("NomeFirma"), firma, QStringLiteral("Firma")},
+                               {QStringLiteral("Telefone"), telefone, QStringLiteral("Telefone")},
+                               {QStringLiteral("Contato"), contato, QStringLiteral("Contato")},
+                               {QStringLiteral("NFRemessa"), nf, QStringLiteral("NF Remessa")},
+                               {QStringLiteral("NFRemessaDV"), nfDV, QStringLiteral("NF Remessa DV")},
+                               {QStringLiteral("Defeito"), defeito, QStringLiteral("Defeito")},
+                               {QStringLiteral("servtroca"), servtroca, QStringLiteral("Serviços")}};
+    for (int i = 0; i < 5; ++i)
+        texts.append({QStringLiteral("caminho0%1").arg(i + 1), caminhos[i], QStringLiteral("Arquivo %1").arg(i + 1)});
+    return dm::textRefusal(db, QStringLiteral("manutencao"), texts);
+}
+
 // What keeps a unit from being sent, per kind: a table holding its asset number
 // under the same code, with the condition that makes the row count.
 struct Exclusion {
@@ -347,6 +365,9 @@ Outcome MaintenanceRecorder::send(const SendRequest &r)
         return Outcome::refused(values::invalidQuantity());
     if (!values::isValue(r.valor))
         return Outcome::refused(values::invalidValue());
+    if (const QString why = textsRefusal(m_db, r.firma, {}, r.contato, r.nfRemessa, {}, r.defeito, {}, r.caminhos);
+        !why.isEmpty())
+        return Outcome::refused(why);
     // No day given is today; a day outside every list is refused.
     if (r.dataEnvio.isValid() && !values::isDate(r.dataEnvio))
         return Outcome::refused(values::invalidDate());
@@ -516,17 +537,10 @@ Outcome MaintenanceRecorder::saveDetails(int cont, const RowDetails &d)
     if (!values::isOptionalDate(d.dataEntrada) || !values::isOptionalDate(d.dataDV))
         return Outcome::refused(values::invalidDate());
     // A text the row cannot hold is refused, naming the field, before anything is written.
-    QList<dm::FieldText> texts{{QStringLiteral("NomeFirma"), d.nomeFirma, QStringLiteral("Firma")},
-                               {QStringLiteral("Telefone"), d.telefone, QStringLiteral("Telefone")},
-                               {QStringLiteral("Contato"), d.contato, QStringLiteral("Contato")},
-                               {QStringLiteral("NFRemessa"), d.nfRemessa, QStringLiteral("NF Remessa")},
-                               {QStringLiteral("NFRemessaDV"), d.nfRemessaDV, QStringLiteral("NF Remessa DV")},
-                               {QStringLiteral("Defeito"), d.defeito, QStringLiteral("Defeito")},
-                               {QStringLiteral("servtroca"), d.servtroca, QStringLiteral("Serviços")}};
-    for (int i = 0; i < 5; ++i)
-        texts.append({QStringLiteral("caminho0%1").arg(i + 1), d.caminhos[i], QStringLiteral("Arquivo %1").arg(i + 1)});
-    if (const QString refusal = dm::textRefusal(m_db, QStringLiteral("manutencao"), texts); !refusal.isEmpty())
-        return Outcome::refused(refusal);
+    if (const QString why = textsRefusal(m_db, d.nomeFirma, d.telefone, d.contato, d.nfRemessa, d.nfRemessaDV, d.defeito,
+                                         d.servtroca, d.caminhos);
+        !why.isEmpty())
+        return Outcome::refused(why);
     db::Query q(m_db);
     QVariantMap b{{"cont", cont},
                   {"firma", d.nomeFirma},

@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/FileOpener.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/WindowSupport.h"
@@ -79,7 +80,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     auto *codeRow = new QHBoxLayout;
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("edCodigo"));
-    m_code->setMaxLength(8);
+    fieldrules::limitToColumn(m_code, m_db, QStringLiteral("manutencao"), QStringLiteral("Codigo"));
     codeRow->addWidget(m_code);
     auto *pick = smallButton(QStringLiteral("..."), this, "btItem");
     codeRow->addWidget(pick);
@@ -131,7 +132,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     auto *empRow = new QHBoxLayout;
     m_matricula = new QLineEdit(this);
     m_matricula->setObjectName(QStringLiteral("edMatricula"));
-    m_matricula->setMaxLength(8);
+    fieldrules::limitToColumn(m_matricula, m_db, QStringLiteral("manutencao"), QStringLiteral("Matricula"));
     empRow->addWidget(m_matricula);
     auto *empButton = smallButton(QStringLiteral("..."), this, "btEmpregado");
     empRow->addWidget(empButton);
@@ -179,12 +180,12 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     label(QStringLiteral("NF remessa"), row, 0);
     m_nf = new QLineEdit(this);
     m_nf->setObjectName(QStringLiteral("edNFRemessa"));
-    m_nf->setMaxLength(10);
+    fieldrules::limitToColumn(m_nf, m_db, QStringLiteral("manutencao"), QStringLiteral("NFRemessa"));
     form->addWidget(m_nf, row, 1);
     label(QStringLiteral("Contato"), row, 2);
     m_contato = new QLineEdit(this);
     m_contato->setObjectName(QStringLiteral("edContato"));
-    m_contato->setMaxLength(50);
+    fieldrules::limitToColumn(m_contato, m_db, QStringLiteral("manutencao"), QStringLiteral("Contato"));
     form->addWidget(m_contato, row, 3);
     ++row;
     main->addLayout(form);

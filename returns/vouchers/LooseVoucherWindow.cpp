@@ -278,7 +278,8 @@ void LooseVoucherWindow::showEvent(QShowEvent *e)
 
 void LooseVoucherWindow::done(int r)
 {
-    salvaPendente();
+    if (!salvaPendente())
+        return;
     QDialog::done(r);
 }
 
@@ -370,11 +371,12 @@ bool LooseVoucherWindow::salvaPendente()
         return true;
     const Vale v = valeDosCampos();
     const Gravacao g = m_book.atualiza(v);
-    m_sujo = false;
     if (!g.ok) {
+        // The edit stays pending with what was typed, so the clerk can correct it.
         errorWithDetail(QStringLiteral("Não foi possível gravar as alterações do vale."), g.erro, QStringLiteral("Erro"));
         return false;
     }
+    m_sujo = false;
     m_vales[m_atual] = v;
     return true;
 }
@@ -385,9 +387,15 @@ void LooseVoucherWindow::selecionaLinha(int row)
         return;
     const int target = row >= 0 && row < m_vales.size() ? m_vales.at(row).contador : 0;
     const bool hadEdit = m_sujo;
-    salvaPendente();
+    if (!salvaPendente()) {
+        // Refused: stay on the edited voucher.
+        m_carregando = true;
+        m_grid->setCurrentIndex(m_model->index(m_atual, 0));
+        m_carregando = false;
+        return;
+    }
     if (hadEdit) {
-        // The list shows what was saved (or, after a refused save, what is stored).
+        // The list shows what was saved.
         carregaLista(target);
         return;
     }

@@ -224,6 +224,8 @@ ConnectResult conectaBase(const Session &s, const ConnectOptions &o)
         return fail(ConnectResult::Error, failureReason(code, err, p));
     }
 
+    // A statement the windows wait on fails within the read limit when the server stops answering.
+    db::guardReads(db);
     if (r.conexaoOK) {
         wait(QStringLiteral("Aguarde, abrindo tabelas..."));
         const TableOpener opener = o.openTables ? o.openTables : defaultTableOpener();
@@ -380,6 +382,7 @@ CarregaResult carregaParametros(QSqlDatabase db, Session &s, const QString &empr
 
 int zeraQuantidadesNulas(QSqlDatabase db)
 {
+    db::LongWork longWork; // whole-table corrections may keep the server busy a while
     static const char *const statements[] = {
         "Update epi Set quantidade=0 where quantidade is null",
         "Update insumos Set quantidade=0 where quantidade is null",

@@ -42,6 +42,22 @@ bool takeClipboard(QClipboard *cb, const QString &text)
         QThread::msleep(20);
     }
 }
+// The reader hands its answer over by taking the clipboard; the news of that reaches
+// us a moment after it ended, later still on a loaded machine. Until it came we would
+// read our own sentinel back, and a new text of ours would be refused as older than
+// the reader's. A reader that left nothing costs this wait.
+constexpr int kHandOverMs = 2000;
+
+void awaitHandOver(QClipboard *cb)
+{
+    QElapsedTimer t;
+    t.start();
+    QCoreApplication::processEvents();
+    while (cb->ownsClipboard() && t.elapsed() < kHandOverMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
 } // namespace
 
 BiometricReader::BiometricReader(QString program)
@@ -102,8 +118,9 @@ BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString 
         return failed; // the previous answer would be read back as the new one
 
     const ProgramRun run = ExecutaPrograma(m_program, {QStringLiteral("V")}, true);
-    // Let the ownership change reach us before the clipboard is read.
-    QCoreApplication::processEvents();
+    // Let the ownership change reach us before the clipboard is read (or taken again).
+    if (run.finished)
+        awaitHandOver(cb);
     if (!run.succeeded())
         return failed;
     const QMimeData *data = cb->mimeData();

@@ -58,6 +58,7 @@ public:
         }
         if (open) {
             bool lost = false;
+            const qint64 asked = QDateTime::currentMSecsSinceEpoch();
             {
                 QElapsedTimer t;
                 t.start();
@@ -73,6 +74,8 @@ public:
                 }
             }
             if (lost) {
+                // What waits on the main connection since before this question gets no answer either.
+                db::endStalledReads(asked);
                 // Opened again at the next tick.
                 reason = connection::noAnswerReason(m_params, m_params.readTimeoutSec);
                 db::disconnect(m_name);
@@ -132,11 +135,33 @@ void KeepAlive::tick()
     QMetaObject::invokeMethod(m_worker, &KeepAliveWorker::ping, Qt::QueuedConnection);
 }
 
+void KeepAlive::mainReadEnded()
+{
+    if (m_answering)
+        reportSilent(connection::noAnswerReason(m_params, (db::readLimitMs() + 999) / 1000));
+    tick();
+}
+
+void KeepAlive::reportSilent(const QString &reason)
+{
+    m_answering = false;
+    const QString text = connection::cannotOpenMessage();
+    connection::appendErrorLog(m_options.logPath.isEmpty() ? paths::dataFile(QStringLiteral("LogErro.txt"))
+                                                           : m_options.logPath,
+                               text + QLatin1Char(' ') + reason, tav::now());
+    emit checked(false, reason);
+    if (m_options.showMessages)
+        errorWithDetail(text, reason);
+}
+
 void KeepAlive::onResult(bool ok, const QString &reason)
 {
     ++m_done;
     if (ok) {
+        const bool wasSilent = !m_answering;
         m_answering = true;
+        if (wasSilent && m_onAnswerAgain)
+            m_onAnswerAgain();
         // The server answered this very moment: the main connection's own statement
         // cannot hang the window now.
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -145,14 +170,7 @@ void KeepAlive::onResult(bool ok, const QString &reason)
             m_mainPing();
         }
     } else if (m_answering) {
-        m_answering = false;
-        const QString text = connection::cannotOpenMessage();
-        connection::appendErrorLog(m_options.logPath.isEmpty() ? paths::dataFile(QStringLiteral("LogErro.txt"))
-                                                               : m_options.logPath,
-                                   text + QLatin1Char(' ') + reason, tav::now());
-        emit checked(ok, reason);
-        if (m_options.showMessages)
-            errorWithDetail(text, reason);
+        reportSilent(reason);
         return;
     }
     emit checked(ok, reason);

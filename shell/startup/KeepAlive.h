@@ -4,7 +4,10 @@
 // that stops answering costs the window nothing; the user gets the connection's
 // message with the reason, once, and again only after the server came back. The
 // main connection is pinged too, now and then and only right after the server just
-// answered, so a long idle day does not let the server drop it.
+// answered, so a long idle day does not let the server drop it. When the server
+// stops answering, a statement of the main connection still waiting for it is ended
+// (db::endStalledReads), so the window is free again; the main connection is opened
+// again as soon as the server answers.
 #include "data/Db.h"
 
 #include <QObject>
@@ -38,6 +41,12 @@ public:
     void setUsuario(const QString &usuario);
     // The main connection's statement (startup::keepAlive), run on this thread.
     void setMainPing(std::function<void()> ping) { m_mainPing = std::move(ping); }
+    // Run when the server answers again after it stopped (the main connection reopens).
+    void setOnAnswerAgain(std::function<void()> f) { m_onAnswerAgain = std::move(f); }
+    // A statement of the main connection was ended for want of an answer: the user
+    // is told as when the keep-alive itself finds no answer (once), and the server is
+    // asked again at once.
+    void mainReadEnded();
 
     bool answering() const { return m_answering; }
     int ticksDone() const { return m_done; }
@@ -48,6 +57,7 @@ signals:
 
 private:
     void onResult(bool ok, const QString &reason);
+    void reportSilent(const QString &reason);
 
     db::Params m_params;
     Options m_options;
@@ -55,6 +65,7 @@ private:
     KeepAliveWorker *m_worker = nullptr;
     std::shared_ptr<std::atomic<bool>> m_busy;
     std::function<void()> m_mainPing;
+    std::function<void()> m_onAnswerAgain;
     qint64 m_lastMainPing = 0;
     bool m_answering = true;
     int m_done = 0;

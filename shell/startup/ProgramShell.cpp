@@ -102,6 +102,16 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
         m_keepAlive->setUsuario(m_session.UsuarioAtual);
         m_keepAlive->tick();
     });
+    // A statement of the main connection ended for want of an answer: the keep-alive's
+    // message, once the action that ran it has returned.
+    db::setReadEndedHandler([this](const QString &name) {
+        if (name != connection::kMainConnection)
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_keepAlive)
+                m_keepAlive->mainReadEnded();
+        }, Qt::QueuedConnection);
+    });
     connect(m_window.get(), &MainWindow::firstShown, this, [this] { runStartup(); });
     buildSteps();
     wireMenu();
@@ -126,6 +136,7 @@ void ProgramShell::settingsSaved()
 
 ProgramShell::~ProgramShell()
 {
+    db::setReadEndedHandler({});
     m_keepAlive.reset();
     update::setSettingsSavedHandler({});
     setWindowOpener({});
@@ -202,6 +213,7 @@ void ProgramShell::buildSteps()
         m_keepAlive = std::make_unique<KeepAlive>(
             connection::paramsFor(m_session, m_session.PortaBanco.trimmed().toInt(), o), m_session.UsuarioAtual);
         m_keepAlive->setMainPing([this] { startup::keepAlive(database(), m_session.UsuarioAtual); });
+        m_keepAlive->setOnAnswerAgain([] { db::reopenEnded(connection::kMainConnection); });
         return startup::ConnectOutcome::Ok;
     };
     st.database = [this] { return database(); };

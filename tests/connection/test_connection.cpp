@@ -1,4 +1,5 @@
-// ConectaBase, the error log, the parameter row, the logos and the quantity repair.
+// ConectaBase, the error log, the parameter row, the logos and the quantity repair;
+// the read limit of the connection the windows wait on.
 #include "platform/Clock.h"
 #include "shell/connection/Connection.h"
 #include "shell/session/Session.h"
@@ -10,10 +11,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace tav;
 
@@ -303,6 +307,101 @@ private slots:
         QCOMPARE(connection::zeraQuantidadesNulas(m_db->db()), 1);
         QCOMPARE(m_db->count(QStringLiteral("itens"), QStringLiteral("Quantidade IS NULL")), 0);
         QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE epi_fora TO epi")));
+    }
+
+    // A guarded statement that gets no answer within the limit is ended; long work
+    // waits up to its own limit. An ended connection fails at once until reopened.
+    void guardedReadLimit_data()
+    {
+        QTest::addColumn<bool>("longWork");
+        QTest::addColumn<int>("sleepSec");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("answer within the limit") << false << 0 << false;
+        QTest::newRow("no answer within the limit") << false << 2 << true;
+        QTest::newRow("long work waits") << true << 2 << false;
+    }
+    void guardedReadLimit()
+    {
+        QFETCH(bool, longWork);
+        QFETCH(int, sleepSec);
+        QFETCH(bool, ended);
+        const QString name = QStringLiteral("guarded");
+        QString err;
+        QSqlDatabase g = db::connect(name, m_db->params(), &err);
+        QVERIFY2(g.isOpen(), qPrintable(err));
+        db::guardReads(g);
+        db::setReadLimitMs(700);
+        int handled = 0;
+        db::setReadEndedHandler([&](const QString &n) { handled += n == name; });
+        auto restore = qScopeGuard([&] {
+            db::setReadEndedHandler({});
+            db::setReadLimitMs(25000);
+            db::disconnect(name);
+        });
+        std::optional<db::LongWork> work;
+        if (longWork)
+            work.emplace(30);
+        QElapsedTimer t;
+        t.start();
+        db::Query q(g);
+        QCOMPARE(q.run(QStringLiteral("SELECT SLEEP(:s)"), {{QStringLiteral("s"), sleepSec}}), !ended);
+        QCOMPARE(handled, ended ? 1 : 0);
+        QCOMPARE(db::readEnded(name), ended);
+        if (!ended)
+            return;
+        QVERIFY2(t.elapsed() < 700 + 1000, qPrintable(QString::number(t.elapsed())));
+        t.restart();
+        QVERIFY(!db::Query(g).exec(QStringLiteral("SELECT 1")));
+        QVERIFY(t.elapsed() < 1000);
+        QCOMPARE(handled, 1);
+        QVERIFY(db::reopenEnded(name, &err));
+        QVERIFY(!db::readEnded(name));
+        db::Query again(g);
+        QVERIFY(again.exec(QStringLiteral("SELECT @@session.tx_isolation")) && again.next());
+        QCOMPARE(again.value(0).toString(), QStringLiteral("READ-COMMITTED"));
+    }
+
+    // A transaction whose statement was ended leaves nothing: it is not reopened
+    // inside it, and the server ends the session without committing.
+    void endedTransactionLeavesNothing()
+    {
+        const QString name = QStringLiteral("guarded");
+        QString err;
+        QSqlDatabase g = db::connect(name, m_db->params(), &err);
+        QVERIFY2(g.isOpen(), qPrintable(err));
+        db::guardReads(g);
+        db::setReadLimitMs(700);
+        auto restore = qScopeGuard([&] {
+            db::setReadLimitMs(25000);
+            db::disconnect(name);
+        });
+        db::Query id(g);
+        QVERIFY(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+        const qint64 session = id.value(0).toLongLong();
+        bool reopenedInside = true;
+        QString error;
+        const bool ok = db::inTransaction(g, [&](QSqlError *e) {
+            db::Query a(g);
+            if (!a.run(QStringLiteral("INSERT INTO empresa (Empresa) VALUES ('Parada Ltda')"))) {
+                *e = a.lastError();
+                return false;
+            }
+            db::Query b(g);
+            if (!b.run(QStringLiteral("SELECT SLEEP(2)"))) {
+                *e = b.lastError();
+                reopenedInside = db::reopenEnded(name);
+                return false;
+            }
+            return true;
+        }, &error);
+        QVERIFY(!ok);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!reopenedInside);
+        QVERIFY(db::reopenEnded(name));
+        QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1")
+                                                   .arg(session)).toInt(),
+                                  0, 10000);
+        QCOMPARE(m_db->count(QStringLiteral("empresa"), QStringLiteral("Empresa = 'Parada Ltda'")), 0);
     }
 
     void changeCompany()

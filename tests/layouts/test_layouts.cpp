@@ -1,8 +1,16 @@
 // Every printed layout, filled with long texts of the kind a clerk types, rendered with
 // the pinned metric-compatible Arial: no two texts may print over each other.
+#include "deliveries/batch/LimitsWindows.h"
+#include "deliveries/batch/OwedWindows.h"
+#include "deliveries/releases/windows/ReleaseWindows.h"
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/report/Renderer.h"
+#include "purchasing/purchases/windows/InvoiceReport.h"
+#include "maintenance/reports/AssetRegister.h"
+#include "maintenance/reports/MaintenanceHistory.h"
+#include "maintenance/reports/MaintenanceReports.h"
 #include "registries/badges/BadgeSheets.h"
+#include "registries/kits/KitReports.h"
 #include "registries/labels/LabelGeometry.h"
 #include "registries/labels/LabelSheet.h"
 #include "terms/core/TermDocument.h"
@@ -142,6 +150,21 @@ terms::ComponentMap components(const QVector<terms::TermLine> &lines)
     return m;
 }
 
+// A value of the type a grid column holds, as long as a clerk might type it.
+QVariant sample(QMetaType::Type type, int row)
+{
+    switch (type) {
+    case QMetaType::QDate: return QDate(2026, 12, 1).addDays(row);
+    case QMetaType::QDateTime: return QDateTime(QDate(2026, 12, 1).addDays(row), QTime(14, 35));
+    case QMetaType::QTime: return QTime(14, 35);
+    case QMetaType::Int:
+    case QMetaType::LongLong: return 1234567 + row;
+    case QMetaType::Double: return 98765.43 + row;
+    case QMetaType::Bool: return true;
+    default: return QStringLiteral("Texto de exemplo longo número %1 para o campo").arg(row);
+    }
+}
+
 QString kindName(terms::Kind k)
 {
     return k == terms::Kind::Epi ? QStringLiteral("epi") : k == terms::Kind::Tools ? QStringLiteral("fer") : QStringLiteral("div");
@@ -230,6 +253,38 @@ private slots:
             add(QStringLiteral("deliveries %1").arg(kind->word),
                 deliveries::relacaoDeEntregas(rows, *kind, QStringLiteral("Período: 01/12/2026 a 31/12/2026")));
         }
+        // Releases waiting and delivered, limits exceeded, items owed.
+        QVector<deliveries::Release> rel;
+        QVector<deliveries::LimitRow> lim;
+        QVector<deliveries::OwedRow> owed;
+        for (int i = 0; i < 20; ++i) {
+            const QString code = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            rel.push_back({i + 1, QDate(2026, 12, 1), QTime(10, 45), employee().matricula, employee().nome, QStringLiteral("EPI"),
+                           code, kItem, QStringLiteral("PAT-%1").arg(900000 + i), employee().encarregado, 1234.5,
+                           i % 2 ? QDate(2026, 12, 20) : QDate()});
+            lim.push_back({code, employee().matricula, employee().nome, kItem, 1234.5, 365, 98765.5});
+            deliveries::OwedRow o;
+            o.rid = i + 1;
+            o.matricula = employee().matricula;
+            o.codigo = code;
+            o.ocorrencia = QStringLiteral("Falta de estoque no almoxarifado central");
+            o.supervisor = employee().supervisores;
+            o.canteiro = QStringLiteral("Canteiro Norte da obra de ampliação");
+            o.local = QStringLiteral("Almoxarifado Central");
+            o.nome = kItem;
+            o.nomeEmpregado = employee().nome;
+            o.quantidade = 1234.5;
+            o.noestoque = 98765.5;
+            o.data = QDate(2026, 12, 1);
+            o.hora = QTime(10, 45);
+            owed.push_back(o);
+        }
+        for (bool entregues : {false, true})
+            add(QStringLiteral("releases %1").arg(entregues), deliveries::relatorioLiberacoes(entregues, rel));
+        add(QStringLiteral("limits exceeded"), deliveries::relatorioLimites(lim, QStringLiteral("01/01/2026")));
+        for (const ItemKind *kind : {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()})
+            add(QStringLiteral("owed %1").arg(kind->word),
+                deliveries::relatorioPendentes(*kind, employee().matricula, employee().nome, owed));
         // Labels, asset tags and badges.
         QVector<labels::Label> ls;
         QVector<labels::Tag> tags;
@@ -266,6 +321,121 @@ private slots:
         for (badges::Model m : {badges::Model::Padrao, badges::Model::Pimaco6095})
             add(QStringLiteral("badges %1").arg(int(m)), badges::badgeSheet(m, bs, {}, look, {}));
         add(QStringLiteral("badge protocol"), badges::protocolReport(bs));
+        // Maintenance: the list, the forwarding and return notes, the history, the asset register.
+        QVector<maintenance::ReportsRow> mrows;
+        QVector<maintenance::HistoryRow> hrows;
+        for (int i = 0; i < 12; ++i) {
+            maintenance::ReportsRow r;
+            r.cont = i + 1;
+            for (const maintenance::ReportsColumn &c : maintenance::reportsColumns())
+                r.values.push_back(sample(c.type, i));
+            r.unidade = QStringLiteral("PAR");
+            r.local = QStringLiteral("Oficina de manutenção de ferramentas elétricas");
+            r.defeito = QStringLiteral("Motor queimado por sobrecarga durante o uso contínuo");
+            r.servtroca = QStringLiteral("Troca do induzido e das escovas de carvão");
+            r.firma = {QStringLiteral("(12) 3456-7890"), company().endereco, company().bairro, company().cidade,
+                       QStringLiteral("12345-678"), company().cnpj, QStringLiteral("(12) 3456-7891"), QStringLiteral("SP"),
+                       QStringLiteral("123.456.789.110"), QStringLiteral("manutencao@empresa-exemplo.com.br")};
+            r.anexos = 2;
+            mrows.push_back(r);
+            maintenance::HistoryRow h;
+            h.contador = i + 1;
+            for (const maintenance::HistoryColumn &c : maintenance::historyColumns())
+                h.values.push_back(sample(c.type, i));
+            h.unidade = r.unidade;
+            h.empregado = employee().nome;
+            h.defeito = r.defeito;
+            h.servtroca = r.servtroca;
+            hrows.push_back(h);
+        }
+        const QString periodo = QStringLiteral("Período: 01/12/2026 a 31/12/2026");
+        add(QStringLiteral("maintenance list"), maintenance::MaintenanceReports::listReport(mrows, periodo));
+        maintenance::MaintenanceReports::CompanyBlock cb{company().empresa, company().endereco, company().bairro,
+                                                         company().cidade, company().uf, company().cnpj};
+        for (bool pt : {false, true}) {
+            add(QStringLiteral("maintenance forwarding %1").arg(pt), maintenance::MaintenanceReports::forwardingNote(
+                                                                     mrows, cb, QStringLiteral("Enviar com urgência."), pt));
+            add(QStringLiteral("maintenance return %1").arg(pt),
+                maintenance::MaintenanceReports::returnNote(mrows, QStringLiteral("Devolvido com garantia."), pt));
+        }
+        for (bool defeito : {false, true})
+            add(QStringLiteral("maintenance history %1").arg(defeito),
+                maintenance::MaintenanceHistory::buildReport(hrows, periodo, defeito));
+        QVector<maintenance::AssetRow> assets;
+        for (int i = 0; i < 12; ++i) {
+            maintenance::AssetRow a;
+            a.numero = i + 1;
+            a.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            a.patrimonio = QStringLiteral("PAT-%1").arg(900000 + i);
+            a.status = QStringLiteral("Em manutenção externa");
+            a.matricula = employee().matricula;
+            a.observa = QStringLiteral("Enviado para conserto com nota fiscal de remessa");
+            a.nomeItem = kItem;
+            a.nome = employee().nome;
+            a.cargo = employee().cargo;
+            a.contrato = QStringLiteral("Contrato 4500012345/2026");
+            a.setor = employee().setor;
+            a.turma = employee().turma;
+            a.supervisores = employee().supervisores;
+            a.encarregado = employee().encarregado;
+            a.data = QDate(2026, 12, 1);
+            a.descricao = QStringLiteral("Unidade número de série SN-2026-%1").arg(i);
+            a.garantia = QStringLiteral("Garantia até 31/12/2027");
+            assets.push_back(a);
+        }
+        for (int g = 0; g < maintenance::assetGroupingCaptions().size(); ++g)
+            add(QStringLiteral("asset register %1").arg(g),
+                maintenance::AssetRegister::buildReport(assets, maintenance::AssetGrouping(g), QStringLiteral("Ferramentas")));
+        // A purchase invoice with lines of every kind and their numbered units.
+        purchases::NotaCompra nota;
+        nota.notaFiscal = QStringLiteral("000123456789");
+        nota.fornecedor = QStringLiteral("00042");
+        nota.nomeFornecedor = QStringLiteral("Distribuidora de Equipamentos de Proteção e Ferramentas Industriais Ltda");
+        nota.data = nota.venctoNota = QDate(2026, 12, 1);
+        nota.documentoCompra = QStringLiteral("Pedido de compra 4500012345");
+        nota.contrato = QStringLiteral("Contrato 4500012345/2026");
+        nota.pedido = QStringLiteral("PC-2026-000123");
+        purchases::InvoiceLines il;
+        purchases::InvoiceUnits iu;
+        for (int i = 0; i < 8; ++i) {
+            purchases::InvoiceLine l;
+            l.contador = i + 1;
+            l.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+            l.nome = kItem;
+            l.ncm = QStringLiteral("6116.10.00");
+            l.quantidade = l.qtSolicitou = l.qtEntregue = 1234.5;
+            l.valUnitario = 98765.4321;
+            l.pedido = nota.pedido;
+            l.contrato = nota.contrato;
+            l.local = QStringLiteral("Almoxarifado Central");
+            l.fabricante = QStringLiteral("Fábrica Nacional de Luvas e Calçados de Segurança");
+            l.ca = QStringLiteral("CA-123456");
+            l.dataca = QDate(2028, 1, 31);
+            l.nfRemessa = QStringLiteral("NF-REM-000123");
+            l.data = nota.data;
+            l.valorTotal = purchases::lineValue(l.valUnitario, l.quantidade);
+            il.epis << l;
+            il.tools << l;
+            il.misc << l;
+            il.totalEPI += l.valorTotal;
+            il.totalFerramentas += l.valorTotal;
+            il.totalInsumos += l.valorTotal;
+            const purchases::PurchaseInvoice::Unit u{QStringLiteral("PAT-%1").arg(900000 + i),
+                                                     QStringLiteral("Unidade número de série SN-2026-%1").arg(i), QDate(2027, 6, 30)};
+            iu.epis[l.codigo] << u;
+            iu.tools[l.codigo] << u;
+            iu.misc[l.codigo] << u;
+        }
+        add(QStringLiteral("purchase invoice"), purchases::buildNota(nota, il, iu));
+        // Kits, one kind at a time and grouped.
+        QList<kits::Line> kl;
+        for (int i = 0; i < 10; ++i)
+            kl.push_back({QStringLiteral("Kit eletricista de manutenção de subestações"),
+                          QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0')), kItem, 1234.5, i % 3 == 0,
+                          98765.43, 1234567.89});
+        for (kits::Kind k : {kits::Kind::Ferramenta, kits::Kind::EPI, kits::Kind::Insumo})
+            add(QStringLiteral("kit %1").arg(int(k)), kits::kitReport(k, kl));
+        add(QStringLiteral("kits grouped"), kits::groupedReport(kl, kl, kl));
     }
 
     void layouts()

@@ -409,6 +409,57 @@ private slots:
         QCOMPARE(state(), before);
     }
 
+    // A text the row cannot hold, in a sending or in the row's details: refused
+    // naming the field, nothing written or changed.
+    void refusesTextsItCannotStore_data()
+    {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString longContact(300, QLatin1Char('c'));
+        const QString emoji = QStringLiteral("Não liga \U0001F50C");
+        QTest::newRow("send, 300-character contact") << false << "contato" << longContact
+                                                     << "O campo \"Contato\" aceita no máximo 50 caracteres (foram digitados 300).";
+        QTest::newRow("send, emoji in the defect") << false << "defeito" << emoji
+                                                   << "O campo \"Defeito\" tem um caractere que o banco de dados não aceita (como um emoji).";
+        QTest::newRow("details, 300-character contact") << true << "contato" << longContact
+                                                        << "O campo \"Contato\" aceita no máximo 50 caracteres (foram digitados 300).";
+        QTest::newRow("details, emoji in the defect") << true << "defeito" << emoji
+                                                      << "O campo \"Defeito\" tem um caractere que o banco de dados não aceita (como um emoji).";
+    }
+    void refusesTextsItCannotStore()
+    {
+        QFETCH(bool, details);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        MaintenanceRecorder rec(tdb->db());
+        const ItemKind &k = itemkind::epis();
+        Outcome o;
+        if (details) {
+            QVERIFY(rec.send(request(k, kEpi, 1)).ok());
+            const int cont = lastCont();
+            const QString before = tdb->scalar(QStringLiteral("SELECT CONCAT(Contato, Defeito) FROM manutencao WHERE Cont = %1").arg(cont)).toString();
+            RowDetails d;
+            d.contato = field == QLatin1String("contato") ? text : QStringLiteral("Ana");
+            d.defeito = field == QLatin1String("defeito") ? text : QStringLiteral("Não liga");
+            o = rec.saveDetails(cont, d);
+            QCOMPARE(tdb->scalar(QStringLiteral("SELECT CONCAT(Contato, Defeito) FROM manutencao WHERE Cont = %1").arg(cont)).toString(),
+                     before);
+        } else {
+            const qint64 rows = tdb->count("manutencao");
+            const double stock = total(k, kEpi);
+            SendRequest r = request(k, kEpi, 1);
+            (field == QLatin1String("contato") ? r.contato : r.defeito) = text;
+            o = rec.send(r);
+            QCOMPARE(tdb->count("manutencao"), rows);
+            QCOMPARE(total(k, kEpi), stock);
+        }
+        QVERIFY(!o.ok());
+        QCOMPARE(o.message, message);
+    }
+
     void returnWholeNumberedTool()
     {
         MaintenanceRecorder rec(tdb->db());

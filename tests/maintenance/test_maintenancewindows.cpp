@@ -3,6 +3,7 @@
 #include "data/session/Session.h"
 #include "maintenance/sending/MaintenanceReturnWindow.h"
 #include "maintenance/sending/SendToMaintenanceWindow.h"
+#include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -62,6 +63,18 @@ private slots:
                           "('00000001', 'F-2', 'Geral'), ('00000001', 'F-3', 'Oficina')"));
     }
     void cleanupTestCase() { tdb.reset(); }
+
+    // The edits of both windows named after a column of manutencao take its width.
+    void editsTakeTheirColumnWidth()
+    {
+        SendToMaintenanceWindow send(tdb->db());
+        MaintenanceReturnWindow back(tdb->db());
+        int sent = 0, returned = 0;
+        QStringList wrong = test::wrongEditWidths(&send, tdb->db(), "manutencao", "ed", &sent);
+        wrong += test::wrongEditWidths(&back, tdb->db(), "manutencao", "ed", &returned);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        QVERIFY2(sent >= 4 && returned >= 4, qPrintable(QStringLiteral("%1 %2").arg(sent).arg(returned)));
+    }
 
     void sendingFromTheWindow()
     {

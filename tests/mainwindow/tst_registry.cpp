@@ -72,6 +72,8 @@
 #include <QSqlDatabase>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -286,6 +288,37 @@ QStringList readabilityFaults(QWidget *window)
             }
         }
     }
+    // A date or a hint cut in its edit, a combo box cutting the text it shows.
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        if (!e->isVisibleTo(window) || qobject_cast<QComboBox *>(e->parentWidget())
+            || qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+            continue;
+        const QString text = e->text().isEmpty() ? e->placeholderText() : e->displayText();
+        if (text.isEmpty() || (!e->text().isEmpty() && !date.match(text).hasMatch()))
+            continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QMargins tm = e->textMargins();
+        const int have = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - tm.left()
+            - tm.right() - 4;
+        const int need = QFontMetrics(e->font()).horizontalAdvance(text);
+        if (have < need)
+            faults << u"%1: edit has %2 px for \"%3\", which needs %4 px"_s.arg(widgetName(e)).arg(have).arg(text).arg(need);
+    }
+    for (QComboBox *c : window->findChildren<QComboBox *>()) {
+        if (!c->isVisibleTo(window) || c->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.frame = c->hasFrame();
+        const int have = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+        const int need = QFontMetrics(c->font()).horizontalAdvance(c->currentText());
+        if (have < need)
+            faults << u"%1: combo box has %2 px for \"%3\", which needs %4 px"_s.arg(widgetName(c)).arg(have)
+                          .arg(c->currentText()).arg(need);
+    }
     // An area squeezed below what it shows: a group box smaller than its contents'
     // minimum size, a memo with room for less than two lines, a grid with no room
     // for one row under its header.
@@ -483,6 +516,28 @@ private slots:
         QVERIFY2(faults.contains(u"QLabel Label9 overlaps QFrame Image1"_s), qPrintable(faults));
         // What the group box holds is no sibling of the window's widgets.
         QVERIFY2(!faults.contains(u"overlaps QLineEdit"_s), qPrintable(faults));
+
+        // A date cut in its edit, a combo cutting its text.
+        QWidget v;
+        v.resize(600, 300);
+        auto *validade = new QLineEdit(&v);
+        validade->setObjectName(u"validadeCA"_s);
+        validade->setPlaceholderText(u"dd/mm/aaaa"_s);
+        validade->setGeometry(0, 0, 40, 24);
+        auto *local = new QComboBox(&v);
+        local->setObjectName(u"cbLocal"_s);
+        local->addItem(u"Almoxarifado Central"_s);
+        local->setGeometry(0, 30, 80, 24);
+        v.show();
+        QCoreApplication::processEvents();
+        faults = readabilityFaults(&v).join(u'\n');
+        QVERIFY2(faults.contains(u"QLineEdit validadeCA: edit has"_s), qPrintable(faults));
+        QVERIFY2(faults.contains(u"QComboBox cbLocal: combo box has"_s), qPrintable(faults));
+        validade->setGeometry(0, 0, 200, 24);
+        local->setGeometry(0, 30, 300, 24);
+        QCoreApplication::processEvents();
+        faults = readabilityFaults(&v).join(u'\n');
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
         auto *lay = new QVBoxLayout(&w);
         for (QWidget *x : std::initializer_list<QWidget *>{box, memo, grid, caption, photo})

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -39,13 +40,23 @@ QSet<int> allNumbers()
     return s;
 }
 
-// A read of information_schema can fail on a loaded server (its temporary table);
-// a failed read must not pass for a schema without tables.
-bool execRead(QSqlQuery &q)
+// A read of information_schema can fail on a loaded server while other tests make
+// and drop databases: its temporary table, or a statement the server wants prepared
+// again (the same handle then fails again). Each attempt prepares anew after a
+// pause; a failed read must not pass for a schema without tables.
+bool readSchema(QSqlQuery &q, const QString &sql, const QVariantMap &binds)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50 * attempt);
+        if (!q.prepare(sql))
+            continue;
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
         if (q.exec())
             return true;
+    }
+    qWarning("information_schema not read: %s", qPrintable(q.lastError().text()));
     return false;
 }
 
@@ -54,16 +65,14 @@ bool execRead(QSqlQuery &q)
 QStringList schemaOf(const test::TestDatabase &d)
 {
     QStringList out;
+    const QVariantMap binds = {{QStringLiteral("s"), d.name()}, {QStringLiteral("r"), migrations::kRecordTable}};
     QSqlQuery q(d.db());
-    q.prepare(QStringLiteral(
-        "SELECT TABLE_NAME, LOWER(COLUMN_NAME), ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
-        "COALESCE(COLUMN_DEFAULT, '<null>'), COALESCE(CHARACTER_SET_NAME, ''), "
-        "COALESCE(COLLATION_NAME, ''), COLUMN_KEY, EXTRA "
-        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
-        "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
-    q.bindValue(QStringLiteral(":s"), d.name());
-    q.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
-    if (!execRead(q))
+    if (!readSchema(q, QStringLiteral(
+            "SELECT TABLE_NAME, LOWER(COLUMN_NAME), ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+            "COALESCE(COLUMN_DEFAULT, '<null>'), COALESCE(CHARACTER_SET_NAME, ''), "
+            "COALESCE(COLLATION_NAME, ''), COLUMN_KEY, EXTRA "
+            "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
+            "ORDER BY TABLE_NAME, ORDINAL_POSITION"), binds))
         return {QStringLiteral("error ") + q.lastError().text()};
     while (q.next()) {
         QStringList row;
@@ -72,13 +81,10 @@ QStringList schemaOf(const test::TestDatabase &d)
         out << QStringLiteral("column ") + row.join(QLatin1Char('|'));
     }
     QSqlQuery k(d.db());
-    k.prepare(QStringLiteral(
-        "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, COALESCE(SUB_PART, '') "
-        "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
-        "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
-    k.bindValue(QStringLiteral(":s"), d.name());
-    k.bindValue(QStringLiteral(":r"), migrations::kRecordTable);
-    if (!execRead(k))
+    if (!readSchema(k, QStringLiteral(
+            "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, COALESCE(SUB_PART, '') "
+            "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s AND TABLE_NAME <> :r "
+            "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"), binds))
         return {QStringLiteral("error ") + k.lastError().text()};
     while (k.next()) {
         QStringList row;
@@ -92,34 +98,30 @@ QStringList schemaOf(const test::TestDatabase &d)
 bool hasColumn(const test::TestDatabase &d, const QString &table, const QString &column)
 {
     QSqlQuery q(d.db());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
-                             "AND TABLE_NAME = :t AND COLUMN_NAME = :c"));
-    q.bindValue(QStringLiteral(":s"), d.name());
-    q.bindValue(QStringLiteral(":t"), table);
-    q.bindValue(QStringLiteral(":c"), column);
-    return q.exec() && q.next() && q.value(0).toInt() == 1;
+    return readSchema(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
+                                        "AND TABLE_NAME = :t AND COLUMN_NAME = :c"),
+                      {{QStringLiteral("s"), d.name()}, {QStringLiteral("t"), table}, {QStringLiteral("c"), column}})
+        && q.next() && q.value(0).toInt() == 1;
 }
 
 bool hasIndex(const test::TestDatabase &d, const QString &table, const QString &index)
 {
     QSqlQuery q(d.db());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s "
-                             "AND TABLE_NAME = :t AND INDEX_NAME = :i"));
-    q.bindValue(QStringLiteral(":s"), d.name());
-    q.bindValue(QStringLiteral(":t"), table);
-    q.bindValue(QStringLiteral(":i"), index);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    return readSchema(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :s "
+                                        "AND TABLE_NAME = :t AND INDEX_NAME = :i"),
+                      {{QStringLiteral("s"), d.name()}, {QStringLiteral("t"), table}, {QStringLiteral("i"), index}})
+        && q.next() && q.value(0).toInt() > 0;
 }
 
 QString columnFact(const test::TestDatabase &d, const QString &table, const QString &column, const char *what)
 {
     QSqlQuery q(d.db());
-    q.prepare(QStringLiteral("SELECT %1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
-                             "AND TABLE_NAME = :t AND COLUMN_NAME = :c").arg(QLatin1String(what)));
-    q.bindValue(QStringLiteral(":s"), d.name());
-    q.bindValue(QStringLiteral(":t"), table);
-    q.bindValue(QStringLiteral(":c"), column);
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    return readSchema(q, QStringLiteral("SELECT %1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :s "
+                                        "AND TABLE_NAME = :t AND COLUMN_NAME = :c").arg(QLatin1String(what)),
+                      {{QStringLiteral("s"), d.name()}, {QStringLiteral("t"), table}, {QStringLiteral("c"), column}})
+            && q.next()
+        ? q.value(0).toString()
+        : QString();
 }
 
 // A database as an older version left it: without the record, without what the

@@ -706,8 +706,7 @@ private slots:
                                             << u"SELECT COALESCE(EstoqueMinimo, 0) + 0 FROM epi WHERE Codigo = '00000001'"_s
                                             << QString();
         QTest::newRow("purchase quantity abc") << u"quantity"_s << u"abc"_s << QString()
-                                               << u"SELECT COUNT(*) FROM aquisicoes"_s
-                                               << u"a quantity that is no number is dropped without a word"_s;
+                                               << u"SELECT COUNT(*) FROM aquisicoes"_s << QString();
         QTest::newRow("CA validity 31/02/2027") << u"validity"_s << u"31/02/2027"_s << u"'31/02/2027' não é uma data válida."_s
                                                 << u"SELECT COUNT(*) FROM aquisicoes"_s << QString();
         QTest::newRow("admission 31/02/2025") << u"admission"_s << u"31/02/2025"_s << u"'31/02/2025' não é uma data válida."_s

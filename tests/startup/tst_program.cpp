@@ -7,6 +7,7 @@
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
+#include "shell/connection/Connection.h"
 #include "shell/startup/KeepAlive.h"
 #include "shell/startup/ProgramShell.h"
 #include "shell/startup/SingleInstance.h"
@@ -249,6 +250,90 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shell.keepAlive()->answering(), 30000);
         QCOMPARE(prompt.allMessages().count(u"Base de dados não pode ser aberta!"_s), 1);
         beat.stop();
+    }
+
+    // A statement of the main connection while the server does not answer fails
+    // within the read limit (lowered here), the program says why once, what the open
+    // transaction wrote is gone, and the main connection works again once the server
+    // answers.
+    void stalledReadFailsWithinTheLimit()
+    {
+        const db::Params p = m_db->params();
+        QProcess proxy;
+        proxy.start(QStringLiteral(TAV_STALL_PROXY), {p.host, QString::number(p.port)});
+        QVERIFY(proxy.waitForReadyRead(10000));
+        const int port = proxy.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        const qint64 pid = proxy.processId();
+        auto stopProxy = qScopeGuard([&] {
+            ::kill(pid_t(pid), SIGKILL);
+            proxy.waitForFinished(5000);
+            db::setReadLimitMs(25000);
+        });
+        {
+            QFile::remove(zodi::defaultPath());
+            QFile::remove(paths::dataFile(u"Configura.cfg"_s));
+            zodi::ZodiFile f;
+            zodi::writeConnection(f, {p.database, u"127.0.0.1"_s, QString::number(port), p.user, p.password});
+            f.setValue(zodi::kAtualizado, zodi::kAcessaFTP, u"não"_s);
+            QVERIFY(f.save());
+        }
+        setParam(u"RequerSenha"_s, u"N"_s);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        Session s;
+        ProgramShell shell(registry, s);
+        QVERIFY2(!shell.runStartup().ended, qPrintable(prompt.allMessages().join(u" | "_s)));
+        MainWindow *w = shell.mainWindow();
+        w->keepAliveTimer()->setInterval(200);
+        QTRY_VERIFY(shell.keepAlive() && shell.keepAlive()->ticksDone() >= 1);
+        const int limitMs = 1500;
+        db::setReadLimitMs(limitMs);
+        QSqlDatabase db = shell.database();
+        db::Query id(db);
+        QVERIFY(id.exec(u"SELECT CONNECTION_ID()"_s) && id.next());
+        const qint64 session = id.value(0).toLongLong();
+
+        // The server stops answering in the middle of a recording.
+        QElapsedTimer t;
+        qint64 waited = -1;
+        QString error;
+        const bool recorded = db::inTransaction(db, [&](QSqlError *e) {
+            db::Query a(db);
+            if (!a.run(u"INSERT INTO empresa (Empresa) VALUES ('Parada Ltda')"_s)) {
+                *e = a.lastError();
+                return false;
+            }
+            if (::kill(pid_t(pid), SIGSTOP) != 0)
+                return false;
+            t.start();
+            db::Query b(db);
+            const bool ok = b.exec(u"SELECT COUNT(*) FROM empresa"_s);
+            waited = t.elapsed();
+            *e = b.lastError();
+            return ok;
+        }, &error);
+        QVERIFY(!recorded);
+        qInfo("stalled statement failed after %lld ms (limit %d ms)", waited, limitMs);
+        QVERIFY2(waited >= limitMs - 200 && waited < limitMs + 1500, qPrintable(QString::number(waited)));
+        // The next action fails at once while the server is away.
+        t.restart();
+        QVERIFY(!db::Query(db).exec(u"SELECT 1"_s));
+        QVERIFY(t.elapsed() < 1000);
+        QTRY_COMPARE(prompt.allMessages().count(u"Base de dados não pode ser aberta!"_s), 1);
+        QVERIFY2(prompt.lastDetail().contains(u"não respondeu"_s), qPrintable(prompt.lastDetail()));
+
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.keepAlive()->answering(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!db::readEnded(connection::kMainConnection), 10000);
+        // The server ended the stalled session without committing it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_db->scalar(u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"_s
+                                                   .arg(session)).toInt(),
+                                  0, 10000);
+        db::Query q(shell.database());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM empresa WHERE Empresa = 'Parada Ltda'"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(prompt.allMessages().count(u"Base de dados não pode ser aberta!"_s), 1);
     }
 
     void companyListAndChangeOfCompany()

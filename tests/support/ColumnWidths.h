@@ -1,6 +1,7 @@
 #pragma once
 // Checks, against information_schema itself, that every edit of a window named after
-// a text column of a table takes that column's width as its limit.
+// a text column of a table takes that column's width as its limit (displays that
+// never take the focus take no typing and are left out; a locked edit counts).
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
@@ -30,6 +31,8 @@ inline QStringList wrongEditWidths(QWidget *window, QSqlDatabase db, const QStri
     QStringList wrong;
     int n = 0;
     for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        if (e->isReadOnly() && e->focusPolicy() == Qt::NoFocus)
+            continue;
         QString name = e->objectName();
         if (name.isEmpty())
             if (auto *c = qobject_cast<QComboBox *>(e->parentWidget()); c && c->lineEdit() == e)

@@ -281,6 +281,48 @@ private slots:
         // Back in the list window, the lists show the new voucher.
         QCOMPARE(w.lista(Lista::NaoImpressos)->rowCount(), 2);
     }
+
+    // A refused edit is shown and kept: the window stays on that voucher with what was
+    // typed, nothing is written, and it closes once the value is corrected.
+    void refusedEditStaysOnTheVoucher()
+    {
+        const int a1 = fx.add({.matricula = kEmpA, .data = kHoje.addDays(-3), .valor = 80});
+        fx.add({.matricula = kEmpA, .data = kHoje.addDays(-2), .valor = 15});
+        ScriptedPrompt prompt;
+        VoucherWindow w(tdb->db());
+        w.manutencao();
+        type(child<QLineEdit>(&w, "Edit1"), kEmpA);
+        int ran = 0;
+        returns::setDialogRunner([&](QDialog &d) {
+            auto *lw = qobject_cast<LooseVoucherWindow *>(&d);
+            if (!lw)
+                return 0;
+            ++ran;
+            [&] {
+                lw->selecionaLinha(0);
+                QCOMPARE(lw->vales().at(0).contador, a1);
+                auto *valor = child<QLineEdit>(lw, "DBEdit7");
+                type(valor, QStringLiteral("-5"));
+                const qsizetype boxes = prompt.messages.size();
+                lw->selecionaLinha(1);
+                QCOMPARE(prompt.messages.size(), boxes + 1);
+                QCOMPARE(prompt.lastMessage(), QStringLiteral("Não foi possível gravar as alterações do vale."));
+                QCOMPARE(lw->linhaAtual(), 0);
+                QCOMPARE(valor->text(), QStringLiteral("-5"));
+                QCOMPARE(fx.column(a1, "ValorVale").toDouble(), 80.0);
+                // Closing is refused too while the edit cannot be stored.
+                d.accept();
+                QVERIFY(d.result() != QDialog::Accepted);
+                QCOMPARE(fx.column(a1, "ValorVale").toDouble(), 80.0);
+                type(valor, QStringLiteral("81.5"));
+            }();
+            d.accept();
+            return d.result();
+        });
+        w.manutencao();
+        QCOMPARE(ran, 1);
+        QCOMPARE(fx.column(a1, "ValorVale").toDouble(), 81.5);
+    }
 };
 
 QTEST_MAIN(TestVoucherWindows)

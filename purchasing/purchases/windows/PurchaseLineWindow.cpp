@@ -479,6 +479,21 @@ void PurchaseLineWindow::quantityLeft()
         return;
     double q = 0;
     const bool ok = stockwin::parseQuantity(m_quantidade->text(), &q);
+    if (!ok && !m_quantidade->text().trimmed().isEmpty()) {
+        // Letters in the quantity: say so, instead of only greying "Registra".
+        m_registra->setEnabled(false);
+        m_patrimonio->setEnabled(false);
+        // The box takes the focus, which ends the editing again: say it once.
+        static bool saying = false;
+        if (saying)
+            return;
+        saying = true;
+        warn(fieldrules::invalidNumberMessage(m_quantidade->text().trimmed()));
+        saying = false;
+        m_quantidade->setFocus();
+        m_quantidade->selectAll();
+        return;
+    }
     const bool whole = ok && q >= 1 && q <= 100 && q == std::floor(q);
     m_patrimonio->setEnabled(whole && m_itemKnown);
     if (whole)

@@ -297,7 +297,8 @@ void EmployeeRegistryWindow::buildRecordPages()
     };
     auto lookup = [&](Page &p, const QString &column, const QString &label, const QString &button, const QString &registry) {
         auto *c = new QComboBox(p.widget);
-        c->setMinimumWidth(170);
+        // Room for a sector or position name as a store writes them, under every skin.
+        c->setMinimumWidth(185);
         bind(column, c);
         place(p, label, withButton(c, button, registry, QStringLiteral("Cadastro")));
         return c;
