@@ -343,7 +343,9 @@ bool ReturnRecorder::destinationIn(QSqlDatabase dbc, const ItemKind &kind, const
                       {"mo", motivo}, {"u", usuario}, {"l", d.local}, {"d", orNull(when.data)},
                       {"h", orNull(when.hora)}, {"db", d.dataBaixa.isValid() ? d.dataBaixa : today()}, {"def", d.defeito},
                       // Unidade holds 20 characters, a sector up to 50.
-                      {"un", kind.letter == QLatin1Char('I') ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.setor.left(20))},
+                      {"un", d.unidade                         ? QVariant(*d.unidade)
+                             : kind.letter == QLatin1Char('I') ? QVariant(QMetaType(QMetaType::QString))
+                                                               : QVariant(row.setor.left(20))},
                       {"p", row.patrimonio}});
     } else {
         ok = ins.run(QStringLiteral("INSERT INTO consumidos (Codigo, Matricula, Quantidade, Tipo, numerotermo, PResponsa, "

@@ -83,6 +83,7 @@ struct Destination {
     QString defeito; // irrecoverable: the defect text
     double valor = 0; // consumed: the unit value
     QDate dataBaixa;  // irrecoverable: DataBaixa; invalid: today
+    std::optional<QString> unidade; // irrecoverable: the Unidade written (a loan's entity); unset: the row's sector
 };
 
 // A return with its own date and time, as every write-off row carries it.
