@@ -11,6 +11,7 @@
 #include "registries/organisation/windows/WindowParts.h"
 #include "registries/widgets/BoundFields.h"
 #include "registries/widgets/CodeBarcodeView.h"
+#include "shell/connection/Connection.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
@@ -858,11 +859,11 @@ bool EmployeeRegistryWindow::postPending()
     }
     const dm::PostResult r = m_emp->post();
     if (r == dm::PostResult::Failed && m_emp->state() != dm::State::Browse) {
-        error(m_emp->lastErrorText());
+        connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText());
         return false;
     }
     if (r == dm::PostResult::Failed)
-        error(m_emp->lastErrorText()); // the module went back to the row that holds the key
+        connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText()); // the module went back to the row that holds the key
     return true;
 }
 
@@ -918,7 +919,7 @@ void EmployeeRegistryWindow::novo()
     applyLock();
     if (m_emp->state() != dm::State::Insert) {
         if (!m_emp->insert()) {
-            error(m_emp->lastErrorText());
+            connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText());
             return;
         }
         for (const QString &c : {QStringLiteral("Acuidade"), QStringLiteral("Inativo"), QStringLiteral("Autorizador"),
