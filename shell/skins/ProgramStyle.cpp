@@ -9,10 +9,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QTabBar>
 #include <QTextEdit>
 
 namespace tav::skins {
 namespace {
+
+const char *const kCompactTabs = "tavCompactTabs";
 
 class ProgramStyle : public QProxyStyle {
 public:
@@ -24,6 +27,15 @@ public:
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A tab bar marked compact keeps a narrower margin beside each caption.
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const int v = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_TabBarTabHSpace && widget && widget->property(kCompactTabs).toBool())
+            return v * 2 / 3;
+        return v;
     }
 
     // A disabled picture is grey and faint, so a dark one-colour picture does not
@@ -109,6 +121,12 @@ protected:
 };
 
 } // namespace
+
+void compactTabs(QTabBar *bar)
+{
+    bar->setProperty(kCompactTabs, true);
+    bar->updateGeometry();
+}
 
 void installProgramLook()
 {

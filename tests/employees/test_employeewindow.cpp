@@ -6,6 +6,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
+#include "shell/skins/ProgramStyle.h"
 #include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -395,6 +397,24 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT Empresa FROM empregados WHERE Matricula = '00000902'").toString(), QStringLiteral("ACME"));
         QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula IN ('00000901', '00000902')"));
         w->employees()->refresh();
+    }
+
+    // In the main window's width, with the program's look (which the main window
+    // installs, and which makes locked fields take no focus: so this test comes
+    // last), the record's tabs fit in one row: no scroll arrows hide a page.
+    void tabsFitInOneRow()
+    {
+        skins::installProgramLook();
+        auto w = open();
+        w->resize(1180, 772);
+        QCoreApplication::processEvents();
+        for (QTabWidget *pages : {w->pages(), w->itemPages()}) {
+            QTabBar *bar = pages->tabBar();
+            QVERIFY2(bar->sizeHint().width() <= pages->width(),
+                     qPrintable(QStringLiteral("%1: tabs %2 px in %3").arg(pages->objectName()).arg(bar->sizeHint().width()).arg(pages->width())));
+            for (int i = 0; i < bar->count(); ++i)
+                QVERIFY2(bar->tabRect(i).right() < bar->width(), qPrintable(bar->tabText(i)));
+        }
     }
 };
 

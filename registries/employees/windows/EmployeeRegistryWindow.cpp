@@ -16,6 +16,7 @@
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Login.h"
+#include "shell/skins/ProgramStyle.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
     layout->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DE EMPREGADOS"), this));
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    skins::compactTabs(m_pages->tabBar()); // nine pages in the main window's width
     layout->addWidget(m_pages, 3);
     buildRecordPages();
     buildDocumentsPage();
