@@ -15,8 +15,6 @@
 namespace tav::skins {
 namespace {
 
-const char *const kCompactTabs = "tavCompactTabs";
-
 class ProgramStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -27,15 +25,6 @@ public:
         if (hint == SH_LineEdit_PasswordMaskDelay)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-    // A tab bar marked compact keeps a narrower margin beside each caption.
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        const int v = QProxyStyle::pixelMetric(metric, option, widget);
-        if (metric == PM_TabBarTabHSpace && widget && widget->property(kCompactTabs).toBool())
-            return v * 2 / 3;
-        return v;
     }
 
     // A disabled picture is grey and faint, so a dark one-colour picture does not
@@ -124,8 +113,9 @@ protected:
 
 void compactTabs(QTabBar *bar)
 {
-    bar->setProperty(kCompactTabs, true);
-    bar->updateGeometry();
+    // The bar's own sheet wins over the skin's margin only; the skin keeps the rest
+    // of the tab's look, and without a skin the tab keeps the style's.
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 4px; padding-right: 4px; }"));
 }
 
 void installProgramLook()

@@ -6,11 +6,12 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
-#include "shell/skins/ProgramStyle.h"
 #include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -399,22 +400,34 @@ private slots:
         w->employees()->refresh();
     }
 
-    // In the main window's width, with the program's look (which the main window
-    // installs, and which makes locked fields take no focus: so this test comes
-    // last), the record's tabs fit in one row: no scroll arrows hide a page.
-    void tabsFitInOneRow()
+    // In the main window's width (1180 px), with no skin and with each skin the
+    // program ships, the window needs no more room and its tabs fit in one row: no
+    // scroll arrows hide a page, no button of the bar is cut.
+    void fitsWithEverySkin()
     {
-        skins::installProgramLook();
-        auto w = open();
-        w->resize(1180, 772);
-        QCoreApplication::processEvents();
-        for (QTabWidget *pages : {w->pages(), w->itemPages()}) {
-            QTabBar *bar = pages->tabBar();
-            QVERIFY2(bar->sizeHint().width() <= pages->width(),
-                     qPrintable(QStringLiteral("%1: tabs %2 px in %3").arg(pages->objectName()).arg(bar->sizeHint().width()).arg(pages->width())));
-            for (int i = 0; i < bar->count(); ++i)
-                QVERIFY2(bar->tabRect(i).right() < bar->width(), qPrintable(bar->tabText(i)));
+        QStringList sheets{QString()};
+        QDirIterator it(qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + QStringLiteral("/shell/skins/Skins"), {QStringLiteral("*.qss")},
+                        QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            sheets << QString::fromUtf8(f.readAll());
         }
+        QVERIFY(sheets.size() > 1);
+        for (const QString &sheet : sheets) {
+            qApp->setStyleSheet(sheet);
+            auto w = open();
+            const QString skin = sheet.isEmpty() ? QStringLiteral("no skin") : QStringLiteral("skin %1").arg(sheets.indexOf(sheet));
+            QVERIFY2(w->minimumSizeHint().width() <= 1180, qPrintable(skin + QStringLiteral(": %1 px").arg(w->minimumSizeHint().width())));
+            w->resize(1180, 772);
+            QCoreApplication::processEvents();
+            for (QTabWidget *pages : {w->pages(), w->itemPages()}) {
+                QTabBar *bar = pages->tabBar();
+                QVERIFY2(bar->sizeHint().width() <= pages->width(),
+                         qPrintable(skin + QStringLiteral(", %1: tabs %2 px in %3").arg(pages->objectName()).arg(bar->sizeHint().width()).arg(pages->width())));
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

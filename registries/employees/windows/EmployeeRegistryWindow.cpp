@@ -324,6 +324,7 @@ void EmployeeRegistryWindow::buildRecordPages()
         connect(number, &QLineEdit::editingFinished, this, [this] { numberLeft(); });
         m_barcode = new CodeBarcodeView(p.widget, barcode::Symbology::Code128C);
         m_barcode->setObjectName(QStringLiteral("BarcodeMatricula"));
+        m_barcode->setFixedWidth(150); // the photo's column, so the page fits the main window under every skin
         m_controls.insert(m_barcode->objectName(), m_barcode);
         edit(p, QStringLiteral("Nome"), QStringLiteral("Nome"));
         p.col = 6;
