@@ -1,5 +1,6 @@
 #include "apps/dezaduroruv/ProgramWindows.h"
 
+#include "admin/windows/Registration.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
 #include "deliveries/counter/CounterWindow.h"
@@ -65,6 +66,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerPurchaseWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace tav

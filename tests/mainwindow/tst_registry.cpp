@@ -2,6 +2,7 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "admin/windows/Registration.h"
 #include "terms/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/Embedding.h"
@@ -171,6 +172,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
         {u"returns/consumables/Registration.h"_s, u"registerConsumableWindows(registry"_s,
          [](WindowRegistry &r) { registerConsumableWindows(r); }},
+        {u"admin/windows/Registration.h"_s, u"admin::registerWindows(registry"_s,
+         [](WindowRegistry &r) { admin::registerWindows(r); }},
     };
     return list;
 }
