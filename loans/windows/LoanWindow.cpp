@@ -209,10 +209,11 @@ void LoanWindow::buildLendTab(QWidget *page)
     m_f2 = smallButton(holderBox, QStringLiteral("F2"), QStringLiteral("btBiometria"), QStringLiteral("Leitor biométrico"));
     m_f2->setVisible(session().leitorBiometrico());
     hb->addWidget(m_f2);
-    label(QStringLiteral("Matrícula"), holderBox, row, 0);
-    m_nomeTitular = new QLabel(page);
+    m_nomeTitular = new QLabel(holderBox);
     m_nomeTitular->setObjectName(QStringLiteral("lbNomeTitular"));
-    form->addWidget(m_nomeTitular, row++, 2, 1, 2);
+    hb->addWidget(m_nomeTitular, 1);
+    m_matricula->setMaximumWidth(m_matricula->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
+    label(QStringLiteral("Matrícula"), holderBox, row++, 0, 3);
 
     m_entidade = new QComboBox(page);
     m_entidade->setObjectName(QStringLiteral("cbEntidade"));
@@ -242,10 +243,11 @@ void LoanWindow::buildLendTab(QWidget *page)
     cb->addWidget(m_codigo, 1);
     auto *itemPicker = smallButton(codeBox, QStringLiteral("..."), QStringLiteral("btItem"), QStringLiteral("Consulta item"));
     cb->addWidget(itemPicker);
-    label(QStringLiteral("Código"), codeBox, row, 0);
-    m_nomeItem = new QLabel(page);
+    m_nomeItem = new QLabel(codeBox);
     m_nomeItem->setObjectName(QStringLiteral("lbNomeItem"));
-    form->addWidget(m_nomeItem, row++, 2, 1, 2);
+    cb->addWidget(m_nomeItem, 1);
+    m_codigo->setMaximumWidth(m_codigo->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
+    label(QStringLiteral("Código"), codeBox, row++, 0, 3);
 
     m_patrimonio = lookupCombo(page, QStringLiteral("cbPatrimonio"));
     fieldrules::limitToColumn(m_patrimonio->lineEdit(), m_db, QStringLiteral("emprestimos"), QStringLiteral("Patrimonio"));
