@@ -31,7 +31,7 @@ int scalar(QSqlDatabase db, const QString &sql)
 // `holders` (a derived table with Matricula, Empresa and k from 0), as a state:
 // "closed", "lent" (no term) or "returned" (termed, back, no return term).
 QString loans(char kind, int codes, int n, const QString &holders, int holderCount, const QString &state,
-              const QDate &today)
+              const QDate &today, int offset = 0)
 {
     const int half = std::max(1, codes / 2);
     const int unnumbered = std::max(1, codes - half);
@@ -45,7 +45,7 @@ QString loans(char kind, int codes, int n, const QString &holders, int holderCou
                "SELECT h.Matricula, h.Empresa, CONCAT('%1', LPAD(%2 + MOD(s.seq * 13, %3), 7, '0')), '%4', '', "
                "1 + MOD(s.seq, 3), '%5' - INTERVAL %6 DAY, '08:00:00', %7, %8, %9, %10, 'Empréstimo', 'almox', "
                "(SELECT MIN(Localizacao) FROM localizacao), %11, 0, 0, %12 "
-               "FROM seq_1_to_%13 s JOIN %14 h ON h.k = MOD(s.seq, %15)")
+               "FROM seq_1_to_%13 s JOIN %14 h ON h.k = MOD(s.seq + %16, %15)")
         .arg(prefix)
         .arg(half + 1)
         .arg(unnumbered)
@@ -59,7 +59,8 @@ QString loans(char kind, int codes, int n, const QString &holders, int holderCou
         .arg(lent ? QStringLiteral("NULL") : QStringLiteral("'Fim da obra'"))
         .arg(n)
         .arg(holders)
-        .arg(holderCount);
+        .arg(holderCount)
+        .arg(offset);
 }
 
 } // namespace
@@ -101,11 +102,14 @@ void addLoanData(QSqlDatabase db, const LoanDataSizes &s)
         "(SELECT Matricula, Empresa, ROW_NUMBER() OVER (ORDER BY Matricula, Empresa) - 1 AS k FROM "
         "(SELECT Matricula, Empresa FROM funciconexo ORDER BY Matricula, Empresa LIMIT %1) x)")
                                   .arg(others);
+    int next = 0; // each kind's loans go on from the holder the previous kind stopped at
     for (const auto &k : kinds) {
         if (k.codes == 0)
             continue;
+        const int n = std::max(1, 2 * others / 3);
         exec(db, loans(k.kind, k.codes, std::max(1, big / 3), theOne, 1, QStringLiteral("lent"), s.today));
-        exec(db, loans(k.kind, k.codes, std::max(1, 2 * others / 3), theOthers, others, QStringLiteral("lent"), s.today));
+        exec(db, loans(k.kind, k.codes, n, theOthers, others, QStringLiteral("lent"), s.today, next));
+        next += n;
     }
     // Returned loans waiting for their return term.
     const int returned = std::max(3, int(200 * s.scale));

@@ -84,7 +84,7 @@ QList<LoanLine> LoanQueries::inState(const ItemKind &kind, LoanState state, QStr
                kListOrder, false, error);
 }
 
-QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error) const
+QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error, int limit, int offset) const
 {
     QStringList where;
     QVariantMap binds;
@@ -114,8 +114,10 @@ QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error) 
         where << QStringLiteral("e.Matricula = :m");
         binds.insert("m", f.matricula);
     }
-    return run(where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" AND ")), binds, order[f.period],
-               true, error);
+    // The page bounds are numbers of this code, never typed text.
+    const QString page = limit > 0 ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(qMax(0, offset)) : QString();
+    return run(where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" AND ")), binds,
+               order[f.period] + page, true, error);
 }
 
 std::optional<LoanLine> LoanQueries::loan(int numero, QString *error) const
@@ -185,6 +187,7 @@ QList<LoanLine> LoanQueries::run(const QString &where, const QVariantMap &binds,
 {
     QList<LoanLine> out;
     db::Query q(m_db);
+    q.setForwardOnly(true);
     // The movements show only loans whose holder row exists; the lists show every loan.
     const QString sql = kSelect.arg(holderRequired ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"),
                                     holderRequired ? QStringLiteral("f.Empresa") : QStringLiteral("e.Empresa"))
