@@ -77,7 +77,7 @@ public:
 
 private:
     QList<LoanLine> run(const QString &where, const QVariantMap &binds, const QString &order, bool holderRequired,
-                        QString *error) const;
+                        QString *error, const QString &page = QString()) const;
     QSqlDatabase m_db;
 };
 
