@@ -63,6 +63,31 @@ Result take(QSqlDatabase db, const QString &column, int registro)
     return r;
 }
 
+Result setTyped(QSqlDatabase db, const QString &column, qint64 shown, qint64 typed, int registro)
+{
+    Result r;
+    const QString col = canonical(column);
+    if (col.isEmpty()) {
+        r.error = QStringLiteral("Contador desconhecido: %1").arg(column);
+        return r;
+    }
+    const QString c = db::quoteIdentifier(col);
+    db::Query q(db);
+    // Both bound as numbers: a NULL typed value would make the counter NULL and the
+    // next take hand out 1.
+    if (!q.run(QStringLiteral("UPDATE numeros SET %1 = CASE WHEN COALESCE(%1, 0) = :shown THEN :typed "
+                              "ELSE GREATEST(COALESCE(%1, 0), :typed) END WHERE registro = :r").arg(c),
+               {{QStringLiteral("shown"), shown}, {QStringLiteral("typed"), typed}, {QStringLiteral("r"), registro}})) {
+        r.error = db::errorText(q.lastError());
+        return r;
+    }
+    if (q.numRowsAffected() != 1) {
+        r.error = QStringLiteral("O registro de parâmetros (numeros) não foi encontrado.");
+        return r;
+    }
+    return peek(db, col, registro);
+}
+
 Result peek(QSqlDatabase db, const QString &column, int registro)
 {
     Result r;

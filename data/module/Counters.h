@@ -23,6 +23,12 @@ struct Result {
 // row is an error.
 Result take(QSqlDatabase db, const QString &column, int registro = 1);
 
+// The administrator's typed value for a counter he was shown as `shown` (NULL shown
+// as 0, an emptied edit as 0): it holds when nobody took a number since, otherwise
+// the counter never goes below a number taken meanwhile. One statement; the value
+// stored is read back, so call it inside the transaction that writes the rest.
+Result setTyped(QSqlDatabase db, const QString &column, qint64 shown, qint64 typed, int registro = 1);
+
 // Reads the current value without changing it (0 for NULL); for display only.
 Result peek(QSqlDatabase db, const QString &column, int registro = 1);
 

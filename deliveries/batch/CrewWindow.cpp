@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -135,11 +134,8 @@ CrewWindow::CrewWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db
     connect(locBt, &QToolButton::clicked, this, [this] {
         openWindow(QStringLiteral("TForm125"));
         const QString cur = m_local->currentText();
-        QSqlQuery q(m_db);
         m_local->clear();
-        if (q.exec(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao")))
-            while (q.next())
-                m_local->addItem(q.value(0).toString());
+        m_local->addItems(m_crew.locais());
         m_local->setCurrentText(cur);
     });
     connect(entregar, &QPushButton::clicked, this, &CrewWindow::entregar);
@@ -176,11 +172,8 @@ void CrewWindow::formShow()
     m_motivo->setCurrentIndex(-1);
     m_local->blockSignals(true);
     m_local->clear();
-    QSqlQuery q(m_db);
     m_local->addItem(QString());
-    if (q.exec(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao")))
-        while (q.next())
-            m_local->addItem(q.value(0).toString());
+    m_local->addItems(m_crew.locais());
     m_local->blockSignals(false);
     m_encarregado->setFocus();
 }

@@ -112,6 +112,16 @@ QStringList CrewDelivery::motivos() const
     return out;
 }
 
+QStringList CrewDelivery::locais() const
+{
+    QStringList out;
+    db::Query q(m_db);
+    if (q.run(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
 QString CrewDelivery::estoqueTexto(const ItemKind &kind, const QString &codigo, const QString &local) const
 {
     StockService s(m_db);

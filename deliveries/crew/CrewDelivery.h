@@ -68,6 +68,8 @@ public:
     // The EPI's accepted CAs (purchases with a CA, none of `semca`).
     QStringList cas(const QString &codigo) const;
     QStringList motivos() const;
+    // Every storage location, by name.
+    QStringList locais() const;
     // "Estoque": the location's quantity "/" the total, three decimals each.
     QString estoqueTexto(const ItemKind &kind, const QString &codigo, const QString &local) const;
 

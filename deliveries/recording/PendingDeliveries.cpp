@@ -58,7 +58,7 @@ BuiltQuery PendingDeliveries::filtroSql(const PendingFilter &f) const
     return b;
 }
 
-QSqlQuery PendingDeliveries::filtro(const PendingFilter &f) const
+db::Query PendingDeliveries::filtro(const PendingFilter &f) const
 {
     const BuiltQuery b = filtroSql(f);
     db::Query q(m_db);

@@ -2,6 +2,7 @@
 // What the delivery-by-employee windows read and correct besides recording: the list
 // of pending rows and its filter, an item's history for an employee, the search by
 // asset number, the CA correction and the edit of one pending row.
+#include "data/Db.h"
 #include "data/ItemKind.h"
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "deliveries/rules/AvailableUnits.h"
@@ -46,7 +47,7 @@ public:
     // Matricula, Nome, Codigo, Descricao, Recibo, Quantidade, CA, DtVenceCA, Patrimonio,
     // DtDevolver, Local, Contrato, Motivo.
     BuiltQuery filtroSql(const PendingFilter &f) const;
-    QSqlQuery filtro(const PendingFilter &f) const; // executed; inactive on an error
+    db::Query filtro(const PendingFilter &f) const; // executed; inactive on an error
 
     // VerHistorico: pending, held, returns awaiting their term and returned, one UNION,
     // newest first.

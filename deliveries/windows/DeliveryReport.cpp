@@ -1,5 +1,6 @@
 #include "deliveries/windows/DeliveryReport.h"
 
+#include "data/Db.h"
 #include "platform/report/RowSource.h"
 
 #include <QSqlQuery>
@@ -19,7 +20,7 @@ const QStringList &relacaoCampos()
 QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter)
 {
     QVector<report::Values> rows;
-    QSqlQuery q = PendingDeliveries(db, kind).filtro(filter);
+    db::Query q = PendingDeliveries(db, kind).filtro(filter);
     if (!q.isActive())
         return rows;
     const QStringList &fields = relacaoCampos();

@@ -118,6 +118,68 @@ QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error) 
                true, error);
 }
 
+std::optional<LoanLine> LoanQueries::loan(int numero, QString *error) const
+{
+    const QList<LoanLine> rows = run(QStringLiteral("e.Numero = :n"), {{"n", numero}}, QStringLiteral("e.Numero"), false,
+                                     error);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+bool LoanQueries::unitExists(const ItemKind &kind, const QString &codigo, const QString &patrimonio) const
+{
+    db::Query q(m_db);
+    return q.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Patrimonio = :p")
+                     .arg(db::quoteIdentifier(kind.unitsTable)),
+                 {{"c", pad(codigo, 8)}, {"p", patrimonio.trimmed()}})
+        && q.next();
+}
+
+QList<Entity> LoanQueries::entitiesByName(QString *error) const
+{
+    QList<Entity> out;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome FROM ecorrelatas ORDER BY Nome, Codigo"))) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+QList<Holder> LoanQueries::holdersByName(const QString &empresa, QString *error) const
+{
+    QList<Holder> out;
+    db::Query q(m_db);
+    const QString base = QStringLiteral("SELECT f.Matricula, f.Empresa, f.Nome, c.Nome FROM funciconexo f LEFT JOIN "
+                                        "ecorrelatas c ON c.Codigo = f.Empresa");
+    const bool all = empresa.isEmpty();
+    if (!q.run(base + (all ? QString() : QStringLiteral(" WHERE f.Empresa = :e"))
+                   + QStringLiteral(" ORDER BY f.Nome, f.Empresa, f.Matricula"),
+               all ? QVariantMap{} : QVariantMap{{"e", empresa}})) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
+}
+
+QList<Entity> LoanQueries::itemsOf(const ItemKind &kind, QString *error) const
+{
+    QList<Entity> out;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome FROM %1 ORDER BY Nome, Codigo").arg(db::quoteIdentifier(kind.catalogue)))) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
 QList<LoanLine> LoanQueries::run(const QString &where, const QVariantMap &binds, const QString &order,
                                  bool holderRequired, QString *error) const
 {

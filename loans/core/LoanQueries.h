@@ -62,6 +62,17 @@ public:
     // Every loan whose holder row exists, filtered. An error returns no rows.
     QList<LoanLine> movements(const MovementFilter &filter, QString *error = nullptr) const;
 
+    // One loan by its number, in any state; nullopt when gone or unreadable.
+    std::optional<LoanLine> loan(int numero, QString *error = nullptr) const;
+    // Whether the unit (code, asset number) is registered for the kind.
+    bool unitExists(const ItemKind &kind, const QString &codigo, const QString &patrimonio) const;
+
+    // The movement filter's lists, by name: entities; holders (of one entity, or all);
+    // the items of a kind.
+    QList<Entity> entitiesByName(QString *error = nullptr) const;
+    QList<Holder> holdersByName(const QString &empresa, QString *error = nullptr) const;
+    QList<Entity> itemsOf(const ItemKind &kind, QString *error = nullptr) const; // codigo, nome
+
 private:
     QList<LoanLine> run(const QString &where, const QVariantMap &binds, const QString &order, bool holderRequired,
                         QString *error) const;

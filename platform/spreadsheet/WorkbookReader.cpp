@@ -1,4 +1,5 @@
 #include "platform/spreadsheet/WorkbookReader.h"
+#include "platform/spreadsheet/BiffReader.h"
 #include "platform/spreadsheet/XlsxWriter.h"
 
 #include <QDate>
@@ -371,14 +372,21 @@ public:
 
     bool open(const QString &path, QString *error) override
     {
-        if (freexl_open(QFile::encodeName(path).constData(), &m_handle) != FREEXL_OK) {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+        if (rc != FREEXL_OK || !m_handle) {
             if (m_handle) {
                 freexl_close(m_handle);
                 m_handle = nullptr;
             }
-            if (error)
-                *error = QStringLiteral("O arquivo não é uma planilha .xls válida");
-            return false;
+            // The library says yes and gives nothing for a workbook holding an empty
+            // text cell: our own reader takes those (and gives its own refusal).
+            m_own = std::make_unique<BiffWorkbook>();
+            if (!m_own->load(path, error)) {
+                m_own.reset();
+                return false;
+            }
+            m_names = m_own->sheetNames();
+            return true;
         }
         unsigned int count = 0;
         freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
@@ -395,6 +403,15 @@ public:
     bool readSheet(int index, const std::function<bool(int, const CellRow &)> &onRow,
                    QString *error) override
     {
+        if (m_own) {
+            QMap<int, CellRow> rows;
+            if (!m_own->readSheet(index, &rows, error))
+                return false;
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+                if (!onRow(it.key(), it.value()))
+                    return true;
+            return true;
+        }
         if (index < 0 || index >= m_names.size()
             || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK) {
             if (error)
@@ -443,6 +460,7 @@ public:
 
 private:
     const void *m_handle = nullptr;
+    std::unique_ptr<BiffWorkbook> m_own;
     QStringList m_names;
 };
 

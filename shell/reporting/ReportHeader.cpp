@@ -47,7 +47,7 @@ QString revisionText(const QVariant &v)
 HeaderTexts cabecalhoRelatorio(QSqlDatabase db, const ReportKey &key)
 {
     HeaderTexts out;
-    out.titulo = key.tituloPadrao;
+    out.titulo = key.tituloImpresso();
     Row row;
     if (findRow(db, key, &row)) {
         out.encontrado = true;
@@ -96,6 +96,8 @@ HeaderTexts cabecalhoRelatorio(QSqlDatabase db, const ReportKey &key)
         out.revisao = revisionText(row.revisao);
         return out;
     }
+    if (key.escreveTitulo)
+        out.titulo = key.tituloPadrao; // the row just made holds it
     out.codigo = key.codigoFixo;
     out.revisao = QStringLiteral("0");
     return out;

@@ -23,7 +23,7 @@ namespace tav::reporting {
 struct ReportKey {
     int numero = 0;          // the window number
     QString nome;            // the report name ("Relato", "Fornecedores", ...)
-    QString tituloPadrao;    // the built-in title
+    QString tituloPadrao;    // the built-in title: what an empty row's title is filled with
     // Newer windows insert a missing row with their fixed code (and date).
     bool criaRegistro = false;
     QString codigoFixo;
@@ -31,6 +31,11 @@ struct ReportKey {
     bool preencheDataRevisao = true; // fill datarevisa of a found row (one window does not)
     bool rotulosSoQuandoEncontrado = false; // a made row leaves the built-in texts
     bool escreveTitulo = true;       // false: only code and revision come from the row
+    // The title the layout prints while the row's title is not used (no row, or a
+    // window that keeps its own); empty: the built-in title.
+    QString tituloLayout;
+
+    QString tituloImpresso() const { return tituloLayout.isEmpty() ? tituloPadrao : tituloLayout; }
 };
 
 struct HeaderTexts {

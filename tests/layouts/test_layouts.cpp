@@ -1,5 +1,6 @@
 // Every printed layout, filled with long texts of the kind a clerk types, rendered with
-// the pinned metric-compatible Arial: no two texts may print over each other.
+// the pinned metric-compatible Arial: no two texts may print over each other. The
+// layouts that read their rows themselves read them from a small store of long names.
 #include "deliveries/batch/LimitsWindows.h"
 #include "deliveries/batch/OwedWindows.h"
 #include "deliveries/releases/windows/ReleaseWindows.h"
@@ -16,13 +17,36 @@
 #include "terms/core/TermDocument.h"
 #include "terms/core/TermTicket.h"
 #include "terms/returnterms/core/ReturnTermDocument.h"
+#include "maintenance/tests/CalibrationLists.h"
+#include "purchasing/requests/RequestList.h"
+#include "purchasing/transfers/WarehouseTransfers.h"
+#include "registries/employees/EmployeeFichaReport.h"
+#include "returns/miscwriteoffs/WriteOffReport.h"
+#include "returns/vouchers/VoucherReports.h"
+#include "shell/alerts/AlertTable.h"
+#include "shell/alerts/AlertsReport.h"
+#include "shell/reporting/StockRefusalLog.h"
+#include "shell/reporting/SupplierList.h"
+#include "shell/session/Session.h"
+#include "stock/history/PurchaseHistory.h"
+#include "stock/inventory/StockInventory.h"
+#include "stock/locations/LocationTransfers.h"
+#include "stock/replenishment/MinimumStock.h"
+#include "terms/returnterms/core/CumulativeTerm.h"
+#include "terms/returnterms/core/Forwarding.h"
+#include "terms/returnterms/core/Protocols.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/TestDatabase.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace tav;
 
@@ -165,6 +189,28 @@ QVariant sample(QMetaType::Type type, int row)
     }
 }
 
+// Texts as long as their columns take: 50 characters for names and locations.
+const QString kName50 = QStringLiteral("Luva de segurança tricotada em poliamida nitrílica");
+const QString kPerson50 = QStringLiteral("Maria Aparecida dos Santos Oliveira de Albuquerque");
+const QString kSupplier50 = QStringLiteral("Distribuidoras de Equipamentos de Proteção Ltda ME");
+const QString kPlace50 = QStringLiteral("Almoxarifado Central da Obra de Ampliação Norte 01");
+const QString kPlace50b = QStringLiteral("Depósito Avançado do Canteiro de Obras Sul Nº 0002");
+const QString kMatricula = QStringLiteral("00012345");
+const QString kCompany60 = QStringLiteral("Companhia Brasileira de Montagens Industriais e Manutenção L");
+
+QString code(int i) { return QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0')); }
+
+// The header block the header rule gives a codified report, the report's own lines kept.
+report::Report codified(report::Report r, const QString &title)
+{
+    r.header.companyName = kCompany60;
+    if (r.header.title.isEmpty())
+        r.header.title = title;
+    r.header.code = QStringLiteral("FOR-ALM-0042");
+    r.header.revision = QStringLiteral("12");
+    return r;
+}
+
 QString kindName(terms::Kind k)
 {
     return k == terms::Kind::Epi ? QStringLiteral("epi") : k == terms::Kind::Tools ? QStringLiteral("fer") : QStringLiteral("div");
@@ -178,6 +224,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY2(m_tdb.isValid(), qPrintable(m_tdb.error()));
+        seedStore();
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) missing");
         // The layouts are checked with Arial's widths (tests/support/fonts.conf.in).
@@ -436,6 +484,8 @@ private slots:
         for (kits::Kind k : {kits::Kind::Ferramenta, kits::Kind::EPI, kits::Kind::Insumo})
             add(QStringLiteral("kit %1").arg(int(k)), kits::kitReport(k, kl));
         add(QStringLiteral("kits grouped"), kits::groupedReport(kl, kl, kl));
+        addRecordLayouts(add);
+        addStoreLayouts(add);
     }
 
     void layouts()
@@ -482,6 +532,336 @@ private slots:
     }
 
 private:
+    using Add = std::function<void(const QString &, report::Report)>;
+
+    void run(const QString &sql, const QVariantMap &binds = {})
+    {
+        db::Query q(m_tdb.db());
+        QVERIFY2(q.run(sql, binds), qPrintable(q.lastError().text() + " " + sql));
+    }
+
+    // A store whose every name, location and supplier is as long as its column takes,
+    // with figures as large as a store's.
+    void seedStore()
+    {
+        run(QStringLiteral("INSERT INTO empresa (Empresa, Endereco, Bairro, Cidade, UF, CNPJ, CentroCusto, TermoDesconto, "
+                           "TermoEPI, TermoFER, TermoDiversos, Pais) VALUES (:e, :en, :b, :c, 'SP', '12.345.678/0001-90', :cc, "
+                           ":t, :t, :t, :t, 'Brasil')"),
+            {{"e", kCompany60}, {"en", company().endereco.left(50)}, {"b", kPlace50}, {"c", kPlace50b},
+             {"cc", QStringLiteral("Centro de custo 4500012345 - Manutenção Elétrica")}, {"t", company().termoEPI}});
+        run(QStringLiteral("INSERT INTO empregados (Matricula, Nome, CPF, Setor, Cargo, Turma, Supervisores, Encarregado, Empresa, "
+                           "Contrato) VALUES (:m, :n, '123.456.789-09', :s, :s, :s, :n, :n, :e, '4500012345/26')"),
+            {{"m", kMatricula}, {"n", kPerson50}, {"s", kPlace50}, {"e", kCompany60}});
+        for (int i = 0; i < 6; ++i)
+            run(QStringLiteral("INSERT INTO fornecedores (Codigo, Nome, Endereco, Bairro, Cidade, CEP, CGC, Telefone, FAX, "
+                               "InscricaoEstadual, Estado, EMAIL, HomePage, Banco, Agencia, Conta, Contato) VALUES (:c, :n, :p, :p, "
+                               ":p, '12345-678', '12.345.678/0001-90', '(12) 93456-7890', '(12) 93456-7891', '123.456.789.110', "
+                               "'SP', :m, :m, 'Banco Nacional de Crédito Coop', '1234-5', '123456-7', :n)"),
+                {{"c", QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'))}, {"n", kSupplier50}, {"p", kPlace50},
+                 {"m", QStringLiteral("atendimento.comercial@distribuidora-equipamentos.com.br")}});
+        for (const char *table : {"epi", "itens", "insumos"})
+            for (int i = 0; i < 12; ++i) {
+                const QString minimum = QLatin1String(table) == QLatin1String("insumos") ? QStringLiteral("Minimo")
+                                                                                        : QStringLiteral("EstoqueMinimo");
+                run(QStringLiteral("INSERT INTO %1 (Codigo, Nome, Unidade, Quantidade, %2, Maximo, UnitBase, Localizacao, "
+                                   "TipoMaterial, Consumivel, CodCompra, VidaUtil) VALUES (:c, :n, 'PAR', 1234.5, 4321.5, 9876.5, "
+                                   "98765.43, :l, 'Borracha nitrílica', 'N', 'CC-4500012345', 3650)")
+                        .arg(QLatin1String(table), minimum),
+                    {{"c", code(i)}, {"n", kName50}, {"l", kPlace50}});
+            }
+        for (int i = 0; i < 12; ++i) {
+            run(QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :a, 1234.5), (:c, :b, 4321.25)"),
+                {{"c", code(i)}, {"a", kPlace50}, {"b", kPlace50b}});
+            run(QStringLiteral("INSERT INTO aquisicoes (Contador, NotaFiscal, Data, Fornecedor, Item, Tipo, Qtdade, ValUnitario, "
+                               "Contrato, DocumentoCompra, Local, Pedido) VALUES (:k, '1234567890', '2026-12-01', '00001', :c, 'E', "
+                               "1234.5, 98765.43, '4500012345/26', 'DOC-4500012345', :l, 'PC-2026-0000123')"),
+                {{"k", i + 1}, {"c", code(i)}, {"l", kPlace50}});
+            run(QStringLiteral("INSERT INTO transfloc (Data, Hora, codigo, tipo, Quantidade, LOrigem, LDestino, Motivo, Contador) "
+                               "VALUES ('2026-12-01', '10:45:00', :c, 'E', 1234.5, :a, :b, :m, :k)"),
+                {{"k", i + 1}, {"c", code(i)}, {"a", kPlace50}, {"b", kPlace50b},
+                 {"m", QStringLiteral("Reposição do estoque do canteiro para a parada de manutenção programada")}});
+            run(QStringLiteral("INSERT INTO baixainsumos (Matricula, Codigo, Patrimonio, Data, Contrato, Quantidade, Motivo, Fornecedor, "
+                               "NFRemessa, DataBaixa, DocumentoCompra, Local, Contador, Valor) VALUES (:m, :c, 'PAT-2026-000000123', "
+                               "'2026-11-01', '4500012345/26', 1234.5, 'Desgaste natural pelo uso contínuo em campo', '00001', "
+                               "'1234567890', '2026-12-01', 'DOC-4500012345', :l, :k, 98765.43)"),
+                {{"m", kMatricula}, {"c", code(i)}, {"l", kPlace50}, {"k", i + 1}});
+            run(QStringLiteral("INSERT INTO vales (Matricula, Data, Hora, Tipo, Item, Patrimonio, Vale, ValorVale, NumeroDevol, "
+                               "NParcela, DtVencto, TipoVV, Contador) VALUES (:m, '2026-12-01', '08:30:00', 'E', :c, "
+                               "'PAT-2026-000000123', 1234.5, 98765.43, 1234567, 12, '2027-01-31', 'Vale', :k)"),
+                {{"m", kMatricula}, {"c", code(i)}, {"k", i + 1}});
+        }
+        m_session.NomeEmpresaPrincipal = kCompany60;
+        m_session.parametros.Pais = QStringLiteral("Brasil");
+    }
+
+    // Layouts built from rows the window gathered.
+    void addRecordLayouts(const Add &add)
+    {
+        const QString periodo = QStringLiteral("Período: 01/12/2026 a 31/12/2026");
+        // Calibrations and tests: the record by either date and the three lists.
+        QVector<maintenance::CalibrationRow> cal;
+        for (int i = 0; i < 14; ++i)
+            cal.push_back({code(i), kName50, QStringLiteral("PAT-2026-000000123"), kPerson50,
+                           QStringLiteral("Aferido com o padrão rastreado da rede brasileira de calibração, certificado 1234567"),
+                           QDate(2026, 12, 1), QDate(2027, 12, 1), QDate(2026, 11, 20), QTime(10, 45), QTime(8, 30)});
+        for (auto kind : {maintenance::CalibrationKind::Afericao, maintenance::CalibrationKind::Teste}) {
+            for (auto by : {maintenance::RecordDate::Realizada, maintenance::RecordDate::Prevista})
+                add(QStringLiteral("calibration record %1 %2").arg(int(kind)).arg(int(by)),
+                    codified(maintenance::calibrationRecordReport(kind, by, cal, periodo), {}));
+            for (auto list : {maintenance::CalibrationList::Realizados, maintenance::CalibrationList::Programados,
+                              maintenance::CalibrationList::Vencidos})
+                add(QStringLiteral("calibration list %1 %2").arg(int(kind)).arg(int(list)),
+                    codified(maintenance::calibrationListReport(kind, list, cal, periodo), {}));
+        }
+        // Term protocols: one protocol and the filtered list.
+        QVector<terms::ProtocolEntry> pe;
+        for (int i = 0; i < 16; ++i) {
+            terms::ProtocolEntry e;
+            e.protocolo = 1234567;
+            e.termo = 7654321 + i;
+            e.modo = i % 2 ? QStringLiteral("D") : QStringLiteral("E");
+            e.tipo = QStringLiteral("EFI").mid(i % 3, 1);
+            e.dtEmite = e.dtEntrega = e.dtAssina = e.dtDevolve = e.dtArquiva = QDate(2026, 12, 1).addDays(i);
+            e.entreguePara = kPerson50;
+            e.referencia = QStringLiteral("Arquivo do departamento pessoal, caixa 4500012345");
+            e.matricula = kMatricula;
+            e.nome = kPerson50;
+            pe.push_back(e);
+        }
+        add(QStringLiteral("protocol"), codified(terms::Protocols::relato(1234567, pe), {}));
+        add(QStringLiteral("protocols filtered"), codified(terms::Protocols::filtrados(pe), {}));
+        // The employee record in each of its forms, and the authorisation.
+        employees::DadosEmpregado emp;
+        emp.encontrado = true;
+        emp.matricula = kMatricula;
+        emp.nome = kPerson50;
+        emp.cpf = QStringLiteral("123.456.789-09");
+        emp.setor = emp.turma = emp.supervisores = emp.encarregado = emp.cargo = kPlace50;
+        emp.cbo = QStringLiteral("7156-10");
+        emp.contrato = QStringLiteral("4500012345/26");
+        emp.empresa = kCompany60;
+        emp.admissao = QDate(2019, 4, 1);
+        emp.demissao = QDate(2026, 12, 18);
+        emp.nCalca = emp.nCamisa = emp.nBota = QStringLiteral("XGG-44");
+        emp.guardaPO = QStringLiteral("1234");
+        emp.macacao = QStringLiteral("XGG");
+        emp.altura = 1.85;
+        emp.peso = 123.4;
+        emp.observacao = QStringLiteral("Alérgico a látex; usar luvas nitrílicas em todas as atividades");
+        emp.rg = QStringLiteral("12.345.678-9X");
+        emp.expRG = QStringLiteral("SSP/SP");
+        emp.pis = QStringLiteral("123.45678.90-1");
+        emp.estadoCivil = QStringLiteral("Divorciado(a)");
+        emp.escolaridade = QStringLiteral("Superior completo");
+        emp.dtEmitRG = QDate(2001, 5, 20);
+        employees::Lista lista;
+        for (int i = 0; i < 18; ++i) {
+            employees::ListaItem it;
+            it.tipo = QStringList{employees::kTipoEPIs, employees::kTipoFerramentas, employees::kTipoDiversos}.at(i % 3);
+            it.codigo = code(i);
+            it.nome = kName50 + QStringLiteral(" CA: 123456");
+            it.data = QDate(2026, 12, 1);
+            it.hora = QTime(10, 45);
+            it.nResponsa = 1234567;
+            it.quantidade = 1234.5;
+            it.unidade = QStringLiteral("PAR");
+            it.dtDevolver = QDate(2027, 6, 30);
+            it.recibo = QStringLiteral("REC-2026-0001234");
+            it.vlUnitario = 98765.43;
+            it.patrimonio = QStringLiteral("PAT-2026-000000123");
+            it.descricao = QStringLiteral("Unidade número de série SN-2026-000123456");
+            lista.itens << it;
+        }
+        lista.custodia = lista.itens.size();
+        for (auto mostrar : {employees::FichaOptions::Mostrar::EmPoder, employees::FichaOptions::Mostrar::Historico,
+                             employees::FichaOptions::Mostrar::NadaConsta}) {
+            for (bool valor : {false, true}) {
+                employees::FichaInput in;
+                in.empregado = emp;
+                in.opcoes.mostrar = mostrar;
+                in.opcoes.incluirValor = valor;
+                in.opcoes.incluirTermo = true;
+                in.lista = lista;
+                in.emPoder = 1234567;
+                in.termoNC = company().termoEPI;
+                for (int i = 0; i < 4; ++i)
+                    in.vales << employees::ValePendente{QDate(2026, 12, 1), QTime(10, 45), code(i), QStringLiteral("E"),
+                                                        kName50, 1234567, 1234.5, 98765.43};
+                add(QStringLiteral("employee record %1 %2").arg(int(mostrar)).arg(valor),
+                    codified(employees::fichaReport(in), employees::kFichaTitulo));
+            }
+        }
+        employees::AutorizaInput ai;
+        ai.empregado = emp;
+        ai.empresa = {true, kCompany60, QStringLiteral("12.345.678/0001-90"), kPlace50, kPlace50b, kPlace50,
+                      QStringLiteral("SP"), company().termoEPI, {}, 0, 0};
+        ai.data = QDate(2026, 12, 19);
+        add(QStringLiteral("employee authorisation"), codified(employees::autorizaReport(ai), employees::kAutorizaTitulo));
+        // Alerts of every text.
+        m_alerts = std::make_unique<alerts::AlertTable>();
+        alerts::StringPool &pool = m_alerts->pool();
+        for (int i = 0; i < 24; ++i) {
+            alerts::Alert a;
+            a.data = a.dtDevolver = a.dataca = a.textDate = QDate(2026, 12, 1);
+            a.quantidade = 1234.5;
+            a.tempo = 1234;
+            a.vidaUtil = 3650;
+            a.contador = i + 1;
+            a.hora = QTime(10, 45);
+            a.codigo = pool.intern(code(i));
+            a.nome = pool.intern(kName50);
+            a.matricula = pool.intern(kMatricula);
+            a.empregado = pool.intern(kPerson50);
+            a.patrimonio = pool.intern(QStringLiteral("PAT-2026-000000123"));
+            a.recibo = pool.intern(QStringLiteral("REC-2026-0001234"));
+            a.contrato = pool.intern(QStringLiteral("4500012345/26"));
+            a.ca = pool.intern(QStringLiteral("123456789012345"));
+            a.tipo = "EFIP"[i % 4];
+            a.consumivel = 'N';
+            a.text = alerts::Text(i % int(alerts::Text::Literal));
+            m_alerts->append(a);
+        }
+        report::HeaderBlock ah;
+        ah.companyName = kCompany60;
+        ah.title = QString::fromLatin1(alerts::kAlertsReportTitle);
+        ah.code = QStringLiteral("FOR-ALM-0042");
+        ah.revision = QStringLiteral("12");
+        add(QStringLiteral("alerts"), alerts::alertsReport(*m_alerts, ah));
+        // The cumulative terms of each kind.
+        QVector<terms::CumulativeLine> cl;
+        for (int i = 0; i < 20; ++i)
+            cl.push_back({kMatricula, code(i), kName50, QStringLiteral("PAR"), QStringLiteral("PAT-2026-000000123"),
+                          QStringLiteral("Substituição por desgaste natural"), QStringLiteral("123456789012345"),
+                          QDate(2026, 12, 1), QTime(10, 45), 1234.5, 1234567});
+        terms::CumulativeTerm cumulative(m_tdb.db());
+        for (terms::Kind k : {terms::Kind::Epi, terms::Kind::Tools, terms::Kind::Misc})
+            add(QStringLiteral("cumulative term %1").arg(kindName(k)),
+                cumulative.relatorio(k, cl, kCompany60, {}, periodo, false));
+        // Forwarding of terms.
+        QVector<terms::ForwardLine> fl;
+        for (int i = 0; i < 20; ++i)
+            fl.push_back({code(i), kName50, i % 2 ? QChar('F') : QChar('E'), 1234.5});
+        add(QStringLiteral("forwarding"), codified(terms::Forwarding(m_tdb.db()).relatorio(fl), {}));
+        // Supplier requests with every block.
+        QList<requests::RequestList::Row> rr;
+        for (int i = 0; i < 12; ++i) {
+            requests::RequestList::Row r;
+            r.numero = 1234567 + i / 4;
+            r.data = r.dtEntrega = r.dataFornece = r.ultimaData = QDate(2026, 12, 1);
+            r.fornecedor = QStringLiteral("00001");
+            r.nomeFornecedor = kSupplier50;
+            r.tipo = QStringLiteral("E");
+            r.codigo = code(i);
+            r.nomeItem = kName50;
+            r.codCompra = QStringLiteral("CC-4500012345");
+            r.pedido = QStringLiteral("PC-2026-0000123");
+            r.observacao = QStringLiteral("Entregar no almoxarifado central em horário comercial");
+            r.aplicabilidade = QStringLiteral("Manutenção elétrica de subestações de alta tensão");
+            r.formapagto = QStringLiteral("Boleto bancário em 30/60/90 dias");
+            r.geral = QStringLiteral("Observação geral da solicitação ao fornecedor");
+            r.qtdade = r.qtdFornece = r.qtEstoque = 1234.5;
+            r.vlpagar = r.ultimoValor = 98765.43;
+            r.atraso = 1234;
+            rr << r;
+        }
+        requests::ListOptions lo;
+        add(QStringLiteral("supplier requests"),
+            codified(requests::RequestList(m_tdb.db()).relatorio(rr, lo, requests::RequestList::legendasPadrao()), {}));
+        // Warehouse transfers: the form and the list of those done.
+        transfers::WarehouseTransfers wt(m_tdb.db());
+        transfers::TransferHeader th{1234567, QDate(2026, 12, 1), kPlace50, company().endereco.left(50), QStringLiteral("1234567890"),
+                                     QStringLiteral("00001"), QStringLiteral("Transporte por conta do destinatário"), kSupplier50};
+        QList<transfers::TransferLine> tl;
+        QList<transfers::DoneRow> done;
+        for (int i = 0; i < 14; ++i) {
+            transfers::TransferLine l;
+            l.autoNumero = i + 1;
+            l.numero = th.numero;
+            l.codigo = code(i);
+            l.tipo = i < 7 ? QStringLiteral("E") : QStringLiteral("F");
+            l.local = kPlace50;
+            l.nfOrigem = QStringLiteral("1234567890");
+            l.fornecedor = QStringLiteral("00001");
+            l.observacao = QStringLiteral("Conferido na saída pelo almoxarife");
+            l.qtdade = 1234.5;
+            l.nomeItem = kName50;
+            l.ncm = QStringLiteral("6116.10.00");
+            l.nomeFornece = kSupplier50;
+            l.itemFound = true;
+            l.valor = 98765.43;
+            tl << l;
+            done << transfers::DoneRow{th.numero, th.data, kPlace50, th.endereco, code(i), l.tipo, kName50, 1234.5, 98765.43};
+        }
+        add(QStringLiteral("warehouse transfer"), codified(wt.ficha(th, tl), {}));
+        add(QStringLiteral("warehouse transfers done"), codified(wt.relatorioRealizadas(done, periodo), {}));
+    }
+
+    // Layouts that read their rows from the store.
+    void addStoreLayouts(const Add &add)
+    {
+        const QDate de(2026, 1, 1), ate(2026, 12, 31);
+        add(QStringLiteral("supplier list"), codified(reporting::SupplierList(m_tdb.db()).relatorio(m_session), {}));
+        const QString log = m_dir.filePath(QStringLiteral("LogSemSaldoErro.txt"));
+        {
+            QFile f(log);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 20; ++i)
+                f.write((reporting::linhaSemSaldo(QDate(2026, 12, 1), QStringLiteral("10:45:00"), kMatricula, kPerson50, code(i),
+                                                  kName50, 1234.5)
+                         + QStringLiteral("\r\n"))
+                            .toUtf8());
+        }
+        add(QStringLiteral("stock refusal log"), reporting::relatorioSemSaldo(m_tdb.db(), m_session, log));
+        // The list reads its rows as it prints: the book lives as long as the test.
+        m_book = std::make_unique<vouchers::VoucherBook>(m_tdb.db());
+        vouchers::VoucherBook &book = *m_book;
+        vouchers::Filtro vf;
+        vf.de = de;
+        vf.ate = ate;
+        vf.hoje = QDate(2026, 12, 19);
+        add(QStringLiteral("vouchers"), codified(vouchers::relacao(book, vf, vouchers::Lista::Todos), {}));
+        const vouchers::Recibo receipt = vouchers::recibo(book, vf, false, company().termoEPI);
+        QVERIFY(receipt.ok);
+        add(QStringLiteral("voucher receipt"), codified(receipt.report, {}));
+        add(QStringLiteral("misc write-offs"), codified(returns::misc::WriteOffReport(m_tdb.db()).build({de, ate}), {}));
+        for (bool agrupada : {true, false}) {
+            HistoryInputs hi;
+            hi.de = de;
+            hi.ate = ate;
+            hi.ferramentas = false;
+            hi.agrupada = agrupada;
+            add(QStringLiteral("purchase history %1").arg(agrupada), codified(PurchaseHistory(m_tdb.db()).relatorio(hi), {}));
+        }
+        TransferFilter tf;
+        tf.de = de;
+        tf.ate = ate;
+        tf.tipo = QStringLiteral("Todos os tipos");
+        LocationTransfers lt(m_tdb.db());
+        add(QStringLiteral("location transfers"), codified(lt.relatorio(tf), {}));
+        for (bool cadaLocal : {true, false}) {
+            InventoryInputs ii;
+            ii.cadaLocal = cadaLocal;
+            auto inventory = std::make_shared<StockInventory>(m_tdb.db());
+            QString error;
+            QVERIFY2(inventory->build(ii, &error), qPrintable(error));
+            QVERIFY(!inventory->rows().isEmpty());
+            add(QStringLiteral("inventory %1").arg(cadaLocal), codified(inventory->relatorio(ii), {}));
+        }
+        MinimumInputs mi;
+        mi.pulaPoder = mi.pulaManutencao = mi.pulaSolicitados = false;
+        MinimumStock minimum(m_tdb.db());
+        QString error;
+        QVERIFY2(minimum.filtro(mi, {}, &error), qPrintable(error));
+        for (const ItemKind *kind : {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()}) {
+            QVERIFY(!minimum.rows(*kind).isEmpty());
+            add(QStringLiteral("minimum stock %1").arg(kind->word), codified(minimum.relatorio(*kind, mi), {}));
+        }
+    }
+
+    test::TestDatabase m_tdb;
+    Session m_session;
+    std::unique_ptr<alerts::AlertTable> m_alerts;
+    std::unique_ptr<vouchers::VoucherBook> m_book;
     QTemporaryDir m_dir;
     std::vector<std::shared_ptr<report::Report>> m_reports;
 };

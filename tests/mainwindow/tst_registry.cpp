@@ -2,6 +2,7 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "admin/windows/Registration.h"
 #include "terms/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/Embedding.h"
@@ -24,6 +25,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "loans/windows/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -137,6 +139,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
+        {u"loans/windows/Registration.h"_s, u"registerLoanWindows(registry"_s,
+         [](WindowRegistry &r) { registerLoanWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
@@ -171,6 +175,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerWarehouseTransferWindows(r); }},
         {u"returns/consumables/Registration.h"_s, u"registerConsumableWindows(registry"_s,
          [](WindowRegistry &r) { registerConsumableWindows(r); }},
+        {u"admin/windows/Registration.h"_s, u"admin::registerWindows(registry"_s,
+         [](WindowRegistry &r) { admin::registerWindows(r); }},
     };
     return list;
 }

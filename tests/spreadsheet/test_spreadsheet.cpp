@@ -514,6 +514,23 @@ private slots:
         QVERIFY(rows.isEmpty());
     }
 
+    // A spreadsheet program's .xls with an empty text cell: the library says it
+    // opened it and hands back nothing.
+    void readsXlsWithEmptyText()
+    {
+        const QString file = qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + "/tests/spreadsheet/empty-text.xls";
+        QString error;
+        auto reader = openWorkbook(file, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->sheetNames().size(), 1);
+        QVector<CellRow> rows;
+        QVERIFY2(reader->readAll(0, &rows, &error), qPrintable(error));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], (CellRow{"caso", "valor"}));
+        QCOMPARE(rows[1].value(0).toString(), "vazio");
+        QVERIFY(rows[1].value(1).toString().isEmpty());
+    }
+
 private:
     QTemporaryDir m_dir;
     tav::FixedClock m_clock{QDateTime(QDate(2026, 12, 19), QTime(10, 30))};

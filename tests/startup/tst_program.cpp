@@ -8,6 +8,7 @@
 #include "shell/session/Session.h"
 #include "shell/settings/ZodiSettings.h"
 #include "shell/connection/Connection.h"
+#include "deliveries/windows/PagedQueryModel.h"
 #include "shell/startup/KeepAlive.h"
 #include "shell/startup/ProgramShell.h"
 #include "shell/startup/SingleInstance.h"
@@ -255,9 +256,16 @@ private slots:
     // A statement of the main connection while the server does not answer fails
     // within the read limit (lowered here), the program says why once, what the open
     // transaction wrote is gone, and the main connection works again once the server
-    // answers.
+    // answers. The same holds for a grid filled through its paged model.
+    void stalledReadFailsWithinTheLimit_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("statement in a recording") << false;
+        QTest::newRow("grid model") << true;
+    }
     void stalledReadFailsWithinTheLimit()
     {
+        QFETCH(bool, grid);
         const db::Params p = m_db->params();
         QProcess proxy;
         proxy.start(QStringLiteral(TAV_STALL_PROXY), {p.host, QString::number(p.port)});
@@ -294,11 +302,20 @@ private slots:
         QVERIFY(id.exec(u"SELECT CONNECTION_ID()"_s) && id.next());
         const qint64 session = id.value(0).toLongLong();
 
-        // The server stops answering in the middle of a recording.
         QElapsedTimer t;
         qint64 waited = -1;
+        if (grid) {
+            // The server stops answering while a window fills its list.
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+            t.start();
+            deliveries::PagedQueryModel model(db);
+            QVERIFY(!model.setQuery({u"SELECT Empresa FROM empresa ORDER BY Empresa"_s, {}}));
+            waited = t.elapsed();
+            QCOMPARE(model.rowCount(), 0);
+        }
+        // The server stops answering in the middle of a recording.
         QString error;
-        const bool recorded = db::inTransaction(db, [&](QSqlError *e) {
+        const bool recorded = !grid && db::inTransaction(db, [&](QSqlError *e) {
             db::Query a(db);
             if (!a.run(u"INSERT INTO empresa (Empresa) VALUES ('Parada Ltda')"_s)) {
                 *e = a.lastError();

@@ -1,0 +1,712 @@
+#include "importer/core/Importer.h"
+
+#include "data/Db.h"
+#include "data/module/Calculated.h"
+#include "importer/core/CellText.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace tav::importer {
+
+namespace {
+
+constexpr int kDuplicateKey = 1062;
+constexpr int kMaxPlaceholders = 60000; // the server takes 65535 per statement
+
+QString padded(const QString &key, int width)
+{
+    return key.size() < width ? QString(width - key.size(), u'0') + key : key;
+}
+
+QString cut(const QString &text, int width)
+{
+    return width > 0 && text.size() > width ? text.left(width) : text;
+}
+
+// An empty text bound as a text, not as NULL.
+QVariant textValue(const QString &s)
+{
+    return s.isNull() ? QVariant(QString(QStringLiteral(""))) : QVariant(s);
+}
+
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+
+bool isUnits(const TableSpec &spec) { return spec.choice == Choice::Patrimonio; }
+
+QVector<int> checkedColumns(const TableSpec &spec, const QVector<bool> &checked)
+{
+    // Field index -> sheet column (from 0), -1 when unchecked; key fields always count.
+    QVector<int> col(spec.fields.size(), -1);
+    int next = 0;
+    for (int i = 0; i < spec.fields.size(); ++i)
+        if (i < spec.keyFields || checked.value(i))
+            col[i] = next++;
+    return col;
+}
+
+// ---- what a row writes ------------------------------------------------------------
+
+enum class Mode { Always, Coalesce, InsertOnly };
+
+struct Column {
+    QString name;
+    Mode mode = Mode::Always;
+    int field = -1;   // the field giving the value; -1: the fixed value
+    QVariant fixed;
+};
+
+struct Plan {
+    QString table;            // empty for units
+    QStringList keyColumns;
+    QVector<Column> columns;  // key columns first
+};
+
+Plan planFor(const TableSpec &spec, const QVector<bool> &checked)
+{
+    Plan p;
+    p.table = spec.table;
+    if (isUnits(spec)) {
+        p.keyColumns = {QStringLiteral("Codigo"), QStringLiteral("Patrimonio")};
+        p.columns.append({QStringLiteral("Codigo"), Mode::Always, 1, {}});
+        p.columns.append({QStringLiteral("Patrimonio"), Mode::Always, 2, {}});
+    } else {
+        p.keyColumns = {spec.fields.at(0).column};
+        p.columns.append({spec.fields.at(0).column, Mode::Always, 0, {}});
+    }
+    for (int i = spec.keyFields; i < spec.fields.size(); ++i) {
+        const Field &f = spec.fields.at(i);
+        if (!checked.value(i) || f.column.isEmpty() || f.rule == Rule::None)
+            continue;
+        const bool always = f.rule == Rule::Always || f.rule == Rule::Flag || f.rule == Rule::FirstChar
+            || f.rule == Rule::SupplierCode;
+        p.columns.append({f.column, always ? Mode::Always : Mode::Coalesce, i, {}});
+    }
+    if (spec.choice == Choice::Empregados) {
+        // The flags every written employee gets; Autorizador keeps the cell when checked.
+        for (const char *c : {"Inativo", "EnviaEmail", "egerente", "eencarregado", "esupervisor"})
+            p.columns.append({QString::fromLatin1(c), Mode::Always, -1, QStringLiteral("N")});
+        bool autorizador = false, empresa = false;
+        for (const Column &c : std::as_const(p.columns)) {
+            autorizador = autorizador || c.name == u"Autorizador";
+            empresa = empresa || c.name == u"Empresa";
+        }
+        if (!autorizador)
+            p.columns.append({QStringLiteral("Autorizador"), Mode::Always, -1, QStringLiteral("N")});
+        if (!empresa) // required of a new employee; an existing one keeps its own
+            p.columns.append({QStringLiteral("Empresa"), Mode::InsertOnly, -1, textValue(QString())});
+    }
+    return p;
+}
+
+QVariant valueOf(const Field &f, const QString &text)
+{
+    switch (f.rule) {
+    case Rule::Key:
+    case Rule::UnitKind:
+    case Rule::Always:
+        return textValue(cut(text, f.width));
+    case Rule::NotEmpty:
+    case Rule::Picture:
+        return text.isEmpty() ? nullText() : QVariant(cut(text, f.width));
+    case Rule::Date: {
+        const auto d = toDate(text);
+        return d ? QVariant(*d) : QVariant(QMetaType::fromType<QDate>());
+    }
+    case Rule::Whole: {
+        const auto v = toWhole(text);
+        return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+    }
+    case Rule::Real: {
+        const auto v = toReal(text);
+        return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+    }
+    case Rule::Flag:
+        return text == u"S" ? QStringLiteral("S") : QStringLiteral("N");
+    case Rule::FirstChar:
+        return textValue(text.left(1));
+    case Rule::SupplierCode:
+        return padded(text.left(5), 5);
+    case Rule::None:
+        break;
+    }
+    return {};
+}
+
+// A row ready to write.
+struct Prepared {
+    int sheetRow = 0;
+    QString table;            // the unit table by the kind letter
+    QString kind;             // units: "E", "F", "I"
+    QVector<QVariant> keys;   // the key columns' values
+    QString foldedKey;
+    QString shownKey;         // Registro / the key named in messages
+    QString descricao;
+    QVector<QVariant> values; // by the plan's columns
+};
+
+QString keyText(const Prepared &p)
+{
+    return p.keys.size() == 2 ? p.keys.at(0).toString() + u'/' + p.keys.at(1).toString() : p.keys.at(0).toString();
+}
+
+// ---- statements ---------------------------------------------------------------------
+
+QString q(const QString &name) { return db::quoteIdentifier(name); }
+
+struct Fail {
+    QSqlError error;
+    bool retryable() const { return db::isRetryable(error); }
+};
+
+// Runs sql with values bound by position (the placeholders are named :v0, :v1, ...).
+bool runBound(QSqlDatabase db, const QString &sql, const QVector<QVariant> &values, QSqlError *err,
+              db::Query *out = nullptr)
+{
+    db::Query local(db);
+    db::Query &query = out ? *out : local;
+    if (!query.prepare(sql)) {
+        *err = query.lastError();
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec()) {
+        *err = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString placeholders(int first, int count)
+{
+    QString s;
+    s.reserve(count * 6 + 2);
+    s += u'(';
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            s += u',';
+        s += QStringLiteral(":v") + QString::number(first + i);
+    }
+    s += u')';
+    return s;
+}
+
+// The keys of rows that exist in table, folded. Keys are searched in lists.
+bool existingKeys(QSqlDatabase db, const QString &table, const QStringList &keyColumns,
+                  const QVector<const Prepared *> &rows, QSet<QString> *found, QSqlError *err)
+{
+    const int per = keyColumns.size() == 1 ? 1000 : 500;
+    for (int start = 0; start < rows.size(); start += per) {
+        const int n = qMin(per, int(rows.size() - start));
+        QString sql = QStringLiteral("SELECT ");
+        QStringList cols;
+        for (const QString &k : keyColumns)
+            cols << q(k);
+        sql += cols.join(u',') + QStringLiteral(" FROM ") + q(table) + QStringLiteral(" WHERE ");
+        sql += keyColumns.size() == 1 ? cols.at(0) : u'(' + cols.join(u',') + u')';
+        sql += QStringLiteral(" IN (");
+        QVector<QVariant> values;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                sql += u',';
+            sql += placeholders(values.size(), keyColumns.size());
+            values += rows.at(start + i)->keys;
+        }
+        sql += u')';
+        db::Query query(db);
+        if (!runBound(db, sql, values, err, &query))
+            return false;
+        while (query.next()) {
+            QStringList parts;
+            for (int c = 0; c < keyColumns.size(); ++c)
+                parts << dm::calc::fold(query.value(c));
+            found->insert(parts.join(QChar(0x1f)));
+        }
+    }
+    return true;
+}
+
+QString insertSql(const QString &table, const Plan &plan, int rows, bool upsert)
+{
+    QStringList cols;
+    for (const Column &c : plan.columns)
+        cols << q(c.name);
+    QString sql = QStringLiteral("INSERT INTO ") + q(table) + QStringLiteral(" (") + cols.join(u',')
+        + QStringLiteral(") VALUES ");
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += u',';
+        sql += placeholders(r * plan.columns.size(), plan.columns.size());
+    }
+    if (upsert) {
+        QStringList sets;
+        for (const Column &c : plan.columns) {
+            if (plan.keyColumns.contains(c.name) || c.mode == Mode::InsertOnly)
+                continue;
+            const QString n = q(c.name);
+            sets << (c.mode == Mode::Always ? n + QStringLiteral(" = VALUES(") + n + u')'
+                                            : n + QStringLiteral(" = COALESCE(VALUES(") + n + QStringLiteral("), ") + n + u')');
+        }
+        if (sets.isEmpty()) // only the key: keep the row as it is
+            sets << q(plan.keyColumns.at(0)) + QStringLiteral(" = ") + q(plan.keyColumns.at(0));
+        sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(u',');
+    }
+    return sql;
+}
+
+class Writer {
+public:
+    Writer(QSqlDatabase db, const TableSpec &spec, const Plan &plan, const Options &o, Result *r)
+        : m_db(db), m_spec(spec), m_plan(plan), m_options(o), m_result(r)
+    {
+        m_batch = qMax(1, qMin(o.batchRows, kMaxPlaceholders / int(plan.columns.size())));
+    }
+
+    // Writes rows (one table, ascending keys); false on an error that ends the run.
+    bool write(const QString &table, const QVector<const Prepared *> &rows, QSqlError *err)
+    {
+        QVector<const Prepared *> todo;
+        if (m_options.protect) {
+            QSet<QString> found;
+            if (!existingKeys(m_db, table, m_plan.keyColumns, rows, &found, err))
+                return false;
+            QSet<QString> seen;
+            for (const Prepared *p : rows) {
+                if (found.contains(p->foldedKey) || seen.contains(p->foldedKey))
+                    list(*p);
+                else {
+                    seen.insert(p->foldedKey);
+                    todo.append(p);
+                }
+            }
+        } else {
+            todo = rows;
+        }
+        for (int start = 0; start < todo.size(); start += m_batch) {
+            const QVector<const Prepared *> batch = todo.mid(start, m_batch);
+            if (!writeBatch(table, batch, err))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void list(const Prepared &p)
+    {
+        m_result->listed.append({p.shownKey, m_spec.kindWord, cut(p.descricao, 60)});
+        m_result->listedKeys.append(keyText(p));
+    }
+
+    void written(const QVector<const Prepared *> &rows)
+    {
+        m_result->written += rows.size();
+        for (const Prepared *p : rows)
+            m_result->writtenKeys.append(keyText(*p));
+    }
+
+    bool insert(const QString &table, const QVector<const Prepared *> &rows, QSqlError *err)
+    {
+        QVector<QVariant> values;
+        values.reserve(rows.size() * m_plan.columns.size());
+        for (const Prepared *p : rows)
+            values += p->values;
+        return runBound(m_db, insertSql(table, m_plan, rows.size(), !m_options.protect), values, err);
+    }
+
+    bool writeBatch(const QString &table, QVector<const Prepared *> batch, QSqlError *err)
+    {
+        QSqlError e;
+        if (insert(table, batch, &e)) {
+            written(batch);
+            return true;
+        }
+        if (db::isRetryable(e) || !m_db.isOpen()) {
+            *err = e;
+            return false;
+        }
+        if (m_options.protect && db::errorCode(e) == kDuplicateKey) {
+            // Another workstation added some of these meanwhile: they count as found.
+            QSet<QString> found;
+            if (!existingKeys(m_db, table, m_plan.keyColumns, batch, &found, err))
+                return false;
+            QVector<const Prepared *> rest;
+            for (const Prepared *p : batch)
+                (found.contains(p->foldedKey) ? list(*p) : rest.append(p));
+            batch = rest;
+            if (batch.isEmpty())
+                return true;
+            if (insert(table, batch, &e)) {
+                written(batch);
+                return true;
+            }
+            if (db::isRetryable(e)) {
+                *err = e;
+                return false;
+            }
+        }
+        // Row by row, to find the rows that cannot be written.
+        for (const Prepared *p : batch) {
+            if (insert(table, {p}, &e)) {
+                written({p});
+                continue;
+            }
+            if (db::isRetryable(e) || !connectionAlive()) {
+                *err = e;
+                return false;
+            }
+            if (m_options.protect && db::errorCode(e) == kDuplicateKey)
+                list(*p);
+            else
+                m_result->leftOut.append({p->sheetRow, p->shownKey, db::errorText(e)});
+        }
+        return true;
+    }
+
+    bool connectionAlive()
+    {
+        db::Query ping(m_db);
+        return ping.exec(QStringLiteral("SELECT 1"));
+    }
+
+    QSqlDatabase m_db;
+    const TableSpec &m_spec;
+    const Plan &m_plan;
+    const Options &m_options;
+    Result *m_result;
+    int m_batch = 500;
+};
+
+// ---- look-ups -----------------------------------------------------------------------
+
+struct LookupRow {
+    QString key;
+    QVariant extra; // a second column set on insertion
+};
+
+bool completeLookup(QSqlDatabase db, const QString &table, const QString &column, const QString &extraColumn,
+                    const QVector<LookupRow> &values, QSqlError *err)
+{
+    // Distinct values as the server tells them apart; the first row's extra wins.
+    QVector<LookupRow> distinct;
+    QSet<QString> seen;
+    for (const LookupRow &v : values) {
+        const QString k = dm::calc::fold(v.key);
+        if (!seen.contains(k)) {
+            seen.insert(k);
+            distinct.append(v);
+        }
+    }
+    if (distinct.isEmpty())
+        return true;
+    QSet<QString> found;
+    for (int start = 0; start < distinct.size(); start += 1000) {
+        const int n = qMin(1000, int(distinct.size() - start));
+        QVector<QVariant> keys;
+        for (int i = 0; i < n; ++i)
+            keys.append(textValue(distinct.at(start + i).key));
+        db::Query query(db);
+        QString sql = QStringLiteral("SELECT ") + q(column) + QStringLiteral(" FROM ") + q(table) + QStringLiteral(" WHERE ")
+            + q(column) + QStringLiteral(" IN ") + placeholders(0, n);
+        if (!runBound(db, sql, keys, err, &query))
+            return false;
+        while (query.next())
+            found.insert(dm::calc::fold(query.value(0)));
+    }
+    QVector<LookupRow> missing;
+    for (const LookupRow &v : distinct)
+        if (!found.contains(dm::calc::fold(v.key)))
+            missing.append(v);
+    const int per = extraColumn.isEmpty() ? 1 : 2;
+    auto insert = [&](int start, int n, QSqlError *e) {
+        QString sql = QStringLiteral("INSERT INTO ") + q(table) + QStringLiteral(" (") + q(column)
+            + (per == 2 ? u',' + q(extraColumn) : QString()) + QStringLiteral(") VALUES ");
+        QVector<QVariant> vals;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                sql += u',';
+            sql += placeholders(vals.size(), per);
+            vals.append(textValue(missing.at(start + i).key));
+            if (per == 2)
+                vals.append(missing.at(start + i).extra);
+        }
+        sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + q(column) + QStringLiteral(" = ") + q(column);
+        return runBound(db, sql, vals, e);
+    };
+    for (int start = 0; start < missing.size(); start += 500) {
+        const int n = qMin(500, int(missing.size() - start));
+        QSqlError e;
+        if (insert(start, n, &e))
+            continue;
+        if (db::isRetryable(e)) {
+            *err = e;
+            return false;
+        }
+        // A value the table refuses is left out silently; the others go in.
+        for (int i = 0; i < n; ++i) {
+            if (!insert(start + i, 1, &e) && db::isRetryable(e)) {
+                *err = e;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool completeLookups(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked,
+                     const QVector<const SheetRow *> &rows, QSqlError *err)
+{
+    int cbo = -1;
+    for (int i = 0; i < spec.fields.size(); ++i)
+        if (spec.fields.at(i).caption == u"CBO" && checked.value(i))
+            cbo = i;
+    for (int fi : spec.lookupOrder) {
+        if (!checked.value(fi))
+            continue;
+        const Field &f = spec.fields.at(fi);
+        QString extraColumn;
+        QVector<LookupRow> values;
+        values.reserve(rows.size());
+        for (const SheetRow *r : rows) {
+            const QString text = r->texts.at(fi);
+            if (f.lookupTable == u"turnos") {
+                extraColumn = QStringLiteral("Descricao");
+                values.append({text.left(1), textValue(cut(text.mid(1), 20))});
+            } else if (f.lookupTable == u"cargos" && cbo >= 0) {
+                extraColumn = QStringLiteral("CBO");
+                values.append({cut(text, f.lookupWidth), textValue(cut(r->texts.at(cbo), 10))});
+            } else {
+                values.append({cut(text, f.lookupWidth), {}});
+            }
+        }
+        if (!completeLookup(db, f.lookupTable, f.lookupColumn, extraColumn, values, err))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- reading ------------------------------------------------------------------------
+
+namespace {
+
+// Adds the row when its keys are there; false when the run ends at it.
+bool takeRow(int index, const sheet::CellRow &cells, const TableSpec &spec, const QVector<int> &col,
+             QVector<SheetRow> *rows)
+{
+    SheetRow row;
+    row.sheetRow = index + 1;
+    row.texts.resize(spec.fields.size());
+    for (int i = 0; i < spec.fields.size(); ++i) {
+        if (col.at(i) < 0)
+            continue;
+        QString t = displayedText(cells.value(col.at(i)));
+        if (t.isNull())
+            t = QString(QStringLiteral(""));
+        if (spec.trimCells)
+            t = t.trimmed();
+        row.texts[i] = t;
+    }
+    if (isUnits(spec)) {
+        row.texts[0] = row.texts[0].trimmed();
+        row.texts[1] = row.texts[1].left(8);
+        row.texts[2] = row.texts[2].trimmed();
+        if (row.texts[0].isEmpty() || row.texts[1].isEmpty() || row.texts[2].isEmpty())
+            return false;
+    } else {
+        if (spec.keyCut > 0)
+            row.texts[0] = row.texts[0].left(spec.keyCut);
+        if (row.texts[0].isEmpty())
+            return false;
+    }
+    rows->append(row);
+    return true;
+}
+
+} // namespace
+
+QVector<SheetRow> rowsFrom(const QVector<sheet::CellRow> &cells, const TableSpec &spec, const QVector<bool> &checked)
+{
+    QVector<SheetRow> rows;
+    const QVector<int> col = checkedColumns(spec, checked);
+    for (int i = 1; i < cells.size(); ++i)
+        if (!takeRow(i, cells.at(i), spec, col, &rows))
+            break;
+    return rows;
+}
+
+bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &checked, QVector<SheetRow> *rows,
+              QString *error)
+{
+    rows->clear();
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Nenhuma planilha escolhida");
+        return false;
+    }
+    auto reader = sheet::openWorkbook(path, error);
+    if (!reader)
+        return false;
+    if (reader->sheetNames().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Planilha inexistente");
+        return false;
+    }
+    const QVector<int> col = checkedColumns(spec, checked);
+    int expected = 1;
+    return reader->readSheet(0, [&](int index, const sheet::CellRow &cells) {
+        if (index == 0)
+            return true; // the titles
+        if (index != expected)
+            return false; // a blank row ends the data
+        ++expected;
+        return takeRow(index, cells, spec, col, rows);
+    }, error);
+}
+
+// ---- writing ------------------------------------------------------------------------
+
+Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked, const QVector<SheetRow> &rows,
+                  const Options &options)
+{
+    Result result;
+    result.rowsRead = rows.size();
+    const Plan plan = planFor(spec, checked);
+    const bool units = isUnits(spec);
+
+    // Every row checked before anything is written.
+    QVector<Prepared> prepared;
+    QVector<const SheetRow *> accepted;
+    QVector<LeftOut> refused;
+    prepared.reserve(rows.size());
+    for (const SheetRow &r : rows) {
+        Prepared p;
+        p.sheetRow = r.sheetRow;
+        if (units) {
+            p.kind = r.texts.at(0);
+            p.table = unitTable(p.kind);
+            if (p.table.isEmpty())
+                continue; // another kind letter: nothing written, nothing listed
+            const QString code = padded(r.texts.at(1), 8);
+            const QString asset = r.texts.at(2);
+            p.keys = {code, asset};
+            p.shownKey = code;
+            p.descricao = unitPrefix(p.kind) + asset;
+            if (asset.size() > spec.keyWidth) {
+                refused.append({r.sheetRow, code + u'/' + asset,
+                                QStringLiteral("Patrimônio com mais de %1 caracteres").arg(spec.keyWidth)});
+                continue;
+            }
+        } else {
+            const QString key = padded(r.texts.at(0), spec.keyPad);
+            p.table = spec.table;
+            p.keys = {key};
+            p.shownKey = key;
+            if (spec.descriptionField >= 0 && !r.texts.at(spec.descriptionField).isNull())
+                p.descricao = cut(r.texts.at(spec.descriptionField), spec.fields.at(spec.descriptionField).width);
+            if (key.size() > spec.keyWidth) {
+                // Cutting it could overwrite another record.
+                refused.append({r.sheetRow, key, QStringLiteral("Chave com mais de %1 caracteres").arg(spec.keyWidth)});
+                continue;
+            }
+        }
+        QStringList folded;
+        for (const QVariant &k : std::as_const(p.keys))
+            folded << dm::calc::fold(k);
+        p.foldedKey = folded.join(QChar(0x1f));
+        p.values.reserve(plan.columns.size());
+        for (const Column &c : plan.columns) {
+            if (c.field < 0)
+                p.values.append(c.fixed);
+            else if (units && c.field <= 2)
+                p.values.append(p.keys.at(c.field - 1));
+            else if (c.field == 0)
+                p.values.append(p.keys.at(0));
+            else
+                p.values.append(valueOf(spec.fields.at(c.field), r.texts.at(c.field)));
+        }
+        prepared.append(std::move(p));
+        accepted.append(&r);
+    }
+
+    // Ascending key order (rows sharing a key in sheet order): the lock order.
+    QVector<const Prepared *> order;
+    order.reserve(prepared.size());
+    for (const Prepared &p : prepared)
+        order.append(&p);
+    std::stable_sort(order.begin(), order.end(), [](const Prepared *a, const Prepared *b) {
+        if (a->table != b->table)
+            return a->table < b->table;
+        return a->foldedKey < b->foldedKey;
+    });
+
+    QString error;
+    const bool ok = db::inTransaction(db, [&](QSqlError *err) {
+        ++result.attempts;
+        result.written = 0;
+        result.listed.clear();
+        result.leftOut = refused;
+        result.writtenKeys.clear();
+        result.listedKeys.clear();
+        if (!completeLookups(db, spec, checked, accepted, err))
+            return false;
+        Writer writer(db, spec, plan, options, &result);
+        for (int start = 0; start < order.size();) {
+            int end = start;
+            while (end < order.size() && order.at(end)->table == order.at(start)->table)
+                ++end;
+            if (!writer.write(order.at(start)->table, order.mid(start, end - start), err))
+                return false;
+            start = end;
+        }
+        return true;
+    }, &error);
+    if (!ok) {
+        result.ok = false;
+        result.error = error.isEmpty() ? QStringLiteral("A importação não foi gravada") : error;
+        result.written = 0;
+        result.listed.clear();
+        result.writtenKeys.clear();
+        result.listedKeys.clear();
+        return result;
+    }
+    result.ok = true;
+    std::sort(result.leftOut.begin(), result.leftOut.end(),
+              [](const LeftOut &a, const LeftOut &b) { return a.sheetRow < b.sheetRow; });
+    std::stable_sort(result.listed.begin(), result.listed.end(),
+                     [](const Listed &a, const Listed &b) { return a.registro < b.registro; });
+    return result;
+}
+
+Result importWorkbook(QSqlDatabase db, const QString &path, const TableSpec &spec, const QVector<bool> &checked,
+                      const Options &options)
+{
+    QVector<SheetRow> rows;
+    QString error;
+    if (!readRows(path, spec, checked, &rows, &error)) {
+        Result r;
+        r.error = error;
+        return r;
+    }
+    return importRows(db, spec, checked, rows, options);
+}
+
+QString finishedMessage(const Result &r)
+{
+    QString text = QStringLiteral("Importação finalizada");
+    if (r.leftOut.isEmpty())
+        return text;
+    text += QStringLiteral("\n\n%1 linha(s) não gravada(s):").arg(r.leftOut.size());
+    const int shown = qMin(20, int(r.leftOut.size()));
+    for (int i = 0; i < shown; ++i) {
+        const LeftOut &l = r.leftOut.at(i);
+        text += QStringLiteral("\nLinha %1 (%2): %3").arg(l.sheetRow).arg(l.key, l.reason);
+    }
+    if (r.leftOut.size() > shown)
+        text += QStringLiteral("\n... e mais %1").arg(r.leftOut.size() - shown);
+    return text;
+}
+
+} // namespace tav::importer

@@ -1,0 +1,134 @@
+#include "shell/reporting/ReportBuild.h"
+
+#include <QSqlDriver>
+#include <QSqlRecord>
+
+namespace tav::reporting {
+
+// One read-only, repeatable-read transaction: the next transaction only is set to
+// REPEATABLE READ (the connection stays READ COMMITTED), refused while another is open.
+struct ReportBuild::Snapshot {
+    explicit Snapshot(QSqlDatabase db) : m_db(std::move(db))
+    {
+        db::Query q(m_db);
+        // Beginning inside an open transaction would commit it silently.
+        if (m_db.driver()->hasFeature(QSqlDriver::Transactions) && q.exec(QStringLiteral("SELECT @@in_transaction"))
+            && q.next() && q.value(0).toInt() != 0) {
+            m_error = QSqlError(QStringLiteral("Uma transação já está aberta nesta conexão."), QString(),
+                                QSqlError::TransactionError);
+            return;
+        }
+        if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))
+            || !q.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"))) {
+            m_error = q.lastError();
+            return;
+        }
+        m_active = true;
+    }
+    ~Snapshot() { end(); }
+    bool isActive() const { return m_active; }
+    QSqlError lastError() const { return m_error; }
+    void end()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        db::Query(m_db).exec(QStringLiteral("COMMIT"));
+    }
+
+    QSqlDatabase m_db;
+    bool m_active = false;
+    QSqlError m_error;
+};
+
+int Linhas::coluna(const QString &campo) const
+{
+    for (int i = 0; i < campos.size(); ++i)
+        if (campos.at(i).compare(campo, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Linhas::valor(int linha, const QString &campo) const
+{
+    const int c = coluna(campo);
+    if (c < 0 || linha < 0 || linha >= linhas.size())
+        return {};
+    return linhas.at(linha).value(c);
+}
+
+std::shared_ptr<report::RowSource> Linhas::fonte() const
+{
+    return std::make_shared<report::ListRowSource>(campos, linhas);
+}
+
+ReportBuild::ReportBuild(QSqlDatabase db)
+    : m_db(std::move(db)), m_longWork(std::make_unique<db::LongWork>())
+{
+    m_snapshot = std::make_unique<Snapshot>(m_db);
+    // Without its consistent view a build could count a line twice: it does not run.
+    if (!m_snapshot->isActive())
+        fail(m_snapshot->lastError());
+}
+
+ReportBuild::~ReportBuild()
+{
+    termina();
+}
+
+bool ReportBuild::fail(const QSqlError &e)
+{
+    m_failed = true;
+    m_error = e;
+    if (m_snapshot)
+        m_snapshot->end();
+    return false;
+}
+
+bool ReportBuild::executa(db::Query &q, const QString &sql, const QVariantMap &binds)
+{
+    if (m_failed)
+        return false;
+    q.setForwardOnly(true);
+    if (!q.run(sql, binds))
+        return fail(q.lastError());
+    return true;
+}
+
+bool ReportBuild::le(const QString &sql, const QVariantMap &binds, Linhas *out)
+{
+    *out = Linhas();
+    db::Query q(m_db);
+    if (!executa(q, sql, binds))
+        return false;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i)
+        out->campos << rec.fieldName(i);
+    while (q.next()) {
+        report::Values v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = q.value(i);
+        out->linhas << std::move(v);
+    }
+    // A connection lost while the rows came is a failure, not a shorter list.
+    if (q.lastError().isValid())
+        return fail(q.lastError());
+    return true;
+}
+
+bool ReportBuild::termina()
+{
+    if (m_snapshot)
+        m_snapshot->end();
+    m_longWork.reset();
+    return !m_failed;
+}
+
+QString ReportBuild::erro() const
+{
+    const QString t = db::errorText(m_error);
+    return t.isEmpty() ? m_error.text() : t;
+}
+
+} // namespace tav::reporting
