@@ -135,7 +135,7 @@ fieldrules::DateRead CampoData::leitura(const QString &recusa) const
     if (vazio()) {
         fieldrules::DateRead r;
         if (m_vazioDiaZero)
-            r.date = QDate(1899, 12, 30); // what the program stores for "no date"
+            r.date = dataVazia();
         return r;
     }
     return fieldrules::readDate(displayText(), recusa);

@@ -9,6 +9,7 @@
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/Opener.h"
 #include "platform/spreadsheet/WorkbookReader.h"
+#include "shell/formats/KeyboardFilter.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -313,14 +314,21 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
-        // As a clerk: the first date, Tab to the second (it takes the first), a code.
+        // As a clerk: the first date, Enter to the second (it takes the first), a code.
+        KeyboardFilter::install();
         w.de->setFocus();
         w.de->home(false);
         QTest::keyClicks(w.de, "01032024");
-        QTest::keyClick(w.de, Qt::Key_Tab);
-        QTRY_COMPARE(w.ate->texto(), QString("01/03/2024"));
+        QTest::keyClick(w.de, Qt::Key_Return);
+        QTRY_VERIFY(w.ate->hasFocus());
+        QCOMPARE(w.ate->texto(), QString("01/03/2024"));
+        QCOMPARE(w.de->texto(), QString("01/03/2024"));
         w.ate->selectAll();
         QTest::keyClicks(w.ate, "31032024");
+        // Entering a second date that holds one keeps it.
+        w.de->setFocus();
+        w.ate->setFocus();
+        QCOMPARE(w.ate->texto(), QString("31/03/2024"));
         w.codigo->edit()->setFocus();
         QTest::keyClicks(w.codigo->edit(), "123");
         w.local->setFocus();
