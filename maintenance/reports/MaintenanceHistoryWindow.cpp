@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 #include "registries/core/SupplierSearch.h"
 
@@ -331,8 +332,11 @@ HistoryFilter MaintenanceHistoryWindow::currentFilter() const
     return f;
 }
 
-void MaintenanceHistoryWindow::load(bool withTexts)
+bool MaintenanceHistoryWindow::load(bool withTexts)
 {
+    // "00/00/0000" is no date; a day that does not exist is said and nothing is read.
+    if (fieldrules::refusesImpossibleDate({m_inicio, m_fim}, kVazia))
+        return false;
     if (!m_eventos[0]->isChecked() && !m_eventos[1]->isChecked() && !m_eventos[2]->isChecked())
         for (QCheckBox *c : m_eventos)
             c->setChecked(true);
@@ -342,6 +346,7 @@ void MaintenanceHistoryWindow::load(bool withTexts)
     m_model->reset(withTexts ? m_history.filter(m_shown, true) : m_history.filter(m_shown, false, Model::kPage, 0),
                    withTexts);
     grid::refit(m_grid);
+    return true;
 }
 
 void MaintenanceHistoryWindow::codeLeft()
@@ -380,7 +385,8 @@ void MaintenanceHistoryWindow::copyBack(int row)
 
 void MaintenanceHistoryWindow::imprimir()
 {
-    load(true);
+    if (!load(true))
+        return;
     const QString periodo = QStringLiteral("Período: ") + m_inicio->text() + QStringLiteral(" a ") + m_fim->text();
     report::Report r = MaintenanceHistory::buildReport(m_rows, periodo, m_defeito->isChecked());
     reporting::previewRelatorio(m_db, session(),
@@ -390,7 +396,8 @@ void MaintenanceHistoryWindow::imprimir()
 
 void MaintenanceHistoryWindow::exporta()
 {
-    load(true);
+    if (!load(true))
+        return;
     sheet::ExportTable t;
     t.title.company = reporting::carregaEmpresa(m_db).nome;
     t.title.title = QStringLiteral("HISTÓRICO DE MANUTENÇÕES");

@@ -39,7 +39,7 @@ public slots:
 
 private:
     // Filtrar; withTexts also reads the long texts the report and the export print.
-    void load(bool withTexts);
+    bool load(bool withTexts); // false when a period date was refused
     void codeLeft();
 
     QSqlDatabase m_db;

@@ -832,6 +832,8 @@ WriteOffReportWindow::WriteOffReportWindow(QSqlDatabase db, QWidget *parent) : Q
 
 void WriteOffReportWindow::imprime()
 {
+    if (fieldrules::refusesImpossibleDate({m_de, m_ate}))
+        return;
     ReportFilter f;
     f.de = fmt::parseDate(m_de->text());
     f.ate = fmt::parseDate(m_ate->text());

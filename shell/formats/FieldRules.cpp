@@ -1,6 +1,7 @@
 #include "shell/formats/FieldRules.h"
 
 #include "data/module/ColumnLimits.h"
+#include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 
 #include <QLineEdit>
@@ -32,6 +33,21 @@ DateRead readDate(const QString &typed, const QString &refusal)
         r.message = refusal.isEmpty() ? invalidDateMessage(t) : refusal;
     }
     return r;
+}
+
+bool refusesImpossibleDate(std::initializer_list<QLineEdit *> boxes, const QString &blank)
+{
+    for (QLineEdit *e : boxes) {
+        if (!blank.isEmpty() && e->text() == blank)
+            continue;
+        const DateRead d = readDate(e->text());
+        if (!d.ok) {
+            warn(d.message);
+            e->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 NumberRead readNumber(const QString &typed, bool decimals)

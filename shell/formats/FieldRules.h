@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <initializer_list>
+
 class QLineEdit;
 
 namespace tav::fieldrules {
@@ -24,6 +26,11 @@ struct DateRead {
 // A typed date "d/m/yyyy": empty gives a null date; anything else that is not a real
 // day is refused with refusal (a window's own message) or invalidDateMessage.
 DateRead readDate(const QString &typed, const QString &refusal = QString());
+
+// A list's period boxes: a day that does not exist is said (the first such box gets
+// the focus) and true is returned, so the caller leaves its list as it was. An empty
+// box, or one equal to blank (a "00/00/0000" box's empty look), is no date.
+bool refusesImpossibleDate(std::initializer_list<QLineEdit *> boxes, const QString &blank = QString());
 
 struct NumberRead {
     bool ok = true;

@@ -4,6 +4,7 @@
 #include "data/view/GridLook.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -152,6 +153,9 @@ HistoryInputs PurchaseHistoryWindow::inputs() const
 
 void PurchaseHistoryWindow::gerar()
 {
+    // A day that does not exist is said; the list stays as it was.
+    if (fieldrules::refusesImpossibleDate({m_de, m_ate}))
+        return;
     m_history.gerar(inputs(), m_model);
     grid::refit(m_grid);
 }
@@ -169,6 +173,8 @@ void PurchaseHistoryWindow::escolheItem()
 
 void PurchaseHistoryWindow::imprime()
 {
+    if (fieldrules::refusesImpossibleDate({m_de, m_ate}))
+        return;
     gerar();
     const HistoryInputs in = inputs();
     reporting::previewRelatorio(m_db, session(), PurchaseHistory::chaveRelatorio(in.agrupada), m_history.relatorio(in), this);
@@ -176,6 +182,8 @@ void PurchaseHistoryWindow::imprime()
 
 void PurchaseHistoryWindow::exporta()
 {
+    if (fieldrules::refusesImpossibleDate({m_de, m_ate}))
+        return;
     gerar();
     sheet::ExportOptions o;
     sheet::exportaPlanilha(m_history.planilha(inputs(), session().NomeEmpresaPrincipal), o);

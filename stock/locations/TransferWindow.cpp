@@ -442,6 +442,8 @@ void TransferWindow::fillLocations()
 
 void TransferWindow::filtraTransferencias()
 {
+    if (fieldrules::refusesImpossibleDate({m_de, m_ate}))
+        return;
     TransferFilter f;
     f.de = fmt::parseDate(m_de->text());
     f.ate = fmt::parseDate(m_ate->text());

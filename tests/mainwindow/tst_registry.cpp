@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -54,6 +55,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -728,6 +731,104 @@ private slots:
         const int width = test::columnWidth(m_widthsDb->db(), table, column);
         QVERIFY2(width > 0, qPrintable(table + u'.' + column));
         QCOMPARE(e->maxLength(), width);
+    }
+
+    // A list's period box holding a day that does not exist is refused with the shared
+    // date message and the list is left as it was; a blank box or a real day still fills it.
+    void listPeriodDates_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("trigger"); // the edit left, or the button clicked
+        QTest::addColumn<QString>("message"); // empty: the list is filled again
+        const char *rows[][5] = {
+            {"purchase history, no such day", "TForm33", "edDe", "31/02/2025", "edDe"},
+            {"purchase history, 29 February of no leap year", "TForm33", "edAte", "29/02/2025", "edAte"},
+            {"purchase history, a real day", "TForm33", "edDe", "28/02/2025", "edDe"},
+            {"purchase history, blank", "TForm33", "edAte", "", "edAte"},
+            {"location transfers, no such day", "TForm158", "edDe", "31/02/2025", "edDe"},
+            {"location transfers, a real day", "TForm158", "edAte", "28/02/2025", "edAte"},
+            {"location transfers, blank", "TForm158", "edDe", "", "edDe"},
+            {"maintenance history, start no such day", "TForm60", "edInicio", "31/02/2025", "edFim"},
+            {"maintenance history, end no such day", "TForm60", "edFim", "31/04/2025", "edFim"},
+            {"maintenance history, zero date", "TForm60", "edFim", "00/00/0000", "edFim"},
+            {"maintenance history, a real day", "TForm60", "edFim", "30/04/2025", "edFim"},
+            {"misc write-off list, no such day", "TForm120", "DateEdit1", "31/02/2025", "sButton1"},
+            {"misc write-off list, end no such day", "TForm120", "DateEdit2", "30/02/2025", "sButton1"},
+        };
+        for (const auto &r : rows) {
+            const QString typed = QString::fromLatin1(r[3]);
+            const QDate d = QDate::fromString(typed, u"dd/MM/yyyy"_s);
+            const bool refused = !typed.isEmpty() && typed != u"00/00/0000"_s && !d.isValid();
+            QTest::newRow(r[0]) << QString::fromLatin1(r[1]) << QString::fromLatin1(r[2]) << typed
+                                << QString::fromLatin1(r[4])
+                                << (refused ? u"'%1' não é uma data válida."_s.arg(typed) : QString());
+        }
+    }
+    void listPeriodDates()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, trigger);
+        QFETCH(QString, message);
+        if (!m_widthsDb) {
+            m_widthsDb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
+            for (const Registration &reg : registrations())
+                reg.run(m_widthsRegistry);
+        }
+        QVERIFY2(m_widthsDb->isValid(), qPrintable(m_widthsDb->error()));
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        std::unique_ptr<QWidget> w(m_widthsRegistry.create(window, nullptr));
+        QVERIFY2(w, qPrintable(window));
+        w->show();
+        auto *e = w->findChild<QLineEdit *>(box);
+        QVERIFY2(e, qPrintable(box));
+        // Any change a refill makes to a grid's rows.
+        int refills = 0;
+        for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
+            if (!v->model())
+                continue;
+            QAbstractItemModel *m = v->model();
+            connect(m, &QAbstractItemModel::modelReset, w.get(), [&] { ++refills; });
+            connect(m, &QAbstractItemModel::layoutChanged, w.get(), [&] { ++refills; });
+            connect(m, &QAbstractItemModel::rowsInserted, w.get(), [&] { ++refills; });
+        }
+        const int before = prompt.messages.size();
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        const QSet<QWidget *> windowsBefore(tops.cbegin(), tops.cend());
+        // A printout opened anyway is noted and closed, so a fault fails instead of waiting.
+        QStringList opened;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (m && !windowsBefore.contains(m) && m != w.get()) {
+                opened << m->objectName();
+                m->close();
+            }
+        });
+        closer.start(50);
+        e->setText(typed);
+        if (auto *b = w->findChild<QAbstractButton *>(trigger)) {
+            b->click();
+        } else {
+            auto *t = w->findChild<QLineEdit *>(trigger);
+            QVERIFY2(t, qPrintable(trigger));
+            emit t->editingFinished();
+        }
+        QStringList shown;
+        for (qsizetype i = before; i < prompt.messages.size(); ++i)
+            shown << prompt.messages[i].text;
+        if (message.isEmpty()) {
+            QCOMPARE(shown, QStringList());
+            QVERIFY(refills > 0);
+        } else {
+            QCOMPARE(shown, QStringList{message});
+            QCOMPARE(refills, 0);
+            QCOMPARE(opened, QStringList()); // no printout either
+        }
     }
 
     void cleanupTestCase() { m_widthsDb.reset(); }
