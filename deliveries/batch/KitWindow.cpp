@@ -6,6 +6,7 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -88,7 +89,7 @@ KitWindow::KitWindow(QSqlDatabase db, QWidget *parent)
     auto *empRow = new QHBoxLayout;
     m_matricula = new QLineEdit(this);
     m_matricula->setObjectName(QStringLiteral("Edit2"));
-    m_matricula->setMaxLength(8);
+    fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     m_matricula->setFixedWidth(m_matricula->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     auto *picker = tool(QStringLiteral("SpeedButton1"), this);
     m_f2 = tool(QStringLiteral("BitBtn1"), this, QStringLiteral("F2"));

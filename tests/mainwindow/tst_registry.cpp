@@ -664,8 +664,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 
-    // Edits of the return, exchange, voucher and write-off windows whose designer
-    // names say nothing of their column: each must take its column's width.
+    // Edits of the return, exchange, voucher, write-off, kit and warehouse-transfer windows
+    // whose designer names say nothing of their column: each must take its column's width.
     void editsTakeTheirColumnWidth_data()
     {
         QTest::addColumn<QString>("window");
@@ -704,6 +704,11 @@ private slots:
             {"TForm119", "Edit10", "baixainsumos", "Fornecedor"},
             {"TForm119", "Edit11", "baixainsumos", "DocumentoCompra"},
             {"TForm119", "Edit12", "baixainsumos", "NFRemessa"},
+            {"TFrmKits", "DBEdit1", "kitferramentas", "Kit"},
+            {"TForm10", "Edit2", "empregados", "Matricula"},
+            {"TForm111", "Destinatario", "regtransfere", "Destinatario"},
+            {"TForm111", "Endereco", "regtransfere", "Endereco"},
+            {"TForm111", "NFOrigem", "regtransfere", "NFOrigem"},
         };
         for (const auto &r : rows)
             QTest::addRow("%s %s", r[0], r[1]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1])

@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/windows/WindowRegistry.h"
 #include "stock/windows/WindowSupport.h"
@@ -344,16 +345,18 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
     m_numero = new QLineEdit(this);
     m_data = dateEdit(this);
     m_destino = new QLineEdit(this);
-    m_destino->setMaxLength(50);
+    m_destino->setObjectName(QStringLiteral("Destinatario"));
     auto *destBtn = small(QStringLiteral("..."), this);
     m_endereco = new QLineEdit(this);
-    m_endereco->setMaxLength(60);
+    m_endereco->setObjectName(QStringLiteral("Endereco"));
     m_fornecedor = new QLineEdit(this);
     m_fornecedor->setReadOnly(true);
     auto *fornBtn = small(QStringLiteral("..."), this);
     m_nomeForn = new QLabel(this);
     m_nf = new QLineEdit(this);
-    m_nf->setMaxLength(10);
+    m_nf->setObjectName(QStringLiteral("NFOrigem"));
+    for (QLineEdit *e : {m_destino, m_endereco, m_nf})
+        fieldrules::limitToColumn(e, db, QStringLiteral("regtransfere"), e->objectName());
     m_obs = new QPlainTextEdit(this);
     m_obs->setMaximumHeight(50);
     auto *g = new QGridLayout;

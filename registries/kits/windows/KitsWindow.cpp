@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/kits/KitReports.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 
 #include <QButtonGroup>
@@ -73,7 +74,7 @@ KitsWindow::KitsWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db
     kitBox->addWidget(new QLabel(QStringLiteral("Padrão (kit)"), this));
     m_name = new QLineEdit(this);
     reg(m_name, QStringLiteral("DBEdit1"));
-    m_name->setMaxLength(50);
+    fieldrules::limitToColumn(m_name, db, QStringLiteral("kitferramentas"), QStringLiteral("Kit"));
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::textEdited, m_name, [this](const QString &t) {
         const int pos = m_name->cursorPosition();
