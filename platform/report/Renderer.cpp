@@ -175,12 +175,17 @@ QVariant cellRaw(const Cell &c, const Record &rec)
 // One pass over the report. Without a painter it only measures.
 class Pass {
 public:
-    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount)
-        : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount)
+    // area: where the page's printable part lies on device (its corner is the origin).
+    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount,
+         const QRectF &area)
+        : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount),
+          m_origin(area.topLeft())
     {
         m_px = device->logicalDpiY() / 25.4;
-        m_pageW = device->width();
-        m_pageH = device->height();
+        m_pageW = area.width();
+        m_pageH = area.height();
+        if (m_p)
+            m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
     }
 
     int run()
@@ -617,8 +622,10 @@ private:
 
     void startPage()
     {
-        if (m_page > 0 && m_p)
+        if (m_page > 0 && m_p) {
             m_device->newPage();
+            m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
+        }
         ++m_page;
         if (m_segmentPending) {
             closeSegment(m_page);
@@ -1351,7 +1358,20 @@ private:
     Values m_pageRow;
     const QHash<QString, int> *m_pageIndex = nullptr;
     const QHash<QString, int> m_noFields;
+    QPointF m_origin;
 };
+
+// The printable part of device's page. A printer in full-page mode puts the origin at
+// the paper's corner; the report still keeps to its margins there.
+QRectF printableArea(QPagedPaintDevice *device)
+{
+    if (auto *printer = dynamic_cast<QPrinter *>(device); printer && printer->fullPage()) {
+        const QPageLayout layout = printer->pageLayout();
+        const int res = printer->resolution();
+        return QRectF(layout.fullRectPixels(res)).marginsRemoved(QMarginsF(layout.marginsPixels(res)));
+    }
+    return QRectF(0, 0, device->width(), device->height());
+}
 
 } // namespace
 
@@ -1372,7 +1392,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     std::vector<int> segments;
     std::unordered_map<int, std::vector<double>> kept;
     {
-        Pass measure(m_report, device, nullptr, 0);
+        Pass measure(m_report, device, nullptr, 0, printableArea(device));
         m_pages = measure.run();
         segments = measure.segments();
         kept = measure.keptHeights();
@@ -1384,7 +1404,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
-    Pass draw(m_report, device, &painter, m_pages);
+    Pass draw(m_report, device, &painter, m_pages, printableArea(device));
     draw.setKnownSegments(std::move(segments));
     draw.setKnownKeptHeights(std::move(kept));
     draw.run();
@@ -1417,11 +1437,19 @@ bool print(const PreparedReport &report, QPrinter *printer, QString *error)
     return r.render(printer, error);
 }
 
+void setUpPreviewPrinter(const PreparedReport &report, QPrinter *printer)
+{
+    Renderer(report).applyLayout(printer);
+    // The preview washes out whatever lies outside the printable rect, and on screen the
+    // first glyph of a text at the left margin lands on that boundary pixel: with a
+    // full page there is no such rect, and the report keeps its margins by itself.
+    printer->setFullPage(true);
+}
+
 void preview(const PreparedReport &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    Renderer layout(report);
-    layout.applyLayout(&printer);
+    setUpPreviewPrinter(report, &printer);
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(report.report().header.title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) {
