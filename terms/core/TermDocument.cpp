@@ -440,7 +440,8 @@ report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &lef
             }
         };
         draw(left, 1, 22, 95);
-        draw(right, 120, 22, 55);
+        // A band narrower than the designed one (a wider left margin) keeps its values inside the frame.
+        draw(right, 120, 22, std::min(55.0, c.rect.width() / c.pxPerMm - 142.0));
     };
     return b;
 }

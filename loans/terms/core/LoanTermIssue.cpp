@@ -61,8 +61,10 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
     c.type = type;
     {
         db::Query q(m_db);
-        if (!q.run(QStringLiteral("SELECT Matricula, Empresa, Nome, Cargo, Setor, Encarregado, Supervisor, RG, ExpRG, "
-                                  "CPF, Contrato, dt_admissao FROM funciconexo WHERE Matricula = :m AND Empresa = :e"),
+        if (!q.run(QStringLiteral("SELECT f.Matricula, f.Empresa, f.Nome, f.Cargo, f.Setor, f.Encarregado, f.Supervisor, "
+                                  "f.RG, f.ExpRG, "
+                                  "f.CPF, f.Contrato, f.dt_admissao, c.Nome FROM funciconexo f LEFT JOIN ecorrelatas c ON "
+                                  "c.Codigo = f.Empresa WHERE f.Matricula = :m AND f.Empresa = :e"),
                    {{QStringLiteral("m"), matricula}, {QStringLiteral("e"), empresa}})) {
             setError(error, q.lastError());
             return false;
@@ -82,6 +84,7 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
             h.cpf = q.value(9).toString();
             h.contrato = q.value(10).toString();
             h.admissao = q.value(11).toDate();
+            h.nomeEntidade = q.value(12).toString();
         }
     }
     if (type == TermType::Responsibility) {
@@ -96,7 +99,7 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
     db::Query q(m_db);
     if (!q.run(QStringLiteral("SELECT e.Numero, e.Codigo, %1.Nome AS NomeItem, e.Patrimonio, e.CA, e.Motivo, e.Local, "
                               "COALESCE(e.Quantidade, 0), COALESCE(e.Paga, 0), COALESCE(e.Vale, 0), e.DataEntrega, "
-                              "e.DataDevol FROM emprestimos e JOIN funciconexo f ON f.Matricula = e.Matricula AND "
+                              "e.DataDevol, %1.Unidade, e.Motivodevol FROM emprestimos e JOIN funciconexo f ON f.Matricula = e.Matricula AND "
                               "f.Empresa = e.Empresa LEFT JOIN %1 ON %1.Codigo = e.Codigo "
                               "WHERE e.Matricula = :m AND e.Empresa = :e AND e.Tipo = :t AND %2 ORDER BY %3, e.Numero")
                    .arg(kind.catalogue, state, orderBy),
@@ -118,6 +121,8 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
         l.vale = q.value(9).toDouble();
         l.dataEntrega = q.value(10).toDate();
         l.dataDevol = q.value(11).toDate();
+        l.unidade = q.value(12).toString();
+        l.motivoDevol = q.value(13).toString();
         c.lines.push_back(l);
     }
     snapshot.end();

@@ -21,12 +21,13 @@ enum class LoanTermOrder { Codigo, Nome, DataEntrega };
 
 struct LoanTermHolder {
     QString matricula, empresa, nome, cargo, setor, encarregado, supervisor, rg, expRg, cpf, contrato;
+    QString nomeEntidade;
     QDate admissao;
 };
 
 struct LoanTermLine {
     int numero = 0; // the loan's key
-    QString codigo, nome, patrimonio, ca, motivo, local;
+    QString codigo, nome, unidade, patrimonio, ca, motivo, motivoDevol, local;
     double quantidade = 0, paga = 0, vale = 0;
     QDate dataEntrega, dataDevol;
 };
