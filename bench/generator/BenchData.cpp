@@ -8,6 +8,7 @@
 #include "bench/generator/GenReleases.h"
 #include "bench/generator/GenReturnTerms.h"
 #include "bench/generator/GenMiscWriteoffs.h"
+#include "bench/generator/GenReportRows.h"
 
 #include "data/Db.h"
 
@@ -342,7 +343,8 @@ public:
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
                                     "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "notascompra", "transfloc", "registrode_epi",
                                     "registrosdevresp", "reginsumos", "dideduzov", "bloqueio", "descricaokit", "kit_epi",
-                                    "kit_insumos", "idvidafu"};
+                                    "kit_insumos", "idvidafu", "retornoferramenta", "retornoepi", "retornoinsumo",
+                                    "regtransfere", "transferencia", "consumidos", "super", "gerencia"};
         for (const QString &t : tables) {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tav::db::quoteIdentifier(t)));
@@ -949,6 +951,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         return false;
     }
     if (!generateMiscWriteoffs(db, o, error)) return false;
+    if (!generateReportRows(db, o, error)) return false;
     return true;
 }
 
