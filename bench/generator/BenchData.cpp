@@ -6,6 +6,7 @@
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
+#include "bench/generator/GenLoans.h"
 #include "bench/generator/GenReturnTerms.h"
 #include "bench/generator/GenMiscWriteoffs.h"
 #include "bench/generator/GenReportRows.h"
@@ -260,6 +261,7 @@ public:
         tav::bench::generateReleases(m_db, m_today);
         tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
         tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
+        tav::bench::addLoanData(m_db, {m_c.scale, m_today, m_nCode['F'], m_nCode['E'], m_nCode['I']});
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a
@@ -336,7 +338,7 @@ public:
 
     void printCounts(std::FILE *out)
     {
-        const QStringList tables = {"empregados", "funciconexo", "fornecedores", "itens", "epi", "insumos", "indifer", "indiepi",
+        const QStringList tables = {"empregados", "funciconexo", "ecorrelatas", "fornecedores", "itens", "epi", "insumos", "indifer", "indiepi",
                                     "indiidi", "composicaoferr", "composicao", "envioferramenta", "envioepi", "saidainsumos",
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",

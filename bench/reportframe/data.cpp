@@ -1,6 +1,6 @@
 // The data side of the report layer on the benchmark database: what the consistent
 // view costs a six-statement build over a year of EPI movements, and the last
-// purchase of every EPI in one statement. Medians of --runs (default 7, at least 5).
+// purchase of every EPI in one statement. Medians of --runs (default 11, at least 5).
 // With --smoke: a tiny database on the test server, one run each, and a check that
 // the generator wrote the rows the reports read.
 #include "bench/generator/BenchCommon.h"
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool smoke = args.contains(QStringLiteral("--smoke"));
-    int runs = 7;
+    int runs = 11;
     if (const int i = int(args.indexOf(QStringLiteral("--runs"))); i >= 0 && i + 1 < args.size())
         runs = std::max(5, args[i + 1].toInt());
     if (smoke)
@@ -116,8 +116,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // A year of EPI movements up to the newest delivery, alternately with and without
-    // the view so drift of the machine falls on both alike.
+    // A year of EPI movements up to the newest delivery.
     QDate to;
     {
         db::Query q(db);
@@ -127,16 +126,20 @@ int main(int argc, char **argv)
     if (!to.isValid())
         to = QDate::currentDate();
     const QDate from = to.addYears(-1);
-    std::vector<double> with, without;
+    // Each run is a pair, one build of each way back to back (the order alternating);
+    // the overhead is the median of the pairs' ratios, so the machine's drift between
+    // pairs falls out.
+    std::vector<double> with, without, ratios;
     qint64 rows = 0;
     build(db, from, to, false); // warm-up: pages in the buffer pool
     build(db, from, to, true);
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        double pair[2] = {0, 0}; // [0] without, [1] with
         for (const bool snapshot : {i % 2 == 0, i % 2 != 0}) {
             QElapsedTimer t;
             t.start();
             const qint64 n = build(db, from, to, snapshot);
-            (snapshot ? with : without).push_back(ms(t));
+            pair[snapshot ? 1 : 0] = ms(t);
             if (n < 0)
                 ++failures;
             else if (rows && n != rows) {
@@ -145,11 +148,15 @@ int main(int argc, char **argv)
             }
             rows = n;
         }
-    const double mWith = bench::median(with), mWithout = bench::median(without);
+        without.push_back(pair[0]);
+        with.push_back(pair[1]);
+        if (pair[0] > 0)
+            ratios.push_back(pair[1] / pair[0]);
+    }
     print("report_build_rows", double(rows), "rows");
-    print("report_build_without_snapshot_ms", mWithout, "ms");
-    print("report_build_with_snapshot_ms", mWith, "ms");
-    print("read_snapshot_overhead_pct", mWithout > 0 ? (mWith - mWithout) / mWithout * 100.0 : 0.0, "%");
+    print("report_build_without_snapshot_ms", bench::median(without), "ms");
+    print("report_build_with_snapshot_ms", bench::median(with), "ms");
+    print("read_snapshot_overhead_pct", ratios.empty() ? 0.0 : (bench::median(ratios) - 1.0) * 100.0, "%");
 
     // The last purchase of every EPI, and the value rule on top, one statement each.
     {

@@ -18,6 +18,7 @@
 #include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
 
+#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +48,7 @@ const QStringList kLoanTables = {QStringLiteral("emprestimos"), QStringLiteral("
                                  QStringLiteral("estoquee"), QStringLiteral("estoquef"), QStringLiteral("estoquei"),
                                  QStringLiteral("indiepi"), QStringLiteral("indifer"), QStringLiteral("indiidi")};
 
-QTableView *gridOf(QWidget *parent, RowsModel *model, const QString &name, int stretch)
+QTableView *gridOf(QWidget *parent, QAbstractItemModel *model, const QString &name, int stretch)
 {
     auto *g = new QTableView(parent);
     g->setObjectName(name);
@@ -124,6 +125,85 @@ bool inList(const QComboBox *c, const QString &text)
 QString number(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
 
 } // namespace
+
+// The movements grid reads its rows a page at a time: the first page when the filter
+// changes, the next ones as the clerk scrolls down.
+class MovementsModel : public QAbstractTableModel {
+public:
+    MovementsModel(const LoanQueries &queries, QObject *parent) : QAbstractTableModel(parent), m_queries(queries) {}
+    static constexpr int kPage = 500;
+
+    void setFilter(const MovementFilter &f)
+    {
+        beginResetModel();
+        m_filter = f;
+        QString err;
+        m_rows = m_queries.movements(f, &err, kPage, 0); // an error leaves the grid empty
+        m_done = m_rows.size() < kPage;
+        endResetModel();
+    }
+    int loaded() const { return int(m_rows.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 13; }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && !m_done; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid() || m_done)
+            return;
+        QString err;
+        const QList<LoanLine> more = m_queries.movements(m_filter, &err, kPage, int(m_rows.size()));
+        m_done = more.size() < kPage;
+        if (more.isEmpty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
+        m_rows += more;
+        endInsertRows();
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (!i.isValid() || i.row() >= m_rows.size())
+            return {};
+        if (role == Qt::TextAlignmentRole && i.column() == 8)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        const LoanLine &l = m_rows[i.row()];
+        switch (i.column()) {
+        case 0: return l.empresa;
+        case 1: return l.matricula;
+        case 2: return l.nomeTitular;
+        case 3: return l.contrato;
+        case 4: return l.tipo;
+        case 5: return l.codigo;
+        case 6: return l.patrimonio;
+        case 7: return l.nomeItem;
+        case 8: return l.quantidade;
+        case 9: return l.dataEntrega;
+        case 10: return l.numResp;
+        case 11: return l.dataDevol.isValid() ? QVariant(l.dataDevol) : QVariant();
+        case 12: return l.numDevol;
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        static const QStringList headers{QStringLiteral("Ent"), QStringLiteral("Matrícula"), QStringLiteral("Nome"),
+                                         QStringLiteral("Contrato"), QStringLiteral("Tipo"), QStringLiteral("Código"),
+                                         QStringLiteral("Patrimônio"), QStringLiteral("Descrição"), QStringLiteral("Qtd"),
+                                         QStringLiteral("Dt Entrega"), QStringLiteral("Nº Termo"), QStringLiteral("Dt Devol"),
+                                         QStringLiteral("Nº Termo")};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return headers.value(section);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+private:
+    const LoanQueries &m_queries;
+    MovementFilter m_filter;
+    QList<LoanLine> m_rows;
+    bool m_done = true;
+};
 
 LoanWindow::LoanWindow(QSqlDatabase db, QWidget *parent)
     : QDialog(parent), m_db(db), m_recorder(db), m_queries(db), m_registry(db)
@@ -209,10 +289,11 @@ void LoanWindow::buildLendTab(QWidget *page)
     m_f2 = smallButton(holderBox, QStringLiteral("F2"), QStringLiteral("btBiometria"), QStringLiteral("Leitor biométrico"));
     m_f2->setVisible(session().leitorBiometrico());
     hb->addWidget(m_f2);
-    label(QStringLiteral("Matrícula"), holderBox, row, 0);
-    m_nomeTitular = new QLabel(page);
+    m_nomeTitular = new QLabel(holderBox);
     m_nomeTitular->setObjectName(QStringLiteral("lbNomeTitular"));
-    form->addWidget(m_nomeTitular, row++, 2, 1, 2);
+    hb->addWidget(m_nomeTitular, 1);
+    m_matricula->setMaximumWidth(m_matricula->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
+    label(QStringLiteral("Matrícula"), holderBox, row++, 0, 3);
 
     m_entidade = new QComboBox(page);
     m_entidade->setObjectName(QStringLiteral("cbEntidade"));
@@ -242,10 +323,11 @@ void LoanWindow::buildLendTab(QWidget *page)
     cb->addWidget(m_codigo, 1);
     auto *itemPicker = smallButton(codeBox, QStringLiteral("..."), QStringLiteral("btItem"), QStringLiteral("Consulta item"));
     cb->addWidget(itemPicker);
-    label(QStringLiteral("Código"), codeBox, row, 0);
-    m_nomeItem = new QLabel(page);
+    m_nomeItem = new QLabel(codeBox);
     m_nomeItem->setObjectName(QStringLiteral("lbNomeItem"));
-    form->addWidget(m_nomeItem, row++, 2, 1, 2);
+    cb->addWidget(m_nomeItem, 1);
+    m_codigo->setMaximumWidth(m_codigo->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
+    label(QStringLiteral("Código"), codeBox, row++, 0, 3);
 
     m_patrimonio = lookupCombo(page, QStringLiteral("cbPatrimonio"));
     fieldrules::limitToColumn(m_patrimonio->lineEdit(), m_db, QStringLiteral("emprestimos"), QStringLiteral("Patrimonio"));
@@ -1293,13 +1375,7 @@ void LoanWindow::buildMovementsTab(QWidget *page)
     combos->addRow(QStringLiteral("Item"), m_movItem);
     filters->addLayout(combos, 1);
     lay->addLayout(filters);
-    m_movModel = new RowsModel({QStringLiteral("Ent"), QStringLiteral("Matrícula"), QStringLiteral("Nome"),
-                                QStringLiteral("Contrato"), QStringLiteral("Tipo"), QStringLiteral("Código"),
-                                QStringLiteral("Patrimônio"), QStringLiteral("Descrição"), QStringLiteral("Qtd"),
-                                QStringLiteral("Dt Entrega"), QStringLiteral("Nº Termo"), QStringLiteral("Dt Devol"),
-                                QStringLiteral("Nº Termo")},
-                               this);
-    m_movModel->setRightAligned(8);
+    m_movModel = new MovementsModel(m_queries, this);
     m_movGrid = gridOf(page, m_movModel, QStringLiteral("gdMovimentacoes"), 7);
     lay->addWidget(m_movGrid, 1);
 
@@ -1384,17 +1460,8 @@ MovementFilter LoanWindow::movementFilter() const
     return f;
 }
 
-void LoanWindow::refreshMovements()
-{
-    QString err;
-    m_movRows = m_queries.movements(movementFilter(), &err); // an error leaves the grid empty
-    QVector<QVector<QVariant>> cells;
-    cells.reserve(m_movRows.size());
-    for (const LoanLine &l : std::as_const(m_movRows))
-        cells.push_back({l.empresa, l.matricula, l.nomeTitular, l.contrato, l.tipo, l.codigo, l.patrimonio, l.nomeItem,
-                         l.quantidade, l.dataEntrega, l.numResp, l.dataDevol.isValid() ? QVariant(l.dataDevol) : QVariant(),
-                         l.numDevol});
-    m_movModel->setRows(std::move(cells));
-}
+void LoanWindow::refreshMovements() { m_movModel->setFilter(movementFilter()); }
+
+int LoanWindow::movementCount() const { return m_movModel->loaded(); }
 
 } // namespace tav::loans

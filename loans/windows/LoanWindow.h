@@ -28,6 +28,8 @@ class RowsModel;
 
 namespace tav::loans {
 
+class MovementsModel;
+
 class LoanWindow : public QDialog {
     Q_OBJECT
 public:
@@ -88,7 +90,7 @@ public:
     QLineEdit *movementTo() const { return m_movAte; }
     QButtonGroup *movementPeriod() const { return m_movPeriodo; }
     QButtonGroup *movementKind() const { return m_movTipo; }
-    int movementCount() const { return int(m_movRows.size()); }
+    int movementCount() const; // the rows read so far
 
 public slots:
     // Empréstimo
@@ -197,8 +199,7 @@ private:
     QButtonGroup *m_movPeriodo = nullptr, *m_movTipo = nullptr;
     QComboBox *m_movEntidade = nullptr, *m_movTitular = nullptr, *m_movItem = nullptr;
     QTableView *m_movGrid = nullptr;
-    RowsModel *m_movModel = nullptr;
-    QList<LoanLine> m_movRows;
+    MovementsModel *m_movModel = nullptr;
     bool m_filling = false;
 };
 

@@ -7,6 +7,7 @@
 #include "loans/windows/LoanWindow.h"
 #include "loans/windows/RegistryWindows.h"
 #include "platform/Clock.h"
+#include "shell/helpers/Biometric.h"
 #include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -323,6 +324,28 @@ private slots:
         QCOMPARE(w.movementCount(), 0);
         w.pages()->setCurrentIndex(3);
         grab(&w, "tform105_movements");
+    }
+
+    // The reader's button shows only with the reader on; a reader that cannot run has
+    // its message (what an answer means is the answer check's table).
+    void biometricButton()
+    {
+        test::ScriptedPrompt prompt;
+        session().LeitorBiometrico = "NAO";
+        {
+            LoanWindow off(tdb->db());
+            off.show();
+            QVERIFY(!off.biometricButton()->isVisible());
+        }
+        session().LeitorBiometrico = "sim";
+        LoanWindow w(tdb->db());
+        w.show();
+        QVERIFY(w.biometricButton()->isVisible());
+        BiometricReader missing(QStringLiteral("/nonexistent/skelvano"));
+        w.setReader(&missing);
+        w.biometric();
+        QCOMPARE(prompt.lastMessage(), QString("Problema na execução do aplicativo de leitor!"));
+        session().LeitorBiometrico.clear();
     }
 
     // The pickers hand their choice back through the session.
