@@ -607,10 +607,14 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("tallSummary");
-        QTest::addColumn<bool>("groups");
-        QTest::newRow("rows over pages") << 190 << false << false;
-        QTest::newRow("a last page without rows") << 120 << true << false;
-        QTest::newRow("group totals opening a page") << 190 << false << true;
+        QTest::addColumn<int>("groupRows");     // 0: no groups
+        QTest::addColumn<bool>("groupPage");    // each group on a page of its own
+        QTest::addColumn<bool>("pageWithoutRows");
+        QTest::newRow("rows over pages") << 190 << false << 0 << false << false;
+        QTest::newRow("a last page without rows") << 120 << true << 0 << false << true;
+        QTest::newRow("groups with totals") << 190 << false << 7 << false << false;
+        // The first group fills page 1: its totals open page 2, the next group page 3.
+        QTest::newRow("totals alone before a group's page") << 120 << false << 58 << true << true;
     }
     void pageBandsShowEachPagesFirstRecord()
     {
@@ -618,19 +622,21 @@ private slots:
             QSKIP("pdftotext missing");
         QFETCH(int, rows);
         QFETCH(bool, tallSummary);
-        QFETCH(bool, groups);
+        QFETCH(int, groupRows);
+        QFETCH(bool, groupPage);
+        QFETCH(bool, pageWithoutRows);
         QVector<Values> list;
         for (int i = 1; i <= rows; ++i)
             list.append({QStringLiteral("%1").arg(1000 + i, 8, 10, QLatin1Char('0')),
                          QStringLiteral("Empregado número %1 da manutenção elétrica").arg(i),
-                         QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Bota"), i / 7});
+                         QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Bota"), groupRows ? (i - 1) / groupRows : 0});
         Report r;
         r.header.title = QStringLiteral("CHECK-LIST DE ITENS EM PODER");
         Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Matricula", "Nome", "Item", "Desc", "Setor"}, list));
         s.field(QStringLiteral("ITEM"), QStringLiteral("Item"), 0, 20).field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Desc"), 22, 40);
-        if (groups) {
-            // Seven rows a group with a totals line: some page starts with totals.
+        if (groupRows) {
             Group g;
+            g.newPage = groupPage;
             g.key = [](const Record &rec) { return rec.value(QStringLiteral("Setor")); };
             Total count;
             count.op = Total::Count;
@@ -730,7 +736,7 @@ private slots:
             if (page > 1)
                 QVERIFY(band != QStringLiteral("R0001"));
         }
-        QCOMPARE(pagesWithoutRows > 0, tallSummary);
+        QCOMPARE(pagesWithoutRows > 0, pageWithoutRows);
         if (have("pdfimages")) {
             const QStringList images = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
             QCOMPARE(images.size(), pages);
