@@ -500,6 +500,8 @@ private slots:
             QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS"))
                                  .filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".pdf"));
         QVERIFY2(over.isEmpty(), qPrintable(over.mid(0, 8).join('\n')));
+        const QStringList glued = test::pdfGluedFigures(pdf);
+        QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
     }
 
     // The ticket printer's lines, one under another in a fixed-pitch font.

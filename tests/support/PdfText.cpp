@@ -1,6 +1,7 @@
 #include "tests/support/PdfText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace tav::test {
@@ -61,6 +62,23 @@ QStringList pdfOverlaps(const QString &pdf, double tolerance)
                 found << QStringLiteral("page %1: %2 over %3").arg(words[i].page).arg(box(words[i]), box(words[j]));
         }
     }
+    return found;
+}
+
+QStringList pdfGluedFigures(const QString &pdf)
+{
+    QString error;
+    const QVector<PdfWord> words = pdfWords(pdf, &error);
+    if (!error.isEmpty())
+        return {error};
+    // A date touching a digit; decimals followed by a thousands group; a figure cut
+    // after its decimal point.
+    static const QRegularExpression glued(QStringLiteral(
+        "\\d\\d\\d/\\d\\d/\\d{4}|\\d\\d/\\d\\d/\\d{4}\\d|\\d\\.\\d{2}\\d{1,3},\\d{3}|^\\$?\\d{1,3}(,\\d{3})+\\.$"));
+    QStringList found;
+    for (const PdfWord &w : words)
+        if (glued.match(w.text).hasMatch())
+            found << QStringLiteral("page %1: '%2'").arg(w.page).arg(w.text);
     return found;
 }
 

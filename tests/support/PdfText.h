@@ -22,4 +22,9 @@ QVector<PdfWord> pdfWords(const QString &pdf, QString *error = nullptr);
 // whose boxes share more than tolerance points each way.
 QStringList pdfOverlaps(const QString &pdf, double tolerance = 0.3);
 
+// Words that are two figures printed against each other, or one figure broken over
+// two lines: "page 1: '1234.5001/12/2026'" for a date with a figure glued to it, a
+// figure with a comma after its decimals, a figure ending in its decimal point.
+QStringList pdfGluedFigures(const QString &pdf);
+
 } // namespace tav::test
