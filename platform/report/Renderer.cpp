@@ -449,7 +449,12 @@ private:
                 loser = ps[a].box.width() > ps[b].box.width() + 0.01 ? a : b;
             Piece &l = ps[loser];
             const Piece &w = ps[loser == a ? b : a];
-            if (l.ink.center().x() >= w.ink.center().x())
+            // Its side of the other is the side of the end it is aligned on: a long
+            // text whose ink ran past the other's middle still belongs where it starts.
+            const double anchor = l.align == Qt::AlignRight     ? l.ink.right()
+                                  : l.align == Qt::AlignHCenter ? l.ink.center().x()
+                                                                : l.ink.left();
+            if (anchor >= w.ink.center().x())
                 l.left = std::max(l.left, w.ink.right() + gap);
             else
                 l.right = std::min(l.right, w.ink.left() - gap);
