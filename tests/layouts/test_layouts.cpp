@@ -502,6 +502,8 @@ private slots:
         QVERIFY2(over.isEmpty(), qPrintable(over.mid(0, 8).join('\n')));
         const QStringList glued = test::pdfGluedFigures(pdf);
         QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
+        const QStringList off = test::pdfOffPage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 8).join('\n')));
     }
 
     // The ticket printer's lines, one under another in a fixed-pitch font.
