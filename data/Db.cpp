@@ -16,6 +16,57 @@ void countStatement(const QString &connection)
     QMutexLocker lock(&g_countMutex);
     ++g_counts[connection];
 }
+
+// What is open on each connection, as db::Transaction and ReadSnapshot began it. A
+// new open of the connection starts a new generation: whatever the old one had open
+// went with the old session.
+struct OpenState {
+    quint64 generation = 1;
+    int transactions = 0;
+    int snapshots = 0;
+};
+QMutex g_openMutex;
+QHash<QString, OpenState> g_open;
+
+void newSession(const QString &connection)
+{
+    QMutexLocker lock(&g_openMutex);
+    OpenState &s = g_open[connection];
+    s = OpenState{s.generation + 1, 0, 0};
+}
+
+enum class Opened { Transaction, Snapshot };
+
+// Counts what was begun; returns its generation.
+quint64 noteBegun(const QString &connection, Opened what)
+{
+    QMutexLocker lock(&g_openMutex);
+    OpenState &s = g_open[connection];
+    ++(what == Opened::Transaction ? s.transactions : s.snapshots);
+    return s.generation;
+}
+
+void noteEnded(const QString &connection, Opened what, quint64 generation)
+{
+    QMutexLocker lock(&g_openMutex);
+    const auto it = g_open.find(connection);
+    if (it == g_open.end() || it->generation != generation)
+        return;
+    int &n = what == Opened::Transaction ? it->transactions : it->snapshots;
+    if (n > 0)
+        --n;
+}
+
+OpenState openState(const QString &connection)
+{
+    QMutexLocker lock(&g_openMutex);
+    return g_open.value(connection);
+}
+
+QSqlError refusal(const QString &text, const QString &code = QString())
+{
+    return QSqlError(QString(), text, QSqlError::TransactionError, code);
+}
 } // namespace
 
 namespace detail {
@@ -37,6 +88,7 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
         QSqlDatabase::removeDatabase(connectionName);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    newSession(connectionName);
     db.setHostName(p.host);
     db.setPort(p.port);
     db.setDatabaseName(p.database);
@@ -72,6 +124,7 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
 void disconnect(const QString &connectionName)
 {
     unguardReads(connectionName);
+    newSession(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -149,14 +202,22 @@ QString errorText(const QSqlError &e)
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    if (openState(m_db.connectionName()).snapshots > 0) {
+        // BEGIN would commit the snapshot and its build would go on reading outside it.
+        m_error = refusal(QStringLiteral("Uma leitura de relatório está aberta nesta conexão: "
+                                         "nada pode ser gravado antes de ela terminar."));
+        return;
+    }
     {
         detail::Watched watched(m_db.connectionName(), m_db.driver());
         m_active = m_db.transaction();
     }
-    if (!m_active)
+    if (!m_active) {
         m_error = m_db.lastError();
-    else
-        detail::transactionBegun(m_db.connectionName());
+        return;
+    }
+    m_generation = noteBegun(m_db.connectionName(), Opened::Transaction);
+    detail::transactionBegun(m_db.connectionName());
 }
 
 Transaction::~Transaction() { rollback(); }
@@ -175,6 +236,7 @@ bool Transaction::commit()
             m_db.rollback();
         }
     }
+    noteEnded(m_db.connectionName(), Opened::Transaction, m_generation);
     detail::transactionEnded(m_db.connectionName());
     return ok;
 }
@@ -188,6 +250,53 @@ void Transaction::rollback()
         detail::Watched watched(m_db.connectionName(), m_db.driver());
         m_db.rollback();
     }
+    noteEnded(m_db.connectionName(), Opened::Transaction, m_generation);
+    detail::transactionEnded(m_db.connectionName());
+}
+
+ReadSnapshot::ReadSnapshot(QSqlDatabase db) : m_db(std::move(db))
+{
+    const QString name = m_db.connectionName();
+    const OpenState open = openState(name);
+    const QString busy = QStringLiteral("Leitura consistente recusada: há uma transação aberta nesta conexão.");
+    if (open.transactions > 0 || open.snapshots > 0) {
+        m_error = refusal(busy);
+        return;
+    }
+    Query q(m_db);
+    // Without SESSION the level holds for the next transaction only; the session
+    // stays READ COMMITTED. The server refuses it (1568) inside a transaction begun
+    // around the helpers, which keeps that case refused too.
+    if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))) {
+        m_error = errorCode(q.lastError()) == 1568 ? refusal(busy, QStringLiteral("1568")) : q.lastError();
+        return;
+    }
+    if (!q.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"))) {
+        m_error = q.lastError();
+        // The next transaction would otherwise still be repeatable read.
+        Query(m_db).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        return;
+    }
+    m_active = true;
+    m_generation = noteBegun(name, Opened::Snapshot);
+    detail::transactionBegun(name);
+}
+
+ReadSnapshot::~ReadSnapshot() { end(); }
+
+void ReadSnapshot::end()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    Query q(m_db);
+    // Nothing was written: COMMIT and ROLLBACK end it alike; a failed COMMIT (a lost
+    // connection) is followed by a ROLLBACK so no snapshot stays open on a live one.
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        m_error = q.lastError();
+        Query(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
+    noteEnded(m_db.connectionName(), Opened::Snapshot, m_generation);
     detail::transactionEnded(m_db.connectionName());
 }
 

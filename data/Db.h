@@ -56,7 +56,8 @@ bool isRetryable(const QSqlError &e);
 // A message for the user: the server's own text, without connection details.
 QString errorText(const QSqlError &e);
 
-// Begins on construction, rolls back on destruction unless committed.
+// Begins on construction, rolls back on destruction unless committed. Refused while a
+// ReadSnapshot is open on the connection (beginning would silently end it).
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db);
@@ -71,6 +72,30 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_active = false;
+    quint64 m_generation = 0;
+    QSqlError m_error;
+};
+
+// A read-only, repeatable-read transaction on one connection: every statement run
+// inside it (through db::Query) sees the database as it was when it began, so a
+// report of several statements counts a row moved meanwhile by another workstation
+// once, never twice or not at all. Refused while a transaction (or another snapshot)
+// is open on that connection; a write inside it fails. The destructor ends it; the
+// connection is then back to READ COMMITTED and autocommit.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(QSqlDatabase db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+    bool isActive() const { return m_active; }
+    QSqlError lastError() const { return m_error; }
+    void end();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+    quint64 m_generation = 0;
     QSqlError m_error;
 };
 

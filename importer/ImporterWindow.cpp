@@ -159,6 +159,7 @@ ImporterWindow::ImporterWindow(QWidget *parent)
     }
 
     m_fields->setObjectName(QStringLiteral("CheckListBox1"));
+    m_fields->setMinimumWidth(230);
     m_checkAll->setObjectName(QStringLiteral("SpeedButton3"));
     m_uncheckAll->setObjectName(QStringLiteral("SpeedButton4"));
     m_checkAll->setFixedWidth(28);
@@ -249,6 +250,8 @@ ImporterWindow::ImporterWindow(QWidget *parent)
     auto *panelLay = new QVBoxLayout(m_panel);
     auto *panelTitle = new QLabel(QStringLiteral("REGISTROS NÃO INSERIDOS (OPÇÃO NÃO SOBREESCREVER MARCADA)"), m_panel);
     panelTitle->setFont(bold);
+    panelTitle->setWordWrap(true);
+    panelTitle->setAlignment(Qt::AlignCenter);
     panelLay->addWidget(panelTitle);
     m_notInserted->setHorizontalHeaderLabels({QStringLiteral("Registro"), QStringLiteral("Tipo"), QStringLiteral("Descrição")});
     m_grid->setObjectName(QStringLiteral("DBGrid1"));

@@ -23,6 +23,8 @@ int DiasEntre(const QDate &a, const QDate &b)
     return int(std::abs(a.daysTo(b)));
 }
 
-bool isEmptyDate(const QDate &d) { return !d.isValid() || d == QDate(1899, 12, 30); }
+QDate dataVazia() { return QDate(1899, 12, 30); }
+
+bool isEmptyDate(const QDate &d) { return !d.isValid() || d == dataVazia(); }
 
 } // namespace tav

@@ -10,6 +10,9 @@ namespace tav {
 int DiasEntre(const QDateTime &a, const QDateTime &b);
 int DiasEntre(const QDate &a, const QDate &b);
 
+// What deliveries store for "no date", and what a blank masked date field reads as.
+QDate dataVazia(); // 30/12/1899
+
 // A date a clerk sees as empty: none at all, or 30/12/1899, which the program and the
 // databases it inherits store for "no date". Shown blank in grids and documents.
 bool isEmptyDate(const QDate &d);

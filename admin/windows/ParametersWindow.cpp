@@ -1,5 +1,9 @@
 #include "admin/windows/ParametersWindow.h"
 
+#include "admin/core/Repairs.h"
+#include "platform/Clock.h"
+#include "shell/helpers/JanelaAguarde.h"
+
 #include "data/module/Counters.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
@@ -84,9 +88,8 @@ ParametersWindow::ParametersWindow(QSqlDatabase db, QWidget *parent)
     auto *codificacao = orgwin::button(QStringLiteral("Codificação de formulários"), "sButton5", this, buttons);
     buttons->addStretch();
     auto *fecha = orgwin::button(QStringLiteral("Fecha"), "sButton1", this, buttons);
-    // The repairs come with their own domain class; until then they are not offered.
-    acertos->setEnabled(false);
-    termos->setEnabled(false);
+    connect(acertos, &QPushButton::clicked, this, &ParametersWindow::rotinaAcertos);
+    connect(termos, &QPushButton::clicked, this, &ParametersWindow::acertaTermos);
     autorizadas->setEnabled(windowRegistry().contains(QStringLiteral("TForm71")));
     codificacao->setEnabled(windowRegistry().contains(QStringLiteral("TForm149")));
     connect(autorizadas, &QPushButton::clicked, this, [] { openWindow(QStringLiteral("TForm71")); });
@@ -732,6 +735,49 @@ void ParametersWindow::done(int r)
         update::settingsSaved();
     }
     QDialog::done(r);
+}
+
+namespace {
+// Nothing fails in silence: the steps the database refused, with its reasons.
+void showFailures(const QList<RepairFailure> &failures)
+{
+    if (failures.isEmpty())
+        return;
+    QStringList lines;
+    for (const RepairFailure &f : failures)
+        lines << QStringLiteral("%1 %2").arg(f.step, f.error);
+    errorWithDetail(QStringLiteral("Algumas etapas não foram realizadas:"), lines.join(QLatin1Char('\n')));
+}
+} // namespace
+
+void ParametersWindow::rotinaAcertos()
+{
+    QList<RepairFailure> failures;
+    {
+        JanelaAguarde wait(QStringLiteral("Aguarde, realizando a rotina de acerto..."), this);
+        Repairs r(m_row->database(), [&wait](const QString &m) { wait.mostraMensagem(m); });
+        failures = r.rotinaAcertos(zodi::defaultPath(), today());
+        wait.mostraMensagem(QStringLiteral("Finalizando..."));
+        orgwin::refreshDatasets({QStringLiteral("registrode_epi"), QStringLiteral("registrosdevresp"),
+                                 QStringLiteral("empregados"), QStringLiteral("historicoenvios"), QStringLiteral("aquisicoes"),
+                                 QStringLiteral("devolveinsumos"), QStringLiteral("devolveepi"), QStringLiteral("devolucao"),
+                                 QStringLiteral("epi"), QStringLiteral("itens"), QStringLiteral("insumos")});
+    }
+    showFailures(failures);
+}
+
+void ParametersWindow::acertaTermos()
+{
+    QList<RepairFailure> failures;
+    {
+        JanelaAguarde wait(QStringLiteral("Aguarde, realizando a rotina de acerto..."), this);
+        Repairs r(m_row->database(), [&wait](const QString &m) { wait.mostraMensagem(m); });
+        failures = r.acertaTermos(today());
+        wait.mostraMensagem(QStringLiteral("Finalizando..."));
+        orgwin::refreshDatasets({QStringLiteral("registrode_epi"), QStringLiteral("registrosdevresp"),
+                                 QStringLiteral("reginsumos"), QStringLiteral("notascompra")});
+    }
+    showFailures(failures);
 }
 
 QRadioButton *ParametersWindow::radio(const QString &column, const QString &code) const

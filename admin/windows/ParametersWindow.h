@@ -50,6 +50,9 @@ public slots:
     void clearSkin();
     void clearCompany();
     void patrimonioLeft();
+    // The repairs, with the wait window; the steps that failed are listed at the end.
+    void rotinaAcertos();
+    void acertaTermos();
 
 protected:
     void showEvent(QShowEvent *e) override;

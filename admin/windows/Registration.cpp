@@ -1,5 +1,7 @@
 #include "admin/windows/Registration.h"
 
+#include "admin/windows/CaRenewalWindow.h"
+#include "admin/windows/CodificationWindow.h"
 #include "admin/windows/ParametersWindow.h"
 #include "admin/windows/RestrictionsWindow.h"
 #include "admin/windows/UsersWindow.h"
@@ -15,6 +17,10 @@ void registerWindows(WindowRegistry &registry, std::function<QSqlDatabase()> con
                  [connection](QWidget *p) { return new UsersWindow(connection(), p); });
     registry.add(QStringLiteral("TForm65"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ParametersWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm149"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CodificationWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm150"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CaRenewalWindow(connection(), p); });
     registry.add(QStringLiteral("TForm156"), WindowMode::Modal,
                  [connection](QWidget *p) { return new RestrictionsWindow(connection(), p); });
 }

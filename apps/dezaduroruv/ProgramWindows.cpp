@@ -6,6 +6,7 @@
 #include "deliveries/counter/CounterWindow.h"
 #include "deliveries/releases/windows/Registration.h"
 #include "deliveries/windows/Registration.h"
+#include "loans/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "purchasing/purchases/windows/Registration.h"
 #include "purchasing/requests/windows/Registration.h"
@@ -54,6 +55,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerConsumableWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerMiscWriteOffWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     maintenance::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerLoanWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     labels::registerLabelWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     badges::registerBadgeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

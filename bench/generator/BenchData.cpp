@@ -6,8 +6,10 @@
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenVouchers.h"
 #include "bench/generator/GenReleases.h"
+#include "bench/generator/GenLoans.h"
 #include "bench/generator/GenReturnTerms.h"
 #include "bench/generator/GenMiscWriteoffs.h"
+#include "bench/generator/GenReportRows.h"
 
 #include "data/Db.h"
 
@@ -259,6 +261,7 @@ public:
         tav::bench::generateReleases(m_db, m_today);
         tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
         tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
+        tav::bench::addLoanData(m_db, {m_c.scale, m_today, m_nCode['F'], m_nCode['E'], m_nCode['I']});
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a
@@ -335,14 +338,15 @@ public:
 
     void printCounts(std::FILE *out)
     {
-        const QStringList tables = {"empregados", "funciconexo", "fornecedores", "itens", "epi", "insumos", "indifer", "indiepi",
+        const QStringList tables = {"empregados", "funciconexo", "ecorrelatas", "fornecedores", "itens", "epi", "insumos", "indifer", "indiepi",
                                     "indiidi", "composicaoferr", "composicao", "envioferramenta", "envioepi", "saidainsumos",
                                     "historicoenvios", "aquisicoes", "comprainsumos", "histdev", "histepi", "devolucao",
                                     "devolveepi", "devolveinsumos", "ferramentas", "aenviarepi", "emprestimos", "manutencao",
                                     "histmanut", "afericao", "testes", "irrecuperavel", "vendas",
                                     "estoquef", "estoquee", "estoquei", "regrequisita", "requisita", "notascompra", "transfloc", "registrode_epi",
                                     "registrosdevresp", "reginsumos", "dideduzov", "bloqueio", "descricaokit", "kit_epi",
-                                    "kit_insumos", "idvidafu"};
+                                    "kit_insumos", "idvidafu", "retornoferramenta", "retornoepi", "retornoinsumo",
+                                    "regtransfere", "transferencia", "consumidos", "super", "gerencia"};
         for (const QString &t : tables) {
             QSqlQuery q(m_db);
             q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tav::db::quoteIdentifier(t)));
@@ -949,6 +953,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
         return false;
     }
     if (!generateMiscWriteoffs(db, o, error)) return false;
+    if (!generateReportRows(db, o, error)) return false;
     return true;
 }
 

@@ -96,28 +96,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 2;
     }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
-
     std::vector<double> open;
+    double first = 0;
     int entries = 0;
-    for (int i = 0; i <= runs; ++i) { // the first opening warms Qt up and is not counted
-        QElapsedTimer t;
-        t.start();
-        auto *w = new OpenWindow(db);
-        w->show();
-        QApplication::processEvents();
-        const double m = ms(t);
-        if (i > 0 || smoke)
-            open.push_back(m);
-        entries = w->entries;
-        delete w;
-        QApplication::processEvents();
+    {
+        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+            return 2;
+        }
+
+        for (int i = 0; i <= runs; ++i) { // the first opening warms Qt up and is not counted
+            QElapsedTimer t;
+            t.start();
+            auto *w = new OpenWindow(db);
+            w->show();
+            QApplication::processEvents();
+            const double m = ms(t);
+            if (i == 0)
+                first = m;
+            if (i > 0 || smoke)
+                open.push_back(m);
+            entries = w->entries;
+            delete w;
+            QApplication::processEvents();
+        }
     }
     std::printf("report_frame_open_ms: %.1f ms\n", bench::median(open));
+    std::printf("report_frame_first_open_ms: %.1f ms\n", first);
     std::printf("report_frame_list_entries: %d entries\n", entries);
     db::disconnect(QStringLiteral("bench"));
     if (smoke)

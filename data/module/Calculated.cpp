@@ -245,44 +245,62 @@ struct Purchase {
     QVariant data, nota, fornecedor, valor, nomeFornecedor, nfRemessa, documento;
 };
 
-QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<QVector<QVariant>> &codes)
+// The newest line of each code: the latest date, and on a tie the highest Contador,
+// so every reader (a page, one code, the whole kind) takes the same line. EPI lines
+// without a date count (they sort last); tool and misc lines need one.
+QString newestLineSql(char kind, const QString &codeFilter)
+{
+    if (kind == 'I')
+        return QStringLiteral("SELECT p.Codigo AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, p.NFRemessa, "
+                              "p.DocumentoCompra, ROW_NUMBER() OVER (PARTITION BY p.Codigo ORDER BY p.Data DESC, "
+                              "p.Contador DESC) AS rn FROM comprainsumos p WHERE p.Data IS NOT NULL%1")
+            .arg(codeFilter.isEmpty() ? QString() : QStringLiteral(" AND p.Codigo IN (%1)").arg(codeFilter));
+    return QStringLiteral("SELECT p.Item AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, NULL AS NFRemessa, "
+                          "NULL AS DocumentoCompra, ROW_NUMBER() OVER (PARTITION BY p.Item ORDER BY p.Data DESC, "
+                          "p.Contador DESC) AS rn FROM aquisicoes p WHERE p.Tipo = :tipo%1%2")
+        .arg(kind == 'F' ? QStringLiteral(" AND p.Data IS NOT NULL") : QString(),
+             codeFilter.isEmpty() ? QString() : QStringLiteral(" AND p.Item IN (%1)").arg(codeFilter));
+}
+
+// codes null: every code of the kind. A failed statement gives no rows and *error.
+QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<QVector<QVariant>> *codes,
+                                       QSqlError *error = nullptr)
 {
     QHash<QString, Purchase> out;
-    if (codes.isEmpty())
+    if (error)
+        *error = QSqlError();
+    if (codes && codes->isEmpty())
         return out;
     QStringList ph;
     QVariantMap binds;
-    for (int i = 0; i < codes.size(); ++i) {
-        ph << QStringLiteral(":c%1").arg(i);
-        binds.insert(QStringLiteral("c%1").arg(i), codes[i].first());
-    }
-    QString inner;
-    if (kind == 'I') {
-        inner = QStringLiteral("SELECT p.Codigo AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, p.NFRemessa, "
-                               "p.DocumentoCompra, ROW_NUMBER() OVER (PARTITION BY p.Codigo ORDER BY p.Data DESC) AS rn "
-                               "FROM comprainsumos p WHERE p.Data IS NOT NULL AND p.Codigo IN (%1)");
-    } else {
-        // The EPI statement has no date condition: a purchase without date still counts.
-        inner = QStringLiteral("SELECT p.Item AS item, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, NULL AS NFRemessa, NULL AS DocumentoCompra, "
-                               "ROW_NUMBER() OVER (PARTITION BY p.Item ORDER BY p.Data DESC) AS rn "
-                               "FROM aquisicoes p WHERE p.Tipo = :tipo%2 AND p.Item IN (%1)")
-                    .arg(QStringLiteral("%1"), kind == 'F' ? QStringLiteral(" AND p.Data IS NOT NULL") : QString());
+    if (codes)
+        for (int i = 0; i < codes->size(); ++i) {
+            ph << QStringLiteral(":c%1").arg(i);
+            binds.insert(QStringLiteral("c%1").arg(i), codes->at(i).first());
+        }
+    if (kind != 'I')
         binds.insert(QStringLiteral("tipo"), QString(QLatin1Char(kind)));
-    }
-    inner = inner.arg(ph.join(QStringLiteral(", ")));
     db::Query qq(db);
     qq.setForwardOnly(true);
     if (!qq.run(QStringLiteral("SELECT x.item, x.Data, x.NotaFiscal, x.Fornecedor, x.ValUnitario, f.Nome, x.NFRemessa, "
                                "x.DocumentoCompra FROM (%1) x LEFT JOIN fornecedores f ON f.Codigo = x.Fornecedor "
                                "WHERE x.rn = 1")
-                    .arg(inner),
-                binds))
+                    .arg(newestLineSql(kind, ph.join(QStringLiteral(", ")))),
+                binds)) {
+        if (error)
+            *error = qq.lastError();
         return out;
+    }
     while (qq.next()) {
         Purchase p{qq.value(1), qq.value(2), qq.value(3), qq.value(4), qq.value(5), qq.value(6), qq.value(7)};
         out.insert(fold(qq.value(0)), p);
     }
     return out;
+}
+
+QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<QVector<QVariant>> &codes)
+{
+    return lastPurchases(db, kind, &codes);
 }
 } // namespace
 
@@ -487,17 +505,34 @@ double ultimoValor(const QVariant &unitBase, const QVariant &lastPrice)
     return unitBase.toDouble() > 0 ? unitBase.toDouble() : lastPrice.toDouble();
 }
 
+namespace {
+QHash<QString, LastPurchase> asLastPurchases(const QHash<QString, Purchase> &found)
+{
+    QHash<QString, LastPurchase> out;
+    out.reserve(found.size());
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        out.insert(it.key(), {it->data, it->fornecedor, it->nomeFornecedor, it->valor});
+    return out;
+}
+} // namespace
+
 QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, const QStringList &codes)
 {
     QList<QVector<QVariant>> keys;
     keys.reserve(codes.size());
     for (const QString &c : codes)
         keys.append({QVariant(c)});
-    QHash<QString, LastPurchase> out;
-    const auto found = lastPurchases(db, kind, keys);
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        out.insert(it.key(), {it->data, it->fornecedor, it->nomeFornecedor, it->valor});
-    return out;
+    return asLastPurchases(lastPurchases(db, kind, keys));
+}
+
+QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, QSqlError *error)
+{
+    if (!itemkind::fromLetter(QString(QLatin1Char(kind)))) {
+        if (error)
+            *error = QSqlError();
+        return {};
+    }
+    return asLastPurchases(lastPurchases(db, kind, nullptr, error));
 }
 
 const SupplySource &supplySource(char kind)
@@ -522,6 +557,33 @@ double ultimoValor(QSqlDatabase db, char kind, const QString &codigo)
     const auto purchases = lastPurchases(db, kind, {QVector<QVariant>{codigo}});
     const auto it = purchases.constFind(fold(QVariant(codigo)));
     return ultimoValor(q.value(0), it == purchases.cend() ? QVariant() : it->valor);
+}
+
+QHash<QString, double> ultimoValor(QSqlDatabase db, char kind, QSqlError *error)
+{
+    QHash<QString, double> out;
+    if (error)
+        *error = QSqlError();
+    const ItemKind *k = itemkind::fromLetter(QString(QLatin1Char(kind)));
+    if (!k)
+        return out;
+    // The catalogue joined to the newest line of each code: one statement for the kind.
+    db::Query q(db);
+    q.setForwardOnly(true);
+    QVariantMap binds;
+    if (kind != 'I')
+        binds.insert(QStringLiteral("tipo"), QString(QLatin1Char(kind)));
+    if (!q.run(QStringLiteral("SELECT c.Codigo, c.UnitBase, x.ValUnitario FROM %1 c LEFT JOIN (%2) x "
+                              "ON x.item = c.Codigo AND x.rn = 1")
+                   .arg(k->catalogue, newestLineSql(kind, QString())),
+               binds)) {
+        if (error)
+            *error = q.lastError();
+        return out;
+    }
+    while (q.next())
+        out.insert(fold(q.value(0)), ultimoValor(q.value(1), q.value(2)));
+    return out;
 }
 
 } // namespace tav::dm::calc

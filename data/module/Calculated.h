@@ -5,6 +5,7 @@
 #include "data/module/Dataset.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -50,13 +51,20 @@ Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QStri
 double ultimoValor(QSqlDatabase db, char kind, const QString &codigo);
 // The same rule on values already read (many items at once).
 double ultimoValor(const QVariant &unitBase, const QVariant &lastPrice);
+// The same rule for every item of the kind's catalogue, keyed by fold(code), in one
+// statement; a failed statement gives nothing and *error (report builds stop on it).
+QHash<QString, double> ultimoValor(QSqlDatabase db, char kind, QSqlError *error = nullptr);
 
 // The newest purchase line of each code of kind 'F', 'E' or 'I', in one statement,
-// keyed by fold(code): the rule the catalogue figures use.
+// keyed by fold(code): the rule the catalogue figures use. The newest is the latest
+// date, on a tie the highest Contador; EPI lines without a date count, below any
+// dated one.
 struct LastPurchase {
     QVariant data, fornecedor, nomeFornecedor, valor;
 };
 QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, const QStringList &codes);
+// Every code of the kind that has a purchase line, in one statement.
+QHash<QString, LastPurchase> lastPurchaseOf(QSqlDatabase db, char kind, QSqlError *error = nullptr);
 
 // The purchase lines that count as supplies of request lines: for kinds "E" and "F"
 // the `aquisicoes` rows of the line's Tipo, Pedido and Item, for "I" the

@@ -19,6 +19,8 @@ int run(QDialog &d) { return runner() ? runner()(d) : d.exec(); }
 
 void setRunner(Runner r) { runner() = std::move(r); }
 
+int runPicker(QDialog &d) { return run(d); }
+
 bool chooseEmployee(const QSqlDatabase &db, QWidget *parent)
 {
     EmployeePicker w(db, parent);

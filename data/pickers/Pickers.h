@@ -29,5 +29,7 @@ bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &curr
 // already set up, and returns the dialog's result). An empty function restores exec().
 using Runner = std::function<int(QDialog &)>;
 void setRunner(Runner runner);
+// Runs a picker window of another folder the same way (exec() or the test's runner).
+int runPicker(QDialog &dialog);
 
 } // namespace tav::pickers

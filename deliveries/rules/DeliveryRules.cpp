@@ -201,8 +201,6 @@ QString textoLiberado(std::optional<double> total)
     return QStringLiteral("Liberado %1 para o empregado").arg(whole);
 }
 
-QDate dataVazia() { return QDate(1899, 12, 30); }
-
 QString textoCA(const QString &ca, const QDate &data)
 {
     const QDate d = data.isValid() ? data : dataVazia();

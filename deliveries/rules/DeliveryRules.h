@@ -9,6 +9,7 @@
 //     if (const Outcome o = itemCadastrado(itemkind::epis(), item); o.refused()) show(o);
 //     if (const Outcome o = itemBloqueado(db, itemkind::epis(), item.codigo, emp.matricula); o.refused()) ...
 #include "data/ItemKind.h"
+#include "platform/Days.h"
 
 #include <QDate>
 #include <QList>
@@ -116,7 +117,7 @@ QList<Outcome> validadeCA(const CaList &list, int selected, const QString &boxTe
 // than today; the counter accepts today too. Otherwise 30/12/1899.
 enum class CaValidity { LaterThanToday, TodayOrLater };
 QDate dtVenceCA(const QDate &choiceDate, const QDate &today, CaValidity rule);
-QDate dataVazia(); // 30/12/1899
+using tav::dataVazia; // 30/12/1899, beside DiasEntre
 
 // LimiteGrupoCargo: the catalogue's life, limit and period, replaced by the
 // employee's position group row in `idvidafu` where that row sets them.

@@ -84,7 +84,7 @@ QList<LoanLine> LoanQueries::inState(const ItemKind &kind, LoanState state, QStr
                kListOrder, false, error);
 }
 
-QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error) const
+QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error, int limit, int offset) const
 {
     QStringList where;
     QVariantMap binds;
@@ -114,19 +114,96 @@ QList<LoanLine> LoanQueries::movements(const MovementFilter &f, QString *error) 
         where << QStringLiteral("e.Matricula = :m");
         binds.insert("m", f.matricula);
     }
+    // The page bounds are numbers of this code, never typed text.
+    const QString page = limit > 0 ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(qMax(0, offset)) : QString();
     return run(where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" AND ")), binds, order[f.period],
-               true, error);
+               true, error, page);
+}
+
+std::optional<LoanLine> LoanQueries::loan(int numero, QString *error) const
+{
+    const QList<LoanLine> rows = run(QStringLiteral("e.Numero = :n"), {{"n", numero}}, QStringLiteral("e.Numero"), false,
+                                     error);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+bool LoanQueries::unitExists(const ItemKind &kind, const QString &codigo, const QString &patrimonio) const
+{
+    db::Query q(m_db);
+    return q.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Patrimonio = :p")
+                     .arg(db::quoteIdentifier(kind.unitsTable)),
+                 {{"c", pad(codigo, 8)}, {"p", patrimonio.trimmed()}})
+        && q.next();
+}
+
+QList<Entity> LoanQueries::entitiesByName(QString *error) const
+{
+    QList<Entity> out;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome FROM ecorrelatas ORDER BY Nome, Codigo"))) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+QList<Holder> LoanQueries::holdersByName(const QString &empresa, QString *error) const
+{
+    QList<Holder> out;
+    db::Query q(m_db);
+    const QString base = QStringLiteral("SELECT f.Matricula, f.Empresa, f.Nome, c.Nome FROM funciconexo f LEFT JOIN "
+                                        "ecorrelatas c ON c.Codigo = f.Empresa");
+    const bool all = empresa.isEmpty();
+    if (!q.run(base + (all ? QString() : QStringLiteral(" WHERE f.Empresa = :e"))
+                   + QStringLiteral(" ORDER BY f.Nome, f.Empresa, f.Matricula"),
+               all ? QVariantMap{} : QVariantMap{{"e", empresa}})) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
+}
+
+QList<Entity> LoanQueries::itemsOf(const ItemKind &kind, QString *error) const
+{
+    QList<Entity> out;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT Codigo, Nome FROM %1 ORDER BY Nome, Codigo").arg(db::quoteIdentifier(kind.catalogue)))) {
+        setError(error, q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
 }
 
 QList<LoanLine> LoanQueries::run(const QString &where, const QVariantMap &binds, const QString &order,
-                                 bool holderRequired, QString *error) const
+                                 bool holderRequired, QString *error, const QString &page) const
 {
     QList<LoanLine> out;
     db::Query q(m_db);
+    q.setForwardOnly(true);
     // The movements show only loans whose holder row exists; the lists show every loan.
-    const QString sql = kSelect.arg(holderRequired ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"),
-                                    holderRequired ? QStringLiteral("f.Empresa") : QStringLiteral("e.Empresa"))
-                      + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order;
+    QString sql = kSelect.arg(holderRequired ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"),
+                              holderRequired ? QStringLiteral("f.Empresa") : QStringLiteral("e.Empresa"));
+    if (page.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order;
+    } else {
+        // A page: its loan numbers sorted on the narrow columns first, then only
+        // those rows joined with their names (sorting every wide row cost 8 times more).
+        const QString holderJoin = holderRequired ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN");
+        sql.replace(QStringLiteral("FROM emprestimos e "),
+                    QStringLiteral("FROM (SELECT e.Numero FROM emprestimos e %1 funciconexo f ON f.Matricula = e.Matricula "
+                                   "AND f.Empresa = e.Empresa WHERE %2 ORDER BY %3%4) pg JOIN emprestimos e ON "
+                                   "e.Numero = pg.Numero ")
+                        .arg(holderJoin, where, order, page));
+        sql += QStringLiteral(" ORDER BY ") + order;
+    }
     if (!q.run(sql, binds)) {
         setError(error, q.lastError());
         return out;

@@ -59,12 +59,25 @@ public:
                              const QString &empresa, QString *error = nullptr) const;
     // Every holder's loans of a kind in one state (the cancel lists), same order.
     QList<LoanLine> inState(const ItemKind &kind, LoanState state, QString *error = nullptr) const;
-    // Every loan whose holder row exists, filtered. An error returns no rows.
-    QList<LoanLine> movements(const MovementFilter &filter, QString *error = nullptr) const;
+    // Every loan whose holder row exists, filtered. An error returns no rows. A limit
+    // above 0 reads that many rows from `offset` on, in the same order (a page).
+    QList<LoanLine> movements(const MovementFilter &filter, QString *error = nullptr, int limit = 0,
+                              int offset = 0) const;
+
+    // One loan by its number, in any state; nullopt when gone or unreadable.
+    std::optional<LoanLine> loan(int numero, QString *error = nullptr) const;
+    // Whether the unit (code, asset number) is registered for the kind.
+    bool unitExists(const ItemKind &kind, const QString &codigo, const QString &patrimonio) const;
+
+    // The movement filter's lists, by name: entities; holders (of one entity, or all);
+    // the items of a kind.
+    QList<Entity> entitiesByName(QString *error = nullptr) const;
+    QList<Holder> holdersByName(const QString &empresa, QString *error = nullptr) const;
+    QList<Entity> itemsOf(const ItemKind &kind, QString *error = nullptr) const; // codigo, nome
 
 private:
     QList<LoanLine> run(const QString &where, const QVariantMap &binds, const QString &order, bool holderRequired,
-                        QString *error) const;
+                        QString *error, const QString &page = QString()) const;
     QSqlDatabase m_db;
 };
 

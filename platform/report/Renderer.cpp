@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -185,6 +186,13 @@ public:
     int run()
     {
         measureHeader();
+        // The first page's bands show the main list's first record.
+        if (!m_r.pageBands.empty() && !m_r.sections.empty()) {
+            m_pageIndex = &m_prep.fieldIndex(0);
+            Values first;
+            if (m_prep.reader(0)->next(first))
+                m_pageRow = first;
+        }
         startPage();
         for (const Band &b : m_r.titleBands)
             band(b);
@@ -201,6 +209,9 @@ public:
     // Pages of each numbering segment, as the measuring pass found them.
     const std::vector<int> &segments() const { return m_segments; }
     void setKnownSegments(std::vector<int> s) { m_known = std::move(s); }
+    // Heights of the kept groups, per section, as the measuring pass found them.
+    const std::unordered_map<int, std::vector<double>> &keptHeights() const { return m_kept; }
+    void setKnownKeptHeights(std::unordered_map<int, std::vector<double>> k) { m_kept = std::move(k); }
 
 private:
     // ---- helpers
@@ -342,6 +353,24 @@ private:
             break;
         case Format::Money:
             chars = number && std::isfinite(v.toDouble()) ? digits() + (digits() - 1) / 3 + 4 : -1;
+            break;
+        case Format::Thousands0:
+        case Format::Thousands1:
+        case Format::Thousands3:
+        case Format::Parens2:
+        case Format::Parens3:
+        case Format::DollarParens2:
+            // sign or parentheses, "$", digits and commas, point and decimals
+            chars = number && std::isfinite(v.toDouble()) ? digits() + (digits() - 1) / 3 + 7 : -1;
+            break;
+        case Format::Percent2:
+            chars = number && std::isfinite(v.toDouble()) ? digits() + 7 : -1; // sign, point, decimals, blank, "%" as two figures
+            break;
+        case Format::ShortDate:
+            chars = date || dateTime ? 8 : -1;
+            break;
+        case Format::HourMinute:
+            chars = time || dateTime ? 5 : -1;
             break;
         }
         if (chars < 0 || chars > 40)
@@ -615,6 +644,7 @@ private:
         }
         drawHeader();
         m_y = m_headerH;
+        pageBands();
         m_top = m_y;
         if (m_inSection >= 0)
             headings(m_r.sections.at(m_inSection));
@@ -622,6 +652,78 @@ private:
     }
 
     double bottom() const { return m_pageH; }
+
+    // The bands every page prints under its header, from the page's first record.
+    void pageBands()
+    {
+        if (m_r.pageBands.empty())
+            return;
+        const Values &values = m_pageValues ? *m_pageValues : m_pageRow;
+        const Record rec(&values, m_pageIndex ? m_pageIndex : &m_noFields);
+        for (const PageBand &b : m_r.pageBands) {
+            const double lh = mm(b.lineHeightMm);
+            int lines = 0;
+            std::vector<Piece> ps;
+            for (const Cell &c : b.cells) {
+                lines = std::max(lines, c.line + c.lines);
+                if (c.kind != Cell::Kind::Text)
+                    continue;
+                Piece p;
+                p.box = QRectF(mm(c.xMm), c.line * lh, mm(c.widthMm), c.lines * lh);
+                p.align = alignFlags(c.align);
+                p.top = p.wrap = c.wrap;
+                p.text = cellText(c, rec);
+                p.style = c.style;
+                p.color = c.color ? c.color(rec) : QColor();
+                ps.push_back(std::move(p));
+            }
+            const double h = std::max({mm(b.heightMm), lines * lh, layOut(ps)});
+            if (m_p) {
+                if (b.paint) {
+                    m_p->save();
+                    b.paint(BandContext{m_p, QRectF(0, m_y, m_pageW, h), m_px, m_page, std::max(m_pageCount, m_page)},
+                            rec);
+                    m_p->restore();
+                }
+                drawPieces(ps, m_y);
+                for (const Cell &c : b.cells)
+                    if (c.kind != Cell::Kind::Text)
+                        graphic(c, rec, QRectF(mm(c.xMm), m_y + c.line * lh, mm(c.widthMm), c.lines * lh));
+            }
+            m_y += h + mm(b.spaceAfterMm);
+        }
+    }
+
+    // An image or barcode cell in r.
+    void graphic(const Cell &c, const Record &rec, const QRectF &r)
+    {
+        if (c.kind == Cell::Kind::Image) {
+            const QVariant v = cellRaw(c, rec);
+            QImage img = v.typeId() == QMetaType::QImage ? v.value<QImage>() : QImage::fromData(v.toByteArray());
+            if (!img.isNull())
+                m_p->drawImage(r, img);
+        } else if (c.kind == Cell::Kind::Barcode) {
+            barcode::Barcode bc;
+            if (bc.encode(c.symbology, cellRaw(c, rec).toString())) {
+                const double margin = mm(1);
+                bc.draw(*m_p, r.adjusted(margin, mm(0.5), -margin, -mm(0.5)), c.barcodeText);
+            }
+        }
+    }
+
+    // A band's height as band() and flowText() advance it.
+    double bandHeight(const Band &b)
+    {
+        if (b.paint || b.html.isEmpty())
+            return mm(b.heightMm);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(m_device);
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(font(b.textStyle));
+        doc.setHtml(b.html);
+        doc.setTextWidth(m_pageW);
+        return doc.documentLayout()->documentSize().height() + mm(b.spaceAfterMm);
+    }
 
     // Makes room for h; a new page when it does not fit and the page holds something.
     void ensure(double h)
@@ -761,13 +863,25 @@ private:
     void totalsBand(const Section &s, const std::vector<Total> &totals, const std::vector<Acc> &accs,
                     const QString &footer = QString())
     {
-        if (totals.empty() && footer.isEmpty())
+        std::vector<Piece> ps;
+        const double h = totalsPieces(s, totals, accs, footer, ps);
+        if (h <= 0)
             return;
+        ensure(h);
+        drawPieces(ps, m_y + mm(0.5));
+        m_y += h;
+    }
+
+    // The totals line placed in ps; its height (0: nothing to print).
+    double totalsPieces(const Section &s, const std::vector<Total> &totals, const std::vector<Acc> &accs,
+                        const QString &footer, std::vector<Piece> &ps)
+    {
+        if (totals.empty() && footer.isEmpty())
+            return 0;
         int lines = 1;
         for (const Total &t : totals)
             lines = std::max(lines, t.line + 1);
         const double lh = mm(s.lineHeightMm);
-        std::vector<Piece> ps;
         auto add = [&ps](const QRectF &box, int align, const QString &t, const Style &st) {
             Piece p;
             p.box = box;
@@ -791,10 +905,7 @@ private:
         }
         if (!footer.isEmpty())
             add(QRectF(0, 0, m_pageW / 2, lh), Qt::AlignLeft, footer, Style::bolded());
-        const double h = std::max(lines * lh, layOut(ps)) + mm(1);
-        ensure(h);
-        drawPieces(ps, m_y + mm(0.5));
-        m_y += h;
+        return std::max(lines * lh, layOut(ps)) + mm(1);
     }
 
     // Per text cell of a section: whether its box meets another text cell's box.
@@ -963,21 +1074,10 @@ private:
                 text(r, flags, m_haveText[i] ? m_recordTexts[i] : cellText(c, rec), c.style, col);
                 break;
             }
-            case Cell::Kind::Image: {
-                const QVariant v = cellRaw(c, rec);
-                QImage img = v.typeId() == QMetaType::QImage ? v.value<QImage>() : QImage::fromData(v.toByteArray());
-                if (!img.isNull())
-                    m_p->drawImage(r, img);
+            case Cell::Kind::Image:
+            case Cell::Kind::Barcode:
+                graphic(c, rec, r);
                 break;
-            }
-            case Cell::Kind::Barcode: {
-                barcode::Barcode bc;
-                if (bc.encode(c.symbology, cellRaw(c, rec).toString())) {
-                    const double margin = mm(1);
-                    bc.draw(*m_p, r.adjusted(margin, mm(0.5), -margin, -mm(0.5)), c.barcodeText);
-                }
-                break;
-            }
             }
         }
         if (s.ruleBetweenRecords) {
@@ -989,6 +1089,96 @@ private:
         m_y += h;
     }
 
+    // Which group level the record starts first (G: none); keys updated from it.
+    static size_t groupChange(const Section &s, const Record &rec, bool first, std::vector<QVariant> &keys)
+    {
+        const size_t G = s.groups.size();
+        size_t change = G;
+        for (size_t g = 0; g < G; ++g) {
+            const QVariant k = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
+            if (first || k != keys[g]) {
+                change = g;
+                break;
+            }
+        }
+        for (size_t g = change; g < G; ++g)
+            keys[g] = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
+        return change;
+    }
+
+    double groupHeaderHeight(const Group &g, const QString &t, double lh)
+    {
+        return std::max(lh, wrappedHeight(t, g.headerStyle, m_pageW));
+    }
+
+    // The height of every kept group of section si printed in one piece, in the
+    // order the groups start: one more reading of the rows, laid out as printed
+    // (headers, records, sub-lists, inner groups, totals, bands) without pages.
+    std::vector<double> measureKept(int si)
+    {
+        const Section &s = m_r.sections.at(si);
+        const QHash<QString, int> &index = m_prep.fieldIndex(si);
+        const double lh = mm(s.lineHeightMm);
+        const size_t G = s.groups.size();
+        std::vector<double> heights;
+        std::vector<long> open(G, -1);
+        std::vector<double> startY(G, 0);
+        std::vector<QVariant> keys(G);
+        std::vector<std::vector<Acc>> acc(G);
+        double y = 0;
+        Values last;
+        bool first = true;
+        std::vector<Piece> ps;
+        auto close = [&](size_t g) {
+            const Group &grp = s.groups[g];
+            const Record lastRec(&last, &index);
+            ps.clear();
+            y += totalsPieces(s, grp.totals, acc[g], grp.footer ? grp.footer(lastRec) : QString(), ps);
+            if (grp.footerBands)
+                for (const Band &b : grp.footerBands(lastRec))
+                    y += bandHeight(b);
+            if (open[g] >= 0)
+                heights[size_t(open[g])] = y - startY[g];
+            open[g] = -1;
+        };
+        auto reader = m_prep.reader(si);
+        Values row;
+        qint64 recordNo = -1;
+        while (reader->next(row)) {
+            ++recordNo;
+            const Record rec(&row, &index);
+            const size_t change = groupChange(s, rec, first, keys);
+            if (change < G) {
+                if (!first)
+                    for (size_t g = G; g-- > change;)
+                        close(g);
+                for (size_t g = change; g < G; ++g) {
+                    const Group &grp = s.groups[g];
+                    acc[g].assign(grp.totals.size(), Acc{});
+                    if (grp.keepTogether) {
+                        open[g] = long(heights.size());
+                        heights.push_back(0);
+                        startY[g] = y;
+                    }
+                    if (grp.header)
+                        y += groupHeaderHeight(grp, grp.header(rec), lh) + mm(0.5);
+                    if (grp.headerBands)
+                        for (const Band &b : grp.headerBands(rec))
+                            y += bandHeight(b);
+                }
+            }
+            first = false;
+            y += recordHeight(s, rec) + subListHeight(s, m_prep.subRows(si, recordNo));
+            for (size_t g = 0; g < G; ++g)
+                accumulate(acc[g], s.groups[g].totals, rec);
+            last = row;
+        }
+        if (!first)
+            for (size_t g = G; g-- > 0;)
+                close(g);
+        return heights;
+    }
+
     void section(int si)
     {
         const Section &s = m_r.sections.at(si);
@@ -997,6 +1187,26 @@ private:
             return;
         const QHash<QString, int> &index = m_prep.fieldIndex(si);
         const double lh = mm(s.lineHeightMm);
+        const size_t G = s.groups.size();
+        // Kept groups: their heights, measured once (the drawing pass is given them).
+        const std::vector<double> *kept = nullptr;
+        if (std::any_of(s.groups.begin(), s.groups.end(), [](const Group &g) { return g.keepTogether; })) {
+            auto it = m_kept.find(si);
+            if (it == m_kept.end())
+                it = m_kept.emplace(si, measureKept(si)).first;
+            kept = &it->second;
+        }
+        size_t keptAt = 0;
+        // The main list's records are what the page bands show.
+        const bool pageRecords = si == 0 && !m_r.pageBands.empty();
+
+        auto reader = m_prep.reader(si);
+        Values row;
+        bool have = reader->next(row);
+        if (pageRecords) {
+            m_pageIndex = &index;
+            m_pageValues = have ? &row : nullptr;
+        }
         if (s.newPage && m_y > m_pageTop + 0.01)
             startPage();
         if (!s.caption.isEmpty()) {
@@ -1009,7 +1219,6 @@ private:
         headings(s);
         m_inSection = si;
 
-        const size_t G = s.groups.size();
         std::vector<QVariant> keys(G);
         std::vector<std::vector<Acc>> groupAcc(G);
         for (size_t g = 0; g < G; ++g)
@@ -1026,30 +1235,28 @@ private:
                     band(b);
         };
 
-        auto reader = m_prep.reader(si);
-        Values row;
         qint64 recordNo = -1;
-        while (reader->next(row)) {
+        for (; have; have = reader->next(row)) {
             ++recordNo;
             const Record rec(&row, &index);
             const QVector<Values> &subRows = m_prep.subRows(si, recordNo);
             const double subH = subListHeight(s, subRows);
-            // Which group level changes first.
-            size_t change = G;
-            for (size_t g = 0; g < G; ++g) {
-                const QVariant k = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
-                if (first || k != keys[g]) {
-                    change = g;
-                    break;
-                }
-            }
+            const size_t change = groupChange(s, rec, first, keys);
             const double h = recordHeight(s, rec);
             if (change < G) {
-                if (!first)
+                if (!first) {
+                    // A page the closing totals open belongs to this record, unless
+                    // its group starts a page of its own.
+                    const bool ownPage = std::any_of(s.groups.begin() + long(change), s.groups.end(),
+                                                     [](const Group &g) { return g.newPage; });
+                    if (pageRecords && ownPage)
+                        m_pageValues = &last;
                     for (size_t g = G; g-- > change;)
                         closeGroup(g);
+                    if (pageRecords)
+                        m_pageValues = &row;
+                }
                 for (size_t g = change; g < G; ++g) {
-                    keys[g] = s.groups[g].key ? s.groups[g].key(rec) : QVariant();
                     groupAcc[g].assign(s.groups[g].totals.size(), Acc{});
                     if (s.groups[g].newPage && !first) {
                         if (s.groups[g].restartPageNumbers) {
@@ -1061,9 +1268,15 @@ private:
                         if (m_y > m_pageTop + 0.01)
                             startPage();
                     }
+                    if (s.groups[g].keepTogether && kept && keptAt < kept->size()) {
+                        // Not on the rest of this page: from the top of the next.
+                        if (m_y + (*kept)[keptAt] > bottom() + 0.01 && m_y > m_pageTop + 0.01)
+                            startPage();
+                        ++keptAt;
+                    }
                     if (s.groups[g].header) {
                         const QString t = s.groups[g].header(rec);
-                        const double th = std::max(lh, wrappedHeight(t, s.groups[g].headerStyle, m_pageW));
+                        const double th = groupHeaderHeight(s.groups[g], t, lh);
                         ensure(th + mm(0.5) + h);
                         text(QRectF(0, m_y + mm(0.5), m_pageW, th),
                              Qt::AlignLeft | (th > lh ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter), t,
@@ -1085,8 +1298,13 @@ private:
             for (size_t g = 0; g < G; ++g)
                 accumulate(groupAcc[g], s.groups[g].totals, rec);
             accumulate(sectionAcc, s.totals, rec);
-            if (G)
+            if (G || pageRecords)
                 last = row;
+        }
+        // Pages from here on show the last record printed.
+        if (pageRecords) {
+            m_pageRow = last;
+            m_pageValues = nullptr;
         }
         if (!first)
             for (size_t g = G; g-- > 0;)
@@ -1144,6 +1362,13 @@ private:
     std::vector<char> m_haveText; // m_recordTexts[i] holds cell i's text
     bool m_recordLaidOut = false;
     std::vector<Piece> m_headerPieces;
+    std::unordered_map<int, std::vector<double>> m_kept; // per section: its kept groups' heights
+    // The record the page bands show: m_pageValues while the main list is read,
+    // else m_pageRow (its first record before, its last after); empty: none.
+    const Values *m_pageValues = nullptr;
+    Values m_pageRow;
+    const QHash<QString, int> *m_pageIndex = nullptr;
+    const QHash<QString, int> m_noFields;
 };
 
 } // namespace
@@ -1163,10 +1388,12 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     if (!keepLayout)
         applyLayout(device);
     std::vector<int> segments;
+    std::unordered_map<int, std::vector<double>> kept;
     {
         Pass measure(m_report, device, nullptr, 0);
         m_pages = measure.run();
         segments = measure.segments();
+        kept = measure.keptHeights();
     }
     QPainter painter;
     if (!painter.begin(device)) {
@@ -1177,6 +1404,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     painter.setRenderHint(QPainter::Antialiasing, false);
     Pass draw(m_report, device, &painter, m_pages);
     draw.setKnownSegments(std::move(segments));
+    draw.setKnownKeptHeights(std::move(kept));
     draw.run();
     return painter.end();
 }

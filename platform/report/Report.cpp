@@ -10,6 +10,21 @@ QVariant Record::value(const QString &field) const
     return it == m_index->cend() ? QVariant() : at(it.value());
 }
 
+PageBand &PageBand::text(const QString &caption, const QString &field, double x, double w, int line, Format f,
+                         Style st)
+{
+    Cell c;
+    c.caption = caption;
+    c.field = field;
+    c.xMm = x;
+    c.widthMm = w;
+    c.line = line;
+    c.format = f;
+    c.style = st;
+    cells.push_back(std::move(c));
+    return *this;
+}
+
 Section &Section::column(const QString &heading, double x, double w, Align a, int line)
 {
     columns.push_back(Column{heading, x, w, a, line});

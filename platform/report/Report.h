@@ -121,6 +121,11 @@ struct Group {
     // when it ends, from its first and its last record (blocks of a document per group).
     std::function<std::vector<Band>(const Record &)> headerBands;
     std::function<std::vector<Band>(const Record &)> footerBands;
+    // Kept together on a page: a group that does not fit on the rest of the page
+    // starts on the next one; a group longer than a page flows on from the top of
+    // the next. Measured as printed (the texts with the printing font, wrapped and
+    // given way), with its inner groups, totals and bands.
+    bool keepTogether = false;
 };
 
 // A free band: fixed height, drawn by the caller (signature lines, photo blocks).
@@ -144,6 +149,23 @@ struct Band {
     QString html;
     Style textStyle = Style{10};
     double spaceAfterMm = 2;
+};
+
+// A band printed on every page under the header, before the column captions, from
+// the page's first record of the report's main list (the check-lists' employee
+// block and photo, the headings "of the first row on the page"): on a page that
+// prints none of its records, the last one printed before; while the list has no
+// rows, an empty record. Its text cells are laid out as a record's (a text that
+// would print over a neighbour gives way, and the band grows).
+struct PageBand {
+    std::vector<Cell> cells;     // xMm from the left margin, line from the band's top
+    double lineHeightMm = 4.2;
+    double heightMm = 0;         // at least this tall (a photo, a frame)
+    std::function<void(const BandContext &, const Record &)> paint; // drawn first, in the whole band
+    double spaceAfterMm = 1;
+
+    PageBand &text(const QString &caption, const QString &field, double x, double w, int line = 0,
+                   Format f = Format::Text, Style st = Style());
 };
 
 // Rows printed under each record of a section (the components of a unit): read
@@ -214,7 +236,8 @@ struct Report {
     QSizeF paperSizeMm; // width x height of a custom paper, portrait; empty: A4
     QString fontFamily = QStringLiteral("Arial");
     HeaderBlock header;
-    std::vector<Band> titleBands;   // first page, after the header
+    std::vector<PageBand> pageBands; // every page, after the header, from its first record
+    std::vector<Band> titleBands;   // first page, after the header (and the page bands)
     std::vector<Section> sections;
     std::vector<Band> summaryBands; // after the last section
     bool closingLine = true;        // print date and time, product title

@@ -36,6 +36,20 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
             b.insert(name, v);
             return b;
         };
+        for (int i = 0; i < plan.required.size(); ++i) {
+            const RequiredRow &rr = plan.required.at(i);
+            db::Query need(db);
+            if (!need.run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LOCK IN SHARE MODE")
+                              .arg(db::quoteIdentifier(rr.table), db::quoteIdentifier(rr.column)),
+                          {{QStringLiteral("v"), rr.value}})) {
+                *err = need.lastError();
+                return false;
+            }
+            if (!need.next()) {
+                result.requiredMissing = i;
+                return false;
+            }
+        }
         db::Query lockOld(db);
         if (!lockOld.run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :k%3 FOR UPDATE").arg(key, parent, kindWhere),
                          bindsWith(QStringLiteral("k"), oldKey))) {
@@ -97,7 +111,7 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
     result.ok = committed;
     if (!committed && result.error.isEmpty())
         result.error = refusal;
-    if (result.duplicate || result.notFound)
+    if (result.duplicate || result.notFound || result.requiredMissing >= 0)
         result.error.clear();
     return result;
 }

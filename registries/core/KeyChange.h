@@ -36,7 +36,16 @@ struct Target {
     QString condition;    // an extra fixed condition written in code, or empty
 };
 
+// A row that must exist for the change to be made (the entity a holder moves to),
+// read in share mode before the parent row, so its deletion waits for the change.
+struct RequiredRow {
+    QString table;
+    QString column;
+    QString value;
+};
+
 struct Plan {
+    QList<RequiredRow> required;
     QString parentTable;
     QString parentKey;
     QString parentKindColumn; // when the parent table holds several kinds (rare); empty otherwise
@@ -48,6 +57,7 @@ struct Result {
     bool ok = false;
     bool duplicate = false; // the new key is taken: nothing changed
     bool notFound = false;  // the old key has no parent row: nothing changed
+    int requiredMissing = -1; // index of the required row that is not there: nothing changed
     QString error;          // database error for the user
     qint64 rowsChanged = 0; // over every target (not the parent row)
 };

@@ -1,6 +1,7 @@
 #include "registries/employees/EmployeeRecords.h"
 
 #include "data/Db.h"
+#include "data/LoanWriteOffs.h"
 #include "shell/helpers/Helpers.h"
 
 namespace tav::employees {
@@ -21,7 +22,10 @@ const QList<keychange::Target> &numberTargets()
         byNumber("devolveinsumos"),  byNumber("envioepi"),       byNumber("envioferramenta"),
         byNumber("epidep"),          byNumber("ferramentas"),    byNumber("ferramentasdep"),
         byNumber("histdev"),         byNumber("histepi"),        byNumber("historicoenvios"),
-        byNumber("irrecuperavel"),   byNumber("limite"),         byNumber("registrode_epi"),
+        // A loan holder's write-off under the same number is not the employee's.
+        {QStringLiteral("irrecuperavel"), QStringLiteral("Matricula"), {}, {},
+         loanwriteoffs::isEmployeeWriteOff(QStringLiteral("irrecuperavel"))},
+        byNumber("limite"),          byNumber("registrode_epi"),
         byNumber("registrosdevresp"), byNumber("saidainsumos"),  byNumber("sintese"),
         byNumber("vales"),
         byNumber("aglibera"),        byNumber("dideduzov"),      byNumber("bancoimagens"),

@@ -11,20 +11,21 @@ struct KindTables {
     const char *lines;     // descricaokit / kit_epi / kit_insumos
     const char *code;      // Ferramenta / EPI / Insumo
     const char *catalogue; // itens / epi / insumos
-    const char *purchase;  // the last purchase price (UltimoValor without UnitBase)
+    const char *purchase;  // the last purchase price (UltimoValor without UnitBase); a tie on
+                           // the date goes to the highest Contador, as the data module reads it
 };
 
 const KindTables &tablesOf(Kind k)
 {
     static const KindTables f{"descricaokit", "Ferramenta", "itens",
                               "SELECT p.ValUnitario FROM aquisicoes p WHERE p.Item = c.Codigo AND p.Tipo = 'F' "
-                              "AND p.Data IS NOT NULL ORDER BY p.Data DESC LIMIT 1"};
+                              "AND p.Data IS NOT NULL ORDER BY p.Data DESC, p.Contador DESC LIMIT 1"};
     static const KindTables e{"kit_epi", "EPI", "epi",
                               "SELECT p.ValUnitario FROM aquisicoes p WHERE p.Item = c.Codigo AND p.Tipo = 'E' "
-                              "ORDER BY p.Data DESC LIMIT 1"};
+                              "ORDER BY p.Data DESC, p.Contador DESC LIMIT 1"};
     static const KindTables i{"kit_insumos", "Insumo", "insumos",
                               "SELECT p.ValUnitario FROM comprainsumos p WHERE p.Codigo = c.Codigo "
-                              "AND p.Data IS NOT NULL ORDER BY p.Data DESC LIMIT 1"};
+                              "AND p.Data IS NOT NULL ORDER BY p.Data DESC, p.Contador DESC LIMIT 1"};
     return k == Kind::Ferramenta ? f : k == Kind::EPI ? e : i;
 }
 

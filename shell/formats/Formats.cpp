@@ -80,6 +80,22 @@ QString longDayName(int d) { return d >= 1 && d <= 7 ? QString::fromUtf8(kLongDa
 QString shortMonthName(int m) { return m >= 1 && m <= 12 ? QString::fromUtf8(kShortMonths[m - 1]) : QString(); }
 QString longMonthName(int m) { return m >= 1 && m <= 12 ? QString::fromUtf8(kLongMonths[m - 1]) : QString(); }
 
+QVector<MonthWindow> monthWindows(const QDate &base)
+{
+    QVector<MonthWindow> out;
+    if (!base.isValid())
+        return out;
+    // From the first of the month, so a base on the 31st never skips a short month.
+    const QDate start(base.year(), base.month(), 1);
+    out.reserve(kMonthWindows);
+    for (int k = 0; k < kMonthWindows; ++k) {
+        const QDate first = start.addMonths(-k);
+        out.append({first, first.addDays(first.daysInMonth() - 1),
+                    shortMonthName(first.month()).toUpper() + QLatin1Char('/') + QString::number(first.year())});
+    }
+    return out;
+}
+
 void applyProgramFormats()
 {
     // Qt reads the machine's locale once; the default we set here is what every

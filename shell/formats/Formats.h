@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTime>
+#include <QVector>
 
 namespace tav::fmt {
 
@@ -24,6 +25,17 @@ QString shortDayName(int dayOfWeek);   // "Seg" …, "Sab", "Dom"
 QString longDayName(int dayOfWeek);    // "Segunda" …, "Sábado", "Domingo"
 QString shortMonthName(int month);     // "Jan" … "Dez"
 QString longMonthName(int month);      // "Janeiro" … "Dezembro"
+
+// Calendar month k months before a base date's month (k = 0 … 6 of monthWindows):
+// its first and last day and its heading, the short name upper-cased and the year
+// ("MAR/2024"). The six-month comparison takes the clock's today as base, the
+// console its end date; the days stay dates, never texts read back.
+struct MonthWindow {
+    QDate first, last;
+    QString heading;
+};
+constexpr int kMonthWindows = 7; // the base month and the six before it
+QVector<MonthWindow> monthWindows(const QDate &base); // empty for an invalid base
 
 // The locale every widget of the program uses ("." decimal, "," group, no locale
 // of the machine's), set as Qt's default locale by applyProgramFormats.

@@ -104,28 +104,76 @@ BiometricAnswer BiometricReader::checkAnswer(const QSqlDatabase &db, QString tex
     return a;
 }
 
-BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString &mainCompany)
+bool BiometricReader::readAnswer(QString *text)
 {
-    BiometricAnswer failed;
     QClipboard *cb = clipboard();
     if (!cb)
-        return failed;
+        return false;
     // Emptying the clipboard is not enough: a clipboard manager would put the previous
     // answer (the previous employee) back. A sentinel we own stays until the reader
     // replaces it.
     m_sentinel = QStringLiteral("TAVELMOR-AGUARDA-%1").arg(QRandomGenerator::global()->generate64());
     if (!takeClipboard(cb, m_sentinel))
-        return failed; // the previous answer would be read back as the new one
+        return false; // the previous answer would be read back as the new one
 
     const ProgramRun run = ExecutaPrograma(m_program, {QStringLiteral("V")}, true);
     // Let the ownership change reach us before the clipboard is read (or taken again).
     if (run.finished)
         awaitHandOver(cb);
     if (!run.succeeded())
-        return failed;
+        return false;
     const QMimeData *data = cb->mimeData();
-    const QString text = data && data->hasText() ? data->text() : QString();
+    *text = data && data->hasText() ? data->text() : QString();
+    return true;
+}
+
+BiometricAnswer BiometricReader::identify(const QSqlDatabase &db, const QString &mainCompany)
+{
+    QString text;
+    if (!readAnswer(&text))
+        return BiometricAnswer{};
     return checkAnswer(db, text, m_sentinel, mainCompany);
+}
+
+HolderAnswer BiometricReader::identifyHolder(const QSqlDatabase &db)
+{
+    QString text;
+    if (!readAnswer(&text))
+        return HolderAnswer{};
+    return checkHolderAnswer(db, text, m_sentinel);
+}
+
+HolderAnswer BiometricReader::checkHolderAnswer(const QSqlDatabase &db, QString text, const QString &sentinel)
+{
+    HolderAnswer a;
+    a.kind = HolderAnswer::EntityUnknown;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.isEmpty() || text == sentinel || text.size() < 8)
+        return a;
+    const QString matricula = text.left(8);
+    if (matricula == kNoMatch) {
+        a.kind = HolderAnswer::NoMatch;
+        return a;
+    }
+    const QString nome = text.mid(8);
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT c.Codigo, c.Nome, f.Matricula FROM ecorrelatas c LEFT JOIN funciconexo f "
+                              "ON f.Empresa = c.Codigo AND f.Matricula = :m WHERE c.Nome = :n ORDER BY c.Codigo"),
+               {{QStringLiteral("m"), matricula}, {QStringLiteral("n"), nome}})) {
+        a.kind = HolderAnswer::Failed;
+        return a;
+    }
+    while (q.next()) {
+        a.kind = HolderAnswer::HolderUnknown;
+        if (q.value(2).toString() == matricula) {
+            a.kind = HolderAnswer::Found;
+            a.matricula = matricula;
+            a.empresa = q.value(0).toString();
+            return a;
+        }
+    }
+    return a;
 }
 
 bool BiometricReader::enrol(const QString &matricula, const QString &empresa)

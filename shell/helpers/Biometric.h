@@ -20,6 +20,20 @@ struct BiometricAnswer {
     QString empresa;
 };
 
+// The same answer for a loan holder: the number followed by the name of its entity.
+struct HolderAnswer {
+    enum Kind {
+        Found,         // matricula and empresa (the entity's code) set
+        NoMatch,       // "00000000"
+        EntityUnknown, // no answer, a garbled one, or no entity of that name
+        HolderUnknown, // no holder of that number under an entity of that name
+        Failed
+    };
+    Kind kind = Failed;
+    QString matricula;
+    QString empresa;
+};
+
 class BiometricReader {
 public:
     // program: the reader's path; empty = "skelvano" in the install folder.
@@ -30,6 +44,8 @@ public:
     // answer read and checked against empregados. An empty company in the answer
     // means mainCompany.
     BiometricAnswer identify(const QSqlDatabase &db, const QString &mainCompany);
+    // "V" for a loan holder: the answer checked against ecorrelatas and funciconexo.
+    HolderAnswer identifyHolder(const QSqlDatabase &db);
     // "C": the employee's number and company on the clipboard, the reader started.
     bool enrol(const QString &matricula, const QString &empresa);
     // "G": the reader started to manage the stored fingerprints.
@@ -42,7 +58,13 @@ public:
     static BiometricAnswer checkAnswer(const QSqlDatabase &db, QString text, const QString &sentinel,
                                        const QString &mainCompany);
 
+    // An answer of 8 characters (the number) and the entity's name; of two entities
+    // with that name, the first by code under which the number is registered.
+    static HolderAnswer checkHolderAnswer(const QSqlDatabase &db, QString text, const QString &sentinel);
+
 private:
+    // Runs the reader with a fresh sentinel; false when it could not run.
+    bool readAnswer(QString *text);
     QString m_program;
     QString m_sentinel;
 };

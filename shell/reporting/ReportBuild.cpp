@@ -1,45 +1,8 @@
 #include "shell/reporting/ReportBuild.h"
 
-#include <QSqlDriver>
 #include <QSqlRecord>
 
 namespace tav::reporting {
-
-// One read-only, repeatable-read transaction: the next transaction only is set to
-// REPEATABLE READ (the connection stays READ COMMITTED), refused while another is open.
-struct ReportBuild::Snapshot {
-    explicit Snapshot(QSqlDatabase db) : m_db(std::move(db))
-    {
-        db::Query q(m_db);
-        // Beginning inside an open transaction would commit it silently.
-        if (m_db.driver()->hasFeature(QSqlDriver::Transactions) && q.exec(QStringLiteral("SELECT @@in_transaction"))
-            && q.next() && q.value(0).toInt() != 0) {
-            m_error = QSqlError(QStringLiteral("Uma transação já está aberta nesta conexão."), QString(),
-                                QSqlError::TransactionError);
-            return;
-        }
-        if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"))
-            || !q.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"))) {
-            m_error = q.lastError();
-            return;
-        }
-        m_active = true;
-    }
-    ~Snapshot() { end(); }
-    bool isActive() const { return m_active; }
-    QSqlError lastError() const { return m_error; }
-    void end()
-    {
-        if (!m_active)
-            return;
-        m_active = false;
-        db::Query(m_db).exec(QStringLiteral("COMMIT"));
-    }
-
-    QSqlDatabase m_db;
-    bool m_active = false;
-    QSqlError m_error;
-};
 
 int Linhas::coluna(const QString &campo) const
 {
@@ -65,7 +28,7 @@ std::shared_ptr<report::RowSource> Linhas::fonte() const
 ReportBuild::ReportBuild(QSqlDatabase db)
     : m_db(std::move(db)), m_longWork(std::make_unique<db::LongWork>())
 {
-    m_snapshot = std::make_unique<Snapshot>(m_db);
+    m_snapshot = std::make_unique<db::ReadSnapshot>(m_db);
     // Without its consistent view a build could count a line twice: it does not run.
     if (!m_snapshot->isActive())
         fail(m_snapshot->lastError());

@@ -66,8 +66,7 @@ private:
 
     QSqlDatabase m_db;
     std::unique_ptr<db::LongWork> m_longWork;
-    struct Snapshot;
-    std::unique_ptr<Snapshot> m_snapshot;
+    std::unique_ptr<db::ReadSnapshot> m_snapshot;
     bool m_failed = false;
     QSqlError m_error;
 };

@@ -135,7 +135,7 @@ fieldrules::DateRead CampoData::leitura(const QString &recusa) const
     if (vazio()) {
         fieldrules::DateRead r;
         if (m_vazioDiaZero)
-            r.date = QDate(1899, 12, 30); // what the program stores for "no date"
+            r.date = dataVazia();
         return r;
     }
     return fieldrules::readDate(displayText(), recusa);
@@ -159,6 +159,8 @@ CampoItem::CampoItem(QSqlDatabase db, std::function<const ItemKind &()> tipo, QW
     m_pick->setText(QStringLiteral("..."));
     m_pick->setToolTip(QStringLiteral("Consulta item"));
     m_pick->setFocusPolicy(Qt::NoFocus);
+    // Room for a catalogue name, so the window opens wide enough for it.
+    m_nome->setMinimumWidth(m_nome->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
     helpers::onFieldExit(m_edit, [this] { sai(); });
     connect(m_pick, &QToolButton::clicked, this, &CampoItem::pesquisa);
 }
@@ -266,7 +268,7 @@ ReportKey ReportWindow::chave(const QString &nome, const QString &tituloPadrao, 
     return k;
 }
 
-bool ReportWindow::executaMontagem(const std::function<bool(ReportBuild &)> &monta)
+bool ReportWindow::executaMontagem(const std::function<bool(ReportBuild &)> &monta, Erro erro)
 {
     bool made = false, failed = false;
     QString failure;
@@ -279,6 +281,8 @@ bool ReportWindow::executaMontagem(const std::function<bool(ReportBuild &)> &mon
     }
     // The snapshot and the hourglass are over: now the message.
     if (failed) {
+        if (erro == Silencioso)
+            return false;
         error(failure.isEmpty() ? QStringLiteral("Erro ao ler o banco de dados.") : failure);
         return false;
     }

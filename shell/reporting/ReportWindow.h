@@ -176,8 +176,10 @@ public:
 
     // One build as every report runs it: hourglass, long work, one snapshot. A failed
     // statement shows the database's text and gives false; on return the snapshot
-    // has ended.
-    bool executaMontagem(const std::function<bool(ReportBuild &)> &monta);
+    // has ended. A list that stays empty without a message when its statement fails
+    // passes Silencioso: the build still stops there.
+    enum Erro { Mostra, Silencioso };
+    bool executaMontagem(const std::function<bool(ReportBuild &)> &monta, Erro erro = Mostra);
 
     // Reads a period field by the date rule; a refusal is shown and the field
     // takes the focus.

@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(zodi::ZodiFile().value(section, key), written);
     }
 
+    void repairsListTheirFailures()
+    {
+        QVERIFY(tdb->exec("RENAME TABLE bancoimagens TO bancoimagens_fora"));
+        test::ScriptedPrompt prompt;
+        ParametersWindow w(tdb->db());
+        w.show();
+        w.findChild<QPushButton *>(QStringLiteral("sButton2"))->click(); // no confirmation asked
+        QVERIFY(tdb->exec("RENAME TABLE bancoimagens_fora TO bancoimagens"));
+        QVERIFY(prompt.questions.isEmpty());
+        QVERIFY2(prompt.lastMessage().contains(QStringLiteral("Algumas etapas")), qPrintable(prompt.lastMessage()));
+        QVERIFY(prompt.lastDetail().contains(QStringLiteral("Banco de Imagens sem matrícula... ")));
+        QVERIFY(prompt.lastDetail().contains(QStringLiteral("bancoimagens")));
+        prompt.messages.clear();
+        w.findChild<QPushButton *>(QStringLiteral("sButton4"))->click();
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastDetail()));
+        w.reject();
+    }
+
     void skinChosenAndCleared()
     {
         test::ScriptedPrompt prompt;

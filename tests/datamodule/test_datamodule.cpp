@@ -1,5 +1,6 @@
 #include "data/locations/LocationFilter.h"
 #include "data/Db.h"
+#include "data/module/Calculated.h"
 #include "data/module/DataModule3.h"
 #include "platform/Clock.h"
 #include "tests/support/TestDatabase.h"
@@ -266,6 +267,110 @@ private slots:
             if (expected.typeId() == QMetaType::QString)
                 QCOMPARE(got.toString(), expected.toString());
         }
+    }
+
+    // Every reader of the last purchase takes the same line: the catalogue page, one
+    // code, the whole kind, and the value rule on top of each. Lines are
+    // "Contador date value" (date "-" for none), each line's supplier its Contador.
+    void lastPurchaseOnEveryRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("unitBase");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("newest"); // Contador of the line every reader must give; 0 none
+        QTest::newRow("tool: tie on the newest date, highest Contador")
+            << "F" << 0.0 << QStringList{"12 2024-02-01 8", "11 2024-02-01 6", "10 2023-01-01 4"} << 12;
+        QTest::newRow("tool: tie, highest Contador inserted last")
+            << "F" << 0.0 << QStringList{"20 2024-02-01 6", "21 2024-02-01 8", "22 2023-12-01 4"} << 21;
+        QTest::newRow("EPI: tie on the newest date") << "E" << 0.0 << QStringList{"31 2024-02-01 8", "30 2024-02-01 6"} << 31;
+        QTest::newRow("misc: tie on the newest date") << "I" << 0.0 << QStringList{"41 2024-02-01 8", "40 2024-02-01 6"} << 41;
+        QTest::newRow("the latest date beats a higher Contador")
+            << "E" << 0.0 << QStringList{"51 2023-05-01 8", "50 2024-02-01 6"} << 50;
+        QTest::newRow("EPI line without a date counts") << "E" << 0.0 << QStringList{"60 - 9"} << 60;
+        QTest::newRow("EPI dated line beats an undated one") << "E" << 0.0 << QStringList{"71 - 9", "70 2020-01-01 5"} << 70;
+        QTest::newRow("EPI undated tie, highest Contador") << "E" << 0.0 << QStringList{"80 - 9", "81 - 7"} << 81;
+        QTest::newRow("tool line without a date is none") << "F" << 0.0 << QStringList{"90 - 9"} << 0;
+        QTest::newRow("misc line without a date is none") << "I" << 0.0 << QStringList{"95 - 9"} << 0;
+        QTest::newRow("never bought") << "E" << 0.0 << QStringList{} << 0;
+        QTest::newRow("UnitBase wins over the line") << "F" << 7.5 << QStringList{"100 2024-02-01 6"} << 100;
+    }
+    void lastPurchaseOnEveryRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, unitBase);
+        QFETCH(QStringList, lines);
+        QFETCH(int, newest);
+        const char k = kind.at(0).toLatin1();
+        const QString catalogue = k == 'F' ? "itens" : k == 'E' ? "epi" : "insumos";
+        for (const char *t : {"itens", "epi", "insumos", "aquisicoes", "comprainsumos", "fornecedores"})
+            QVERIFY(exec(QString("DELETE FROM %1").arg(t)));
+        QVERIFY(exec(QString("INSERT INTO %1 (Codigo, Nome, Quantidade, UnitBase) VALUES ('K1', 'a', 1, %2), ('K2', 'b', 1, 0)")
+                         .arg(catalogue).arg(unitBase)));
+        // Another item's newer and later-numbered line must not leak into K1.
+        lines << "999 2025-01-01 1 K2";
+        double price = 0;
+        QDate date;
+        for (const QString &l : lines) {
+            const QStringList f = l.split(' ');
+            const QString item = f.size() > 3 ? f[3] : "K1";
+            const QString d = f[1] == "-" ? "NULL" : "'" + f[1] + "'";
+            QVERIFY(exec(QString("INSERT INTO fornecedores (Codigo, Nome) VALUES ('%1', 'Forn %1')").arg(f[0])));
+            QVERIFY(exec(k == 'I' ? QString("INSERT INTO comprainsumos (Contador, Codigo, Data, ValUnitario, Fornecedor) "
+                                            "VALUES (%1, '%4', %2, %3, '%1')").arg(f[0], d, f[2], item)
+                                  : QString("INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario, Fornecedor) "
+                                            "VALUES (%1, '%5', '%4', %2, %3, '%1')").arg(f[0], d, f[2], kind, item)));
+            if (f[0].toInt() == newest) {
+                price = f[2].toDouble();
+                date = f[1] == "-" ? QDate() : QDate::fromString(f[1], Qt::ISODate);
+            }
+        }
+        const QString key = calc::fold(QVariant("K1"));
+        auto check = [&](const char *reader, const QHash<QString, calc::LastPurchase> &got) {
+            const auto it = got.constFind(key);
+            if (!newest) {
+                QVERIFY2(it == got.cend(), reader);
+                return;
+            }
+            QVERIFY2(it != got.cend(), reader);
+            QCOMPARE(it->fornecedor.toString(), QString::number(newest));
+            QCOMPARE(it->nomeFornecedor.toString(), QString("Forn %1").arg(newest));
+            QCOMPARE(it->valor.toDouble(), price);
+            QCOMPARE(it->data.toDate(), date);
+        };
+        check("one code", calc::lastPurchaseOf(m_db->db(), k, QStringList{"K1"}));
+        QSqlError error;
+        const auto whole = calc::lastPurchaseOf(m_db->db(), k, &error);
+        QCOMPARE(error.type(), QSqlError::NoError);
+        check("whole kind", whole);
+        QCOMPARE(whole.value(calc::fold(QVariant("K2"))).valor.toDouble(), 1.0);
+
+        const double value = unitBase > 0 ? unitBase : price;
+        QCOMPARE(calc::ultimoValor(m_db->db(), k, QString("K1")), value);
+        const QHash<QString, double> values = calc::ultimoValor(m_db->db(), k, &error);
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QCOMPARE(values.size(), 2); // every catalogue item, bought or not
+        QCOMPARE(values.value(key, -1), value);
+        QCOMPARE(values.value(calc::fold(QVariant("K2")), -1), 1.0);
+
+        // The catalogue page's figures.
+        Dataset *d = m_dm->dataset(k == 'F' ? "Tblitens" : k == 'E' ? "TblEPI" : "TblInsumos");
+        d->refresh();
+        QVERIFY(d->locate({"Codigo"}, {"K1"}));
+        QCOMPARE(d->value("UltimoValorF").toDouble(), price);
+        QCOMPARE(d->value("UltimoValor").toDouble(), value);
+    }
+
+    void wholeKindReportsAFailure()
+    {
+        // A report build stops on it: the error comes back, not an empty list as if none.
+        QVERIFY(exec("RENAME TABLE aquisicoes TO aquisicoes_fora"));
+        QSqlError lastError, valueError;
+        const auto last = calc::lastPurchaseOf(m_db->db(), 'E', &lastError);
+        const auto values = calc::ultimoValor(m_db->db(), 'E', &valueError);
+        QVERIFY(exec("RENAME TABLE aquisicoes_fora TO aquisicoes"));
+        QVERIFY(last.isEmpty() && values.isEmpty());
+        QCOMPARE(db::errorCode(lastError), 1146);
+        QCOMPARE(db::errorCode(valueError), 1146);
     }
 
     void postingError_data()

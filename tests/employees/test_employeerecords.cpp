@@ -114,6 +114,11 @@ private slots:
     void changeMovesOnlyHisRows()
     {
         seedCascade();
+        // The borrower with A's number returned an item irrecoverable: his loan's write-off.
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Irrecuperavel, "
+                                         "DataDevol) VALUES (900, '%1', '004', 'X1', 'F', 'S', '2026-03-05')").arg(kA)));
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO irrecuperavel (Codigo, Matricula, Tipo, Data, Unidade) VALUES "
+                                         "('X1', '%1', 'F', '2026-03-05', '004')").arg(kA)));
         EmployeeRecords rec(tdb->db());
         const NumberChange c = rec.changeNumber(kA, QStringLiteral("77"));
         QCOMPARE(c.outcome, NumberChange::Changed);
@@ -123,12 +128,13 @@ private slots:
         QCOMPARE(withNumber(QStringLiteral("empregados"), c.depois), 1);
         QCOMPARE(withNumber(QStringLiteral("empregados"), kB), 1);
         for (const keychange::Target &t : employees::numberTargets()) {
-            QVERIFY2(withNumber(t.table, kA) == 0, qPrintable(t.table));
+            QVERIFY2(withNumber(t.table, kA) == (t.table == QLatin1String("irrecuperavel") ? 1 : 0), qPrintable(t.table));
             QVERIFY2(withNumber(t.table, c.depois) == 1, qPrintable(t.table));
             QVERIFY2(withNumber(t.table, kB) == 1, qPrintable(t.table));
         }
-        // The borrower is someone else's employee.
-        QCOMPARE(withNumber(QStringLiteral("emprestimos"), kA), 1);
+        // The borrower is someone else's employee, and so is his loan's write-off.
+        QCOMPARE(tdb->count(QStringLiteral("irrecuperavel"), QStringLiteral("Matricula = '%1' AND Unidade = '004'").arg(kA)), 1);
+        QCOMPARE(withNumber(QStringLiteral("emprestimos"), kA), 2);
         QCOMPARE(withNumber(QStringLiteral("emprestimos"), c.depois), 0);
     }
 

@@ -96,6 +96,46 @@ private slots:
         QVERIFY(fmt::longMonthName(13).isEmpty());
     }
 
+    // Each entry as "first-last HEADING", month 0 (the base's) first.
+    void monthWindows_data()
+    {
+        QTest::addColumn<QDate>("base");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("31 March of a leap year")
+            << QDate(2024, 3, 31)
+            << QStringList{u"01/03/2024-31/03/2024 MAR/2024"_s, u"01/02/2024-29/02/2024 FEV/2024"_s,
+                           u"01/01/2024-31/01/2024 JAN/2024"_s, u"01/12/2023-31/12/2023 DEZ/2023"_s,
+                           u"01/11/2023-30/11/2023 NOV/2023"_s, u"01/10/2023-31/10/2023 OUT/2023"_s,
+                           u"01/09/2023-30/09/2023 SET/2023"_s};
+        QTest::newRow("leap February as base")
+            << QDate(2024, 2, 29)
+            << QStringList{u"01/02/2024-29/02/2024 FEV/2024"_s, u"01/01/2024-31/01/2024 JAN/2024"_s,
+                           u"01/12/2023-31/12/2023 DEZ/2023"_s, u"01/11/2023-30/11/2023 NOV/2023"_s,
+                           u"01/10/2023-31/10/2023 OUT/2023"_s, u"01/09/2023-30/09/2023 SET/2023"_s,
+                           u"01/08/2023-31/08/2023 AGO/2023"_s};
+        QTest::newRow("month end reaching a common February")
+            << QDate(2023, 8, 31)
+            << QStringList{u"01/08/2023-31/08/2023 AGO/2023"_s, u"01/07/2023-31/07/2023 JUL/2023"_s,
+                           u"01/06/2023-30/06/2023 JUN/2023"_s, u"01/05/2023-31/05/2023 MAI/2023"_s,
+                           u"01/04/2023-30/04/2023 ABR/2023"_s, u"01/03/2023-31/03/2023 MAR/2023"_s,
+                           u"01/02/2023-28/02/2023 FEV/2023"_s};
+        QTest::newRow("January: the year before")
+            << QDate(2025, 1, 1)
+            << QStringList{u"01/01/2025-31/01/2025 JAN/2025"_s, u"01/12/2024-31/12/2024 DEZ/2024"_s,
+                           u"01/11/2024-30/11/2024 NOV/2024"_s, u"01/10/2024-31/10/2024 OUT/2024"_s,
+                           u"01/09/2024-30/09/2024 SET/2024"_s, u"01/08/2024-31/08/2024 AGO/2024"_s,
+                           u"01/07/2024-31/07/2024 JUL/2024"_s};
+        QTest::newRow("no base") << QDate() << QStringList{};
+    }
+    void monthWindows()
+    {
+        QFETCH(QDate, base);
+        QStringList got;
+        for (const fmt::MonthWindow &w : fmt::monthWindows(base))
+            got << fmt::date(w.first) + u'-' + fmt::date(w.last) + u' ' + w.heading;
+        QTEST(got, "windows");
+    }
+
     void keyboardRule()
     {
         QWidget w;

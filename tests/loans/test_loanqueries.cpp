@@ -121,6 +121,16 @@ private slots:
             QVERIFY(!l.nomeTitular.isEmpty());
             QCOMPARE(l.nomeItem, l.tipo == "F" ? QStringLiteral("Martelo") : QStringLiteral("Luva"));
         }
+        // Read in pages of two, the same rows in the same order.
+        QList<LoanLine> paged;
+        for (int offset = 0;; offset += 2) {
+            const QList<LoanLine> page = LoanQueries(tdb->db()).movements(f, &error, 2, offset);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            paged += page;
+            if (page.size() < 2)
+                break;
+        }
+        QCOMPARE(numbers(paged), expected);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "stock/replenishment/Registration.h"
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
+#include "loans/windows/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -138,6 +139,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
+        {u"loans/windows/Registration.h"_s, u"registerLoanWindows(registry"_s,
+         [](WindowRegistry &r) { registerLoanWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,

@@ -2,6 +2,7 @@
 // lines keyed by kit, code and kind of EPI line, add and remove with their rights,
 // rename and delete in one transaction, and the reports' totals read back from PDF.
 #include "data/Db.h"
+#include "data/module/Calculated.h"
 #include "platform/report/Renderer.h"
 #include "registries/kits/KitReports.h"
 #include "registries/kits/Kits.h"
@@ -109,6 +110,20 @@ private slots:
         QCOMPARE(k.removeKit("ELETRICISTA II").outcome, Result::Done);
         QCOMPARE(tdb->count("kitferramentas"), 1);
         QCOMPARE(tdb->count("descricaokit") + tdb->count("kit_epi") + tdb->count("kit_insumos"), 0);
+    }
+
+    // Two purchases on the newest date: the kit line takes the same one as the catalogue
+    // (the highest Contador), whichever was stored first.
+    void lastPurchaseTieAsTheCatalogue()
+    {
+        QVERIFY(tdb->exec("INSERT INTO aquisicoes (Contador, Item, Tipo, Data, ValUnitario, Qtdade) VALUES "
+                          "(90, '00000006', 'F', '2026-05-02', 11, 1), (80, '00000006', 'F', '2026-05-02', 5, 1)"));
+        Kits k(tdb->db());
+        QVERIFY(k.add(Kind::Ferramenta, "PEDREIRO", Entry::parse("00000006 Chave"), 1, true).ok());
+        const QList<Line> tools = k.lines(Kind::Ferramenta, QString(), false);
+        QCOMPARE(tools.size(), 1);
+        QCOMPARE(tools.at(0).valor, 11.0);
+        QCOMPARE(dm::calc::ultimoValor(tdb->db(), 'F', QStringLiteral("00000006")), 11.0);
     }
 
     // Line values: UnitBase, else the last purchase; the grand total over every kit,

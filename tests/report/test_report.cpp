@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QPrinter>
 #include "platform/spreadsheet/WorkbookReader.h"
@@ -99,6 +100,65 @@ Report movementReport(int n)
     return r;
 }
 
+
+// Rows of kept groups: each inner group (a holder) has its rows, each outer group
+// (an entity) its inner groups; every row prints a word of its own ("L0001").
+struct KeptFixture {
+    QVector<Values> rows;
+    QHash<QString, QString> innerOf, outerOf; // row word -> its groups
+    QHash<QString, int> innerRows, outerRows;
+};
+
+KeptFixture keptFixture(const QVector<QVector<int>> &outers)
+{
+    KeptFixture f;
+    int n = 0;
+    for (int o = 0; o < outers.size(); ++o) {
+        const QString outer = QStringLiteral("E%1").arg(o + 1);
+        for (int i = 0; i < outers[o].size(); ++i) {
+            const QString inner = QStringLiteral("%1T%2").arg(outer).arg(i + 1);
+            for (int r = 0; r < outers[o][i]; ++r) {
+                const QString word = QStringLiteral("L%1").arg(++n, 4, 10, QLatin1Char('0'));
+                f.rows.append({outer, inner, word, QStringLiteral("Luva de raspa")});
+                f.innerOf.insert(word, inner);
+                f.outerOf.insert(word, outer);
+                ++f.innerRows[inner];
+                ++f.outerRows[outer];
+            }
+        }
+    }
+    return f;
+}
+
+Report keptReport(const KeptFixture &f, bool twoLevels, bool keep)
+{
+    Report r;
+    r.header.title = QStringLiteral("RELATÓRIO DE EMPRÉSTIMOS");
+    r.header.code = QStringLiteral("REL-0108");
+    Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Ent", "Tit", "Linha", "Nome"}, f.rows));
+    s.field(QStringLiteral("LINHA"), QStringLiteral("Linha"), 0, 20).field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 22, 60);
+    Total count;
+    count.op = Total::Count;
+    count.format = Format::Integer;
+    count.xMm = 100;
+    count.widthMm = 15;
+    count.label = QStringLiteral("Qtos itens:");
+    if (twoLevels) {
+        Group outer;
+        outer.key = [](const Record &rec) { return rec.value(QStringLiteral("Ent")); };
+        outer.header = [](const Record &rec) { return QStringLiteral("Entidade: ") + rec.value(QStringLiteral("Ent")).toString(); };
+        outer.keepTogether = keep;
+        s.groups.push_back(outer);
+    }
+    Group inner;
+    inner.key = [](const Record &rec) { return rec.value(QStringLiteral("Tit")); };
+    inner.header = [](const Record &rec) { return QStringLiteral("Titular: ") + rec.value(QStringLiteral("Tit")).toString(); };
+    inner.totals = {count};
+    inner.keepTogether = keep;
+    s.groups.push_back(inner);
+    return r;
+}
+
 } // namespace
 
 class ReportTest : public QObject {
@@ -134,6 +194,69 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, expected);
         QCOMPARE(formatValue(value, Format(format)), expected);
+    }
+
+    // The display masks of the report windows: each on 1234.5, -1234.5 and 0, and
+    // the halves that round (away from zero, on the value as written).
+    void masks_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        struct Row { const char *mask; const char *plus, *minus, *zero; };
+        const Row rows[] = {
+            {"#,0.00;-#,0.00", "1,234.50", "-1,234.50", "0.00"},
+            {"##,###,##0.00", "1,234.50", "-1,234.50", "0.00"},
+            {"#,0.000;-#,0.000", "1,234.500", "-1,234.500", "0.000"},
+            {"#,0;-#,0", "1,235", "-1,235", "0"},
+            {"#,0.0", "1,234.5", "-1,234.5", "0.0"},
+            {"#,0.00;(#,0.00)", "1,234.50", "(1,234.50)", "0.00"},
+            {"#,0.000;(#,0.000)", "1,234.500", "(1,234.500)", "0.000"},
+            {"$#,0.00;($#,0.00)", "$1,234.50", "($1,234.50)", "$0.00"},
+            {"0.00 %", "1234.50 %", "-1234.50 %", "0.00 %"},
+        };
+        for (const Row &r : rows) {
+            QTest::addRow("%s on 1234.5", r.mask) << r.mask << QVariant(1234.5) << r.plus;
+            QTest::addRow("%s on -1234.5", r.mask) << r.mask << QVariant(-1234.5) << r.minus;
+            QTest::addRow("%s on 0", r.mask) << r.mask << QVariant(0.0) << r.zero;
+        }
+        QTest::newRow("half cent up") << "#,0.00;-#,0.00" << QVariant(0.005) << "0.01";
+        QTest::newRow("half cent as written") << "#,0.00;-#,0.00" << QVariant(1.005) << "1.01";
+        QTest::newRow("half cent negative") << "#,0.00;(#,0.00)" << QVariant(-0.005) << "(0.01)";
+        QTest::newRow("below half, no sign") << "#,0.00;(#,0.00)" << QVariant(-0.004) << "0.00";
+        QTest::newRow("carry into thousands") << "$#,0.00;($#,0.00)" << QVariant(999.995) << "$1,000.00";
+        QTest::newRow("half unit") << "#,0;-#,0" << QVariant(-2.5) << "-3";
+        QTest::newRow("half thousandth") << "#,0.000;-#,0.000" << QVariant(0.0005) << "0.001";
+        QTest::newRow("millions") << "##,###,##0.00" << QVariant(123456789.1) << "123,456,789.10";
+        QTest::newRow("percent no scaling") << "0.00 %" << QVariant(12.345) << "12.35 %";
+        QTest::newRow("integer value") << "#,0.0" << QVariant(qlonglong(1234567)) << "1,234,567.0";
+        QTest::newRow("number as text") << "#,0.000;-#,0.000" << QVariant(QStringLiteral("1234.5")) << "1,234.500";
+        QTest::newRow("text no number") << "#,0;-#,0" << QVariant(QStringLiteral("n/d")) << "n/d";
+        QTest::newRow("null") << "$#,0.00;($#,0.00)" << QVariant() << "";
+        QTest::newRow("short date") << "dd/mm/yy" << QVariant(QDate(2024, 3, 5)) << "05/03/24";
+        QTest::newRow("short date of date and time") << "dd/mm/yy" << QVariant(QDateTime(QDate(2001, 12, 31), QTime(8, 0))) << "31/12/01";
+        QTest::newRow("short date, no date") << "dd/mm/yy" << QVariant(QDate(1899, 12, 30)) << "";
+        QTest::newRow("hour without zero") << "h:nn" << QVariant(QTime(9, 5, 59)) << "9:05";
+        QTest::newRow("hour two figures") << "h:nn" << QVariant(QTime(14, 30)) << "14:30";
+        QTest::newRow("hour of date and time") << "h:nn" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(7, 4))) << "7:04";
+        QTest::newRow("hh:nn") << "hh:nn" << QVariant(QTime(9, 5)) << "09:05";
+    }
+    void masks()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        bool ok = false;
+        const Format f = maskFormat(mask, &ok);
+        QVERIFY2(ok, qPrintable(mask));
+        QCOMPARE(formatValue(value, f), expected);
+    }
+
+    void unknownMaskIsText()
+    {
+        bool ok = true;
+        QCOMPARE(maskFormat(QStringLiteral("#.##0,00"), &ok), Format::Text);
+        QVERIFY(!ok);
     }
 
     // 300 rows over several pages: every page has the header, the headings and
@@ -515,6 +638,216 @@ private slots:
             for (int y = 0; y < int(60 * pt); ++y)
                 ink += qGray(page.pixel(x, y)) < 128;
         QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    }
+
+    // The page bands print under the header of every page, above the column
+    // captions, each from the first record on its page (the last one printed on a
+    // page that holds none); the title bands stay on the first page.
+    void pageBandsShowEachPagesFirstRecord_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("tallSummary");
+        QTest::addColumn<bool>("groups");
+        QTest::newRow("rows over pages") << 190 << false << false;
+        QTest::newRow("a last page without rows") << 120 << true << false;
+        QTest::newRow("group totals opening a page") << 190 << false << true;
+    }
+    void pageBandsShowEachPagesFirstRecord()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        QFETCH(int, rows);
+        QFETCH(bool, tallSummary);
+        QFETCH(bool, groups);
+        QVector<Values> list;
+        for (int i = 1; i <= rows; ++i)
+            list.append({QStringLiteral("%1").arg(1000 + i, 8, 10, QLatin1Char('0')),
+                         QStringLiteral("Empregado número %1 da manutenção elétrica").arg(i),
+                         QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Bota"), i / 7});
+        Report r;
+        r.header.title = QStringLiteral("CHECK-LIST DE ITENS EM PODER");
+        Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Matricula", "Nome", "Item", "Desc", "Setor"}, list));
+        s.field(QStringLiteral("ITEM"), QStringLiteral("Item"), 0, 20).field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Desc"), 22, 40);
+        if (groups) {
+            // Seven rows a group with a totals line: some page starts with totals.
+            Group g;
+            g.key = [](const Record &rec) { return rec.value(QStringLiteral("Setor")); };
+            Total count;
+            count.op = Total::Count;
+            count.format = Format::Integer;
+            count.xMm = 80;
+            count.widthMm = 15;
+            count.label = QStringLiteral("Qtos:");
+            g.totals = {count};
+            s.groups.push_back(g);
+        }
+        PageBand employee;
+        // The name is too long for its box: it gives way to "Primeiro:" beside it.
+        employee.text(QStringLiteral("Matrícula:"), QStringLiteral("Matricula"), 0, 40)
+            .text(QStringLiteral("Nome:"), QStringLiteral("Nome"), 42, 60)
+            .text(QStringLiteral("Primeiro:"), QStringLiteral("Item"), 95, 40);
+        employee.heightMm = 8;
+        employee.paint = [](const BandContext &ctx, const Record &) {
+            ctx.painter->drawRect(ctx.rect.adjusted(0, 0, -1, -1));
+        };
+        r.pageBands.push_back(employee);
+        Band title;
+        title.html = QStringLiteral("<p>Confira os itens abaixo.</p>");
+        r.titleBands.push_back(title);
+        if (tallSummary) {
+            Band tall;
+            tall.heightMm = 200;
+            tall.paint = [](const BandContext &) {};
+            r.summaryBands.push_back(tall);
+        }
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath(QStringLiteral("bands%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
+        int pages = 0;
+        QVERIFY(savePdf(prep, pdf, nullptr, &pages));
+        QVERIFY(pages >= 3);
+        QString error;
+        const QVector<tav::test::PdfWord> words = tav::test::pdfWords(pdf, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QRegularExpression item(QStringLiteral("^R\\d{4}$"));
+        QString lastPrinted;
+        int pagesWithoutRows = 0;
+        for (int page = 1; page <= pages; ++page) {
+            double captionsY = -1, primeiroY = -1, checkY = -1;
+            QString band, firstRow;
+            double firstRowY = 1e9;
+            int titleCount = 0;
+            for (const auto &w : words) {
+                if (w.page != page)
+                    continue;
+                if (w.text == QStringLiteral("DESCRIÇÃO"))
+                    captionsY = w.box.top();
+                if (w.text == QStringLiteral("Primeiro:"))
+                    primeiroY = w.box.top();
+                if (w.text == QStringLiteral("CHECK-LIST"))
+                    checkY = w.box.top();
+                if (w.text == QStringLiteral("Confira"))
+                    ++titleCount;
+            }
+            QVERIFY2(captionsY > 0 || page == pages, qPrintable(QString::number(page)));
+            QVERIFY2(primeiroY > checkY && (captionsY < 0 || primeiroY < captionsY), qPrintable(QString::number(page)));
+            QCOMPARE(titleCount, page == 1 ? 1 : 0);
+            QString lastOnPage;
+            double lastY = -1;
+            for (const auto &w : words) {
+                if (w.page != page || !item.match(w.text).hasMatch())
+                    continue;
+                if (std::abs(w.box.top() - primeiroY) < 2) {
+                    band = w.text;
+                } else {
+                    if (w.box.top() < firstRowY) {
+                        firstRowY = w.box.top();
+                        firstRow = w.text;
+                    }
+                    if (w.box.top() > lastY) {
+                        lastY = w.box.top();
+                        lastOnPage = w.text;
+                    }
+                }
+            }
+            if (firstRow.isEmpty()) {
+                ++pagesWithoutRows;
+                QVERIFY(!lastPrinted.isEmpty());
+                QCOMPARE(band, lastPrinted);
+            } else {
+                QVERIFY2(band == firstRow, qPrintable(QStringLiteral("page %1: band %2, first row %3").arg(page).arg(band, firstRow)));
+                lastPrinted = lastOnPage;
+            }
+            if (page > 1)
+                QVERIFY(band != QStringLiteral("R0001"));
+        }
+        QCOMPARE(pagesWithoutRows > 0, tallSummary);
+        QCOMPARE(lastPrinted, QStringLiteral("R%1").arg(rows, 4, 10, QLatin1Char('0')));
+        // The long name printed whole beside the other texts.
+        const QString text = run("pdftotext", {pdf, "-"}).simplified();
+        QVERIFY(text.contains(QStringLiteral("Empregado número 1 da manutenção elétrica")));
+        const QStringList over = tav::test::pdfOverlaps(pdf);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+    }
+
+    // Kept groups: one that does not fit on the rest of the page starts the next
+    // one; one longer than a page starts at the top of a page and flows on; with two
+    // levels, the outer group and each inner group. Without the mark (the same rows)
+    // some group is cut across pages.
+    void keptGroups_data()
+    {
+        QTest::addColumn<bool>("twoLevels");
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("one level") << false << true;
+        QTest::newRow("one level, not kept") << false << false;
+        QTest::newRow("two levels") << true << true;
+        QTest::newRow("two levels, not kept") << true << false;
+    }
+    void keptGroups()
+    {
+        if (!have("pdftotext"))
+            QSKIP("pdftotext missing");
+        QFETCH(bool, twoLevels);
+        QFETCH(bool, keep);
+        // About 55 rows fit a page. One level: holders of 10..40 rows and one of 150.
+        // Two levels: entities of a few short holders, and one of 100 rows in holders
+        // of 20 to 35 rows.
+        const QVector<QVector<int>> shape = twoLevels
+            ? QVector<QVector<int>>{{6, 9}, {12, 10, 8}, {30, 35, 20, 15}, {7, 11}, {25, 22}}
+            : QVector<QVector<int>>{{10, 30, 25, 40, 12, 150, 20, 33}};
+        const KeptFixture f = keptFixture(shape);
+        PreparedReport prep(keptReport(f, twoLevels, keep));
+        const QString pdf = m_dir.filePath(QStringLiteral("kept%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_'));
+        int pages = 0;
+        QVERIFY(savePdf(prep, pdf, nullptr, &pages));
+        QString error;
+        const QVector<tav::test::PdfWord> words = tav::test::pdfWords(pdf, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The pages of each group's rows, and each page's topmost row.
+        QHash<QString, QSet<int>> pagesOf;
+        QHash<int, QPair<double, QString>> topOfPage;
+        const QRegularExpression line(QStringLiteral("^L\\d{4}$"));
+        int rowsSeen = 0;
+        for (const auto &w : words) {
+            if (!line.match(w.text).hasMatch())
+                continue;
+            ++rowsSeen;
+            pagesOf[f.innerOf.value(w.text)].insert(w.page);
+            pagesOf[f.outerOf.value(w.text)].insert(w.page);
+            auto it = topOfPage.find(w.page);
+            if (it == topOfPage.end() || w.box.top() < it->first)
+                topOfPage[w.page] = {w.box.top(), w.text};
+        }
+        QCOMPARE(rowsSeen, f.rows.size());
+        const int perPage = 50; // fewer rows than a page holds with its headings
+        bool someCut = false;
+        auto check = [&](const QString &group, int rows, const QHash<QString, QString> &of) {
+            const QSet<int> on = pagesOf.value(group);
+            if (rows <= perPage) {
+                someCut = someCut || on.size() > 1;
+                return !keep || on.size() == 1;
+            }
+            // Longer than a page: from the top of its first page, on the pages after.
+            const int firstPage = *std::min_element(on.begin(), on.end());
+            const int lastPage = *std::max_element(on.begin(), on.end());
+            if (lastPage - firstPage + 1 != on.size())
+                return false;
+            someCut = someCut || of.value(topOfPage.value(firstPage).second) != group;
+            return !keep || of.value(topOfPage.value(firstPage).second) == group;
+        };
+        for (auto it = f.innerRows.cbegin(); it != f.innerRows.cend(); ++it)
+            QVERIFY2(check(it.key(), it.value(), f.innerOf), qPrintable(it.key()));
+        if (twoLevels)
+            for (auto it = f.outerRows.cbegin(); it != f.outerRows.cend(); ++it)
+                QVERIFY2(check(it.key(), it.value(), f.outerOf), qPrintable(it.key()));
+        QCOMPARE(someCut, !keep);
+        // Every group's heading and its totals printed, on no other text.
+        const QString text = run("pdftotext", {pdf, "-"});
+        QCOMPARE(text.count(QStringLiteral("Titular:")), f.innerRows.size());
+        QCOMPARE(text.count(QStringLiteral("Qtos itens:")), f.innerRows.size());
+        const QStringList over = tav::test::pdfOverlaps(pdf);
+        QVERIFY2(over.isEmpty(), qPrintable(over.join('\n')));
+        for (int p = 1; p <= pages; ++p)
+            QVERIFY2(text.split('\f').value(p - 1).contains(QStringLiteral("%1/%2").arg(p).arg(pages)), qPrintable(QString::number(p)));
     }
 
     void unwritablePdfFails()

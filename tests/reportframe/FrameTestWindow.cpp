@@ -3,6 +3,8 @@
 #include "data/ItemKind.h"
 #include "platform/Prompt.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -107,6 +109,7 @@ bool FrameTestWindow::leFiltros()
 
 bool FrameTestWindow::le(ReportBuild &build, QVector<report::Values> *rows)
 {
+    ampulheta = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     Linhas pend, term;
     if (!EntregasPeriodo::le(build, m_filtro, &pend, &term, [&] {
             if (entreLeituras)

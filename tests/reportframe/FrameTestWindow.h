@@ -38,6 +38,7 @@ public:
     std::function<void()> entreLeituras;
     QString tituloLayout; // the layout's title of the report
     int reacoes = 0;      // times the code field's own reaction ran
+    bool ampulheta = false; // the hourglass showed while the last build read
 
 protected:
     bool leFiltros() override;

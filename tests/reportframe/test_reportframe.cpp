@@ -9,6 +9,7 @@
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/Opener.h"
 #include "platform/spreadsheet/WorkbookReader.h"
+#include "shell/formats/KeyboardFilter.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -17,7 +18,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,12 +63,26 @@ struct PreviewCatcher {
     QStringList lines;
 };
 
+// TAVELMOR_KEEP_SCREENSHOTS=<folder> keeps pictures to look at; under a real X server
+// (xvfb-run with a window manager) the whole screen, as a clerk sees it.
+QString shotDir()
+{
+    return qEnvironmentVariable("TAVELMOR_KEEP_SCREENSHOTS");
+}
+bool realScreen()
+{
+    return !shotDir().isEmpty() && QGuiApplication::platformName() == "xcb";
+}
 void keepShot(QWidget &w, const char *name)
 {
-    const QString dir = qEnvironmentVariable("TAVELMOR_KEEP_SCREENSHOTS");
     QApplication::processEvents();
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+    if (shotDir().isEmpty())
+        return;
+    const QString file = QDir(shotDir()).filePath(QString::fromLatin1(name));
+    if (realScreen())
+        QProcess::execute("import", {"-window", "root", file});
+    else
+        w.grab().save(file);
 }
 
 QVector<sheet::CellRow> readBook(const QString &path, QStringList *sheets = nullptr)
@@ -297,12 +314,15 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
 
-        // As a clerk: the first date, Tab to the second (it takes the first), a code.
+        // As a clerk: the first date, Enter to the second (it takes the first), a code.
+        KeyboardFilter::install();
         w.de->setFocus();
         w.de->home(false);
         QTest::keyClicks(w.de, "01032024");
-        QTest::keyClick(w.de, Qt::Key_Tab);
-        QTRY_COMPARE(w.ate->texto(), QString("01/03/2024"));
+        QTest::keyClick(w.de, Qt::Key_Return);
+        QTRY_VERIFY(w.ate->hasFocus());
+        QCOMPARE(w.ate->texto(), QString("01/03/2024"));
+        QCOMPARE(w.de->texto(), QString("01/03/2024"));
         w.ate->selectAll();
         QTest::keyClicks(w.ate, "31032024");
         w.codigo->edit()->setFocus();
@@ -317,6 +337,8 @@ private slots:
             PreviewCatcher preview(m_db.db(), pdf);
             QTest::mouseClick(w.botaoImprime(), Qt::LeftButton);
             QCOMPARE(preview.shown, 1);
+            QVERIFY(w.ampulheta);
+            QVERIFY(!QApplication::overrideCursor());
             QCOMPARE(preview.title, QString("RELAÇÃO DE EPIS ENTREGUES"));
             QCOMPARE(preview.lines, (QStringList{"Período: 01/03/2024 a 31/03/2024",
                                                  "Local de armazenagem: Todos os locais"}));
@@ -337,8 +359,17 @@ private slots:
             QCOMPARE(preview.shown, 2);
             QCOMPARE(preview.csv.count('\n'), 3);
         }
-        if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_SCREENSHOTS"))
-            QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_SCREENSHOTS")).filePath("reportframe.pdf"));
+        if (!shotDir().isEmpty())
+            QFile::copy(pdf, QDir(shotDir()).filePath("reportframe.pdf"));
+        if (realScreen()) {
+            // The real preview, maximised, pictured and closed.
+            QTimer::singleShot(1500, [] {
+                QProcess::execute("import", {"-window", "root", QDir(shotDir()).filePath("reportframe-preview.png")});
+                if (QWidget *m = QApplication::activeModalWidget())
+                    m->close();
+            });
+            QTest::mouseClick(w.botaoImprime(), Qt::LeftButton);
+        }
 
         // Cell by cell: row 1 the first company row (this window's choice).
         sheet::ExportOptions opt;
@@ -416,6 +447,13 @@ private slots:
         QVERIFY(QDir(opt.folder).entryList(QDir::Files).isEmpty());
         // The snapshot is over: the connection writes again.
         QCOMPARE(m_db.scalar("SELECT @@in_transaction").toInt(), 0);
+        // A list left empty without a message on error keeps that rule, and stops too.
+        prompt.messages.clear();
+        QVERIFY(!w.executaMontagem([&](ReportBuild &b) {
+            Linhas rows;
+            return b.le("SELECT Inexistente FROM epi", {}, &rows);
+        }, ReportWindow::Silencioso));
+        QVERIFY(prompt.messages.isEmpty());
         QVERIFY(QSqlQuery(m_db.db()).exec("UPDATE epi SET Nome = Nome WHERE Codigo = '00000123'"));
     }
 

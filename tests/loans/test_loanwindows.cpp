@@ -1,0 +1,370 @@
+// The loan windows as a clerk uses them, offscreen on a seeded database: the entity
+// and holder registries, lending, cancelling and returning in TForm105 and its
+// movements query; each checked in what the database then holds.
+#include "data/pickers/Pickers.h"
+#include "data/session/Session.h"
+#include "loans/windows/LoanPickers.h"
+#include "loans/windows/LoanWindow.h"
+#include "loans/windows/RegistryWindows.h"
+#include "platform/Clock.h"
+#include "shell/helpers/Biometric.h"
+#include "tests/support/ColumnWidths.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+using namespace tav;
+using namespace tav::loans;
+
+class TestLoanWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> tdb;
+    std::unique_ptr<FixedClock> fixed;
+
+    static void grab(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR");
+        if (!dir.isEmpty())
+            w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    static void choose(QComboBox *c, const QString &text)
+    {
+        const int i = c->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // The lending entry of the seed: holder 12, a tool, at Geral.
+    static void typeLoan(LoanWindow &w, const QString &codigo, const QString &qt)
+    {
+        w.holderEdit()->setText("12");
+        w.holderLeft();
+        w.kindButton('F')->click();
+        w.codeEdit()->setText(codigo);
+        w.codeLeft();
+        w.locationChoice()->setCurrentIndex(w.locationChoice()->findText("Geral"));
+        w.reasonChoice()->setCurrentText("Obra");
+        w.quantityEdit()->clear();
+        QTest::keyClicks(w.quantityEdit(), qt);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixed = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        Clock::install(fixed.get());
+        tdb = std::make_unique<test::TestDatabase>();
+        QVERIFY2(tdb->isValid(), qPrintable(tdb->error()));
+        QVERIFY(tdb->exec("INSERT INTO localizacao (Localizacao) VALUES ('Geral'), ('Oficina')"));
+        QVERIFY(tdb->exec("INSERT INTO motivos (Motivo) VALUES ('Obra'), ('Fim da obra')"));
+        session().setDefaultSession();
+        session().parametros.MotivoPadrao = "Obra";
+        pickers::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+    }
+    void cleanupTestCase()
+    {
+        pickers::setRunner({});
+        tdb.reset();
+        Clock::install(nullptr);
+    }
+    void init()
+    {
+        for (const char *t : {"ecorrelatas", "funciconexo", "emprestimos", "irrecuperavel", "itens", "estoquef",
+                              "indifer", "epi", "estoquee"})
+            QVERIFY(tdb->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        QVERIFY(tdb->exec("INSERT INTO ecorrelatas (Codigo, Nome) VALUES ('001', 'Alfa'), ('003', 'Gama')"));
+        QVERIFY(tdb->exec("INSERT INTO funciconexo (Matricula, Empresa, Nome) VALUES ('00000012', '001', 'Rui'), "
+                          "('00000012', '003', 'Rui G'), ('00000013', '001', 'Ana')"));
+        QVERIFY(tdb->exec("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, UnitBase) VALUES "
+                          "('00000001', 'Furadeira', 5, 'Geral', 35.5)"));
+        QVERIFY(tdb->exec("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES ('00000001', 'Geral', 5)"));
+        QVERIFY(tdb->exec("INSERT INTO indifer (Codigo, Patrimonio, local) VALUES ('00000001', 'F-1', 'Geral')"));
+    }
+
+    void editsTakeTheirColumnWidth()
+    {
+        LoanWindow loans(tdb->db());
+        HolderWindow holders(tdb->db());
+        EntityWindow entities(tdb->db());
+        int a = 0, b = 0, c = 0;
+        QStringList wrong = test::wrongEditWidths(&loans, tdb->db(), "emprestimos", "ed", &a);
+        wrong += test::wrongEditWidths(&holders, tdb->db(), "funciconexo", "ed", &b);
+        wrong += test::wrongEditWidths(&entities, tdb->db(), "ecorrelatas", "ed", &c);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        QVERIFY2(a >= 2 && b >= 6 && c == 2, qPrintable(QStringLiteral("%1 %2 %3").arg(a).arg(b).arg(c)));
+    }
+
+    // A typed code is padded and stored; a change to an existing code refuses; an
+    // entity with holders cannot be deleted.
+    void entityRegistry()
+    {
+        test::ScriptedPrompt prompt;
+        EntityWindow w(tdb->db());
+        w.show();
+        w.novo();
+        w.codeEdit()->setText("7");
+        w.nameEdit()->setText("Sétima");
+        w.codeLeft();
+        QCOMPARE(tdb->scalar("SELECT Nome FROM ecorrelatas WHERE Codigo = '007'").toString(), QString("Sétima"));
+        QCOMPARE(w.currentCode(), QString("007"));
+        w.codeEdit()->setText("1");
+        w.codeLeft();
+        QCOMPARE(prompt.questions.value(0), QString("Deseja realmente trocar o código da entidade de 007 para 001?"));
+        QCOMPARE(prompt.lastMessage(), QString("Não foi possível alterar, pois há duplicidade"));
+        QCOMPARE(w.currentCode(), QString("001"));
+        QCOMPARE(tdb->count("ecorrelatas", "Codigo = '007'"), 1);
+        w.exclui();
+        QCOMPARE(prompt.lastMessage(), QString("Esta entidade possui '2' titulares cadastrados e não poderá ser excluída"));
+        QCOMPARE(tdb->count("ecorrelatas", "Codigo = '001'"), 1);
+        // Answering no puts the old code back.
+        prompt.answers = {test::ScriptedPrompt::No};
+        w.codeEdit()->setText("9");
+        w.codeLeft();
+        QCOMPARE(w.codeEdit()->text(), QString("001"));
+        QCOMPARE(tdb->count("ecorrelatas", "Codigo = '009'"), 0);
+        grab(&w, "tform102");
+    }
+
+    // A holder moves to another entity only when it exists; the holder's loans follow.
+    void holderRegistry()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Matricula, Empresa, Codigo, Tipo, Quantidade) VALUES "
+                          "('00000013', '001', '00000001', 'F', 1)"));
+        HolderWindow w(tdb->db());
+        w.show();
+        w.select(2); // 00000013 / 001
+        QCOMPARE(w.currentNumber(), QString("00000013"));
+        w.entityEdit()->setText("5");
+        w.entityLeft();
+        QCOMPARE(prompt.lastMessage(), QString("Entidade não cadastrada. Faça primeiro o cadastro"));
+        QCOMPARE(w.entityEdit()->text(), QString("001"));
+        w.entityEdit()->setText("3");
+        w.entityLeft();
+        QCOMPARE(prompt.questions.last(), QString("Deseja realmente trocar a empresa do titular de 001 para 003?"));
+        QCOMPARE(tdb->count("emprestimos", "Matricula = '00000013' AND Empresa = '003'"), 1);
+        QCOMPARE(w.currentEntity(), QString("003"));
+        w.exclui();
+        QCOMPARE(prompt.lastMessage(),
+                 QString("Este titular possui '1' itens na tabela de empréstimos e não poderá ser excluído"));
+        // A new holder is saved once its entity is given.
+        w.novo();
+        w.numberEdit()->setText("40");
+        w.numberLeft();
+        w.edit("Nome")->setText("Zé");
+        w.entityEdit()->setText("1");
+        w.entityLeft();
+        QCOMPARE(tdb->scalar("SELECT Nome FROM funciconexo WHERE Matricula = '00000040' AND Empresa = '001'").toString(),
+                 QString("Zé"));
+        grab(&w, "tform103");
+    }
+
+    // The checks of "ENTREGA" in their order, each keeping what was typed.
+    void lendingRefusals()
+    {
+        test::ScriptedPrompt prompt;
+        LoanWindow w(tdb->db());
+        w.show();
+        w.lend();
+        QCOMPARE(prompt.lastMessage(), QString("Matrícula não pode ser vazia!"));
+        typeLoan(w, "1", "");
+        w.lend();
+        QCOMPARE(prompt.lastMessage(), QString("Quantidade deve ser informada!"));
+        w.quantityEdit()->setText("1x");
+        w.lend();
+        QCOMPARE(prompt.lastMessage(), QString("Quantidade não é válida!"));
+        QCOMPARE(w.codeEdit()->text(), QString("00000001"));
+        // More than the location holds: the warning, and the entry starts again.
+        w.quantityEdit()->setText("6");
+        w.lend();
+        QVERIFY(prompt.lastMessage().startsWith("Não existem Ferramentas suficientes no estoque,"));
+        QVERIFY(w.holderEdit()->text().isEmpty());
+        QCOMPARE(tdb->count("emprestimos"), 0);
+        // An asset number that is no unit of the tool.
+        typeLoan(w, "1", "1");
+        w.unitChoice()->setCurrentText("X-9");
+        w.unitLeft();
+        QCOMPARE(prompt.lastMessage(), QString("Ferramenta com este patrimônio não está disponível"));
+        QVERIFY(w.unitChoice()->currentText().isEmpty());
+    }
+
+    // A loan from the window, then its cancel from "Retorno ao estoque".
+    void lendAndCancel()
+    {
+        test::ScriptedPrompt prompt;
+        LoanWindow w(tdb->db());
+        w.show();
+        typeLoan(w, "1", "1,5");
+        QCOMPARE(w.holderName()->text(), QString("Rui"));
+        QCOMPARE(w.entityChoice()->count(), 2);
+        QCOMPARE(w.itemName()->text(), QString("Furadeira"));
+        QCOMPARE(w.unitChoice()->count(), 1);
+        QCOMPARE(w.quantityEdit()->text(), QString("1.5"));
+        w.lend();
+        QVERIFY2(prompt.lastMessage().startsWith("A ferramenta Código: 00000001 foi registrado com sucesso"),
+                 qPrintable(prompt.lastMessage()));
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef WHERE Codigo = '00000001'").toDouble(), 3.5);
+        QCOMPARE(tdb->count("emprestimos", "Matricula = '00000012' AND Empresa = '001' AND Quantidade = 1.5 "
+                                           "AND Motivo = 'Obra' AND Local = 'Geral'"),
+                 1);
+        QVERIFY(w.holderEdit()->text().isEmpty());
+        QCOMPARE(w.cancelPages()->tabText(1), QString("Ferramentas (1)"));
+        // The other entity of the holder, by its code.
+        typeLoan(w, "1", "1");
+        choose(w.entityChoice(), "Gama");
+        QCOMPARE(w.holderName()->text(), QString("Rui G"));
+        QCOMPARE(w.untermedGrid('F')->model()->rowCount(), 0);
+        w.unitChoice()->setCurrentText("F-1");
+        w.lend();
+        QCOMPARE(tdb->count("emprestimos", "Empresa = '003' AND Patrimonio = 'F-1'"), 1);
+        grab(&w, "tform105_lend");
+
+        w.pages()->setCurrentIndex(1);
+        QCOMPARE(w.cancelGrid('F')->model()->rowCount(), 2);
+        w.cancelGrid('F')->selectRow(0);
+        w.cancelSelected('F');
+        QCOMPARE(prompt.questions.last(), QString("Deseja realmente cancelar e devolver ao estoque este empréstimo ?"));
+        QCOMPARE(tdb->count("emprestimos"), 1);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef WHERE Codigo = '00000001'").toDouble(), 4.0);
+        grab(&w, "tform105_cancel");
+    }
+
+    // A termed loan returned with a voucher; the second click is told it was returned.
+    void returnWithVoucher()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp) VALUES (50, '00000012', '001', '00000001', 'F', 2, '2026-03-01', 'Geral', 7)"));
+        QVERIFY(tdb->exec("UPDATE estoquef SET Quantidade = 3"));
+        LoanWindow w(tdb->db());
+        w.show();
+        w.pages()->setCurrentIndex(2);
+        w.returnHolderEdit()->setText("12");
+        w.returnHolderLeft();
+        QCOMPARE(w.returnHolderName()->text(), QString("Rui"));
+        QCOMPARE(w.returnEntity()->text(), QString("001 - Alfa"));
+        QCOMPARE(w.returnPages()->currentIndex(), 1);
+        QCOMPARE(w.selectedReturn(), 50);
+        QCOMPARE(w.returnDescription()->text(), QString("Furadeira"));
+        QCOMPARE(w.unitValue(), 35.5);
+        w.payEdit()->setText("1");
+        w.payLeft();
+        QCOMPARE(w.voucherEdit()->text(), QString("35.5000"));
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Motivo não informado"));
+        w.returnReason()->setCurrentText("Fim da obra");
+        grab(&w, "tform105_return");
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Devolução total de Furadeira concluída"));
+        QCOMPARE(tdb->scalar("SELECT CONCAT(Paga, '/', Vale, '/', Irrecuperavel) FROM emprestimos WHERE Numero = 50").toString(),
+                 QString("1/35.5/N"));
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef WHERE Codigo = '00000001'").toDouble(), 5.0);
+        QVERIFY(w.returnHolderEdit()->text().isEmpty());
+        w.returnReason()->setCurrentText("Fim da obra");
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Devolução já efetuada para o item. Data 10/03/2026"));
+    }
+
+    // Irrecoverable: the defect is asked; the stock stays.
+    void irrecoverableReturn()
+    {
+        test::ScriptedPrompt prompt;
+        prompt.texts = {"Quebrou"};
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp) VALUES (51, '00000012', '001', '00000001', 'F', 1, '2026-03-01', 'Geral', 7)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        w.returnHolderEdit()->setText("12");
+        w.returnHolderLeft();
+        w.returnReason()->setCurrentText("Fim da obra");
+        w.irrecoverableBox()->setChecked(true);
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Devolução total de Furadeira concluída"));
+        QCOMPARE(tdb->count("irrecuperavel", "Defeito = 'Quebrou' AND Unidade = '001' AND Matricula = '00000012' "
+                                             "AND Data = '2026-03-10'"),
+                 1);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef WHERE Codigo = '00000001'").toDouble(), 5.0);
+    }
+
+    // The movements query: every loan at start; a holder chosen shows only its
+    // loans under its entity; the return period includes both ends.
+    void movements()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, DataDevol) "
+                          "VALUES ('00000012', '001', '00000001', 'F', 1, '2026-03-01', '2026-03-05'), "
+                          "('00000012', '003', '00000001', 'F', 1, '2026-03-02', NULL), "
+                          "('00000013', '001', '00000001', 'F', 1, '2026-03-03', '2026-03-09'), "
+                          "('00000099', '001', '00000001', 'F', 1, '2026-03-03', NULL)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        QCOMPARE(w.movementCount(), 3); // the loan without its holder row is left out
+        w.refillMovementHolders();
+        choose(w.movementHolder(), "001 00000012 Rui");
+        QCOMPARE(w.movementCount(), 1);
+        w.refillMovementHolders();
+        w.movementPeriod()->button(1)->click();
+        w.movementFrom()->setText("05/03/2026");
+        w.movementTo()->setText("09/03/2026");
+        w.refreshMovements();
+        QCOMPARE(w.movementCount(), 2);
+        w.movementKind()->button(0)->click();
+        QCOMPARE(w.movementItem()->currentText(), QString("Todos os EPIs"));
+        QCOMPARE(w.movementCount(), 0);
+        w.pages()->setCurrentIndex(3);
+        grab(&w, "tform105_movements");
+    }
+
+    // The reader's button shows only with the reader on; a reader that cannot run has
+    // its message (what an answer means is the answer check's table).
+    void biometricButton()
+    {
+        test::ScriptedPrompt prompt;
+        session().LeitorBiometrico = "NAO";
+        {
+            LoanWindow off(tdb->db());
+            off.show();
+            QVERIFY(!off.biometricButton()->isVisible());
+        }
+        session().LeitorBiometrico = "sim";
+        LoanWindow w(tdb->db());
+        w.show();
+        QVERIFY(w.biometricButton()->isVisible());
+        BiometricReader missing(QStringLiteral("/nonexistent/skelvano"));
+        w.setReader(&missing);
+        w.biometric();
+        QCOMPARE(prompt.lastMessage(), QString("Problema na execução do aplicativo de leitor!"));
+        session().LeitorBiometrico.clear();
+    }
+
+    // The pickers hand their choice back through the session.
+    void pickers()
+    {
+        LoanPicker p(tdb->db(), LoanPicker::Holders);
+        p.searchEdit()->setText("rui");
+        QCOMPARE(p.rowCount(), 2);
+        session().MatriculaAtual = "x";
+        p.choose(1);
+        QCOMPARE(session().MatriculaAtual, QString("00000012"));
+        QCOMPARE(session().EntidadeAtual, QString("003"));
+        LoanPicker e(tdb->db(), LoanPicker::Entities);
+        e.searchEdit()->setText("lf'");
+        QCOMPARE(e.rowCount(), 0); // a quote is data
+        e.searchEdit()->setText("LF");
+        QCOMPARE(e.rowCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestLoanWindows)
+#include "test_loanwindows.moc"
