@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -686,6 +687,16 @@ private slots:
         employee.text(QStringLiteral("Matrícula:"), QStringLiteral("Matricula"), 0, 40)
             .text(QStringLiteral("Nome:"), QStringLiteral("Nome"), 42, 60)
             .text(QStringLiteral("Primeiro:"), QStringLiteral("Item"), 95, 40);
+        // The employee's photo beside the block.
+        QImage photo(30, 40, QImage::Format_RGB32);
+        photo.fill(QColor(200, 150, 90));
+        Cell picture;
+        picture.kind = Cell::Kind::Image;
+        picture.value = [photo](const Record &) { return QVariant(photo); };
+        picture.xMm = 170;
+        picture.widthMm = 9;
+        picture.lines = 3;
+        employee.cells.push_back(picture);
         employee.heightMm = 8;
         employee.paint = [](const BandContext &ctx, const Record &) {
             ctx.painter->drawRect(ctx.rect.adjusted(0, 0, -1, -1));
@@ -696,7 +707,7 @@ private slots:
         r.titleBands.push_back(title);
         if (tallSummary) {
             Band tall;
-            tall.heightMm = 200;
+            tall.heightMm = 250; // a page of its own: more than is left under captions and a row
             tall.paint = [](const BandContext &) {};
             r.summaryBands.push_back(tall);
         }
@@ -761,7 +772,13 @@ private slots:
                 QVERIFY(band != QStringLiteral("R0001"));
         }
         QCOMPARE(pagesWithoutRows > 0, tallSummary);
+        if (have("pdfimages")) {
+            const QStringList images = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+            QCOMPARE(images.size(), pages);
+        }
         QCOMPARE(lastPrinted, QStringLiteral("R%1").arg(rows, 4, 10, QLatin1Char('0')));
+        if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_REPORTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS")).filePath(QFileInfo(pdf).fileName()));
         // The long name printed whole beside the other texts.
         const QString text = run("pdftotext", {pdf, "-"}).simplified();
         QVERIFY(text.contains(QStringLiteral("Empregado número 1 da manutenção elétrica")));
@@ -840,6 +857,8 @@ private slots:
             for (auto it = f.outerRows.cbegin(); it != f.outerRows.cend(); ++it)
                 QVERIFY2(check(it.key(), it.value(), f.outerOf), qPrintable(it.key()));
         QCOMPARE(someCut, !keep);
+        if (!qEnvironmentVariableIsEmpty("TAVELMOR_KEEP_REPORTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS")).filePath(QFileInfo(pdf).fileName()));
         // Every group's heading and its totals printed, on no other text.
         const QString text = run("pdftotext", {pdf, "-"});
         QCOMPARE(text.count(QStringLiteral("Titular:")), f.innerRows.size());
