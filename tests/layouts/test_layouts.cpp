@@ -526,6 +526,10 @@ private slots:
             QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS"))
                                  .filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".pdf"));
         QVERIFY2(over.isEmpty(), qPrintable(over.mid(0, 8).join('\n')));
+        const QStringList glued = test::pdfGluedFigures(pdf);
+        QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
+        const QStringList off = test::pdfOffPage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 8).join('\n')));
     }
 
     // Neighbouring columns of the request list keep a gap: a number, a date or a
