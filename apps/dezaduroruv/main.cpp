@@ -16,7 +16,9 @@
 
 int main(int argc, char *argv[])
 {
+    tav::fmt::PortugueseDates dates;
     QApplication app(argc, argv);
+    dates.done();
     tav::fmt::applyProgramFormats();
 
     // A running instance is found; this one starts anyway and brings that one's

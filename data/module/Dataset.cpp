@@ -741,19 +741,26 @@ void Dataset::setError(const QSqlError &e, const QString &text)
     m_lastErrorText = text.isEmpty() ? describeError(e, m_table) : text;
 }
 
+QString Dataset::lastServerText() const
+{
+    return m_lastError.type() == QSqlError::NoError ? QString() : db::errorText(m_lastError);
+}
+
 QString Dataset::describeError(const QSqlError &e, const QString &table)
 {
     const QString server = db::errorText(e);
-    static const QRegularExpression colRe(QStringLiteral("column '([^']+)'"));
+    // "column 'Nome'" (too long) or "column `base`.`epi`.`Nome`" (character set): the
+    // last part names the field.
+    static const QRegularExpression colRe(QStringLiteral("column (\\S+)"));
     const auto m = colRe.match(server);
-    const QString col = m.hasMatch() ? m.captured(1) : QString();
+    QString col = m.hasMatch() ? m.captured(1).section(QLatin1Char('.'), -1) : QString();
+    col.remove(QLatin1Char('`')).remove(QLatin1Char('\''));
     switch (db::errorCode(e)) {
     case 1406:
-        return QStringLiteral("O valor informado para o campo %1 é maior do que o campo comporta; nada foi gravado.\n%2")
-            .arg(col, server);
+        return QStringLiteral("O valor informado para o campo %1 é maior do que o campo comporta; nada foi gravado.").arg(col);
     case 1366:
-        return QStringLiteral("O valor informado para o campo %1 tem caracteres que o banco de dados não aceita; nada foi gravado.\n%2")
-            .arg(col, server);
+        return QStringLiteral("O valor informado para o campo %1 tem caracteres que o banco de dados não aceita; nada foi gravado.")
+            .arg(col);
     default:
         return server;
     }

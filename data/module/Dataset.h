@@ -123,6 +123,9 @@ public:
     bool remove();
     QSqlError lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }
+    // The server's own text behind lastErrorText (which may be the program's wording
+    // of it); empty when no statement failed.
+    QString lastServerText() const;
 
     // Re-reads what is loaded, keeping the current row where it can.
     bool refresh();

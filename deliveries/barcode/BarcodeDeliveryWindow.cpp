@@ -6,6 +6,7 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
+#include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
@@ -25,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,12 +36,14 @@
 namespace tav::deliveries {
 namespace {
 
-QString number(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2); }
+// Shown in the program's number format ("1,234.56"); what a clerk types over takes no
+// thousands, and a typed "," is the decimal separator as "." is.
+QString number(double v) { return fmt::number(v, 2); }
+QString editNumber(double v) { return fmt::number(v, 2, false); }
 
 bool parseNumber(QString text, double *v)
 {
     text = text.trimmed();
-    text.remove(QChar('.'));
     text.replace(QChar(','), QChar('.'));
     bool ok = false;
     *v = text.toDouble(&ok);
@@ -81,7 +83,7 @@ QVariant CaptadoModel::data(const QModelIndex &index, int role) const
         case Tipo: return QString(r.tipo);
         case Data: return r.data.toString(QStringLiteral("dd/MM/yyyy"));
         case Hora: return r.hora.toString(QStringLiteral("HH:mm"));
-        case Quantidade: return role == Qt::EditRole ? QVariant(number(r.quantidade)) : QVariant(number(r.quantidade));
+        case Quantidade: return role == Qt::EditRole ? QVariant(editNumber(r.quantidade)) : QVariant(number(r.quantidade));
         }
     }
     if (index.column() == Quantidade) {
@@ -890,7 +892,7 @@ void BarcodeDeliveryWindow::abrePainel(int row)
     const CaptadoRow &r = m_list.rows().at(row);
     m_pCodigo->setText(r.codigo);
     m_pNome->setText(r.nome);
-    m_qtd->setText(number(r.quantidade));
+    m_qtd->setText(editNumber(r.quantidade));
     const bool epi = r.tipo == QChar('E');
     m_pCa->setVisible(epi);
     m_pCaLabel->setVisible(epi);
@@ -928,7 +930,7 @@ void BarcodeDeliveryWindow::quantidadePainelExit()
     const int i = m_list.indexOf(m_panel.rowId);
     if (i >= 0) {
         m_panel.previous = m_list.rows().at(i).quantidade;
-        m_qtd->setText(number(m_panel.previous));
+        m_qtd->setText(editNumber(m_panel.previous));
     }
     m_model->reload();
     m_busy = false;

@@ -5,13 +5,13 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "shell/formats/Formats.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -79,7 +79,6 @@ void ExpiredItemsWindow::formShow()
         m_titulo->setText(m_list.titulo);
     if (!m_list.ok)
         error(m_list.error);
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     const QDate hoje = today();
     for (const HeldItem &h : m_list.rows) {
         QList<QStandardItem *> items;
@@ -95,7 +94,7 @@ void ExpiredItemsWindow::formShow()
         add(dateText(h.data));
         add(h.hora.isValid() ? h.hora.toString(QStringLiteral("HH:mm")) : QString());
         add(QString::number(h.numeroResp), Qt::AlignRight | Qt::AlignVCenter);
-        add(br.toString(h.quantidade, 'f', 2), Qt::AlignRight | Qt::AlignVCenter);
+        add(fmt::number(h.quantidade, 2), Qt::AlignRight | Qt::AlignVCenter);
         add(h.ca);
         // Deliveries write 30/12/1899 for "no return date".
         add(h.dtDevolver == dataVazia() ? QString() : dateText(h.dtDevolver));

@@ -30,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -44,10 +43,8 @@
 namespace tav::deliveries {
 namespace {
 
-QString moneyText(double v)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2);
-}
+// Quantities and values shown in the program's number format ("1,234.56").
+QString moneyText(double v) { return fmt::number(v, 2); }
 
 bool parseNumber(QString text, double *v)
 {
@@ -953,7 +950,7 @@ void EmployeeDeliveryWindow::edit2Exit()
     m_uso->setText(m_item.uso);
     m_unidade->setText(m_item.unidade);
     if (m_spec.hasDailyValue && m_item.valordia > 0) {
-        m_valordia->setText(moneyText(m_item.valordia));
+        m_valordia->setText(fmt::number(m_item.valordia, 2, false)); // typed over: no thousands
         m_valordia->show();
         m_valordiaLabel->show();
     }
@@ -972,7 +969,7 @@ void EmployeeDeliveryWindow::edit2Exit()
     m_limits = limiteGrupoCargo(m_db, m_kind, m_item, m_emp.cargo);
     session().GrupoCargoAtual = m_limits.grupo;
     m_vida->setText(QString::number(m_limits.vidaUtil));
-    m_limite->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(m_limits.limite, 'f', 2));
+    m_limite->setText(moneyText(m_limits.limite));
     m_periodo->setText(m_limits.periodo);
 }
 

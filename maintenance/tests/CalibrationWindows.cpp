@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 
 #include <QCheckBox>
@@ -226,12 +227,14 @@ void CalibrationListsWindow::imprimir()
     const CalibrationList list = CalibrationList(which);
     QDate ini, fim;
     if (list != CalibrationList::Vencidos) {
-        ini = QDate::fromString(m_inicio->text(), QStringLiteral("dd/MM/yyyy"));
-        fim = QDate::fromString(m_fim->text(), QStringLiteral("dd/MM/yyyy"));
-        if (!ini.isValid() || !fim.isValid()) {
-            error(QStringLiteral("'%1' não é uma data válida")
-                      .arg(!ini.isValid() ? m_inicio->text() : m_fim->text()));
-            return;
+        // Both ends of the period are needed: an empty one is refused like a slip.
+        for (QLineEdit *e : {m_inicio, m_fim}) {
+            const fieldrules::DateRead d = fieldrules::readDate(e->text());
+            if (!d.ok || d.date.isNull()) {
+                error(fieldrules::invalidDateMessage(e->text()));
+                return;
+            }
+            (e == m_inicio ? ini : fim) = d.date;
         }
     }
     const auto rows = calibrationList(m_db, kind, list, ini, fim, tav::today());

@@ -222,24 +222,26 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
                           r.ultimoValor, r.ultimaData, r.observacao, r.fornecedor, r.nomeFornecedor,
                           r.aplicabilidade, r.formapagto});
     Section &s = rep.addSection(std::make_shared<ListRowSource>(fields, values));
+    // A right-aligned column is followed by a gap, so its figures never run into
+    // the date or heading beside it.
     s.field(QStringLiteral("Data"), QStringLiteral("Data"), 0, 17, Align::Left, Format::Date)
-        .field(QStringLiteral("Tipo"), QStringLiteral("Tipo"), 17, 8)
-        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 25, 17)
-        .field(QStringLiteral("Descrição do item"), QStringLiteral("NomeItem"), 42, 62)
-        .field(QStringLiteral("Código compra"), QStringLiteral("CodCompra"), 104, 22)
-        .field(QStringLiteral("Pedido"), QStringLiteral("Pedido"), 126, 18);
+        .field(QStringLiteral("Tipo"), QStringLiteral("Tipo"), 17, 7)
+        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 24, 16)
+        .field(QStringLiteral("Descrição do item"), QStringLiteral("NomeItem"), 40, 44)
+        .field(QStringLiteral("Código compra"), QStringLiteral("CodCompra"), 85, 24)
+        .field(QStringLiteral("Pedido"), QStringLiteral("Pedido"), 110, 22);
     if (o.qtdEstoque)
-        s.field(QStringLiteral("Qt Estoq"), QStringLiteral("QtEstoque"), 144, 14, Align::Right, Format::Decimal2);
-    s.field(QStringLiteral("Dt Entrega"), QStringLiteral("DtEntrega"), 158, 17, Align::Left, Format::Date)
-        .field(QStringLiteral("Qtdade"), QStringLiteral("Qtdade"), 175, 13, Align::Right, Format::Decimal2)
-        .field(QStringLiteral("Vl Pagar"), QStringLiteral("vlpagar"), 188, 16, Align::Right, Format::Money)
-        .field(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), 204, 17, Align::Right, Format::Money)
-        .field(QStringLiteral("Fornecida"), QStringLiteral("QtdFornece"), 221, 14, Align::Right, Format::Decimal2)
-        .field(QStringLiteral("Dt Fornec"), QStringLiteral("DataFornece"), 235, 17, Align::Left, Format::Date)
-        .field(QStringLiteral("Atraso"), QStringLiteral("Atraso"), 252, 10, Align::Right, Format::Integer);
+        s.field(QStringLiteral("Qt Estoq"), QStringLiteral("QtEstoque"), 132, 14, Align::Right, Format::Decimal2);
+    s.field(QStringLiteral("Dt Entrega"), QStringLiteral("DtEntrega"), 148, 17, Align::Left, Format::Date)
+        .field(QStringLiteral("Qtdade"), QStringLiteral("Qtdade"), 165, 13, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("Vl Pagar"), QStringLiteral("vlpagar"), 178, 17, Align::Right, Format::Money)
+        .field(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), 195, 21, Align::Right, Format::Money)
+        .field(QStringLiteral("Fornecida"), QStringLiteral("QtdFornece"), 216, 14, Align::Right, Format::Decimal2)
+        .field(QStringLiteral("Dt Fornec"), QStringLiteral("DataFornece"), 232, 17, Align::Left, Format::Date)
+        .field(QStringLiteral("Atraso"), QStringLiteral("Atraso"), 249, 9, Align::Right, Format::Integer);
     if (o.ultimoPreco)
-        s.field(QStringLiteral("Último Valor"), QStringLiteral("UltimoValor"), 262, 16, Align::Right, Format::Money)
-            .field(QStringLiteral("Últ data"), QStringLiteral("UltimaData"), 262, 16, Align::Left, Format::Date);
+        s.field(QStringLiteral("Último Valor"), QStringLiteral("UltimoValor"), 260, 17, Align::Right, Format::Money)
+            .field(QStringLiteral("Últ data"), QStringLiteral("UltimaData"), 260, 17, Align::Left, Format::Date);
     Cell obs;
     obs.field = QStringLiteral("Observacao");
     obs.xMm = 0;
@@ -253,7 +255,7 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
         s.cells.erase(std::remove_if(s.cells.begin(), s.cells.end(),
                                      [](const Cell &c) { return c.field == QLatin1String("UltimaData"); }),
                       s.cells.end());
-        s.cell(QStringLiteral("UltimaData"), 262, 16, Align::Left, Format::Date, 1);
+        s.cell(QStringLiteral("UltimaData"), 260, 17, Align::Left, Format::Date, 1);
     }
     Group porFornecedor;
     porFornecedor.key = [](const Record &r) { return r.value(QStringLiteral("Fornecedor")); };
@@ -270,8 +272,8 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
     cf.labelWidthMm = 80;
     Total tf;
     tf.field = QStringLiteral("VlTotal");
-    tf.xMm = 204;
-    tf.widthMm = 17;
+    tf.xMm = 195; // under "Vl Total"
+    tf.widthMm = 21;
     tf.format = Format::Money;
     tf.label = QStringLiteral("Total do fornecedor..................");
     tf.labelWidthMm = 60;

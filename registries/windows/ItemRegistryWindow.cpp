@@ -15,6 +15,7 @@
 #include "registries/core/SupplierSearch.h"
 #include "registries/miscitems/widgets/SalePanel.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/connection/Connection.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -1798,7 +1799,7 @@ void ItemRegistryWindow::novo()
         return;
     }
     if (!m_cat->insert()) {
-        error(m_cat->lastErrorText());
+        connection::reportRefusal(m_cat->lastErrorText(), m_cat->lastServerText());
         return;
     }
     m_inserting = true;
@@ -1911,7 +1912,7 @@ bool ItemRegistryWindow::postPending()
         return true;
     if (m_cat->post() != dm::PostResult::Failed)
         return true;
-    error(m_cat->lastErrorText());
+    connection::reportRefusal(m_cat->lastErrorText(), m_cat->lastServerText());
     return m_cat->state() == dm::State::Browse;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 
@@ -114,7 +115,7 @@ ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *par
     empRow->addWidget(new QLabel(QStringLiteral("Matrícula - F3"), this));
     m_matricula = new QLineEdit(this);
     m_matricula->setObjectName(QStringLiteral("MaskEdit1"));
-    m_matricula->setMaxLength(8);
+    fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     m_matricula->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     empRow->addWidget(m_matricula);
     auto *pickEmp = button(QStringLiteral("..."), "SpeedButton1", this);
@@ -133,7 +134,7 @@ ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *par
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
     m_codigo = new QLineEdit(this);
     m_codigo->setObjectName(QStringLiteral("MaskEdit3"));
-    m_codigo->setMaxLength(8);
+    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("consumidos"), QStringLiteral("Codigo"));
     m_codigo->setMaximumWidth(m_matricula->maximumWidth());
     itemRow->addWidget(m_codigo);
     auto *pickItem = button(QStringLiteral("..."), "SpeedButton2", this);
@@ -703,7 +704,7 @@ ItemWriteOffDialog::ItemWriteOffDialog(QSqlDatabase db, QWidget *parent)
     codeRow->addWidget(new QLabel(QStringLiteral("Código"), this));
     m_codigo = new QLineEdit(this);
     m_codigo->setObjectName(QStringLiteral("MaskEdit3"));
-    m_codigo->setMaxLength(8);
+    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("consumidos"), QStringLiteral("Codigo"));
     m_codigo->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     codeRow->addWidget(m_codigo);
     auto *pick = button(QStringLiteral("..."), "SpeedButton2", this);

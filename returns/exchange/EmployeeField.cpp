@@ -3,6 +3,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,13 +23,13 @@ QLabel *heading(const QString &text, QWidget *parent)
     return header;
 }
 
-EmployeeField employeeField(const QString &editName, QHBoxLayout *row, QWidget *parent)
+EmployeeField employeeField(const QString &editName, QSqlDatabase db, QHBoxLayout *row, QWidget *parent)
 {
     EmployeeField f;
     row->addWidget(new QLabel(QStringLiteral("Matrícula"), parent));
     f.edit = new QLineEdit(parent);
     f.edit->setObjectName(editName);
-    f.edit->setMaxLength(8);
+    fieldrules::limitToColumn(f.edit, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     f.edit->setMaximumWidth(parent->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     row->addWidget(f.edit);
     f.pick = new QPushButton(QStringLiteral("..."), parent);

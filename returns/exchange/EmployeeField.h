@@ -21,7 +21,7 @@ struct EmployeeField {
 };
 
 // The label, the 8-character edit named `editName`, "...", "<" and ">", added to `row` in that order.
-EmployeeField employeeField(const QString &editName, QHBoxLayout *row, QWidget *parent);
+EmployeeField employeeField(const QString &editName, QSqlDatabase db, QHBoxLayout *row, QWidget *parent);
 // A changed matricula or a picked employee runs `load`; "<" and ">" run `navigate(true / false)`.
 void wireEmployeeField(const EmployeeField &field, QSqlDatabase db, QWidget *owner, std::function<void()> load,
                        std::function<void(bool)> navigate);

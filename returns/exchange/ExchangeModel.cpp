@@ -1,6 +1,8 @@
 #include "returns/exchange/ExchangeModel.h"
 
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QBrush>
 #include <QColor>
@@ -108,9 +110,16 @@ bool ExchangeModel::setData(const QModelIndex &index, const QVariant &value, int
             r.dtEntrega = Exchange::dataPadrao(r);
         break;
     }
-    case DtEntrega:
-        r.dtEntrega = parseDate(text);
+    case DtEntrega: {
+        // A day that does not exist is refused; the cell keeps its date.
+        const fieldrules::DateRead d = fieldrules::readDate(text);
+        if (!d.ok) {
+            warn(d.message);
+            return false;
+        }
+        r.dtEntrega = d.date;
         break;
+    }
     case HoraEntrega:
         r.horaEntrega = text.left(5);
         break;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/windows/WindowRegistry.h"
@@ -53,7 +54,7 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 
     // The employee.
     auto *top = new QHBoxLayout;
-    const EmployeeField emp = employeeField(QStringLiteral("MaskEdit1"), top, this);
+    const EmployeeField emp = employeeField(QStringLiteral("MaskEdit1"), db, top, this);
     m_edit = emp.edit;
     emp.prev->setToolTip(QStringLiteral("Anterior"));
     emp.next->setToolTip(QStringLiteral("Próximo"));
@@ -140,7 +141,8 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     m_edNome = new QLabel(m_editPanel);
     m_edVida = new QLineEdit(m_editPanel);
     m_edPatrimonio = new QLineEdit(m_editPanel);
-    m_edPatrimonio->setMaxLength(20);
+    m_edPatrimonio->setObjectName(QStringLiteral("edPatrimonio"));
+    fieldrules::limitToColumn(m_edPatrimonio, db, QStringLiteral("ferramentas"), QStringLiteral("Patrimonio"));
     m_edData = dateField(m_editPanel);
     m_edHora = timeField(m_editPanel);
     m_edTrocar = numberField(m_editPanel);
@@ -191,7 +193,7 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     auto *rec = new QFormLayout;
     m_recibo = new QLineEdit(this);
     m_recibo->setObjectName(QStringLiteral("Edit1"));
-    m_recibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
     rec->addRow(QStringLiteral("Nº do Recibo de entrega"), m_recibo);
     bottom->addLayout(rec);
     auto *go = new QPushButton(QStringLiteral("Efetuar Trocas"), this);
@@ -215,7 +217,8 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     m_obsItem = new QLabel(m_obs);
     m_obsItem->setWordWrap(true);
     m_obsMotivo = new QLineEdit(QStringLiteral("Troca"), m_obs);
-    m_obsMotivo->setMaxLength(45);
+    m_obsMotivo->setObjectName(QStringLiteral("edMotivo"));
+    fieldrules::limitToColumn(m_obsMotivo, db, QStringLiteral("devolucao"), QStringLiteral("Motivo"));
     m_obsDefeito = new QPlainTextEdit(m_obs);
     ol->addRow(new QLabel(QStringLiteral("OBSERVAÇÕES PARA IRRECUPERÁVEIS"), m_obs));
     ol->addRow(QStringLiteral("Código"), m_obsCodigo);
@@ -331,7 +334,13 @@ void ExchangeWindow::navega(bool anterior)
 
 void ExchangeWindow::helper(int which)
 {
-    const QDate data = ExchangeModel::parseDate(m_data->text());
+    const fieldrules::DateRead typed = fieldrules::readDate(m_data->text());
+    if (which == 1 && !typed.ok) {
+        warn(typed.message);
+        m_data->setFocus();
+        return;
+    }
+    const QDate data = typed.date;
     const QString hora = m_hora->text();
     m_model->update([&](QVector<ExchangeRow> &rows) {
         switch (which) {
@@ -377,7 +386,13 @@ void ExchangeWindow::gravaEdicao()
     // The asset number names the unit every row of the exchange carries; the custody
     // row locked at the exchange must still hold it.
     r.patrimonio = m_edPatrimonio->text().trimmed();
-    r.dtEntrega = ExchangeModel::parseDate(m_edData->text());
+    const fieldrules::DateRead dtEntrega = fieldrules::readDate(m_edData->text());
+    if (!dtEntrega.ok) {
+        warn(dtEntrega.message); // the panel stays open with what was typed
+        m_edData->setFocus();
+        return;
+    }
+    r.dtEntrega = dtEntrega.date;
     r.horaEntrega = m_edHora->text();
     r.trocar = ExchangeModel::parseNumber(m_edTrocar->text());
     r.retorna = ExchangeModel::parseNumber(m_edRetorna->text());

@@ -8,6 +8,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 
@@ -49,7 +50,7 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     main->addWidget(header);
 
     auto *top = new QHBoxLayout;
-    const EmployeeField emp = employeeField(QStringLiteral("Edit1"), top, this);
+    const EmployeeField emp = employeeField(QStringLiteral("Edit1"), db, top, this);
     m_edit = emp.edit;
     for (QPushButton *b : {emp.pick, emp.prev, emp.next})
         b->setAutoDefault(false);

@@ -10,6 +10,7 @@
 #include "registries/widgets/SupplierPanel.h"
 #include "returns/miscwriteoffs/WriteOffReport.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "shell/reporting/ReportHeader.h"
 
@@ -85,12 +86,13 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
     return b;
 }
 
-QLineEdit *line(const QString &name, int maxLength, QWidget *parent)
+// An edit that takes the width of its write-off column (none for a display).
+QLineEdit *line(const QString &name, QSqlDatabase db, const char *column, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    if (column)
+        fieldrules::limitToColumn(e, db, QStringLiteral("baixainsumos"), QString::fromLatin1(column));
     return e;
 }
 
@@ -222,7 +224,7 @@ void MiscWriteOffWindow::buildHoldingsTab()
     auto *form = new QGridLayout;
     int r = 0;
     form->addWidget(new QLabel(QStringLiteral("Código"), m_empPanel), r, 0);
-    m_codigo = line(QStringLiteral("Edit1"), 8, m_empPanel);
+    m_codigo = line(QStringLiteral("Edit1"), m_db, "Codigo", m_empPanel);
     auto *pickItem = button(QStringLiteral("..."), QStringLiteral("SpeedButton4"), m_empPanel);
     grid::fitSmallButton(pickItem);
     m_nomeItem = new QLabel(m_empPanel);
@@ -232,7 +234,7 @@ void MiscWriteOffWindow::buildHoldingsTab()
     form->addWidget(m_nomeItem, r, 3, 1, 3);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Matrícula"), m_empPanel), r, 0);
-    m_matricula = line(QStringLiteral("MaskEdit1"), 8, m_empPanel);
+    m_matricula = line(QStringLiteral("MaskEdit1"), m_db, "Matricula", m_empPanel);
     m_matricula->setToolTip(QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"));
     auto *pickEmp = button(QStringLiteral("..."), QStringLiteral("SpeedButton2"), m_empPanel);
     grid::fitSmallButton(pickEmp);
@@ -250,7 +252,7 @@ void MiscWriteOffWindow::buildHoldingsTab()
     form->addWidget(m_motivo, r, 4, 1, 2);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Fornecedor"), m_empPanel), r, 0);
-    m_fornecedor = line(QStringLiteral("Edit6"), 5, m_empPanel);
+    m_fornecedor = line(QStringLiteral("Edit6"), m_db, "Fornecedor", m_empPanel);
     auto *searchSup = button(QStringLiteral("..."), QStringLiteral("SpeedButton1"), m_empPanel);
     grid::fitSmallButton(searchSup);
     m_nomeFornecedor = new QLabel(m_empPanel);
@@ -265,11 +267,11 @@ void MiscWriteOffWindow::buildHoldingsTab()
     m_documento->setEditable(true);
     form->addWidget(m_documento, r, 1, 1, 2);
     form->addWidget(new QLabel(QStringLiteral("NF Remessa"), m_empPanel), r, 3);
-    m_nf = line(QStringLiteral("Edit2"), 10, m_empPanel);
+    m_nf = line(QStringLiteral("Edit2"), m_db, "NFRemessa", m_empPanel);
     form->addWidget(m_nf, r, 4);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Valor"), m_empPanel), r, 0);
-    m_total = line(QStringLiteral("Edit3"), 0, m_empPanel);
+    m_total = line(QStringLiteral("Edit3"), m_db, nullptr, m_empPanel);
     m_total->setReadOnly(true);
     m_total->setAlignment(Qt::AlignRight);
     form->addWidget(m_total, r, 1);
@@ -319,10 +321,10 @@ void MiscWriteOffWindow::buildHoldingsTab()
     grid::fitSmallButton(imp);
     el->addWidget(imp, 1, 4);
     el->addWidget(new QLabel(QStringLiteral("NF remes:"), m_editor), 2, 0);
-    m_edNf = line(QStringLiteral("DBEdit4"), 10, m_editor);
+    m_edNf = line(QStringLiteral("DBEdit4"), m_db, "NFRemessa", m_editor);
     el->addWidget(m_edNf, 2, 1);
     el->addWidget(new QLabel(QStringLiteral("Doctº"), m_editor), 2, 2);
-    m_edDoc = line(QStringLiteral("DBEdit3"), 15, m_editor);
+    m_edDoc = line(QStringLiteral("DBEdit3"), m_db, "DocumentoCompra", m_editor);
     el->addWidget(m_edDoc, 2, 3, 1, 2);
     m_editor->adjustSize();
     m_editor->hide();
@@ -393,15 +395,15 @@ void MiscWriteOffWindow::buildStockTab()
     auto *form = new QGridLayout(m_stockPanel);
     int r = 0;
     form->addWidget(new QLabel(QStringLiteral("Código"), m_stockPanel), r, 0);
-    m_sCodigo = line(QStringLiteral("Edit7"), 8, m_stockPanel);
+    m_sCodigo = line(QStringLiteral("Edit7"), m_db, "Codigo", m_stockPanel);
     m_sCodigo->setReadOnly(true);
-    m_sNome = line(QStringLiteral("Edit8"), 0, m_stockPanel);
+    m_sNome = line(QStringLiteral("Edit8"), m_db, nullptr, m_stockPanel);
     m_sNome->setReadOnly(true);
     form->addWidget(m_sCodigo, r, 1);
     form->addWidget(m_sNome, r, 2, 1, 4);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Patrimônio"), m_stockPanel), r, 0);
-    m_sPatrimonio = line(QStringLiteral("Edit9"), 20, m_stockPanel);
+    m_sPatrimonio = line(QStringLiteral("Edit9"), m_db, "Patrimonio", m_stockPanel);
     form->addWidget(m_sPatrimonio, r, 1);
     form->addWidget(new QLabel(QStringLiteral("Data da baixa"), m_stockPanel), r, 3);
     m_sData = dateField(QStringLiteral("DateEdit2"), m_stockPanel);
@@ -417,7 +419,7 @@ void MiscWriteOffWindow::buildStockTab()
     form->addWidget(m_sLocal, r, 4, 1, 2);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Fornecedor"), m_stockPanel), r, 0);
-    m_sFornecedor = line(QStringLiteral("Edit10"), 5, m_stockPanel);
+    m_sFornecedor = line(QStringLiteral("Edit10"), m_db, "Fornecedor", m_stockPanel);
     auto *searchSup = button(QStringLiteral("..."), QStringLiteral("SpeedButton7"), m_stockPanel);
     grid::fitSmallButton(searchSup);
     m_sNomeFornecedor = new QLabel(m_stockPanel);
@@ -427,10 +429,10 @@ void MiscWriteOffWindow::buildStockTab()
     form->addWidget(m_sNomeFornecedor, r, 3, 1, 3);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Documento de compra"), m_stockPanel), r, 0);
-    m_sDocumento = line(QStringLiteral("Edit11"), 15, m_stockPanel);
+    m_sDocumento = line(QStringLiteral("Edit11"), m_db, "DocumentoCompra", m_stockPanel);
     form->addWidget(m_sDocumento, r, 1);
     form->addWidget(new QLabel(QStringLiteral("NF Remessa"), m_stockPanel), r, 3);
-    m_sNf = line(QStringLiteral("Edit12"), 10, m_stockPanel);
+    m_sNf = line(QStringLiteral("Edit12"), m_db, "NFRemessa", m_stockPanel);
     form->addWidget(m_sNf, r, 4);
     ++r;
     form->addWidget(new QLabel(QStringLiteral("Quantidade"), m_stockPanel), r, 0);

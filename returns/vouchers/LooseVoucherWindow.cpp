@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "returns/vouchers/VoucherFields.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 
 #include <QButtonGroup>
@@ -111,7 +112,7 @@ LooseVoucherWindow::LooseVoucherWindow(QSqlDatabase db, const QString &matricula
     m_fValor->setObjectName(QStringLiteral("DBEdit7"));
     m_fPat = new QLineEdit(manut);
     m_fPat->setObjectName(QStringLiteral("DBEdit4"));
-    m_fPat->setMaxLength(20);
+    fieldrules::limitToColumn(m_fPat, db, QStringLiteral("vales"), QStringLiteral("Patrimonio"));
     m_fVencto = dateField(manut, "DBEdit8");
     m_fImpresso = dateField(manut, "DBEdit9");
     m_fPagto = dateField(manut, "DBEdit10");
@@ -161,7 +162,7 @@ LooseVoucherWindow::LooseVoucherWindow(QSqlDatabase db, const QString &matricula
     auto *form = new QGridLayout;
     m_codigo = new QLineEdit(reg);
     m_codigo->setObjectName(QStringLiteral("Edit2"));
-    m_codigo->setMaxLength(8);
+    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("vales"), QStringLiteral("Item"));
     auto *pick = new QPushButton(QStringLiteral("..."), reg);
     pick->setObjectName(QStringLiteral("SpeedButton2"));
     grid::fitSmallButton(pick);
@@ -169,7 +170,7 @@ LooseVoucherWindow::LooseVoucherWindow(QSqlDatabase db, const QString &matricula
     m_nomeItem->setObjectName(QStringLiteral("Label11"));
     m_pat = new QLineEdit(reg);
     m_pat->setObjectName(QStringLiteral("Edit3"));
-    m_pat->setMaxLength(20);
+    fieldrules::limitToColumn(m_pat, db, QStringLiteral("vales"), QStringLiteral("Patrimonio"));
     m_data = dateField(reg, "XDateEdit1");
     m_hora = returns::timeField(reg);
     m_hora->setObjectName(QStringLiteral("MaskEdit1"));

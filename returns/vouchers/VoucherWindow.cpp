@@ -11,6 +11,7 @@
 #include "returns/vouchers/VoucherListModel.h"
 #include "returns/vouchers/VoucherReports.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/reporting/ReportHeader.h"
@@ -106,7 +107,7 @@ VoucherWindow::VoucherWindow(QSqlDatabase db, QWidget *parent)
     empRow->addWidget(new QLabel(QStringLiteral("Empregado"), this));
     m_emp = new QLineEdit(this);
     m_emp->setObjectName(QStringLiteral("Edit1"));
-    m_emp->setMaxLength(8);
+    fieldrules::limitToColumn(m_emp, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     m_emp->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     empRow->addWidget(m_emp);
     auto *pick = new QPushButton(QStringLiteral("..."), this);

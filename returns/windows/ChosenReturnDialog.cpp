@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ ChosenReturnDialog::ChosenReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     form->addRow(QStringLiteral("Motivo"), m_motivo);
     m_recibo = new QLineEdit(this);
     m_recibo->setObjectName(QStringLiteral("Edit1"));
-    m_recibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
     form->addRow(QStringLiteral("Recibo"), m_recibo);
     main->addLayout(form);
     m_irrecuperavel = new QCheckBox(

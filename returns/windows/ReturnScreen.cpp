@@ -9,6 +9,7 @@
 #include "returns/windows/ReturnWidgets.h"
 #include "returns/windows/SingleReturnDialog.h"
 #include "returns/windows/TermReturnDialog.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/windows/WindowRegistry.h"
@@ -56,7 +57,7 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     empRow->addWidget(new QLabel(QStringLiteral("Matrícula - F3"), this));
     m_matricula = new QLineEdit(this);
     m_matricula->setObjectName(QStringLiteral("edMatricula"));
-    m_matricula->setMaxLength(8);
+    fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     m_matricula->setToolTip(QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"));
     m_matricula->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     empRow->addWidget(m_matricula);
@@ -77,7 +78,7 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
     m_codigo = new QLineEdit(this);
     m_codigo->setObjectName(QStringLiteral("edCodigo"));
-    m_codigo->setMaxLength(8);
+    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("itens"), QStringLiteral("Codigo"));
     m_codigo->setMaximumWidth(m_matricula->maximumWidth());
     itemRow->addWidget(m_codigo);
     auto *pickItem = new QPushButton(QStringLiteral("..."), this);
@@ -169,7 +170,7 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     pr2->addWidget(new QLabel(QStringLiteral("Recibo"), m_panel));
     m_panelRecibo = new QLineEdit(m_panel);
     m_panelRecibo->setObjectName(QStringLiteral("edRecibo"));
-    m_panelRecibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_panelRecibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
     pr2->addWidget(m_panelRecibo);
     pf->addLayout(pr2);
     auto *notice = new QLabel(QStringLiteral("- SÓ SERÃO DEVOLVIDOS ITENS COM DATA DE ENVIO ANTERIORES\nA DATA DE DEVOLUÇÃO.\n\n"

@@ -6,6 +6,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/Helpers.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ ReversalWindow::ReversalWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     top->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("Edit1"));
-    m_edit->setMaxLength(8);
+    fieldrules::limitToColumn(m_edit, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
     m_edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     top->addWidget(m_edit);
     auto *pick = new QPushButton(QStringLiteral("..."), this);

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "stock/core/StockService.h"
 
 #include <QCheckBox>
@@ -92,7 +93,7 @@ SingleReturnDialog::SingleReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     form->addRow(QStringLiteral("Motivo"), m_motivo);
     m_recibo = new QLineEdit(this);
     m_recibo->setObjectName(QStringLiteral("edRecibo"));
-    m_recibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
     form->addRow(QStringLiteral("Recibo"), m_recibo);
     auto *irr = new QHBoxLayout;
     m_irrecuperavel = new QCheckBox(this);

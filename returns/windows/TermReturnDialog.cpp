@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
+#include "shell/formats/FieldRules.h"
 #include "stock/core/StockService.h"
 
 #include <QCheckBox>
@@ -64,7 +65,7 @@ TermReturnDialog::TermReturnDialog(QSqlDatabase db, QWidget *parent) : QDialog(p
     look->addRow(QStringLiteral("Nº TERMO:"), m_termo);
     m_codigo = new QLineEdit(this);
     m_codigo->setObjectName(QStringLiteral("Edit2"));
-    m_codigo->setMaxLength(8);
+    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("itens"), QStringLiteral("Codigo"));
     look->addRow(QStringLiteral("CÓDIGO ITEM:"), m_codigo);
     main->addLayout(look);
 
@@ -105,7 +106,7 @@ TermReturnDialog::TermReturnDialog(QSqlDatabase db, QWidget *parent) : QDialog(p
     form->addRow(QStringLiteral("Motivo"), m_motivo);
     m_recibo = new QLineEdit(this);
     m_recibo->setObjectName(QStringLiteral("Edit3"));
-    m_recibo->setMaxLength(10);
+    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
     form->addRow(QStringLiteral("Recibo"), m_recibo);
     auto *irr = new QHBoxLayout;
     m_irrecuperavel = new QCheckBox(this);

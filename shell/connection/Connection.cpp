@@ -88,6 +88,13 @@ bool appendErrorLog(const QString &path, const QString &text, const QDateTime &a
     return f.error() == QFileDevice::NoError;
 }
 
+void reportRefusal(const QString &text, const QString &serverText)
+{
+    if (!serverText.isEmpty())
+        appendErrorLog(paths::dataFile(QStringLiteral("LogErro.txt")), serverText, Clock::current().now());
+    errorWithDetail(text, serverText == text ? QString() : serverText);
+}
+
 db::Params paramsFor(const Session &s, int port, const ConnectOptions &o)
 {
     db::Params p;

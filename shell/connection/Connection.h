@@ -35,6 +35,10 @@ QString failureReason(int errorCode, const QString &serverText, const db::Params
 QString noAnswerReason(const db::Params &p, int limitSec);
 // Appends one dated line to "LogErro.txt" (a failure that is not a table list).
 bool appendErrorLog(const QString &path, const QString &text, const QDateTime &at);
+// A refusal of the database, shown in the standard error box: the program's text,
+// with the server's own text as the detail (unless it is that text) and appended to
+// LogErro.txt of the data folder.
+void reportRefusal(const QString &text, const QString &serverText);
 
 // The text of a table that could not be opened, as the log lists it.
 QString failedTableText(const QString &name);

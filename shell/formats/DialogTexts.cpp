@@ -53,6 +53,9 @@ public:
         put("Ignore", Text::Ignore);   put("&Ignore", Text::Ignore);
         put("Yes to &All", Text::YesToAll);
         put("N&o to All", Text::NoToAll);
+        // The kind column of the file dialogs' lists, which Qt's pt_BR file lacks.
+        m_fileKinds.insert(QByteArrayLiteral("Folder"), QStringLiteral("Pasta"));
+        m_fileKinds.insert(QByteArrayLiteral("Drive"), QStringLiteral("Unidade"));
     }
     bool isEmpty() const override { return false; }
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
@@ -61,6 +64,8 @@ public:
         Q_UNUSED(disambiguation);
         Q_UNUSED(n);
         const QByteArray ctx(context);
+        if (ctx == "QAbstractFileIconProvider")
+            return m_fileKinds.value(QByteArray(sourceText));
         if (ctx != "QPlatformTheme" && ctx != "QGnomeTheme" && ctx != "QDialogButtonBox"
             && ctx != "QMessageBox")
             return {};
@@ -69,6 +74,7 @@ public:
 
 private:
     QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, QString> m_fileKinds;
 };
 
 QMessageBox::StandardButtons toStandard(int b)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <clocale>
+
 namespace tav::fmt {
 
 QString date(const QDate &d)
@@ -101,6 +103,44 @@ void applyProgramFormats()
     // Qt reads the machine's locale once; the default we set here is what every
     // widget (spin boxes, validators, item views) uses from now on.
     QLocale::setDefault(programLocale());
+}
+
+namespace {
+// The parts of the locale Qt reads, and LANG behind them.
+const char *const kLocaleVars[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MONETARY", "LC_MESSAGES",
+                                   "LC_MEASUREMENT", "LC_COLLATE", "LANG"};
+} // namespace
+
+PortugueseDates::PortugueseDates()
+{
+    for (const char *name : kLocaleVars)
+        m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    // LC_ALL would win over the time part: its value goes to LANG for the moment.
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        for (const char *name : kLocaleVars)
+            if (qEnvironmentVariableIsSet(name) && qstrcmp(name, "LC_ALL") != 0)
+                qputenv(name, all);
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", QByteArrayLiteral("pt_BR.UTF-8"));
+}
+
+void PortugueseDates::done()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    for (const Saved &s : m_saved) {
+        if (s.set)
+            qputenv(s.name, s.value);
+        else
+            qunsetenv(s.name);
+    }
+    // Built while LC_TIME named a locale the C library may not have, which leaves
+    // it at "C": take the machine's again.
+    std::setlocale(LC_ALL, "");
 }
 
 } // namespace tav::fmt

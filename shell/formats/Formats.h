@@ -2,6 +2,8 @@
 // The program's fixed formats, whatever the machine's locale: dates "dd/mm/yyyy",
 // times "hh:mm", decimal ".", thousands ",", Portuguese day and month names.
 #include <QDate>
+#include <QByteArray>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -43,5 +45,28 @@ QLocale programLocale();
 // AcertaPadraoData: run at start before any window exists; later changes of the
 // machine's regional settings do not reach a running program.
 void applyProgramFormats();
+
+// The standard file dialogs list dates by the machine's locale, which Qt reads once
+// while the application object is built: around that construction this scope makes
+// the time part of it Portuguese ("19/12/2026 19:28"), and done() (or the end of the
+// scope) gives the environment and the C library's locale back as they were.
+// Numbers keep the program's own format.
+class PortugueseDates {
+public:
+    PortugueseDates();
+    ~PortugueseDates() { done(); }
+    PortugueseDates(const PortugueseDates &) = delete;
+    PortugueseDates &operator=(const PortugueseDates &) = delete;
+    void done();
+
+private:
+    struct Saved {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+    bool m_done = false;
+};
 
 } // namespace tav::fmt

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QTabBar>
 #include <QTextEdit>
 
 namespace tav::skins {
@@ -109,6 +110,13 @@ protected:
 };
 
 } // namespace
+
+void compactTabs(QTabBar *bar)
+{
+    // The bar's own sheet wins over the skin's margin only; the skin keeps the rest
+    // of the tab's look, and without a skin the tab keeps the style's.
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 4px; padding-right: 4px; }"));
+}
 
 void installProgramLook()
 {

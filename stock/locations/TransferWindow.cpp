@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -106,10 +107,17 @@ void setComboText(QComboBox *c, const QString &text)
     c->setCurrentIndex(i);
 }
 
-QDate dateOr(const QString &text, const QDate &fallback)
+// An empty date field means today; a typed day that does not exist is refused with
+// its message (false), never recorded as today.
+bool dateOr(const QString &text, const QDate &fallback, QDate *out)
 {
-    const QDate d = fmt::parseDate(text.trimmed());
-    return d.isValid() ? d : fallback;
+    const fieldrules::DateRead d = fieldrules::readDate(text);
+    if (!d.ok) {
+        warn(d.message);
+        return false;
+    }
+    *out = d.date.isValid() ? d.date : fallback;
+    return true;
 }
 
 } // namespace
@@ -629,7 +637,11 @@ void TransferWindow::transfereEFecha()
     double q = 0;
     stockwin::parseQuantity(m_qtd->text(), &q);
     const QDateTime now = Clock::current().now();
-    const QDate data = dateOr(m_data->text(), now.date());
+    QDate data;
+    if (!dateOr(m_data->text(), now.date(), &data)) {
+        m_data->setFocus();
+        return;
+    }
     QTime hora = QTime::fromString(m_hora->text().trimmed() + QStringLiteral(":00"), QStringLiteral("HH:mm:ss"));
     if (!hora.isValid())
         hora = now.time();
@@ -741,7 +753,10 @@ bool TransferWindow::alteraInterno()
         return false;
     }
     const QDateTime now = Clock::current().now();
-    ed.data = dateOr(m_eData->text(), now.date());
+    if (!dateOr(m_eData->text(), now.date(), &ed.data)) {
+        m_eData->setFocus();
+        return false;
+    }
     ed.hora = QTime::fromString(m_eHora->text().trimmed() + QStringLiteral(":00"), QStringLiteral("HH:mm:ss"));
     if (!ed.hora.isValid())
         ed.hora = now.time();

@@ -5,6 +5,7 @@
 #include "data/locations/LocationFilter.h"
 
 #include "data/view/GridLook.h"
+#include "platform/Prompt.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -138,6 +139,19 @@ std::optional<double> number(const QLineEdit *e)
 {
     double v = 0;
     return parseQuantity(e->text(), &v) ? std::optional<double>(v) : std::nullopt;
+}
+
+bool refusesTypedNumber(std::initializer_list<QLineEdit *> fields, const QString &title)
+{
+    for (QLineEdit *e : fields) {
+        const fieldrules::NumberRead n = fieldrules::readNumber(QString(e->text()).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!n.ok) {
+            Prompt::current().message(Prompt::Kind::Warning, n.message, title);
+            e->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 const QStringList &kindNames()

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QDate;
@@ -58,6 +59,9 @@ QDate dateOf(const QDateEdit *d);
 void setDate(QDateEdit *d, const QDate &v);
 // The field's number (parseQuantity); nullopt when it holds none.
 std::optional<double> number(const QLineEdit *e);
+// A typed quantity or value that is no number is refused: its message is shown
+// (caption title), the focus goes to it and true is returned; an empty field is none.
+bool refusesTypedNumber(std::initializer_list<QLineEdit *> fields, const QString &title);
 // The item kinds as the editors list them, and their letters in the same order.
 const QStringList &kindNames();
 const QStringList &kindLetters();

@@ -1,6 +1,7 @@
 // ConectaBase, the error log, the parameter row, the logos and the quantity repair;
 // the read limit of the connection the windows wait on.
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "shell/connection/Connection.h"
 #include "shell/session/Session.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -88,6 +89,39 @@ private slots:
         f.close();
         QVERIFY(connection::writeErrorLog(logPath(), {}, QDateTime::currentDateTime()));
         QCOMPARE(log(), QByteArray());
+    }
+
+    // A refusal of the server: the program's text in the box, the server's own text
+    // as its detail (not twice) and as the last line of LogErro.txt.
+    void refusalReport_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("detail");
+        const QString tooLong = QStringLiteral("Data too long for column 'Nome' at row 1");
+        QTest::newRow("program's wording") << QStringLiteral("O valor informado para o campo Nome é maior do que o campo comporta; nada foi gravado.")
+                                           << tooLong << tooLong;
+        const QString dup = QStringLiteral("Duplicate entry '00000001' for key 'PRIMARY'");
+        QTest::newRow("server's text shown as it stands") << dup << dup << QString();
+    }
+    void refusalReport()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, server);
+        QFETCH(QString, detail);
+        const QString path = paths::dataFile(QStringLiteral("LogErro.txt"));
+        QFile::remove(path);
+        test::ScriptedPrompt prompt;
+        connection::reportRefusal(text, server);
+        QCOMPARE(prompt.messages.size(), 1);
+        QCOMPARE(prompt.lastMessage(), text);
+        QCOMPARE(prompt.lastDetail(), detail);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray logged = f.readAll();
+        QVERIFY2(logged.trimmed().endsWith(server.toLatin1()), logged.constData());
+        f.close();
+        QFile::remove(path);
     }
 
     void connects()

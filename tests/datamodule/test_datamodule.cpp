@@ -487,6 +487,9 @@ private slots:
         QCOMPARE(db::errorCode(d->lastError()), code);
         QVERIFY(d->lastErrorText().contains(field));
         QVERIFY(d->lastErrorText().contains("nada foi gravado"));
+        // The server's own text is kept apart, for the box's detail and the log.
+        QVERIFY(!d->lastServerText().isEmpty());
+        QVERIFY(!d->lastErrorText().contains(d->lastServerText()));
         // The row stays in insert state with what was typed, for the user to mend.
         QCOMPARE(d->state(), State::Insert);
         QCOMPARE(d->value(field).toString(), value);

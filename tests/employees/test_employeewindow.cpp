@@ -10,10 +10,13 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -395,6 +398,36 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT Empresa FROM empregados WHERE Matricula = '00000902'").toString(), QStringLiteral("ACME"));
         QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula IN ('00000901', '00000902')"));
         w->employees()->refresh();
+    }
+
+    // In the main window's width (1180 px), with no skin and with each skin the
+    // program ships, the window needs no more room and its tabs fit in one row: no
+    // scroll arrows hide a page, no button of the bar is cut.
+    void fitsWithEverySkin()
+    {
+        QStringList sheets{QString()};
+        QDirIterator it(qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + QStringLiteral("/shell/skins/Skins"), {QStringLiteral("*.qss")},
+                        QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            sheets << QString::fromUtf8(f.readAll());
+        }
+        QVERIFY(sheets.size() > 1);
+        for (const QString &sheet : sheets) {
+            qApp->setStyleSheet(sheet);
+            auto w = open();
+            const QString skin = sheet.isEmpty() ? QStringLiteral("no skin") : QStringLiteral("skin %1").arg(sheets.indexOf(sheet));
+            QVERIFY2(w->minimumSizeHint().width() <= 1180, qPrintable(skin + QStringLiteral(": %1 px").arg(w->minimumSizeHint().width())));
+            w->resize(1180, 772);
+            QCoreApplication::processEvents();
+            for (QTabWidget *pages : {w->pages(), w->itemPages()}) {
+                QTabBar *bar = pages->tabBar();
+                QVERIFY2(bar->sizeHint().width() <= pages->width(),
+                         qPrintable(skin + QStringLiteral(", %1: tabs %2 px in %3").arg(pages->objectName()).arg(bar->sizeHint().width()).arg(pages->width())));
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

@@ -145,6 +145,13 @@ private slots:
         w.dataTroca()->setText(QStringLiteral("05/01/2027"));
         w.helper(1); // "Alterar data para a informada "
         QCOMPARE(m->rows()[1].dtEntrega, QDate(2027, 1, 5));
+        // An impossible day is refused, by the helper and in the grid: the rows keep theirs.
+        w.dataTroca()->setText(QStringLiteral("31/02/2027"));
+        w.helper(1);
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2027' não é uma data válida."));
+        QCOMPARE(m->rows()[1].dtEntrega, QDate(2027, 1, 5));
+        QVERIFY(!m->setData(m->index(1, ExchangeModel::DtEntrega), QStringLiteral("31/02/2027"), Qt::EditRole));
+        QCOMPARE(m->rows()[1].dtEntrega, QDate(2027, 1, 5));
         w.helper(5); // "Limpar informações de troca/retorno"
         QCOMPARE(m->rows()[0].trocar, 0.0);
 

@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -17,11 +19,18 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace tav;
 using namespace Qt::StringLiterals;
+
+namespace {
+// The locale's time part as the machine had it before the program started.
+bool g_timeWasSet = false;
+QByteArray g_time;
+} // namespace
 
 class TestFormats : public QObject {
     Q_OBJECT
@@ -245,6 +254,32 @@ private slots:
         QCOMPARE(typed, u"abc"_s);
     }
 
+    // The list of a file dialog: Portuguese dates and folder kind, the program's
+    // decimal point in sizes, and the environment left as the machine had it.
+    void fileListCells()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile f(dir.filePath(u"nota.pdf"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1536, 'x'));
+        f.flush(); // a later write would set the time again
+        QVERIFY(f.setFileTime(QDateTime(QDate(2026, 2, 17), QTime(11, 57)), QFileDevice::FileModificationTime));
+        f.close();
+        QVERIFY(QDir(dir.path()).mkdir(u"pasta"_s));
+        QFileSystemModel model;
+        const QModelIndex root = model.setRootPath(dir.path());
+        QTRY_COMPARE(model.rowCount(root), 2);
+        const QModelIndex file = model.index(f.fileName());
+        const QModelIndex folder = model.index(dir.filePath(u"pasta"_s));
+        QTRY_COMPARE(file.siblingAtColumn(1).data().toString(), u"1.50 KiB"_s);
+        QCOMPARE(file.siblingAtColumn(3).data().toString(), u"17/02/2026 11:57"_s);
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), u"Pasta"_s);
+        QCOMPARE(qEnvironmentVariableIsSet("LC_TIME"), g_timeWasSet);
+        QCOMPARE(qgetenv("LC_TIME"), g_time);
+        QCOMPARE(fmt::parseNumber(u"1.5"_s), 1.5);
+    }
+
     void dialogTexts()
     {
         QVERIFY2(QFile::exists(dialogs::qtTranslationFile()), qPrintable(dialogs::qtTranslationFile()));
@@ -308,5 +343,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFormats)
+int main(int argc, char *argv[])
+{
+    g_timeWasSet = qEnvironmentVariableIsSet("LC_TIME");
+    g_time = qgetenv("LC_TIME");
+    // The application object is built as the program builds it.
+    fmt::PortugueseDates dates;
+    QApplication app(argc, argv);
+    dates.done();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestFormats t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_formats.moc"

@@ -8,6 +8,7 @@
 #include "loans/terms/core/LoanTermDocument.h"
 #include "platform/report/Renderer.h"
 #include "purchasing/purchases/windows/InvoiceReport.h"
+#include "purchasing/requests/RequestList.h"
 #include "maintenance/reports/AssetRegister.h"
 #include "maintenance/reports/MaintenanceHistory.h"
 #include "maintenance/reports/MaintenanceReports.h"
@@ -19,7 +20,6 @@
 #include "terms/core/TermTicket.h"
 #include "terms/returnterms/core/ReturnTermDocument.h"
 #include "maintenance/tests/CalibrationLists.h"
-#include "purchasing/requests/RequestList.h"
 #include "purchasing/transfers/WarehouseTransfers.h"
 #include "registries/employees/EmployeeFichaReport.h"
 #include "returns/miscwriteoffs/WriteOffReport.h"
@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -215,6 +216,31 @@ report::Report codified(report::Report r, const QString &title)
 QString kindName(terms::Kind k)
 {
     return k == terms::Kind::Epi ? QStringLiteral("epi") : k == terms::Kind::Tools ? QStringLiteral("fer") : QStringLiteral("div");
+}
+
+// The request list, wide numbers and dates side by side.
+report::Report requestList()
+{
+    QList<requests::RequestList::Row> rows;
+    for (int i = 0; i < 6; ++i) {
+        requests::RequestList::Row r;
+        r.numero = 1000 + i;
+        r.data = r.dtEntrega = r.dataFornece = r.ultimaData = QDate(2026, 12, 19);
+        r.fornecedor = QStringLiteral("00010");
+        r.nomeFornecedor = QStringLiteral("Ferragens e Equipamentos de Segurança São Jorge Ltda");
+        r.tipo = QStringLiteral("E");
+        r.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+        r.nomeItem = kItem;
+        r.codCompra = QStringLiteral("CMP-2026-000123");
+        r.pedido = QStringLiteral("PED-2026-0001234567");
+        r.observacao = QStringLiteral("Entregar no almoxarifado central antes das dez horas.");
+        r.qtdade = r.qtdFornece = r.qtEstoque = 1648;
+        r.vlpagar = r.ultimoValor = 98765.43;
+        r.atraso = 365;
+        rows << r;
+    }
+    return requests::RequestList(QSqlDatabase()).relatorio(rows, requests::ListOptions{},
+                                                          requests::RequestList::legendasPadrao());
 }
 
 } // namespace
@@ -546,6 +572,30 @@ private slots:
             QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS"))
                                  .filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".pdf"));
         QVERIFY2(over.isEmpty(), qPrintable(over.mid(0, 8).join('\n')));
+        const QStringList glued = test::pdfGluedFigures(pdf);
+        QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
+        const QStringList off = test::pdfOffPage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 8).join('\n')));
+    }
+
+    // Neighbouring columns of the request list keep a gap: a number, a date or a
+    // heading never runs into the next one ("1648.0019/12/2026", "Qt EstoqDt Entrega").
+    void requestListColumnsApart()
+    {
+        report::PreparedReport prep(requestList());
+        const QString pdf = m_dir.filePath(QStringLiteral("requests.pdf"));
+        QString error;
+        QVERIFY2(report::savePdf(prep, pdf, &error), qPrintable(error));
+        const QVector<test::PdfWord> words = test::pdfWords(pdf, &error);
+        QVERIFY2(!words.isEmpty(), qPrintable(error));
+        static const QRegularExpression date(QStringLiteral("\\d\\d/\\d\\d/\\d{4}"));
+        static const QRegularExpression dateOnly(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+        static const QRegularExpression glued(QStringLiteral("\\p{Ll}\\p{Lu}"));
+        QStringList runTogether;
+        for (const test::PdfWord &w : words)
+            if ((w.text.contains(date) && !w.text.contains(dateOnly)) || w.text.contains(glued))
+                runTogether << w.text;
+        QVERIFY2(runTogether.isEmpty(), qPrintable(runTogether.join(u' ')));
     }
 
     // The ticket printer's lines, one under another in a fixed-pitch font.

@@ -33,6 +33,7 @@
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
 #include "deliveries/releases/windows/Registration.h"
+#include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 
 #include <QDirIterator>
@@ -659,6 +660,81 @@ private slots:
             qInfo().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
+
+    // Edits of the return, exchange, voucher and write-off windows whose designer
+    // names say nothing of their column: each must take its column's width.
+    void editsTakeTheirColumnWidth_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        const char *rows[][4] = {
+            {"Tdevolucao", "edMatricula", "empregados", "Matricula"},
+            {"Tdevolucao", "edCodigo", "itens", "Codigo"},
+            {"Tdevolucao", "edRecibo", "devolucao", "Recibo"},
+            {"TForm139", "Edit2", "itens", "Codigo"},
+            {"TForm139", "Edit3", "devolucao", "Recibo"},
+            {"TFrmTipoDv", "edRecibo", "devolucao", "Recibo"},
+            {"TForm99", "Edit1", "devolucao", "Recibo"},
+            {"TForm141", "Edit1", "empregados", "Matricula"},
+            {"TForm43", "MaskEdit1", "empregados", "Matricula"},
+            {"TForm43", "edPatrimonio", "ferramentas", "Patrimonio"},
+            {"TForm43", "Edit1", "devolucao", "Recibo"},
+            {"TForm43", "edMotivo", "devolucao", "Motivo"},
+            {"TForm15", "Edit1", "empregados", "Matricula"},
+            {"TForm35", "DBEdit4", "vales", "Patrimonio"},
+            {"TForm35", "Edit2", "vales", "Item"},
+            {"TForm35", "Edit3", "vales", "Patrimonio"},
+            {"TForm73", "Edit1", "empregados", "Matricula"},
+            {"TForm146", "MaskEdit1", "empregados", "Matricula"},
+            {"TForm146", "MaskEdit3", "consumidos", "Codigo"},
+            {"TForm151", "MaskEdit3", "consumidos", "Codigo"},
+            {"TForm119", "Edit1", "baixainsumos", "Codigo"},
+            {"TForm119", "MaskEdit1", "baixainsumos", "Matricula"},
+            {"TForm119", "Edit6", "baixainsumos", "Fornecedor"},
+            {"TForm119", "Edit2", "baixainsumos", "NFRemessa"},
+            {"TForm119", "DBEdit4", "baixainsumos", "NFRemessa"},
+            {"TForm119", "DBEdit3", "baixainsumos", "DocumentoCompra"},
+            {"TForm119", "Edit7", "baixainsumos", "Codigo"},
+            {"TForm119", "Edit9", "baixainsumos", "Patrimonio"},
+            {"TForm119", "Edit10", "baixainsumos", "Fornecedor"},
+            {"TForm119", "Edit11", "baixainsumos", "DocumentoCompra"},
+            {"TForm119", "Edit12", "baixainsumos", "NFRemessa"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s %s", r[0], r[1]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1])
+                                               << QString::fromLatin1(r[2]) << QString::fromLatin1(r[3]);
+    }
+    void editsTakeTheirColumnWidth()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, edit);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        // One database for the whole table (the windows read the default connection).
+        if (!m_widthsDb) {
+            m_widthsDb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
+            for (const Registration &reg : registrations())
+                reg.run(m_widthsRegistry);
+        }
+        QVERIFY2(m_widthsDb->isValid(), qPrintable(m_widthsDb->error()));
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        std::unique_ptr<QWidget> w(m_widthsRegistry.create(window, nullptr));
+        QVERIFY2(w, qPrintable(window));
+        auto *e = w->findChild<QLineEdit *>(edit);
+        QVERIFY2(e, qPrintable(edit));
+        const int width = test::columnWidth(m_widthsDb->db(), table, column);
+        QVERIFY2(width > 0, qPrintable(table + u'.' + column));
+        QCOMPARE(e->maxLength(), width);
+    }
+
+    void cleanupTestCase() { m_widthsDb.reset(); }
+
+private:
+    std::unique_ptr<test::TestDatabase> m_widthsDb;
+    WindowRegistry m_widthsRegistry;
 };
 
 QTEST_MAIN(TestRegistry)

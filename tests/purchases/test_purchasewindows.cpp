@@ -323,6 +323,17 @@ private slots:
         type(w.fornecedorEdit(), "1");
         QCOMPARE(tdb->count("notascompra", "NotaFiscal = '5' AND Fornecedor = '00001'"), 1);
         QVERIFY(w.current() && w.current()->notaFiscal == "5");
+        // An impossible due date is refused, never stored empty; a real one is stored.
+        auto *vencto = w.findChild<QLineEdit *>("venctoNota");
+        QVERIFY(vencto);
+        vencto->setText("31/02/2026");
+        w.close();
+        QCOMPARE(prompt.lastMessage(), QString("'31/02/2026' não é uma data válida."));
+        QCOMPARE(tdb->count("notascompra", "NotaFiscal = '5' AND VenctoNota IS NOT NULL"), 0);
+        w.show();
+        vencto->setText("28/02/2026");
+        w.close();
+        QCOMPARE(tdb->count("notascompra", "NotaFiscal = '5' AND VenctoNota = '2026-02-28'"), 1);
     }
 
     // Without VerAquisicao the clerk browses, finds and prints, and changes nothing.

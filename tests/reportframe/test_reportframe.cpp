@@ -325,6 +325,10 @@ private slots:
         QCOMPARE(w.de->texto(), QString("01/03/2024"));
         w.ate->selectAll();
         QTest::keyClicks(w.ate, "31032024");
+        // Entering a second date that holds one keeps it.
+        w.de->setFocus();
+        w.ate->setFocus();
+        QCOMPARE(w.ate->texto(), QString("31/03/2024"));
         w.codigo->edit()->setFocus();
         QTest::keyClicks(w.codigo->edit(), "123");
         w.local->setFocus();

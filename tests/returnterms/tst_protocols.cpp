@@ -234,6 +234,12 @@ void TestProtocols::windowFlows()
         QVERIFY(w.painelEntrada()->isVisible());
         QCOMPARE(w.entradaCampo("Dt Emissão")->text(), QString("01/12/2026"));
         w.entradaCampo("Entregue para...")->setText("Portaria");
+        // An impossible day keeps the panel with what was typed and stores nothing.
+        w.entradaCampo("Dt Entrega")->setText("31/11/2026");
+        w.gravaEntrada();
+        QCOMPARE(prompt.lastMessage(), QString("'31/11/2026' não é uma data válida."));
+        QVERIFY(w.painelEntrada()->isVisible());
+        QCOMPARE(m_db->count("protocolo", "EntreguePara = 'Portaria'"), 0);
         w.entradaCampo("Dt Entrega")->setText("15/12/2026");
         w.gravaEntrada();
         QVERIFY(!w.painelEntrada()->isVisible());

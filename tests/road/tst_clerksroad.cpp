@@ -15,6 +15,9 @@
 #include "registries/windows/ItemRegistryWindow.h"
 #include "purchasing/purchases/windows/InvoiceWindow.h"
 #include "purchasing/purchases/windows/PurchaseLineWindow.h"
+#include "purchasing/requests/windows/RequestsWindow.h"
+#include "purchasing/transfers/windows/TransfersWindow.h"
+#include "registries/kits/windows/KitsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -30,6 +33,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -952,6 +957,154 @@ private slots:
         QVERIFY(closeWith(w, u"Fecha"_s));
     }
 
+    // The bricklayer's kit (two pairs of gloves), made in the kit registry and
+    // handed out by the kit delivery; first without a location, which is refused.
+    void kitDelivery()
+    {
+        if (!employeeSaved())
+            QSKIP("the employee of the registry step was not saved");
+        auto *k = qobject_cast<KitsWindow *>(openEmbedded(
+            {u"Cadastros"_s, u"Materiais"_s, u"Padrão de ferramentas, EPI  e itens diversos (kit)"_s}, u"TFrmKits"_s));
+        QVERIFY(k);
+        m_prompt->answers = {Prompt::Yes};
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(k->control(u"BtnNovo"_s)), Qt::LeftButton);
+        auto *name = qobject_cast<QLineEdit *>(k->control(u"DBEdit1"_s));
+        typeInto(name, u"PEDREIRO"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(k->control(u"Tipo1"_s)), Qt::LeftButton);
+        auto *qtd = qobject_cast<QLineEdit *>(k->control(u"Quantidade"_s));
+        typeInto(qtd, u"2"_s);
+        QListWidget *items = k->itemsList();
+        int glove = -1;
+        for (int i = 0; i < items->count(); ++i)
+            if (items->item(i)->text().startsWith(u"00000001"_s))
+                glove = i;
+        QVERIFY2(glove >= 0, "the gloves are not offered for the kit");
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(glove)).center());
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(k->control(u"BtnAdiciona"_s)), Qt::LeftButton);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(EPI, '|', Quantidade + 0) FROM kit_epi WHERE NomeKit = 'PEDREIRO'"_s), u"00000001|2"_s);
+        QVERIFY(closeWith(k));
+        refusalsShown();
+
+        const double stock = m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble();
+        const double pending = m_db->scalar(u"SELECT COALESCE(SUM(Quantidade), 0) FROM aenviarepi WHERE Matricula = '00000501'"_s).toDouble();
+        const bool seen = openModal({u"Operações"_s, u"Entregas ao empregado"_s, u"Equipamentos de Proteção"_s,
+                                     u"Entrega Padrão de EPI (kit)"_s},
+                                    u"TForm10"_s, [&](QWidget *w) {
+            auto *mat = w->findChild<QLineEdit *>(u"Edit2"_s);
+            typeInto(mat, u"501"_s);
+            QTest::keyClick(mat, Qt::Key_Return);
+            choose(w->findChild<QComboBox *>(u"ComboBox1"_s), u"PEDREIRO"_s);
+            auto *grid = w->findChild<QTableView *>(u"GExibe"_s);
+            QCOMPARE(grid->model()->rowCount(), 1);
+            QCOMPARE(grid->model()->index(0, 0).data().toString(), u"00000001"_s);
+            choose(w->findChild<QComboBox *>(u"ComboBox2"_s), u"Admissão"_s);
+            QVERIFY(click(w, u"Entregar"_s));
+            QCOMPARE(refusalsShown(), QStringList{u"Local de armazenagem não informada!"_s});
+            QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), stock);
+            choose(w->findChild<QComboBox *>(u"DBLookupComboBox1"_s), u"Almoxarifado Central"_s);
+            m_prompt->answers = {Prompt::Yes};
+            QVERIFY(click(w, u"Entregar"_s));
+            QCOMPARE(refusalsShown(), QStringList());
+            QVERIFY(click(w, u"Fecha"_s));
+        });
+        QVERIFY(seen);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(m_db->scalar(u"SELECT SUM(Quantidade) FROM aenviarepi WHERE Matricula = '00000501'"_s).toDouble(), pending + 2);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), stock - 2);
+    }
+
+    // One pair of gloves sent to another warehouse, typed in the transfer's line
+    // editor; "abc" as its quantity is refused first.
+    void warehouseTransfer()
+    {
+        auto *w = qobject_cast<transfers::TransfersWindow *>(openEmbedded(
+            {u"Operações"_s, u"Transferências entre almoxarifados e locais de armazenagem"_s,
+             u"Transferências de itens para almoxarifados"_s}, u"TForm111"_s));
+        QVERIFY(w);
+        QVERIFY(click(w, u"Nova transferência"_s));
+        if (w->numeroField()->text().trimmed().isEmpty()) {
+            typeInto(w->numeroField(), u"1"_s);
+            QTest::keyClick(w->numeroField(), Qt::Key_Return);
+        }
+        const QString numero = w->numeroField()->text().trimmed();
+        typeInto(w->destinoField(), u"Almoxarifado Obra Sul"_s);
+        QTest::keyClick(w->destinoField(), Qt::Key_Return);
+        QCOMPARE(refusalsShown(), QStringList());
+        const double stock = m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble();
+        const double atCentral = m_db->scalar(
+            u"SELECT Quantidade FROM estoquee WHERE Codigo = '00000001' AND Local = 'Almoxarifado Central'"_s).toDouble();
+        const bool seen = runModal([&] { QVERIFY(click(w, u"Edição de itens da transferência"_s)); }, u"TForm112"_s,
+                                   [&](QWidget *d) {
+            auto *e = qobject_cast<transfers::TransferLineEditor *>(d);
+            QVERIFY(e);
+            choose(e->tipo(), u"EPI"_s);
+            typeInto(e->codigo(), u"1"_s);
+            QTest::keyClick(e->codigo(), Qt::Key_Return);
+            QCOMPARE(e->codigo()->text(), u"00000001"_s);
+            choose(e->local(), u"Almoxarifado Central"_s);
+            typeInto(e->quantidade(), u"abc"_s);
+            QVERIFY(click(d, u"Grava"_s));
+            QCOMPARE(refusalsShown(), QStringList{u"'abc' não é um número válido."_s});
+            QCOMPARE(m_db->count(u"transferencia"_s), 0);
+            typeInto(e->quantidade(), u"1"_s);
+            QVERIFY(click(d, u"Grava"_s));
+            QCOMPARE(refusalsShown(), QStringList());
+            QVERIFY(click(d, u"Fecha"_s));
+        });
+        QVERIFY(seen);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(Numero, '|', Tipo, Codigo, '|', Qtdade + 0, '|', Local)) FROM transferencia"_s),
+                 u"%1|E00000001|1|Almoxarifado Central"_s.arg(numero));
+        QCOMPARE(value(u"SELECT Destinatario FROM regtransfere WHERE Numero = %1"_s.arg(numero)), u"Almoxarifado Obra Sul"_s);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM epi WHERE Codigo = '00000001'"_s).toDouble(), stock - 1);
+        QCOMPARE(m_db->scalar(u"SELECT Quantidade FROM estoquee WHERE Codigo = '00000001' AND Local = 'Almoxarifado Central'"_s)
+                     .toDouble(), atCentral - 1);
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // More gloves asked of the supplier; "abc" as the unit value is refused first.
+    void supplierRequest()
+    {
+        auto *w = qobject_cast<requests::RequestsWindow *>(openEmbedded(
+            {u"Operações"_s, u"Solicitações para fornecedores/estoque central"_s}, u"TForm79"_s));
+        QVERIFY(w);
+        QVERIFY(click(w, u"Nova solicitação"_s));
+        if (w->numeroField()->text().trimmed().isEmpty()) {
+            typeInto(w->numeroField(), u"1"_s);
+            QTest::keyClick(w->numeroField(), Qt::Key_Return);
+        }
+        const QString numero = w->numeroField()->text().trimmed();
+        QCOMPARE(refusalsShown(), QStringList());
+        const bool seen = runModal([&] { QVERIFY(click(w, u"Edição de itens da solicitação"_s)); }, u"TForm80"_s,
+                                   [&](QWidget *d) {
+            auto *e = qobject_cast<requests::RequestLineEditor *>(d);
+            QVERIFY(e);
+            choose(e->tipo(), u"EPI"_s);
+            typeInto(e->codigo(), u"1"_s);
+            QTest::keyClick(e->codigo(), Qt::Key_Return);
+            QCOMPARE(e->codigo()->text(), u"00000001"_s);
+            typeInto(e->fornecedor(), u"10"_s);
+            QTest::keyClick(e->fornecedor(), Qt::Key_Return);
+            typeInto(e->quantidade(), u"30"_s);
+            typeInto(e->valor(), u"abc"_s);
+            QVERIFY(click(d, u"Fecha"_s));
+            QCOMPARE(refusalsShown(), QStringList{u"'abc' não é um número válido."_s});
+            QVERIFY(d->isVisible()); // the editor stays with what was typed
+            QCOMPARE(m_db->count(u"requisita"_s), 0);
+            typeInto(e->valor(), u"24.90"_s);
+            QVERIFY(click(d, u"Fecha"_s));
+        });
+        QVERIFY(seen);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT(Numero, '|', Tipo, Codigo, '|', Fornecedor, '|', Qtdade + 0, '|', vlpagar + 0)) "
+                       "FROM requisita"_s),
+                 u"%1|E00000001|00010|30|24.9"_s.arg(numero));
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestClerksRoad)

@@ -1,11 +1,15 @@
 // The program's look under the shipped skin and with none: password fields show
-// "*", read-only fields look read-only and take no cursor.
+// "*", read-only fields look read-only and take no cursor, the file dialogs'
+// buttons show their pictures.
 #include "shell/skins/ProgramStyle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -83,6 +87,33 @@ private slots:
         QCOMPARE(centre(quantity), editableBg);
         QCOMPARE(quantity->focusPolicy(), editable->focusPolicy());
         QCOMPARE(quantity->cursor().shape(), Qt::IBeamCursor);
+    }
+
+    // The picture-only buttons of a file dialog (back, up, new folder, list, detail)
+    // show their pictures under the skin too: each is drawn otherwise without one.
+    void fileDialogButtonsShowPictures_data() { looks_data(); }
+    void fileDialogButtonsShowPictures()
+    {
+        QFETCH(bool, skin);
+        if (skin)
+            qApp->setStyleSheet(shippedSkin());
+        QFileDialog d(nullptr, QStringLiteral("Logo"), QDir::tempPath());
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        int checked = 0;
+        for (QToolButton *b : d.findChildren<QToolButton *>()) {
+            if (!b->isVisible() || b->icon().isNull())
+                continue;
+            const QImage with = b->grab().toImage();
+            const QIcon icon = b->icon();
+            b->setIcon(QIcon());
+            const QImage without = b->grab().toImage();
+            b->setIcon(icon);
+            QVERIFY2(with != without, qPrintable(b->objectName()));
+            ++checked;
+        }
+        QVERIFY2(checked >= 4, qPrintable(QString::number(checked)));
     }
 };
 

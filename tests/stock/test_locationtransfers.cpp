@@ -386,6 +386,15 @@ private slots:
         destino->setCurrentText(QStringLiteral("Almox B"));
         w.destinoEscolhido();
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lbQtdDestino"))->text(), QStringLiteral("3"));
+        // A typed day that does not exist is refused, never recorded as today.
+        auto *data = w.findChild<QLineEdit *>(QStringLiteral("edData"));
+        const QString today = data->text();
+        data->setText(QStringLiteral("31/02/2026"));
+        w.transfereEFecha();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2026' não é uma data válida."));
+        QVERIFY(w.newPanelShown());
+        QCOMPARE(moves(), 0);
+        data->setText(today);
         const int shown = prompt.messages.size();
         w.transfereEFecha();
         QCOMPARE(prompt.messages.size(), shown);

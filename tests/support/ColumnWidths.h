@@ -54,4 +54,15 @@ inline QStringList wrongEditWidths(QWidget *window, QSqlDatabase db, const QStri
     return wrong;
 }
 
+// The width of table.column in information_schema; -1 when it is no text column.
+inline int columnWidth(QSqlDatabase db, const QString &table, const QString &column)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                             "DATABASE() AND TABLE_NAME = :t AND COLUMN_NAME = :c AND DATA_TYPE IN ('varchar', 'char')"));
+    q.bindValue(QStringLiteral(":t"), table);
+    q.bindValue(QStringLiteral(":c"), column);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
 } // namespace tav::test

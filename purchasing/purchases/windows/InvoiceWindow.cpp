@@ -8,6 +8,7 @@
 #include "platform/report/Renderer.h"
 #include "registries/core/SupplierSearch.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/helpers/FileOpener.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -616,6 +617,16 @@ bool InvoiceWindow::postHeader()
 {
     if (!m_current && !m_isNew)
         return false;
+    // A typed date that is no real day is refused before anything is stored.
+    for (QLineEdit *e : {m_vencto, m_data}) {
+        if (e == m_data && !m_isNew)
+            continue;
+        const fieldrules::DateRead d = fieldrules::readDate(e->text());
+        if (!d.ok) {
+            warn(d.message);
+            return false;
+        }
+    }
     const NotaCompra h = fromFields();
     if (m_isNew && m_forn->text().trimmed().isEmpty())
         return false; // stored at the supplier's exit
@@ -856,14 +867,21 @@ void InvoiceWindow::closeEditPanel()
     e.fabricante = m_eFabricante->currentText();
     e.local = m_eLocal->currentText();
     e.ca = m_eCA->text();
-    e.dataca = parseDate(m_eDataca->text());
+    const fieldrules::DateRead dataca = fieldrules::readDate(m_eDataca->text());
+    const fieldrules::DateRead devolucao = m_eDevolucao->isEnabled() ? fieldrules::readDate(m_eDevolucao->text()) : fieldrules::DateRead{};
+    for (const fieldrules::DateRead &d : {dataca, devolucao})
+        if (!d.ok) {
+            warn(d.message);
+            return;
+        }
+    e.dataca = dataca.date;
     e.nfRemessa = m_eNfRemessa->text();
     if (!stockwin::parseQuantity(m_eQtd->text(), &e.quantidade) || !stockwin::parseQuantity(m_eValor->text().isEmpty() ? QStringLiteral("0") : m_eValor->text(), &e.valUnitario)) {
         warn(QStringLiteral("Quantidade inválida."));
         return;
     }
     if (m_eDevolucao->isEnabled())
-        e.dtDevolucao = parseDate(m_eDevolucao->text());
+        e.dtDevolucao = devolucao.date;
     const Outcome o = m_invoice.saveLine(*m_editKind, m_editContador, e);
     if (!o.ok) {
         // "Local de armazenagem não informada!" keeps the panel open; nothing was booked.

@@ -213,6 +213,8 @@ bool RequestLineEditor::grava()
 {
     if (m_index < 0 && m_codigo->text().trimmed().isEmpty() && m_qtd->text().trimmed().isEmpty())
         return false;
+    if (stockwin::refusesTypedNumber({m_qtd, m_valor}, windowTitle()))
+        return false; // nothing stored, the slip stays to be mended
     readLine();
     if (m_index < 0) {
         m_lines.append(m_cur);
@@ -277,6 +279,9 @@ void RequestLineEditor::exclui()
 
 void RequestLineEditor::done(int r)
 {
+    // Closing over a slip in a number keeps the editor open with what was typed.
+    if (stockwin::refusesTypedNumber({m_qtd, m_valor}, windowTitle()))
+        return;
     grava();
     m_req.limpaLinhas(m_header.numero);
     QDialog::done(r);

@@ -258,6 +258,8 @@ bool TransferLineEditor::grava()
     const bool blank = m_codigo->text().trimmed().isEmpty() && m_qtd->text().trimmed().isEmpty();
     if (m_index < 0 && blank)
         return false;
+    if (stockwin::refusesTypedNumber({m_qtd}, windowTitle()))
+        return false; // nothing stored, the slip stays to be mended
     readLine();
     const Outcome o = m_tr.gravaLinha(m_cur);
     if (!o.ok) {
@@ -320,6 +322,9 @@ void TransferLineEditor::exclui()
 
 void TransferLineEditor::done(int r)
 {
+    // Closing over a slip in a number keeps the editor open with what was typed.
+    if (stockwin::refusesTypedNumber({m_qtd}, windowTitle()))
+        return;
     grava();
     m_tr.limpaLinhas(m_header.numero); // lines that booked nothing
     QDialog::done(r);

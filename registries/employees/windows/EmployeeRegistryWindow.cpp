@@ -11,10 +11,12 @@
 #include "registries/organisation/windows/WindowParts.h"
 #include "registries/widgets/BoundFields.h"
 #include "registries/widgets/CodeBarcodeView.h"
+#include "shell/connection/Connection.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Login.h"
+#include "shell/skins/ProgramStyle.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QApplication>
@@ -131,6 +133,7 @@ EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
     layout->addWidget(orgwin::heading(QStringLiteral("CADASTRAMENTO DE EMPREGADOS"), this));
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    skins::compactTabs(m_pages->tabBar()); // nine pages in the main window's width
     layout->addWidget(m_pages, 3);
     buildRecordPages();
     buildDocumentsPage();
@@ -321,6 +324,7 @@ void EmployeeRegistryWindow::buildRecordPages()
         connect(number, &QLineEdit::editingFinished, this, [this] { numberLeft(); });
         m_barcode = new CodeBarcodeView(p.widget, barcode::Symbology::Code128C);
         m_barcode->setObjectName(QStringLiteral("BarcodeMatricula"));
+        m_barcode->setFixedWidth(150); // the photo's column, so the page fits the main window under every skin
         m_controls.insert(m_barcode->objectName(), m_barcode);
         edit(p, QStringLiteral("Nome"), QStringLiteral("Nome"));
         p.col = 6;
@@ -858,11 +862,11 @@ bool EmployeeRegistryWindow::postPending()
     }
     const dm::PostResult r = m_emp->post();
     if (r == dm::PostResult::Failed && m_emp->state() != dm::State::Browse) {
-        error(m_emp->lastErrorText());
+        connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText());
         return false;
     }
     if (r == dm::PostResult::Failed)
-        error(m_emp->lastErrorText()); // the module went back to the row that holds the key
+        connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText()); // the module went back to the row that holds the key
     return true;
 }
 
@@ -918,7 +922,7 @@ void EmployeeRegistryWindow::novo()
     applyLock();
     if (m_emp->state() != dm::State::Insert) {
         if (!m_emp->insert()) {
-            error(m_emp->lastErrorText());
+            connection::reportRefusal(m_emp->lastErrorText(), m_emp->lastServerText());
             return;
         }
         for (const QString &c : {QStringLiteral("Acuidade"), QStringLiteral("Inativo"), QStringLiteral("Autorizador"),

@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
+#include "shell/connection/Connection.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -119,7 +120,7 @@ void DefaultCaWindow::choose(int row)
             if (epi->post() == dm::PostResult::Posted)
                 epi->edit(); // back in edit mode, as the registry expects
             else
-                error(epi->lastErrorText());
+                connection::reportRefusal(epi->lastErrorText(), epi->lastServerText());
         }
     } else {
         QString err;

@@ -5,6 +5,7 @@
 #include "deliveries/windows/PagedQueryModel.h"
 #include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
 
@@ -34,7 +35,6 @@ const char *kEntryNames[7] = {"Dt Emissão", "Referência", "Dt Entrega", "Entre
                               "Dt Devolução", "Dt Arquivamento"};
 
 QString dmy(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-QDate parseDate(const QString &t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 QList<QStandardItem *> entryRow(const ProtocolEntry &e, bool filtered)
 {
@@ -531,7 +531,8 @@ void ProtocolWindow::protocolar()
 
 void ProtocolWindow::gravaEntrada()
 {
-    salvaEntrada();
+    if (!salvaEntrada())
+        return; // the panel stays with what was typed
     m_entryPanel->hide();
     monta();
 }
@@ -539,13 +540,26 @@ void ProtocolWindow::gravaEntrada()
 bool ProtocolWindow::salvaEntrada()
 {
     ProtocolEntry e = m_editing;
-    e.dtEmite = parseDate(m_entryFields.value(QStringLiteral("Dt Emissão"))->text());
+    // A date that is no real day is refused (never stored empty); the panel keeps it.
+    QDate dates[5];
+    const char *dateFields[5] = {"Dt Emissão", "Dt Entrega", "Dt Assinatura", "Dt Devolução", "Dt Arquivamento"};
+    for (int i = 0; i < 5; ++i) {
+        QLineEdit *field = m_entryFields.value(QString::fromUtf8(dateFields[i]));
+        const fieldrules::DateRead d = fieldrules::readDate(field->text());
+        if (!d.ok) {
+            tav::warn(d.message);
+            field->setFocus();
+            return false;
+        }
+        dates[i] = d.date;
+    }
+    e.dtEmite = dates[0];
     e.referencia = m_entryFields.value(QStringLiteral("Referência"))->text();
-    e.dtEntrega = parseDate(m_entryFields.value(QStringLiteral("Dt Entrega"))->text());
+    e.dtEntrega = dates[1];
     e.entreguePara = m_entryFields.value(QStringLiteral("Entregue para..."))->text();
-    e.dtAssina = parseDate(m_entryFields.value(QStringLiteral("Dt Assinatura"))->text());
-    e.dtDevolve = parseDate(m_entryFields.value(QStringLiteral("Dt Devolução"))->text());
-    e.dtArquiva = parseDate(m_entryFields.value(QStringLiteral("Dt Arquivamento"))->text());
+    e.dtAssina = dates[2];
+    e.dtDevolve = dates[3];
+    e.dtArquiva = dates[4];
     QString error;
     if (!m_protocols.grava(e, &error)) {
         tav::warn(error);

@@ -126,7 +126,7 @@ private slots:
         scan(item, "20");
         scan(item, "20");
         QCOMPARE(local->currentText(), QStringLiteral("A1"));
-        QCOMPARE(w.counters(), QStringLiteral("2,00|2,00|0,00"));
+        QCOMPARE(w.counters(), QStringLiteral("2.00|2.00|0.00"));
         QVERIFY(item->text().isEmpty());
         QVERIFY(item->hasFocus() || !w.isActiveWindow());
         scan(item, "20");
