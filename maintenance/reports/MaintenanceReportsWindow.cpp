@@ -9,6 +9,7 @@
 #include "platform/spreadsheet/Export.h"
 #include "registries/core/SupplierSearch.h"
 #include "registries/widgets/SupplierPanel.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 
 #include <QButtonGroup>
@@ -343,6 +344,15 @@ void MaintenanceReportsWindow::takeFirm(int row)
 
 void MaintenanceReportsWindow::datesLeft()
 {
+    // A day that does not exist is said, not taken as "every period".
+    for (QLineEdit *e : m_datas) {
+        const fieldrules::DateRead d = fieldrules::readDate(e->text());
+        if (!d.ok) {
+            warn(d.message);
+            e->setFocus();
+            return;
+        }
+    }
     if (!boxDate(m_datas[0]).isValid())
         m_datas[1]->clear();
     else if (!boxDate(m_datas[1]).isValid())

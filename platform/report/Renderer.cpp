@@ -408,7 +408,8 @@ private:
                 x = (p.left + p.right) / 2 - w / 2;
             p.ink = QRectF(x, y0, w, lineH);
             p.rect = QRectF(p.left, p.box.top(), p.right - p.left, p.box.height());
-            p.flags = p.align | (p.top ? Qt::AlignTop : Qt::AlignVCenter);
+            // Placed beyond its box where there was room: printed whole, not cut at the box.
+            p.flags = p.align | (p.top ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextDontClip;
             return;
         }
         p.flags = p.align | Qt::AlignTop | Qt::TextWordWrap;
@@ -425,6 +426,14 @@ private:
     {
         const QRectF i = a.intersected(b);
         return i.width() > mm(0.05) && i.height() > mm(0.05);
+    }
+
+    // Texts of one line closer than this read as one: a figure against the next.
+    bool crowd(const QRectF &a, const QRectF &b) const
+    {
+        const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+        const double dx = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+        return dy > mm(0.05) && dx < mm(0.4);
     }
 
     bool overflows(const Piece &p) const
@@ -456,7 +465,7 @@ private:
                 if (ps[i].text.isEmpty())
                     continue;
                 for (int j = i + 1; j < n; ++j)
-                    if (!ps[j].text.isEmpty() && collide(ps[i].ink, ps[j].ink)) {
+                    if (!ps[j].text.isEmpty() && (collide(ps[i].ink, ps[j].ink) || crowd(ps[i].ink, ps[j].ink))) {
                         a = i;
                         b = j;
                         break;
@@ -474,17 +483,26 @@ private:
                 loser = ps[a].box.width() > ps[b].box.width() + 0.01 ? a : b;
             Piece &l = ps[loser];
             const Piece &w = ps[loser == a ? b : a];
-            if (l.ink.center().x() >= w.ink.center().x())
+            // Its side of the other is the side of the end it is aligned on: a long
+            // text whose ink ran past the other's middle still belongs where it starts.
+            const double anchor = l.align == Qt::AlignRight     ? l.ink.right()
+                                  : l.align == Qt::AlignHCenter ? l.ink.center().x()
+                                                                : l.ink.left();
+            if (anchor >= w.ink.center().x())
                 l.left = std::max(l.left, w.ink.right() + gap);
             else
                 l.right = std::min(l.right, w.ink.left() - gap);
+            bool under = false;
             if (l.right - l.left < std::min(l.box.width(), longestWord(l)) || l.right - l.left < mm(2)) {
                 // No room beside it: under the other one, in its own box.
                 l.box.translate(0, w.ink.bottom() - l.ink.top() + mm(0.3));
                 l.left = l.box.left();
                 l.right = l.box.right();
+                under = true;
             }
-            placePiece(l, true);
+            // A figure or a code under its neighbour stays whole: cut over two
+            // lines it would read as two.
+            placePiece(l, !(under && !l.text.contains(QRegularExpression(QStringLiteral("\\s")))));
         }
         double bottom = 0;
         for (const Piece &p : ps)

@@ -290,6 +290,12 @@ private slots:
         w.dateBox(0)->setText("01/03/2026");
         emit w.dateBox(0)->editingFinished();
         QCOMPARE(w.dateBox(1)->text(), QStringLiteral("01/03/2026"));
+        // A day that does not exist is refused, not read as every period.
+        w.dateBox(2)->setText("31/02/2026");
+        emit w.dateBox(2)->editingFinished();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2026' não é uma data válida."));
+        QVERIFY(w.dateBox(3)->text().remove(u'/').trimmed().isEmpty());
+        w.dateBox(2)->clear();
         // A quantity typed in the grid books the stock.
         w.dateBox(0)->clear();
         w.patrimonioField()->setText(" "); // the row has no asset number
