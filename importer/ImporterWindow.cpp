@@ -29,6 +29,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -162,9 +164,10 @@ ImporterWindow::ImporterWindow(QWidget *parent)
     m_fields->setMinimumWidth(230);
     m_checkAll->setObjectName(QStringLiteral("SpeedButton3"));
     m_uncheckAll->setObjectName(QStringLiteral("SpeedButton4"));
-    m_checkAll->setFixedWidth(28);
-    m_uncheckAll->setFixedWidth(28);
+    for (QPushButton *b : {m_checkAll, m_uncheckAll})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 24);
     auto *fieldsBox = new QGroupBox(QStringLiteral("Campos da tabela"), this);
+    fieldsBox->setMinimumWidth(250);
     fieldsBox->setObjectName(QStringLiteral("GroupBox3"));
     auto *fieldsLay = new QVBoxLayout(fieldsBox);
     fieldsLay->addWidget(m_fields, 1);
@@ -183,6 +186,8 @@ ImporterWindow::ImporterWindow(QWidget *parent)
     m_protect->setObjectName(QStringLiteral("CheckBox1"));
     m_protect->setChecked(true);
     m_template->setObjectName(QStringLiteral("SpeedButton1"));
+    // Two lines of caption, whatever the skin says of a button's height.
+    m_template->setStyleSheet(QStringLiteral("min-height: %1px;").arg(2 * m_template->fontMetrics().lineSpacing() + 6));
     m_import->setObjectName(QStringLiteral("Button3"));
     m_export->setObjectName(QStringLiteral("Button5"));
     m_close->setObjectName(QStringLiteral("Button2"));
@@ -199,7 +204,10 @@ ImporterWindow::ImporterWindow(QWidget *parent)
     pathRow->addWidget(m_folderEdit, 1);
     pathRow->addWidget(m_folderButton);
 
-    auto *notes = new QWidget(this);
+    auto *notesArea = new QScrollArea(this);
+    notesArea->setFrameShape(QFrame::NoFrame);
+    notesArea->setWidgetResizable(true);
+    auto *notes = new QWidget(notesArea);
     notes->setObjectName(QStringLiteral("Observacoes"));
     auto *notesLay = new QVBoxLayout(notes);
     notesLay->setContentsMargins(0, 0, 0, 0);
@@ -216,6 +224,9 @@ ImporterWindow::ImporterWindow(QWidget *parent)
         notesLay->addWidget(l);
     }
     notesLay->addStretch();
+    notesArea->setWidget(notes);
+    notesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notesArea->setObjectName(QStringLiteral("ScrollBox1"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_protect);
@@ -227,7 +238,7 @@ ImporterWindow::ImporterWindow(QWidget *parent)
 
     auto *left = new QVBoxLayout;
     left->addWidget(connectionBox);
-    left->addWidget(notes, 1);
+    left->addWidget(notesArea, 1);
     auto *middle = new QVBoxLayout;
     middle->addWidget(choiceBox);
     middle->addWidget(m_image, 0, Qt::AlignHCenter);
@@ -313,6 +324,19 @@ void ImporterWindow::showEvent(QShowEvent *event)
     if (!m_loaded) {
         m_loaded = true;
         loadConfiguration();
+        // The notes are read whole across: as wide as their longest line in the skin's font.
+        if (auto *area = findChild<QScrollArea *>(QStringLiteral("ScrollBox1"))) {
+            int widest = 0;
+            for (QLabel *l : area->widget()->findChildren<QLabel *>()) {
+                l->ensurePolished();
+                widest = qMax(widest, l->sizeHint().width());
+            }
+            area->setMinimumWidth(widest + area->verticalScrollBar()->sizeHint().width() + 12);
+        }
+        for (QGroupBox *box : findChildren<QGroupBox *>()) {
+            box->ensurePolished();
+            box->setMinimumWidth(qMax(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->title()) + 40));
+        }
     }
 }
 

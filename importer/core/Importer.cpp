@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
+#include <unordered_map>
 #include <algorithm>
 
 namespace tav::importer {
@@ -160,23 +162,58 @@ struct Fail {
     bool retryable() const { return db::isRetryable(error); }
 };
 
+// Prepared statements of one run, kept by their text: the batches of a table share
+// one statement, prepared once.
+class Statements {
+public:
+    explicit Statements(QSqlDatabase db) : m_db(db) {}
+
+    db::Query *prepared(const QString &sql, QSqlError *err)
+    {
+        auto it = m_cache.find(sql);
+        if (it != m_cache.end())
+            return it->second.get();
+        auto query = std::make_unique<db::Query>(m_db);
+        if (!query->prepare(sql)) {
+            *err = query->lastError();
+            return nullptr;
+        }
+        if (m_cache.size() > 16) // batch sizes are few; the look-ups' remainders vary
+            m_cache.clear();
+        return m_cache.emplace(sql, std::move(query)).first->second.get();
+    }
+
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<db::Query>> m_cache;
+};
+
 // Runs sql with values bound by position (the placeholders are named :v0, :v1, ...).
-bool runBound(QSqlDatabase db, const QString &sql, const QVector<QVariant> &values, QSqlError *err,
-              db::Query *out = nullptr)
+bool runBound(Statements &st, const QString &sql, const std::function<void(db::Query &)> &bind, QSqlError *err,
+              db::Query **out = nullptr)
 {
-    db::Query local(db);
-    db::Query &query = out ? *out : local;
-    if (!query.prepare(sql)) {
-        *err = query.lastError();
+    db::Query *query = st.prepared(sql, err);
+    if (!query)
+        return false;
+    bind(*query);
+    if (!query->exec()) {
+        *err = query->lastError();
         return false;
     }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec()) {
-        *err = query.lastError();
-        return false;
-    }
+    if (out)
+        *out = query;
     return true;
+}
+
+bool runBound(Statements &st, const QString &sql, const QVector<QVariant> &values, QSqlError *err,
+              db::Query **out = nullptr)
+{
+    return runBound(st, sql, [&values](db::Query &q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+    }, err, out);
 }
 
 QString placeholders(int first, int count)
@@ -193,39 +230,66 @@ QString placeholders(int first, int count)
     return s;
 }
 
-// The keys of rows that exist in table, folded. Keys are searched in lists.
-bool existingKeys(QSqlDatabase db, const QString &table, const QStringList &keyColumns,
+// The keys of rows that exist in table, folded. Keys are searched in lists, one list
+// per key column (a list of pairs makes the server slow); the pairs are matched here.
+bool existingKeys(Statements &st, const QString &table, const QStringList &keyColumns,
                   const QVector<const Prepared *> &rows, QSet<QString> *found, QSqlError *err)
 {
-    const int per = keyColumns.size() == 1 ? 1000 : 500;
+    const int per = 1000;
+    QStringList cols;
+    for (const QString &k : keyColumns)
+        cols << q(k);
     for (int start = 0; start < rows.size(); start += per) {
         const int n = qMin(per, int(rows.size() - start));
-        QString sql = QStringLiteral("SELECT ");
-        QStringList cols;
-        for (const QString &k : keyColumns)
-            cols << q(k);
-        sql += cols.join(u',') + QStringLiteral(" FROM ") + q(table) + QStringLiteral(" WHERE ");
-        sql += keyColumns.size() == 1 ? cols.at(0) : u'(' + cols.join(u',') + u')';
-        sql += QStringLiteral(" IN (");
+        QVector<QVector<QVariant>> lists(keyColumns.size());
+        QVector<QSet<QString>> seen(keyColumns.size());
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < keyColumns.size(); ++c) {
+                const QVariant &k = rows.at(start + i)->keys.at(c);
+                const QString f = dm::calc::fold(k);
+                if (!seen[c].contains(f)) {
+                    seen[c].insert(f);
+                    lists[c].append(k);
+                }
+            }
+        QString sql = QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") + q(table)
+            + QStringLiteral(" WHERE ");
         QVector<QVariant> values;
-        for (int i = 0; i < n; ++i) {
-            if (i)
-                sql += u',';
-            sql += placeholders(values.size(), keyColumns.size());
-            values += rows.at(start + i)->keys;
+        for (int c = 0; c < keyColumns.size(); ++c) {
+            if (c)
+                sql += QStringLiteral(" AND ");
+            sql += cols.at(c) + QStringLiteral(" IN ") + placeholders(values.size(), lists.at(c).size());
+            values += lists.at(c);
         }
-        sql += u')';
-        db::Query query(db);
-        if (!runBound(db, sql, values, err, &query))
+        db::Query *query = nullptr;
+        if (!runBound(st, sql, values, err, &query))
             return false;
-        while (query.next()) {
+        while (query->next()) {
             QStringList parts;
             for (int c = 0; c < keyColumns.size(); ++c)
-                parts << dm::calc::fold(query.value(c));
+                parts << dm::calc::fold(query->value(c));
             found->insert(parts.join(QChar(0x1f)));
         }
+        query->finish();
     }
     return true;
+}
+
+// A fixed value of the plan (our own constants, never a cell) as SQL text.
+QString fixedLiteral(const QVariant &v)
+{
+    const QString t = v.toString();
+    Q_ASSERT(t.isEmpty() || t == u"N");
+    return t.isEmpty() ? QStringLiteral("''") : QStringLiteral("'N'");
+}
+
+// Columns taking a bound value per row.
+int boundColumns(const Plan &plan)
+{
+    int n = 0;
+    for (const Column &c : plan.columns)
+        n += c.field >= 0;
+    return n;
 }
 
 QString insertSql(const QString &table, const Plan &plan, int rows, bool upsert)
@@ -235,10 +299,20 @@ QString insertSql(const QString &table, const Plan &plan, int rows, bool upsert)
         cols << q(c.name);
     QString sql = QStringLiteral("INSERT INTO ") + q(table) + QStringLiteral(" (") + cols.join(u',')
         + QStringLiteral(") VALUES ");
+    sql.reserve(sql.size() + rows * plan.columns.size() * 8);
+    int next = 0;
     for (int r = 0; r < rows; ++r) {
-        if (r)
-            sql += u',';
-        sql += placeholders(r * plan.columns.size(), plan.columns.size());
+        sql += r ? QStringLiteral(",(") : QStringLiteral("(");
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            if (i)
+                sql += u',';
+            const Column &c = plan.columns.at(i);
+            if (c.field < 0)
+                sql += fixedLiteral(c.fixed);
+            else
+                sql += QStringLiteral(":v") + QString::number(next++);
+        }
+        sql += u')';
     }
     if (upsert) {
         QStringList sets;
@@ -258,10 +332,10 @@ QString insertSql(const QString &table, const Plan &plan, int rows, bool upsert)
 
 class Writer {
 public:
-    Writer(QSqlDatabase db, const TableSpec &spec, const Plan &plan, const Options &o, Result *r)
-        : m_db(db), m_spec(spec), m_plan(plan), m_options(o), m_result(r)
+    Writer(Statements &st, const TableSpec &spec, const Plan &plan, const Options &o, Result *r)
+        : m_st(st), m_db(st.db()), m_spec(spec), m_plan(plan), m_options(o), m_result(r)
     {
-        m_batch = qMax(1, qMin(o.batchRows, kMaxPlaceholders / int(plan.columns.size())));
+        m_batch = qMax(1, qMin(o.batchRows, kMaxPlaceholders / qMax(1, boundColumns(plan))));
     }
 
     // Writes rows (one table, ascending keys); false on an error that ends the run.
@@ -270,7 +344,7 @@ public:
         QVector<const Prepared *> todo;
         if (m_options.protect) {
             QSet<QString> found;
-            if (!existingKeys(m_db, table, m_plan.keyColumns, rows, &found, err))
+            if (!existingKeys(m_st, table, m_plan.keyColumns, rows, &found, err))
                 return false;
             QSet<QString> seen;
             for (const Prepared *p : rows) {
@@ -308,11 +382,17 @@ private:
 
     bool insert(const QString &table, const QVector<const Prepared *> &rows, QSqlError *err)
     {
-        QVector<QVariant> values;
-        values.reserve(rows.size() * m_plan.columns.size());
-        for (const Prepared *p : rows)
-            values += p->values;
-        return runBound(m_db, insertSql(table, m_plan, rows.size(), !m_options.protect), values, err);
+        // The batches of a table share their statement: its text is made once per size.
+        const QString key = table + u'/' + QString::number(rows.size());
+        auto it = m_sql.find(key);
+        if (it == m_sql.end())
+            it = m_sql.insert(key, insertSql(table, m_plan, rows.size(), !m_options.protect));
+        return runBound(m_st, it.value(), [&rows](db::Query &q) {
+            int i = 0;
+            for (const Prepared *p : rows)
+                for (const QVariant &v : p->values)
+                    q.bindValue(i++, v);
+        }, err);
     }
 
     bool writeBatch(const QString &table, QVector<const Prepared *> batch, QSqlError *err)
@@ -329,7 +409,7 @@ private:
         if (m_options.protect && db::errorCode(e) == kDuplicateKey) {
             // Another workstation added some of these meanwhile: they count as found.
             QSet<QString> found;
-            if (!existingKeys(m_db, table, m_plan.keyColumns, batch, &found, err))
+            if (!existingKeys(m_st, table, m_plan.keyColumns, batch, &found, err))
                 return false;
             QVector<const Prepared *> rest;
             for (const Prepared *p : batch)
@@ -370,7 +450,9 @@ private:
         return ping.exec(QStringLiteral("SELECT 1"));
     }
 
+    Statements &m_st;
     QSqlDatabase m_db;
+    QHash<QString, QString> m_sql;
     const TableSpec &m_spec;
     const Plan &m_plan;
     const Options &m_options;
@@ -385,7 +467,7 @@ struct LookupRow {
     QVariant extra; // a second column set on insertion
 };
 
-bool completeLookup(QSqlDatabase db, const QString &table, const QString &column, const QString &extraColumn,
+bool completeLookup(Statements &st, const QString &table, const QString &column, const QString &extraColumn,
                     const QVector<LookupRow> &values, QSqlError *err)
 {
     // Distinct values as the server tells them apart; the first row's extra wins.
@@ -406,13 +488,14 @@ bool completeLookup(QSqlDatabase db, const QString &table, const QString &column
         QVector<QVariant> keys;
         for (int i = 0; i < n; ++i)
             keys.append(textValue(distinct.at(start + i).key));
-        db::Query query(db);
+        db::Query *query = nullptr;
         QString sql = QStringLiteral("SELECT ") + q(column) + QStringLiteral(" FROM ") + q(table) + QStringLiteral(" WHERE ")
             + q(column) + QStringLiteral(" IN ") + placeholders(0, n);
-        if (!runBound(db, sql, keys, err, &query))
+        if (!runBound(st, sql, keys, err, &query))
             return false;
-        while (query.next())
-            found.insert(dm::calc::fold(query.value(0)));
+        while (query->next())
+            found.insert(dm::calc::fold(query->value(0)));
+        query->finish();
     }
     QVector<LookupRow> missing;
     for (const LookupRow &v : distinct)
@@ -432,7 +515,7 @@ bool completeLookup(QSqlDatabase db, const QString &table, const QString &column
                 vals.append(missing.at(start + i).extra);
         }
         sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + q(column) + QStringLiteral(" = ") + q(column);
-        return runBound(db, sql, vals, e);
+        return runBound(st, sql, vals, e);
     };
     for (int start = 0; start < missing.size(); start += 500) {
         const int n = qMin(500, int(missing.size() - start));
@@ -454,7 +537,7 @@ bool completeLookup(QSqlDatabase db, const QString &table, const QString &column
     return true;
 }
 
-bool completeLookups(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked,
+bool completeLookups(Statements &st, const TableSpec &spec, const QVector<bool> &checked,
                      const QVector<const SheetRow *> &rows, QSqlError *err)
 {
     int cbo = -1;
@@ -480,7 +563,7 @@ bool completeLookups(QSqlDatabase db, const TableSpec &spec, const QVector<bool>
                 values.append({cut(text, f.lookupWidth), {}});
             }
         }
-        if (!completeLookup(db, f.lookupTable, f.lookupColumn, extraColumn, values, err))
+        if (!completeLookup(st, f.lookupTable, f.lookupColumn, extraColumn, values, err))
             return false;
     }
     return true;
@@ -619,8 +702,8 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
         p.values.reserve(plan.columns.size());
         for (const Column &c : plan.columns) {
             if (c.field < 0)
-                p.values.append(c.fixed);
-            else if (units && c.field <= 2)
+                continue; // written as constants
+            if (units && c.field <= 2)
                 p.values.append(p.keys.at(c.field - 1));
             else if (c.field == 0)
                 p.values.append(p.keys.at(0));
@@ -650,9 +733,10 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
         result.leftOut = refused;
         result.writtenKeys.clear();
         result.listedKeys.clear();
-        if (!completeLookups(db, spec, checked, accepted, err))
+        Statements statements(db);
+        if (!completeLookups(statements, spec, checked, accepted, err))
             return false;
-        Writer writer(db, spec, plan, options, &result);
+        Writer writer(statements, spec, plan, options, &result);
         for (int start = 0; start < order.size();) {
             int end = start;
             while (end < order.size() && order.at(end)->table == order.at(start)->table)

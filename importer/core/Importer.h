@@ -46,7 +46,7 @@ struct LeftOut {     // a row that could not be written
 
 struct Options {
     bool protect = true; // "Não sobreescrever registros na importação"
-    int batchRows = 500; // rows per statement (fewer when the row has many columns)
+    int batchRows = 1000; // rows per statement (fewer when the row has many columns)
 };
 
 struct Result {

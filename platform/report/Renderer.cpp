@@ -175,12 +175,17 @@ QVariant cellRaw(const Cell &c, const Record &rec)
 // One pass over the report. Without a painter it only measures.
 class Pass {
 public:
-    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount)
-        : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount)
+    // area: where the page's printable part lies on device (its corner is the origin).
+    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount,
+         const QRectF &area)
+        : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount),
+          m_origin(area.topLeft())
     {
         m_px = device->logicalDpiY() / 25.4;
-        m_pageW = device->width();
-        m_pageH = device->height();
+        m_pageW = area.width();
+        m_pageH = area.height();
+        if (m_p)
+            m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
     }
 
     int run()
@@ -403,7 +408,8 @@ private:
                 x = (p.left + p.right) / 2 - w / 2;
             p.ink = QRectF(x, y0, w, lineH);
             p.rect = QRectF(p.left, p.box.top(), p.right - p.left, p.box.height());
-            p.flags = p.align | (p.top ? Qt::AlignTop : Qt::AlignVCenter);
+            // Placed beyond its box where there was room: printed whole, not cut at the box.
+            p.flags = p.align | (p.top ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextDontClip;
             return;
         }
         p.flags = p.align | Qt::AlignTop | Qt::TextWordWrap;
@@ -420,6 +426,14 @@ private:
     {
         const QRectF i = a.intersected(b);
         return i.width() > mm(0.05) && i.height() > mm(0.05);
+    }
+
+    // Texts of one line closer than this read as one: a figure against the next.
+    bool crowd(const QRectF &a, const QRectF &b) const
+    {
+        const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+        const double dx = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+        return dy > mm(0.05) && dx < mm(0.4);
     }
 
     bool overflows(const Piece &p) const
@@ -451,7 +465,7 @@ private:
                 if (ps[i].text.isEmpty())
                     continue;
                 for (int j = i + 1; j < n; ++j)
-                    if (!ps[j].text.isEmpty() && collide(ps[i].ink, ps[j].ink)) {
+                    if (!ps[j].text.isEmpty() && (collide(ps[i].ink, ps[j].ink) || crowd(ps[i].ink, ps[j].ink))) {
                         a = i;
                         b = j;
                         break;
@@ -469,17 +483,26 @@ private:
                 loser = ps[a].box.width() > ps[b].box.width() + 0.01 ? a : b;
             Piece &l = ps[loser];
             const Piece &w = ps[loser == a ? b : a];
-            if (l.ink.center().x() >= w.ink.center().x())
+            // Its side of the other is the side of the end it is aligned on: a long
+            // text whose ink ran past the other's middle still belongs where it starts.
+            const double anchor = l.align == Qt::AlignRight     ? l.ink.right()
+                                  : l.align == Qt::AlignHCenter ? l.ink.center().x()
+                                                                : l.ink.left();
+            if (anchor >= w.ink.center().x())
                 l.left = std::max(l.left, w.ink.right() + gap);
             else
                 l.right = std::min(l.right, w.ink.left() - gap);
+            bool under = false;
             if (l.right - l.left < std::min(l.box.width(), longestWord(l)) || l.right - l.left < mm(2)) {
                 // No room beside it: under the other one, in its own box.
                 l.box.translate(0, w.ink.bottom() - l.ink.top() + mm(0.3));
                 l.left = l.box.left();
                 l.right = l.box.right();
+                under = true;
             }
-            placePiece(l, true);
+            // A figure or a code under its neighbour stays whole: cut over two
+            // lines it would read as two.
+            placePiece(l, !(under && !l.text.contains(QRegularExpression(QStringLiteral("\\s")))));
         }
         double bottom = 0;
         for (const Piece &p : ps)
@@ -617,8 +640,10 @@ private:
 
     void startPage()
     {
-        if (m_page > 0 && m_p)
+        if (m_page > 0 && m_p) {
             m_device->newPage();
+            m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
+        }
         ++m_page;
         if (m_segmentPending) {
             closeSegment(m_page);
@@ -1351,7 +1376,20 @@ private:
     Values m_pageRow;
     const QHash<QString, int> *m_pageIndex = nullptr;
     const QHash<QString, int> m_noFields;
+    QPointF m_origin;
 };
+
+// The printable part of device's page. A printer in full-page mode puts the origin at
+// the paper's corner; the report still keeps to its margins there.
+QRectF printableArea(QPagedPaintDevice *device)
+{
+    if (auto *printer = dynamic_cast<QPrinter *>(device); printer && printer->fullPage()) {
+        const QPageLayout layout = printer->pageLayout();
+        const int res = printer->resolution();
+        return QRectF(layout.fullRectPixels(res)).marginsRemoved(QMarginsF(layout.marginsPixels(res)));
+    }
+    return QRectF(0, 0, device->width(), device->height());
+}
 
 } // namespace
 
@@ -1372,7 +1410,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     std::vector<int> segments;
     std::unordered_map<int, std::vector<double>> kept;
     {
-        Pass measure(m_report, device, nullptr, 0);
+        Pass measure(m_report, device, nullptr, 0, printableArea(device));
         m_pages = measure.run();
         segments = measure.segments();
         kept = measure.keptHeights();
@@ -1384,7 +1422,7 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
-    Pass draw(m_report, device, &painter, m_pages);
+    Pass draw(m_report, device, &painter, m_pages, printableArea(device));
     draw.setKnownSegments(std::move(segments));
     draw.setKnownKeptHeights(std::move(kept));
     draw.run();
@@ -1417,11 +1455,19 @@ bool print(const PreparedReport &report, QPrinter *printer, QString *error)
     return r.render(printer, error);
 }
 
+void setUpPreviewPrinter(const PreparedReport &report, QPrinter *printer)
+{
+    Renderer(report).applyLayout(printer);
+    // The preview washes out whatever lies outside the printable rect, and on screen the
+    // first glyph of a text at the left margin lands on that boundary pixel: with a
+    // full page there is no such rect, and the report keeps its margins by itself.
+    printer->setFullPage(true);
+}
+
 void preview(const PreparedReport &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    Renderer layout(report);
-    layout.applyLayout(&printer);
+    setUpPreviewPrinter(report, &printer);
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(report.report().header.title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) {

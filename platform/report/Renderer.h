@@ -68,6 +68,8 @@ bool savePdf(const PreparedReport &report, const QString &path, QString *error =
              int *pages = nullptr);
 // Straight to the printer (no dialog).
 bool print(const PreparedReport &report, QPrinter *printer, QString *error = nullptr);
+// Paper, margins and mode of the preview's printer.
+void setUpPreviewPrinter(const PreparedReport &report, QPrinter *printer);
 // The preview window, maximised; print and PDF from its buttons. Returns when closed.
 void preview(const PreparedReport &report, QWidget *parent = nullptr);
 // What the report windows call to show a report: the preview above, unless a test

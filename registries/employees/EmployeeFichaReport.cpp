@@ -3,8 +3,10 @@
 #include "data/Db.h"
 #include "platform/report/Format.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,11 +62,23 @@ report::Band block(const QString &heading, const std::vector<Line> &lines, const
         p.drawText(c.mm(1, 0.5, w - 2, 4.8), Qt::AlignLeft | Qt::AlignVCenter, heading);
         double y = 5.5;
         for (const Line &l : lines) {
-            for (const Pair &pr : l) {
+            for (size_t k = 0; k < l.size(); ++k) {
+                const Pair &pr = l[k];
                 p.setFont(font(7, true));
                 p.drawText(c.mm(1 + pr.x, y, pr.captionW, lineH), Qt::AlignLeft | Qt::AlignVCenter, pr.caption);
-                p.setFont(font(7.5, false));
-                const QRectF v = c.mm(1 + pr.x + pr.captionW, y, pr.valueW, lineH);
+                // A value longer than its box takes the room up to the next caption (or
+                // the photo, or the frame), in a smaller type when it must: never cut.
+                const bool besidePhoto = !img.isNull() && y < 46 && y + lineH > 6;
+                const double end = k + 1 < l.size() ? l[k + 1].x : w - 2 - (besidePhoto ? 33 : 0);
+                const double valueW = std::max(pr.valueW, end - pr.x - pr.captionW);
+                QFont vf = font(7.5, false);
+                if (!pr.tick) {
+                    const double wide = QFontMetricsF(vf, p.device()).horizontalAdvance(pr.value) / c.pxPerMm;
+                    if (wide > valueW - 0.5)
+                        vf.setPointSizeF(std::max(5.0, 7.5 * (valueW - 0.5) / wide));
+                }
+                p.setFont(vf);
+                const QRectF v = c.mm(1 + pr.x + pr.captionW, y, pr.tick ? pr.valueW : valueW, lineH);
                 if (pr.tick) {
                     const double s = 3 * c.pxPerMm;
                     const QRectF box(v.left(), v.center().y() - s / 2, s, s);

@@ -3,6 +3,7 @@
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -434,13 +435,19 @@ report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &lef
             for (const BlockLine &l : lines) {
                 p.setFont(cap);
                 p.drawText(c.mm(x, y, capW, 4.2), Qt::AlignLeft | Qt::AlignVCenter, l.caption);
-                p.setFont(val);
+                // A value wider than its box prints whole in a smaller type.
+                QFont v = val;
+                const double wide = QFontMetricsF(v, p.device()).horizontalAdvance(l.value) / c.pxPerMm;
+                if (wide > valW - 0.5)
+                    v.setPointSizeF(std::max(5.0, 7.5 * (valW - 0.5) / wide));
+                p.setFont(v);
                 p.drawText(c.mm(x + capW, y, valW, 4.2), Qt::AlignLeft | Qt::AlignVCenter, l.value);
                 y += 4.2;
             }
         };
         draw(left, 1, 22, 95);
-        draw(right, 120, 22, 55);
+        // A band narrower than the designed one (a wider left margin) keeps its values inside the frame.
+        draw(right, 120, 22, std::min(55.0, c.rect.width() / c.pxPerMm - 142.0));
     };
     return b;
 }

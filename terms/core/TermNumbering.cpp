@@ -19,6 +19,34 @@ QString TermNumbering::registerType(TermType type)
 
 TakenNumber TermNumbering::take(const TermKind &kind, TermType type)
 {
+    return takeChecked(counterOf(kind, type),
+                       [&](int numero, bool *ok) { return headerExists(kind, type, numero, ok); });
+}
+
+QString TermNumbering::loanCounterOf(TermType type)
+{
+    return type == TermType::Responsibility ? QStringLiteral("NTEmprestimo") : QStringLiteral("NDEmprestimo");
+}
+
+TakenNumber TermNumbering::takeLoan(TermType type)
+{
+    return takeChecked(loanCounterOf(type), [&](int numero, bool *ok) { return loanNumberUsed(type, numero, ok); });
+}
+
+bool TermNumbering::loanNumberUsed(TermType type, int numero, bool *ok)
+{
+    db::Query q(m_db);
+    const bool ran = q.run(type == TermType::Responsibility
+                               ? QStringLiteral("SELECT 1 FROM emprestimos WHERE NumResp = :n LIMIT 1")
+                               : QStringLiteral("SELECT 1 FROM emprestimos WHERE NumDevol = :n LIMIT 1"),
+                           {{QStringLiteral("n"), numero}});
+    if (ok)
+        *ok = ran;
+    return ran && q.next();
+}
+
+TakenNumber TermNumbering::takeChecked(const QString &counter, const std::function<bool(int, bool *)> &used)
+{
     TakenNumber t;
     {
         db::Query q(m_db);
@@ -27,14 +55,14 @@ TakenNumber TermNumbering::take(const TermKind &kind, TermType type)
             return t;
         }
     }
-    const counters::Result r = counters::take(m_db, counterOf(kind, type));
+    const counters::Result r = counters::take(m_db, counter);
     if (!r.ok) {
         t.error = r.error;
         return t;
     }
     t.numero = int(r.value);
     bool ok = false;
-    t.headerExists = headerExists(kind, type, t.numero, &ok);
+    t.headerExists = used(t.numero, &ok);
     if (!ok) {
         t.error = QStringLiteral("Não foi possível ler o registro de termos.");
         return t;

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace tav::terms {
 
@@ -35,10 +36,18 @@ public:
     // Whether the kind's register already holds a header of that type and number.
     bool headerExists(const TermKind &kind, TermType type, int numero, bool *ok = nullptr);
 
+    // Loan terms have one counter per type for every kind: NTEmprestimo and
+    // NDEmprestimo. A number some loan already carries (NumResp, or NumDevol for a
+    // return) is refused as an existing header is.
+    static QString loanCounterOf(TermType type);
+    TakenNumber takeLoan(TermType type);
+    bool loanNumberUsed(TermType type, int numero, bool *ok = nullptr);
+
     // What the user reads when a number cannot be taken.
     static QString failureMessage() { return QStringLiteral("Tente imprimir novamente!"); }
 
 private:
+    TakenNumber takeChecked(const QString &counter, const std::function<bool(int, bool *)> &used);
     QSqlDatabase m_db;
 };
 

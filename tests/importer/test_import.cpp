@@ -364,6 +364,69 @@ private slots:
         }
     }
 
+    // Workbooks a spreadsheet program saved (the .xls holds an empty text cell).
+    void spreadsheetProgramFixture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "empregados.xls";
+        QTest::newRow("xlsx") << "empregados.xlsx";
+    }
+
+    void spreadsheetProgramFixture()
+    {
+        QFETCH(QString, file);
+        const TableSpec &spec = tableSpec(Choice::Empregados);
+        const QString path = qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + "/tests/importer/fixtures/" + file;
+        const Result r = importWorkbook(tdb->db(), path, spec, checkedOnly(spec, {"Nome", "Dt_Admissao", "Altura"}));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.written, 3);
+        QSqlQuery q(tdb->db());
+        QVERIFY(q.exec("SELECT Matricula, Nome, Dt_Admissao, Altura FROM empregados ORDER BY Matricula"));
+        const QList<QVariantList> expected{{"00000123", "José Ação", QDate(2020, 12, 31), 1.75},
+                                           {"00000124", "", QVariant(), 1.8},
+                                           {"00000125", "Maria", QDate(2020, 3, 5), QVariant()}};
+        for (const QVariantList &e : expected) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), e.at(0).toString());
+            QCOMPARE(q.value(1).toString(), e.at(1).toString());
+            QCOMPARE(q.value(1).isNull(), false);
+            QCOMPARE(q.value(2).toDate(), e.at(2).toDate());
+            QCOMPARE(q.value(3).isNull(), !e.at(3).isValid());
+            if (e.at(3).isValid())
+                QCOMPARE(q.value(3).toDouble(), e.at(3).toDouble());
+        }
+    }
+
+    void unitRefusedByServer()
+    {
+        const TableSpec &spec = tableSpec(Choice::Patrimonio);
+        const Result r = run(Choice::Patrimonio, checkedOnly(spec, {"Descrição"}),
+                             {{"F", "6", "P-2", QStringLiteral("Emoji \U0001F600")}, {"F", "6", "P-3", "Certo"}}, true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.written, 1);
+        QCOMPARE(r.leftOut.size(), 1);
+        QCOMPARE(r.leftOut.at(0).sheetRow, 2);
+        QCOMPARE(r.leftOut.at(0).key, "00000006");
+        QCOMPARE(tdb->count("indifer"), 1);
+    }
+
+    // The connection lost before the run: nothing written, the database's error.
+    void lostConnection()
+    {
+        const TableSpec &spec = tableSpec(Choice::Empregados);
+        QVector<SheetRow> rows{{2, {"1", "Um"}}};
+        rows[0].texts.resize(spec.fields.size());
+        QSqlDatabase victim = tdb->connect("victim");
+        QSqlQuery id(victim);
+        QVERIFY(id.exec("SELECT CONNECTION_ID()") && id.next());
+        QVERIFY(tdb->exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong())));
+        const Result r = importRows(victim, spec, checkedOnly(spec, {"Nome"}), rows);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.written, 0);
+        QCOMPARE(tdb->count("empregados"), 0);
+    }
+
     void unreadableFileWritesNothing()
     {
         const TableSpec &spec = tableSpec(Choice::Empregados);

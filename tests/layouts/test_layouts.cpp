@@ -5,6 +5,7 @@
 #include "deliveries/batch/OwedWindows.h"
 #include "deliveries/releases/windows/ReleaseWindows.h"
 #include "deliveries/windows/DeliveryReport.h"
+#include "loans/terms/core/LoanTermDocument.h"
 #include "platform/report/Renderer.h"
 #include "purchasing/purchases/windows/InvoiceReport.h"
 #include "purchasing/requests/RequestList.h"
@@ -512,6 +513,51 @@ private slots:
         add(QStringLiteral("kits grouped"), kits::groupedReport(kl, kl, kl));
         addRecordLayouts(add);
         addStoreLayouts(add);
+        // Loan terms of each type, kind and variant, with long texts.
+        for (const loans::LoanLayout &layout : loans::loanLayouts()) {
+            loans::LoanTermDocument d;
+            d.layout = layout;
+            d.title = layout.builtInTitle;
+            d.code = QStringLiteral("DOC-SEG-2026-0001");
+            d.revision = QStringLiteral("12");
+            const terms::TermCompany tc = company();
+            d.company.found = true;
+            d.company.empresa = tc.empresa;
+            d.company.cnpj = tc.cnpj;
+            d.company.endereco = tc.endereco;
+            d.company.bairro = tc.bairro;
+            d.company.cidade = tc.cidade;
+            d.company.uf = tc.uf;
+            d.company.termoEPIE = d.company.termoFERE = d.company.termoDiversosE = d.company.termoEPIRE =
+                d.company.termoFERRE = d.company.termoDevInsumosE = tc.termoEPI;
+            loans::LoanTermContent &c = d.content;
+            c.type = layout.type;
+            c.numero = 1234567;
+            c.contrato = QStringLiteral("Contrato 4500012345/2026 - Manutenção de subestações");
+            const terms::TermEmployee e = employee();
+            c.holder.matricula = e.matricula;
+            c.holder.nome = e.nome;
+            c.holder.cpf = e.cpf;
+            c.holder.setor = c.holder.cargo = c.holder.supervisor = e.setor;
+            c.holder.empresa = QStringLiteral("001");
+            c.holder.nomeEntidade = QStringLiteral("Empreiteira Correlata de Obras Civis e Montagens Ltda");
+            for (int i = 0; i < 14; ++i) {
+                loans::LoanTermLine l;
+                l.numero = i + 1;
+                l.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+                l.nome = kItem;
+                l.unidade = QStringLiteral("PAR");
+                l.ca = QStringLiteral("123456789012345");
+                l.patrimonio = QStringLiteral("PAT-2026-000000123");
+                l.motivo = l.motivoDevol = QStringLiteral("Substituição por desgaste natural de uso");
+                l.quantidade = 12345.5;
+                l.paga = 1234;
+                l.vale = 123456.78;
+                l.dataEntrega = l.dataDevol = QDate(2026, 12, 31);
+                c.lines.push_back(l);
+            }
+            add(QStringLiteral("loan term %1").arg(layout.name), loans::buildLoanTermReport(d));
+        }
     }
 
     void layouts()
@@ -526,6 +572,10 @@ private slots:
             QFile::copy(pdf, QDir(qEnvironmentVariable("TAVELMOR_KEEP_REPORTS"))
                                  .filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".pdf"));
         QVERIFY2(over.isEmpty(), qPrintable(over.mid(0, 8).join('\n')));
+        const QStringList glued = test::pdfGluedFigures(pdf);
+        QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
+        const QStringList off = test::pdfOffPage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 8).join('\n')));
     }
 
     // Neighbouring columns of the request list keep a gap: a number, a date or a

@@ -3,6 +3,7 @@
 // movements query; each checked in what the database then holds.
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
+#include "data/view/GridLook.h"
 #include "loans/windows/LoanPickers.h"
 #include "loans/windows/LoanWindow.h"
 #include "loans/windows/RegistryWindows.h"
@@ -57,6 +58,15 @@ class TestLoanWindows : public QObject {
         w.reasonChoice()->setCurrentText("Obra");
         w.quantityEdit()->clear();
         QTest::keyClicks(w.quantityEdit(), qt);
+    }
+
+    // The one row a list shows reads whole: no column is cut.
+    static void wholeFirstRow(QTableView *list)
+    {
+        QCoreApplication::processEvents();
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            QVERIFY2(grid::cutCellText(list, list->model()->index(0, c)).isEmpty(),
+                     qPrintable(list->model()->headerData(c, Qt::Horizontal).toString()));
     }
 
 private slots:
@@ -237,6 +247,8 @@ private slots:
         QCOMPARE(prompt.questions.last(), QString("Deseja realmente cancelar e devolver ao estoque este empréstimo ?"));
         QCOMPARE(tdb->count("emprestimos"), 1);
         QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef WHERE Codigo = '00000001'").toDouble(), 4.0);
+        w.cancelPages()->setCurrentIndex(1);
+        wholeFirstRow(w.cancelGrid('F'));
         grab(&w, "tform105_cancel");
     }
 
@@ -256,6 +268,7 @@ private slots:
         QCOMPARE(w.returnEntity()->text(), QString("001 - Alfa"));
         QCOMPARE(w.returnPages()->currentIndex(), 1);
         QCOMPARE(w.selectedReturn(), 50);
+        wholeFirstRow(w.returnGrid('F'));
         QCOMPARE(w.returnDescription()->text(), QString("Furadeira"));
         QCOMPARE(w.unitValue(), 35.5);
         w.payEdit()->setText("1");
@@ -287,6 +300,10 @@ private slots:
         w.show();
         w.returnHolderEdit()->setText("12");
         w.returnHolderLeft();
+        // Filled while its page was hidden, the list still reads whole once shown.
+        w.pages()->setCurrentIndex(2);
+        wholeFirstRow(w.returnGrid('F'));
+        grab(&w, "tform105_return_hidden");
         w.returnReason()->setCurrentText("Fim da obra");
         w.irrecoverableBox()->setChecked(true);
         w.devolver();

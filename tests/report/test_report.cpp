@@ -600,6 +600,47 @@ private slots:
         QVERIFY(layout.contains(QRegularExpression("00000002\\s+Bota\\s+12.00")));
     }
 
+    // Figures that fill their boxes: one against the next is set apart, one that runs
+    // into its neighbour goes under it whole, and a text with free room beside its box
+    // is printed whole, not cut at the box's edge.
+    void figuresStayWholeAndApart()
+    {
+        if (!have("pdftotext") || !have("pdftoppm"))
+            QSKIP("pdftotext or pdftoppm missing");
+        Report r;
+        r.header.show = false;
+        const QString local = QStringLiteral("Almoxarifado Central da Obra de Ampliação Norte 01");
+        Section &s = r.addSection(std::make_shared<ListRowSource>(
+            QStringList{"Qt", "Data", "Vl", "Total", "Local"},
+            QVector<Values>{{1234.5, QDate(2026, 12, 1), 98765.43, 121925923.33, local}}));
+        s.field(QStringLiteral("Qt"), "Qt", 0, 14, Align::Right, Format::Decimal2)
+            .field(QStringLiteral("Data"), "Data", 14, 17, Align::Left, Format::Date)
+            .field(QStringLiteral("Vl"), "Vl", 31, 16, Align::Right, Format::Money)
+            .field(QStringLiteral("Total"), "Total", 47, 10, Align::Right, Format::Money)
+            .field(QStringLiteral("Local"), "Local", 80, 20);
+        PreparedReport prep(std::move(r));
+        const QString pdf = m_dir.filePath("figures.pdf");
+        QVERIFY(savePdf(prep, pdf));
+        QVERIFY2(tav::test::pdfOverlaps(pdf).isEmpty(), qPrintable(tav::test::pdfOverlaps(pdf).join('\n')));
+        QVERIFY2(tav::test::pdfGluedFigures(pdf).isEmpty(), qPrintable(tav::test::pdfGluedFigures(pdf).join('\n')));
+        QStringList words;
+        for (const tav::test::PdfWord &w : tav::test::pdfWords(pdf))
+            words << w.text;
+        QVERIFY2(words.contains(QStringLiteral("1234.50")), qPrintable(words.join(' ')));
+        QVERIFY2(words.contains(QStringLiteral("01/12/2026")), qPrintable(words.join(' ')));
+        QVERIFY2(words.contains(QStringLiteral("121,925,923.33")), qPrintable(words.join(' ')));
+        // The location runs on to the right of its 20 mm box: ink beyond it, at 1 px a point.
+        run("pdftoppm", {"-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, m_dir.filePath("figures")});
+        const QImage page(m_dir.filePath("figures.png"));
+        QVERIFY(!page.isNull());
+        const double pt = 72 / 25.4;
+        int ink = 0;
+        for (int x = int((6.35 + 102) * pt); x < int((6.35 + 150) * pt) && x < page.width(); ++x)
+            for (int y = 0; y < int(60 * pt); ++y)
+                ink += qGray(page.pixel(x, y)) < 128;
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    }
+
     // The page bands print under the header of every page, above the column
     // captions, each from the first record on its page (the last one printed on a
     // page that holds none); the title bands stay on the first page.
@@ -607,10 +648,14 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("tallSummary");
-        QTest::addColumn<bool>("groups");
-        QTest::newRow("rows over pages") << 190 << false << false;
-        QTest::newRow("a last page without rows") << 120 << true << false;
-        QTest::newRow("group totals opening a page") << 190 << false << true;
+        QTest::addColumn<int>("groupRows");     // 0: no groups
+        QTest::addColumn<bool>("groupPage");    // each group on a page of its own
+        QTest::addColumn<bool>("pageWithoutRows");
+        QTest::newRow("rows over pages") << 190 << false << 0 << false << false;
+        QTest::newRow("a last page without rows") << 120 << true << 0 << false << true;
+        QTest::newRow("groups with totals") << 190 << false << 7 << false << false;
+        // The first group fills page 1: its totals open page 2, the next group page 3.
+        QTest::newRow("totals alone before a group's page") << 120 << false << 58 << true << true;
     }
     void pageBandsShowEachPagesFirstRecord()
     {
@@ -618,19 +663,21 @@ private slots:
             QSKIP("pdftotext missing");
         QFETCH(int, rows);
         QFETCH(bool, tallSummary);
-        QFETCH(bool, groups);
+        QFETCH(int, groupRows);
+        QFETCH(bool, groupPage);
+        QFETCH(bool, pageWithoutRows);
         QVector<Values> list;
         for (int i = 1; i <= rows; ++i)
             list.append({QStringLiteral("%1").arg(1000 + i, 8, 10, QLatin1Char('0')),
                          QStringLiteral("Empregado número %1 da manutenção elétrica").arg(i),
-                         QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Bota"), i / 7});
+                         QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Bota"), groupRows ? (i - 1) / groupRows : 0});
         Report r;
         r.header.title = QStringLiteral("CHECK-LIST DE ITENS EM PODER");
         Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Matricula", "Nome", "Item", "Desc", "Setor"}, list));
         s.field(QStringLiteral("ITEM"), QStringLiteral("Item"), 0, 20).field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Desc"), 22, 40);
-        if (groups) {
-            // Seven rows a group with a totals line: some page starts with totals.
+        if (groupRows) {
             Group g;
+            g.newPage = groupPage;
             g.key = [](const Record &rec) { return rec.value(QStringLiteral("Setor")); };
             Total count;
             count.op = Total::Count;
@@ -730,7 +777,7 @@ private slots:
             if (page > 1)
                 QVERIFY(band != QStringLiteral("R0001"));
         }
-        QCOMPARE(pagesWithoutRows > 0, tallSummary);
+        QCOMPARE(pagesWithoutRows > 0, pageWithoutRows);
         if (have("pdfimages")) {
             const QStringList images = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
             QCOMPARE(images.size(), pages);

@@ -1,6 +1,7 @@
 #include "tests/support/PdfText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace tav::test {
@@ -17,19 +18,22 @@ QVector<PdfWord> pdfWords(const QString &pdf, QString *error)
     }
     QXmlStreamReader r(p.readAllStandardOutput());
     int page = 0, line = 0;
+    QSizeF size;
     while (!r.atEnd()) {
         r.readNext();
         if (!r.isStartElement())
             continue;
         if (r.name() == u"page") {
             ++page;
+            size = QSizeF(r.attributes().value(QStringLiteral("width")).toDouble(),
+                          r.attributes().value(QStringLiteral("height")).toDouble());
         } else if (r.name() == u"line") {
             ++line;
         } else if (r.name() == u"word") {
             const auto a = r.attributes();
             const double x0 = a.value(QStringLiteral("xMin")).toDouble(), y0 = a.value(QStringLiteral("yMin")).toDouble();
             const double x1 = a.value(QStringLiteral("xMax")).toDouble(), y1 = a.value(QStringLiteral("yMax")).toDouble();
-            words.push_back({page, r.readElementText(), QRectF(QPointF(x0, y0), QPointF(x1, y1)), line});
+            words.push_back({page, r.readElementText(), QRectF(QPointF(x0, y0), QPointF(x1, y1)), line, size});
         }
     }
     if (r.hasError() && error)
@@ -61,6 +65,42 @@ QStringList pdfOverlaps(const QString &pdf, double tolerance)
                 found << QStringLiteral("page %1: %2 over %3").arg(words[i].page).arg(box(words[i]), box(words[j]));
         }
     }
+    return found;
+}
+
+QStringList pdfGluedFigures(const QString &pdf)
+{
+    QString error;
+    const QVector<PdfWord> words = pdfWords(pdf, &error);
+    if (!error.isEmpty())
+        return {error};
+    // A date touching a digit; decimals followed by a thousands group; a figure cut
+    // after its decimal point.
+    static const QRegularExpression glued(QStringLiteral(
+        "\\d\\d\\d/\\d\\d/\\d{4}|\\d\\d/\\d\\d/\\d{4}\\d|\\d\\.\\d{2}\\d{1,3},\\d{3}|^\\$?\\d{1,3}(,\\d{3})+\\.$"));
+    QStringList found;
+    for (const PdfWord &w : words)
+        if (glued.match(w.text).hasMatch())
+            found << QStringLiteral("page %1: '%2'").arg(w.page).arg(w.text);
+    return found;
+}
+
+QStringList pdfOffPage(const QString &pdf)
+{
+    QString error;
+    const QVector<PdfWord> words = pdfWords(pdf, &error);
+    if (!error.isEmpty())
+        return {error};
+    QStringList found;
+    for (const PdfWord &w : words)
+        if (!QRectF(QPointF(0, 0), w.pageSize).contains(w.box))
+            found << QStringLiteral("page %1: '%2' [%3,%4 %5x%6]")
+                         .arg(w.page)
+                         .arg(w.text)
+                         .arg(w.box.x(), 0, 'f', 1)
+                         .arg(w.box.y(), 0, 'f', 1)
+                         .arg(w.box.width(), 0, 'f', 1)
+                         .arg(w.box.height(), 0, 'f', 1);
     return found;
 }
 

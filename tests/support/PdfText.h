@@ -2,6 +2,7 @@
 // What a printed PDF shows, read back with poppler's pdftotext: every word with its
 // box, and the pairs of words that are printed over each other.
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,6 +14,7 @@ struct PdfWord {
     QString text;
     QRectF box;   // points, from the page's top left
     int line = 0; // pdftotext's line, over the whole file
+    QSizeF pageSize; // points
 };
 
 // The words of a PDF (pdftotext -bbox-layout); empty with *error when it cannot be read.
@@ -21,5 +23,13 @@ QVector<PdfWord> pdfWords(const QString &pdf, QString *error = nullptr);
 // "page 2: 'Fim' [x,y w×h] over 'Qtos' [...]" for every two words of different lines
 // whose boxes share more than tolerance points each way.
 QStringList pdfOverlaps(const QString &pdf, double tolerance = 0.3);
+
+// Words that are two figures printed against each other, or one figure broken over
+// two lines: "page 1: '1234.5001/12/2026'" for a date with a figure glued to it, a
+// figure with a comma after its decimals, a figure ending in its decimal point.
+QStringList pdfGluedFigures(const QString &pdf);
+
+// Words printed past the paper's edge: "page 1: 'Norte' [...]".
+QStringList pdfOffPage(const QString &pdf);
 
 } // namespace tav::test
