@@ -339,13 +339,17 @@ KeyChangeOutcome LoanRegistry::changeHolderEntity(const QString &matricula, cons
     return fromRunner(keychange::run(m_db, plan, antigo, novo, after), novo);
 }
 
-DeleteOutcome LoanRegistry::deleteEntity(const QString &codigo)
+namespace {
+// Locks the row, counts what still refers to it and deletes it only when nothing does,
+// all in one transaction, so a lending cannot slip in between the count and the delete.
+DeleteOutcome guardedDelete(QSqlDatabase db, const QString &lockSql, const QString &countSql,
+                            const QVariantMap &countBinds, const QString &deleteSql, const QVariantMap &binds)
 {
     DeleteOutcome o;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+    const bool ok = db::inTransaction(db, [&](QSqlError *err) {
         o = DeleteOutcome{};
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT 1 FROM ecorrelatas WHERE Codigo = :c FOR UPDATE"), {{"c", codigo}})) {
+        db::Query lock(db);
+        if (!lock.run(lockSql, binds)) {
             *err = lock.lastError();
             return false;
         }
@@ -353,9 +357,8 @@ DeleteOutcome LoanRegistry::deleteEntity(const QString &codigo)
             o.kind = DeleteOutcome::Gone;
             return false;
         }
-        db::Query count(m_db);
-        if (!count.run(QStringLiteral("SELECT COUNT(*) FROM funciconexo WHERE Empresa = :c"), {{"c", codigo}})
-            || !count.next()) {
+        db::Query count(db);
+        if (!count.run(countSql, countBinds) || !count.next()) {
             *err = count.lastError();
             return false;
         }
@@ -364,8 +367,8 @@ DeleteOutcome LoanRegistry::deleteEntity(const QString &codigo)
             o.kind = DeleteOutcome::Blocked;
             return false;
         }
-        db::Query del(m_db);
-        if (!del.run(QStringLiteral("DELETE FROM ecorrelatas WHERE Codigo = :c"), {{"c", codigo}})) {
+        db::Query del(db);
+        if (!del.run(deleteSql, binds)) {
             *err = del.lastError();
             return false;
         }
@@ -377,47 +380,23 @@ DeleteOutcome LoanRegistry::deleteEntity(const QString &codigo)
         o.kind = DeleteOutcome::Failed;
     return o;
 }
+} // namespace
+
+DeleteOutcome LoanRegistry::deleteEntity(const QString &codigo)
+{
+    const QVariantMap c{{"c", codigo}};
+    return guardedDelete(m_db, QStringLiteral("SELECT 1 FROM ecorrelatas WHERE Codigo = :c FOR UPDATE"),
+                         QStringLiteral("SELECT COUNT(*) FROM funciconexo WHERE Empresa = :c"), c,
+                         QStringLiteral("DELETE FROM ecorrelatas WHERE Codigo = :c"), c);
+}
 
 DeleteOutcome LoanRegistry::deleteHolder(const QString &matricula, const QString &empresa)
 {
-    DeleteOutcome o;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
-        o = DeleteOutcome{};
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT 1 FROM funciconexo WHERE Matricula = :m AND Empresa = :e FOR UPDATE"),
-                      {{"m", matricula}, {"e", empresa}})) {
-            *err = lock.lastError();
-            return false;
-        }
-        if (!lock.next()) {
-            o.kind = DeleteOutcome::Gone;
-            return false;
-        }
-        // Loans of this number under any entity block it, as the registry always did.
-        db::Query count(m_db);
-        if (!count.run(QStringLiteral("SELECT COUNT(*) FROM emprestimos WHERE Matricula = :m"), {{"m", matricula}})
-            || !count.next()) {
-            *err = count.lastError();
-            return false;
-        }
-        o.count = count.value(0).toLongLong();
-        if (o.count > 0) {
-            o.kind = DeleteOutcome::Blocked;
-            return false;
-        }
-        db::Query del(m_db);
-        if (!del.run(QStringLiteral("DELETE FROM funciconexo WHERE Matricula = :m AND Empresa = :e"),
-                     {{"m", matricula}, {"e", empresa}})) {
-            *err = del.lastError();
-            return false;
-        }
-        return true;
-    }, &o.error);
-    if (ok)
-        o.kind = DeleteOutcome::Deleted;
-    else if (o.kind != DeleteOutcome::Gone && o.kind != DeleteOutcome::Blocked)
-        o.kind = DeleteOutcome::Failed;
-    return o;
+    // Loans of this number under any entity block it, as the registry always did.
+    return guardedDelete(m_db, QStringLiteral("SELECT 1 FROM funciconexo WHERE Matricula = :m AND Empresa = :e FOR UPDATE"),
+                         QStringLiteral("SELECT COUNT(*) FROM emprestimos WHERE Matricula = :m"), {{"m", matricula}},
+                         QStringLiteral("DELETE FROM funciconexo WHERE Matricula = :m AND Empresa = :e"),
+                         {{"m", matricula}, {"e", empresa}});
 }
 
 } // namespace tav::loans
