@@ -421,6 +421,7 @@ int main(int argc, char **argv)
     std::printf("picture_migration_per_s: %.0f pictures/s\n", mig.stored / migSecs);
 
     module.close();
+    db = QSqlDatabase();
     db::disconnect(QStringLiteral("main"));
     if (smoke)
         bench::dropSmokeDatabase(name);
