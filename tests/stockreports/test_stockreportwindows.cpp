@@ -87,6 +87,15 @@ class TestStockReportWindows : public QObject {
     QTemporaryDir m_tmp;
 
     bool exec(const QString &s) { return m_db->exec(s); }
+    // With TAVELMOR_KEEP_REPORTS, a picture of the window beside the PDFs.
+    void keep(QWidget &w, const char *name)
+    {
+        if (!qEnvironmentVariableIsSet("TAVELMOR_KEEP_REPORTS"))
+            return;
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(m_tmp.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
     sheet::ExportOptions opcoes(const QString &nome)
     {
         sheet::ExportOptions o;
@@ -157,6 +166,7 @@ private slots:
     {
         test::ScriptedPrompt prompt;
         EntradasSaidasWindow w(m_db->db());
+        keep(w, "TForm94");
         PreviewCatcher p(m_tmp.filePath("es.pdf"));
         QVERIFY(!w.imprime());
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Entre com o período!"));
@@ -266,6 +276,8 @@ private slots:
         QVERIFY(w.foto->isVisible());
         for (int i = 0; i < 11; ++i)
             QCOMPARE(w.campos[i]->text(), QString::number(values[i], 'f', 3));
+        if (kind == 0)
+            keep(w, "TForm107");
 
         // A period with blank dates: every figure but the stock is 0.
         QTest::mouseClick(w.periodo, Qt::LeftButton);
@@ -285,6 +297,7 @@ private slots:
     void locatedStock()
     {
         LocatedStockWindow w(m_db->db());
+        keep(w, "TForm157");
         PreviewCatcher p(m_tmp.filePath("ls.pdf"));
         QVERIFY(w.imprime());
         QString t = p.text();
@@ -319,6 +332,7 @@ private slots:
     void itemCards()
     {
         ItemCardsWindow w(m_db->db());
+        keep(w, "TForm144");
         PreviewCatcher p(m_tmp.filePath("card.pdf"));
         w.tipo->escolhe(2);
         QVERIFY(w.imprimeFichas());
@@ -351,6 +365,7 @@ private slots:
     {
         test::ScriptedPrompt prompt;
         ExtraEntriesWindow w(m_db->db());
+        keep(w, "TForm170");
         PreviewCatcher p(m_tmp.filePath("extra.pdf"));
         QVERIFY(w.imprime());
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Informe o período!"));
@@ -371,6 +386,7 @@ private slots:
         QCOMPARE(book[0], (sheet::CellRow{"Data", "Código", "Nome", "Local de Armazenagem", "Descrição", "Quantidade"}));
 
         UsefulLifeWindow v(m_db->db());
+        keep(v, "TForm172");
         v.tipo->escolhe(1);
         v.maiorQueZero->setChecked(true);
         v.setOpcoesExportacao(opcoes(QStringLiteral("vida")));
@@ -395,6 +411,7 @@ private slots:
         QCOMPARE(w.data2->texto(), QStringLiteral("01/03/2024"));
         QCOMPARE(w.modelos[0]->rowCount(), 1);
         QCOMPARE(w.modelos[1]->rowCount(), 3);
+        keep(w, "TForm82");
         w.codigo->setText(QStringLiteral(" 12 "));
         leave(w.codigo);
         QCOMPARE(w.modelos[1]->rowCount(), 1);
@@ -439,6 +456,7 @@ private slots:
         QTest::keyClicks(w.responsavel, QStringLiteral("abc"));
         QCOMPARE(w.modelos[0]->rowCount(), 1);
         QCOMPARE(w.modelos[0]->linhas().valor(0, "Nome").toString(), QStringLiteral("Martelo"));
+        keep(w, "TForm128");
         QCOMPARE(w.modelos[2]->rowCount(), 5); // not narrowed by the responsible
 
         PreviewCatcher p(m_tmp.filePath("testes.pdf"));
