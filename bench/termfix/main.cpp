@@ -522,8 +522,6 @@ int main(int argc, char **argv)
     std::printf("stock_corrections_8proc_mismatches: %d count\n", e.mismatches);
     std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.opsPerSec);
     run(db, QStringLiteral("DELETE FROM empregados WHERE Matricula = '%1'").arg(kEmp));
-    db.close();
-    db::disconnect(QStringLiteral("main"));
     if (smoke)
         bench::dropSmokeDatabase(smokeName);
     return e.mismatches == 0 ? 0 : 1;
