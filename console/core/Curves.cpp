@@ -146,15 +146,15 @@ bool buildEmployeeCurve(QSqlDatabase db, const EmployeeCurveCriteria &c, QVector
                           "SUBSTRING_INDEX(GROUP_CONCAT(COALESCE(c.UnitBase, 0) ORDER BY h.Contador DESC "
                           "SEPARATOR '|'), '|', 1) FROM historicoenvios h LEFT JOIN ")
                       + kind->catalogue + QStringLiteral(" c ON c.Codigo = h.Codigo WHERE h.Tipo = :tipo");
-        QVariantMap binds{{QStringLiteral(":tipo"), QString(kind->letter)}};
+        QVariantMap binds{{QStringLiteral("tipo"), QString(kind->letter)}};
         if (c.oneItem) {
             sql += QStringLiteral(" AND h.Codigo = :item");
-            binds.insert(QStringLiteral(":item"), c.item);
+            binds.insert(QStringLiteral("item"), c.item);
         }
         if (c.period.on) {
             sql += QStringLiteral(" AND h.Data >= :vdat AND h.Data <= :vdet");
-            binds.insert(QStringLiteral(":vdat"), c.period.from);
-            binds.insert(QStringLiteral(":vdet"), c.period.to);
+            binds.insert(QStringLiteral("vdat"), c.period.from);
+            binds.insert(QStringLiteral("vdet"), c.period.to);
         }
         sql += QStringLiteral(" GROUP BY h.Matricula");
         db::Query q(db);

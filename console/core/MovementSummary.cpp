@@ -101,7 +101,7 @@ public:
         const bool ok = build.executa(q, sql, binds);
         ++statements;
         if (ok && m_owner.afterStatement)
-            m_owner.afterStatement(statements);
+            m_owner.afterStatement(statements, sql, binds);
         return ok;
     }
 
@@ -128,7 +128,7 @@ bool MovementSummary::addKind(ReadPass &pass, const QString &company, const Item
     const QString letter(kind.letter);
     QVariantMap itemBind;
     if (!c.item.isEmpty())
-        itemBind.insert(QStringLiteral(":vcodigo"), c.item);
+        itemBind.insert(QStringLiteral("vcodigo"), c.item);
 
     // The catalogue, once.
     QVector<Item> items;
@@ -162,26 +162,26 @@ bool MovementSummary::addKind(ReadPass &pass, const QString &company, const Item
         if (!s.condition.isEmpty()) {
             sql += QStringLiteral(" AND ") + s.condition;
             if (s.condition.contains(QLatin1String(":tipo")))
-                binds.insert(QStringLiteral(":tipo"), letter);
+                binds.insert(QStringLiteral("tipo"), letter);
         }
         if (!c.item.isEmpty()) {
             sql += QStringLiteral(" AND ") + s.code + QStringLiteral(" = :vcodigo");
-            binds.insert(QStringLiteral(":vcodigo"), c.item);
+            binds.insert(QStringLiteral("vcodigo"), c.item);
         }
         if (s.maintenance) {
             // With a period: sent in it and back in it or still away; without: still away.
             if (c.period.on) {
                 sql += QStringLiteral(" AND DataEntrada >= :vdat AND (DataSaida <= :vdet OR DataSaida IS NULL)");
-                binds.insert(QStringLiteral(":vdat"), c.period.from);
-                binds.insert(QStringLiteral(":vdet"), c.period.to);
+                binds.insert(QStringLiteral("vdat"), c.period.from);
+                binds.insert(QStringLiteral("vdet"), c.period.to);
             } else {
                 sql += QStringLiteral(" AND DataSaida IS NULL");
             }
         } else if (c.period.on && !s.date.isEmpty()) {
             sql += QStringLiteral(" AND ") + s.date + QStringLiteral(" >= :vdat AND ") + s.date
                    + QStringLiteral(" <= :vdet");
-            binds.insert(QStringLiteral(":vdat"), c.period.from);
-            binds.insert(QStringLiteral(":vdet"), c.period.to);
+            binds.insert(QStringLiteral("vdat"), c.period.from);
+            binds.insert(QStringLiteral("vdet"), c.period.to);
         }
         sql += QStringLiteral(" GROUP BY ") + s.code;
         if (buckets)
@@ -219,11 +219,11 @@ bool MovementSummary::addKind(ReadPass &pass, const QString &company, const Item
         QVariantMap binds;
         if (!misc) {
             sql += QStringLiteral(" AND Tipo = :tipo");
-            binds.insert(QStringLiteral(":tipo"), letter);
+            binds.insert(QStringLiteral("tipo"), letter);
         }
         if (!c.item.isEmpty()) {
             sql += QStringLiteral(" AND ") + code + QStringLiteral(" = :vcodigo");
-            binds.insert(QStringLiteral(":vcodigo"), c.item);
+            binds.insert(QStringLiteral("vcodigo"), c.item);
         }
         sql += QStringLiteral(" GROUP BY ") + code;
         db::Query q(pass.build.db());

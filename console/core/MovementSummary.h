@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <array>
 #include <functional>
@@ -89,8 +90,9 @@ public:
 
     // Statements run for the last company and kind (the catalogue included).
     int lastKindStatements() const { return m_lastKindStatements; }
-    // Tests: called after each statement of a company has run.
-    std::function<void(int statement)> afterStatement;
+    // Called after each statement of a company has run (n from 1), with its text and
+    // values: tests act between two statements, the benchmark replays them.
+    std::function<void(int n, const QString &sql, const QVariantMap &binds)> afterStatement;
 
 private:
     bool addKind(ReadPass &pass, const QString &company, const ItemKind &kind, const Criteria &c);
