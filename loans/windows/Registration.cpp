@@ -1,5 +1,6 @@
 #include "loans/windows/Registration.h"
 
+#include "loans/reports/windows/LoanReportWindow.h"
 #include "loans/terms/windows/LoanTermWindow.h"
 #include "loans/windows/LoanPickers.h"
 #include "loans/windows/LoanWindow.h"
@@ -24,6 +25,8 @@ void registerLoanWindows(WindowRegistry &registry, std::function<QSqlDatabase()>
                  [connection](QWidget *p) { return new loans::LoanWindow(connection(), p); });
     registry.add(QStringLiteral("TForm109"), WindowMode::Modal,
                  [connection](QWidget *p) { return new loans::LoanTermWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm108"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new loans::LoanReportWindow(connection(), p); });
 }
 
 } // namespace tav
