@@ -43,7 +43,37 @@ int linhaResumo(int lista)
     return map[lista];
 }
 
+EmployeeInfo leEmpregado(QSqlDatabase db, const QString &sql, const QVariantMap &binds, QSqlError *error)
+{
+    EmployeeInfo e;
+    db::Query q(db);
+    if (!q.run(sql, binds)) {
+        if (error)
+            *error = q.lastError();
+        return e;
+    }
+    if (q.next()) {
+        e.found = true;
+        e.matricula = q.value(0).toString();
+        e.nome = q.value(1).toString();
+        e.setor = q.value(2).toString();
+    }
+    return e;
+}
+
 } // namespace
+
+EmployeeInfo procuraEmpregado(QSqlDatabase db, const QString &matricula, QSqlError *error)
+{
+    return leEmpregado(db, QStringLiteral("SELECT Matricula, Nome, Setor FROM empregados WHERE Matricula = :m"),
+                       {{QStringLiteral("m"), matricula}}, error);
+}
+
+EmployeeInfo primeiroEmpregado(QSqlDatabase db, QSqlError *error)
+{
+    return leEmpregado(db, QStringLiteral("SELECT Matricula, Nome, Setor FROM empregados ORDER BY Matricula LIMIT 1"), {},
+                       error);
+}
 
 const StatusKind &StatusKind::ferramentas()
 {

@@ -56,6 +56,16 @@ struct StatusLists {
     const reporting::Linhas &lista(Lista l) const { return listas[int(l)]; }
 };
 
+// The employee a status window shows.
+struct EmployeeInfo {
+    bool found = false;
+    QString matricula, nome, setor;
+};
+// The employee of that number (exactly as given); *error when the statement failed.
+EmployeeInfo procuraEmpregado(QSqlDatabase db, const QString &matricula, QSqlError *error = nullptr);
+// The employee with the lowest number; found false when there is none.
+EmployeeInfo primeiroEmpregado(QSqlDatabase db, QSqlError *error = nullptr);
+
 class CustodyStatus {
 public:
     explicit CustodyStatus(const StatusKind &k) : m_k(k) {}
