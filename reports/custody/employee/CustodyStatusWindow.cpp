@@ -137,6 +137,9 @@ CustodyStatusWindow::CustodyStatusWindow(QSqlDatabase db, const StatusKind &kind
         m_val[i] = new QLabel(QStringLiteral("0.00"), resumo);
         m_val[i]->setObjectName(QStringLiteral("valor%1").arg(i + 1));
         m_val[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Room for the largest sums, so a new figure never shows cut.
+        m_qty[i]->setMinimumWidth(m_qty[i]->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999")));
+        m_val[i]->setMinimumWidth(m_val[i]->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999,999.99")));
         m_checks[i] = new QCheckBox(resumo);
         m_checks[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         m_checks[i]->setChecked(true);
@@ -185,7 +188,11 @@ QWidget *CustodyStatusWindow::montaAba(Lista l)
     m_grids[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grids[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grids[i]->setAlternatingRowColors(true);
-    grid::apply(m_grids[i], {.stretchColumn = 5});
+    int stretch = -1;
+    for (int c = 0; c < m_models[i]->columns().size(); ++c)
+        if (m_models[i]->columns().at(c).campo == QLatin1String("Descricao"))
+            stretch = c;
+    grid::apply(m_grids[i], {.stretchColumn = stretch});
     return m_grids[i];
 }
 
@@ -296,8 +303,10 @@ bool CustodyStatusWindow::filtra()
 {
     StatusLists s;
     const bool ok = m_status.le(db(), session().MatriculaAtual, &s);
-    for (int i = 0; i < kListas; ++i)
+    for (int i = 0; i < kListas; ++i) {
         m_models[i]->setRows(s.listas[i]);
+        grid::refit(m_grids[i]);
+    }
     mostraSomas(s);
     return ok;
 }

@@ -1,6 +1,8 @@
 #include "reports/custody/employee/Registration.h"
 
+#include "reports/custody/employee/CheckListWindow.h"
 #include "reports/custody/employee/CustodyStatusWindow.h"
+#include "reports/custody/employee/MiscDeliveriesWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 namespace tav {
@@ -14,6 +16,10 @@ void registerCustodyEmployeeWindows(WindowRegistry &registry, std::function<QSql
                  [connection](QWidget *p) { return new CustodyStatusWindow(connection(), StatusKind::ferramentas(), p); });
     registry.add(QStringLiteral("TForm23"), WindowMode::Modal,
                  [connection](QWidget *p) { return new CustodyStatusWindow(connection(), StatusKind::epis(), p); });
+    registry.add(QStringLiteral("TForm52"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CheckListWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm116"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MiscDeliveriesWindow(connection(), p); });
 }
 
 } // namespace tav

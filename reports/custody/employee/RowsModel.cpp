@@ -64,7 +64,11 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
     const int col = m_index.value(index.column(), -1);
     if (col < 0)
         return {};
-    return texto(m_rows.linhas.at(index.row()).value(col), c.mostra);
+    const QVariant v = m_rows.linhas.at(index.row()).value(col);
+    // Dates as dates: the grid shows and sizes them as every grid does.
+    if (c.mostra == RowsColumn::Data && !v.isNull())
+        return v.toDate();
+    return texto(v, c.mostra);
 }
 
 QVariant RowsModel::headerData(int section, Qt::Orientation o, int role) const
