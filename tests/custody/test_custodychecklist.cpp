@@ -48,7 +48,7 @@ const char *const kSeed[] = {
     " ('00000042','INS00001','2026-03-10','10:00',2,NULL,'C1','R1'), ('00000042','INS00002','2026-03-11','10:00',1,7,'C2','R2'),"
     " ('00000050','INS00001','2026-03-12','10:00',5,0,'C1','R3')",
     "INSERT INTO devolveinsumos (Matricula, Codigo, Data, Hora, Quantidade, NumeroTermo, Contrato, Recibo) VALUES"
-    " ('00000042','INS00001','2026-03-20','10:00',1,NULL,'C1','R9')",
+    " ('00000042','INS00001','2026-03-20','10:00',1,NULL,'C1','R9'), ('00000050','INS00002','2026-03-21','10:00',1,3,'','R8')",
     "INSERT INTO contratos (Contrato, Descricao) VALUES ('C2','Obra Sul'), ('C1','Obra Sul'), ('C3','Todos os setores')",
 };
 
@@ -235,15 +235,15 @@ private slots:
         QTest::addColumn<int>("entregas");
         QTest::addColumn<int>("devolucoes");
         const int sem = MiscFilter::SemTermo, com = MiscFilter::ComTermo, ambos = MiscFilter::Ambos;
-        QTest::newRow("everything") << "" << "" << "Todos os contratos" << ambos << true << QDate() << QDate() << 3 << 1;
+        QTest::newRow("everything") << "" << "" << "Todos os contratos" << ambos << true << QDate() << QDate() << 3 << 2;
         QTest::newRow("one employee") << "00000042" << "" << "Todos" << ambos << true << QDate() << QDate() << 2 << 1;
         QTest::newRow("one item") << "" << "00000001" << "Todos" << ambos << true << QDate() << QDate() << 0 << 0;
         QTest::newRow("item code") << "" << "INS00001" << "Todos" << ambos << true << QDate() << QDate() << 2 << 1;
         QTest::newRow("without term: null or 0") << "" << "" << "Todos" << sem << true << QDate() << QDate() << 2 << 1;
-        QTest::newRow("with term") << "" << "" << "Todos" << com << true << QDate() << QDate() << 1 << 0;
+        QTest::newRow("with term") << "" << "" << "Todos" << com << true << QDate() << QDate() << 1 << 1;
         QTest::newRow("same description: lower code") << "" << "" << "Obra Sul" << ambos << true << QDate() << QDate() << 2 << 1;
-        QTest::newRow("description beginning Todos") << "" << "" << "Todos os setores" << ambos << true << QDate() << QDate() << 3 << 1;
-        QTest::newRow("no such contract") << "" << "" << "Obra Leste" << ambos << true << QDate() << QDate() << 0 << 0;
+        QTest::newRow("description beginning Todos") << "" << "" << "Todos os setores" << ambos << true << QDate() << QDate() << 3 << 2;
+        QTest::newRow("no such contract: the empty code") << "" << "" << "Obra Leste" << ambos << true << QDate() << QDate() << 0 << 1;
         QTest::newRow("period") << "" << "" << "Todos" << ambos << false << QDate(2026, 3, 11) << QDate(2026, 3, 20) << 2 << 1;
         QTest::newRow("one day") << "" << "" << "Todos" << ambos << false << QDate(2026, 3, 12) << QDate(2026, 3, 12) << 1 << 0;
         QTest::newRow("blank end: nothing") << "" << "" << "Todos" << ambos << false << QDate(2026, 3, 1) << QDate() << 0 << 0;

@@ -17,11 +17,7 @@ const QStringList kCampos = {
     QStringLiteral("Hora"), QStringLiteral("Termo"), QStringLiteral("Quantidade"), QStringLiteral("Unidade"),
     QStringLiteral("CA"), QStringLiteral("Motivo"), QStringLiteral("Tempo"), QStringLiteral("VidaUtil"),
     QStringLiteral("DtTroca"), QStringLiteral("Matricula"), QStringLiteral("NomeEmpregado"), QStringLiteral("Setor"),
-    QStringLiteral("Supervisor"), QStringLiteral("Recibo"), QStringLiteral("Fabricante"),
-    // The employee block of the check-lists, the same on every row.
-    QStringLiteral("EMatricula"), QStringLiteral("ENome"), QStringLiteral("ECargo"), QStringLiteral("ESupervisor"),
-    QStringLiteral("EContrato"), QStringLiteral("ESetor"), QStringLiteral("EEncarregado"), QStringLiteral("EGerente"),
-    QStringLiteral("EAdmissao")};
+    QStringLiteral("Supervisor"), QStringLiteral("Recibo"), QStringLiteral("Fabricante")};
 
 std::shared_ptr<report::RowSource> fonte(const CheckList::Dados &d)
 {
@@ -33,11 +29,10 @@ std::shared_ptr<report::RowSource> fonte(const CheckList::Dados &d)
                                h.motivo, CheckList::tempo(d.hoje, h.data), h.vidaUtil,
                                troca.isValid() ? QVariant(troca) : QVariant(), h.matricula, e.nome, h.setor,
                                h.supervisor, h.recibo,
-                               d.fabricantes.value(CheckList::chaveFabricante(h.codigo, h.ca)),
-                               e.matricula, e.nome, e.cargo, e.supervisor, e.contrato, e.setor, e.encarregado, e.gerente,
-                               e.admissao.isValid() ? QVariant(e.admissao) : QVariant()};
+                               d.fabricantes.value(CheckList::chaveFabricante(h.codigo, h.ca))}
+                + CheckList::valoresEmpregado(e);
     }
-    return std::make_shared<report::ListRowSource>(kCampos, rows);
+    return std::make_shared<report::ListRowSource>(kCampos + CheckList::camposEmpregado(), rows);
 }
 
 QString escape(const QString &t)
@@ -268,19 +263,23 @@ QString CheckList::mensagemVazia(int kind)
     return QString::fromUtf8(n[kind]);
 }
 
-report::Report CheckList::checkList(const Dados &d)
+QStringList CheckList::camposEmpregado()
 {
-    static const char *const subtitulo[] = {"RELAÇÃO DOS EQUIPAMENTOS DE PROTEÇÃO", "RELAÇÃO DAS FERRAMENTAS",
-                                            "RELAÇÃO DOS ITENS DIVERSOS"};
-    report::Report r;
-    r.name = nomeCheckList(d.kind);
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(),
-                      QStringLiteral("**** INSPEÇÃO ****")};
+    return {QStringLiteral("EMatricula"), QStringLiteral("ENome"), QStringLiteral("ECargo"), QStringLiteral("ESupervisor"),
+            QStringLiteral("EContrato"), QStringLiteral("ESetor"), QStringLiteral("EEncarregado"), QStringLiteral("EGerente"),
+            QStringLiteral("EAdmissao")};
+}
 
-    // The photo and the employee block on every page, from the page's first row.
+report::Values CheckList::valoresEmpregado(const CheckEmployee &e)
+{
+    return {e.matricula, e.nome, e.cargo, e.supervisor, e.contrato, e.setor, e.encarregado, e.gerente,
+            e.admissao.isValid() ? QVariant(e.admissao) : QVariant()};
+}
+
+report::PageBand CheckList::blocoEmpregado(const CheckEmployee &e, const QString &subtitulo)
+{
     report::PageBand band;
-    const QImage foto = d.empregado.foto;
+    const QImage foto = e.foto;
     band.heightMm = 24;
     band.text(QStringLiteral("MATRÍCULA: "), QStringLiteral("EMatricula"), 0, 60, 0)
         .text(QStringLiteral("NOME: "), QStringLiteral("ENome"), 62, 110, 0)
@@ -291,12 +290,25 @@ report::Report CheckList::checkList(const Dados &d)
         .text(QStringLiteral("ENCARREGADO: "), QStringLiteral("EEncarregado"), 0, 60, 2)
         .text(QStringLiteral("GERENTE: "), QStringLiteral("EGerente"), 62, 110, 2)
         .text(QStringLiteral("DATA ADMISSÃO: "), QStringLiteral("EAdmissao"), 174, 60, 2, report::Format::Date)
-        .text(QString::fromUtf8(subtitulo[d.kind]), QString(), 0, 200, 4, report::Format::Text, report::Style::bolded(8));
+        .text(subtitulo, QString(), 0, 200, 4, report::Format::Text, report::Style::bolded(8));
     band.paint = [foto](const report::BandContext &c, const report::Record &) {
         if (!foto.isNull())
             c.painter->drawImage(c.mm(258, 0, 22, 22), foto);
     };
-    r.pageBands.push_back(band);
+    return band;
+}
+
+report::Report CheckList::checkList(const Dados &d)
+{
+    static const char *const subtitulo[] = {"RELAÇÃO DOS EQUIPAMENTOS DE PROTEÇÃO", "RELAÇÃO DAS FERRAMENTAS",
+                                            "RELAÇÃO DOS ITENS DIVERSOS"};
+    report::Report r;
+    r.name = nomeCheckList(d.kind);
+    r.orientation = QPageLayout::Landscape;
+    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(),
+                      QStringLiteral("**** INSPEÇÃO ****")};
+
+    r.pageBands.push_back(blocoEmpregado(d.empregado, QString::fromUtf8(subtitulo[d.kind])));
 
     report::Section &s = r.addSection(fonte(d));
     const bool epi = d.kind == 0;

@@ -73,6 +73,11 @@ public:
         QHash<QString, QString> fabricantes; // lists of EPIs
     };
     static report::Report checkList(const Dados &d);
+    // The photo and the employee block of every page (from the page's first row), with
+    // the subtitle under it; the rows carry camposEmpregado() filled by valoresEmpregado().
+    static report::PageBand blocoEmpregado(const CheckEmployee &e, const QString &subtitulo);
+    static QStringList camposEmpregado();
+    static report::Values valoresEmpregado(const CheckEmployee &e);
     static report::Report relacao(const Dados &d);
     // Report names and built-in titles, and the message of an empty kind.
     static QString nomeCheckList(int kind);

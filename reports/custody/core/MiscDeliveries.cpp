@@ -72,7 +72,8 @@ MiscQuery MiscDeliveries::query(Lista l, const MiscFilter &f)
     }
     if (f.porContrato) {
         sql += QStringLiteral(" AND d.Contrato = :contrato");
-        q.binds.insert(QStringLiteral("contrato"), f.contrato);
+        // Never NULL: a text matching no contract lists the rows of the empty code.
+        q.binds.insert(QStringLiteral("contrato"), f.contrato.isNull() ? QString(QLatin1String("")) : f.contrato);
     }
     sql += QStringLiteral(" ORDER BY d.Contrato, d.Matricula, d.Data, d.Codigo, d.Contador");
     q.sql = sql;

@@ -2,6 +2,8 @@
 
 #include "reports/custody/employee/CheckListWindow.h"
 #include "reports/custody/employee/CustodyStatusWindow.h"
+#include "reports/custody/employee/EpiHistoryWindow.h"
+#include "reports/custody/employee/ItemsHeldWindow.h"
 #include "reports/custody/employee/MiscDeliveriesWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -18,6 +20,10 @@ void registerCustodyEmployeeWindows(WindowRegistry &registry, std::function<QSql
                  [connection](QWidget *p) { return new CustodyStatusWindow(connection(), StatusKind::epis(), p); });
     registry.add(QStringLiteral("TForm52"), WindowMode::Modal,
                  [connection](QWidget *p) { return new CheckListWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm136"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new EpiHistoryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm127"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ItemsHeldWindow(connection(), p); });
     registry.add(QStringLiteral("TForm116"), WindowMode::Modal,
                  [connection](QWidget *p) { return new MiscDeliveriesWindow(connection(), p); });
 }
