@@ -26,6 +26,7 @@
 #include "stock/inventory/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/replenishment/Registration.h"
+#include "reports/stock/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "terms/windows/Registration.h"
@@ -69,6 +70,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace tav
