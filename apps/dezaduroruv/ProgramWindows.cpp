@@ -16,6 +16,7 @@
 #include "registries/labels/LabelWindows.h"
 #include "registries/organisation/windows/Registration.h"
 #include "registries/windows/Registration.h"
+#include "reports/custody/employee/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -70,6 +71,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
