@@ -1,5 +1,6 @@
 #include "reports/stock/windows/Registration.h"
 
+#include "reports/stock/windows/ContractMovementsWindow.h"
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 #include "reports/stock/windows/ItemCardsWindow.h"
@@ -32,6 +33,8 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new IrrecoverablesWindow(connection(), p); });
     registry.add(QStringLiteral("TForm128"), WindowMode::Modal,
                  [connection](QWidget *p) { return new TestsCalibrationsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm140"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ContractMovementsWindow(connection(), p); });
 }
 
 } // namespace tav
