@@ -26,6 +26,13 @@ struct ItemKindReturn {
     bool custodyHasSupervisor = false; // Supervisor and Unidade (envioferramenta, envioepi)
     bool custodyHasCA = false;         // CA and DtVenceCA (envioepi)
     bool custodyNeedsTerm = false;     // saidainsumos: held under a term while TermoI is "S"
+    // The rows a return term wrote (misc returns are their pending rows, stamped):
+    QString termRowsTable;    // histdev / histepi / devolveinsumos
+    QString termRowsCode;     // Ferramenta / EPI / Codigo
+    QString termRowsQuantity; // Quant / Quantidade / Quantidade
+    QString termRowsNumber;   // Cotador / Contador / Contador: the row number
+    QString termRowsTerm;     // NumeroDevol / NumeroDevol / NumeroTermo
+    bool termHasVouchers = false; // vales under NumeroDevol (tools, EPIs; misc vouchers hold another counter)
 };
 
 namespace itemkind {

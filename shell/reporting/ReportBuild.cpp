@@ -48,6 +48,13 @@ bool ReportBuild::fail(const QSqlError &e)
     return false;
 }
 
+bool ReportBuild::falha(const QSqlError &e)
+{
+    if (m_failed)
+        return false;
+    return fail(e);
+}
+
 bool ReportBuild::executa(db::Query &q, const QString &sql, const QVariantMap &binds)
 {
     if (m_failed)

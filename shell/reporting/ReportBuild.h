@@ -53,6 +53,9 @@ public:
     bool le(const QString &sql, const QVariantMap &binds, Linhas *out);
     // For a build that walks its query itself, before termina(). False ends the build.
     bool executa(db::Query &q, const QString &sql, const QVariantMap &binds = {});
+    // A shared routine that ran its own statement inside the build and reports its
+    // error (the whole-kind UltimoValor): the build ends as if the statement were its own.
+    bool falha(const QSqlError &e);
 
     // Ends the snapshot (the destructor does it too); true when every statement ran.
     bool termina();

@@ -368,4 +368,87 @@ StockResult StockService::ajustaTotal(const ItemKind &kind, const QString &codig
     return StockResult::success();
 }
 
+StockResult StockService::acertaEstoque(const ItemKind &kind, const QString &codigo, double contado)
+{
+    if (!values::isSignedQuantity(contado))
+        return StockResult::failure(values::invalidQuantity());
+    QString refusal, error;
+    double stored = 0;
+    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+        refusal.clear();
+        // The default location is read first so its registry row can be locked
+        // before the catalogue row, as every movement does.
+        db::Query peek(m_db);
+        if (!peek.run(QStringLiteral("SELECT COALESCE(Localizacao, '') FROM %1 WHERE Codigo = :c").arg(t(kind.catalogue)),
+                      {{"c", codigo}})) {
+            *err = peek.lastError();
+            return false;
+        }
+        if (!peek.next()) {
+            refusal = notFound(codigo);
+            return false;
+        }
+        QString local = peek.value(0).toString();
+        if (!lockLocationIn(m_db, kind, codigo, local, err, &refusal))
+            return false;
+        db::Query cat(m_db);
+        if (!cat.run(QStringLiteral("SELECT COALESCE(Localizacao, '') FROM %1 WHERE Codigo = :c FOR UPDATE")
+                         .arg(t(kind.catalogue)),
+                     {{"c", codigo}})) {
+            *err = cat.lastError();
+            return false;
+        }
+        if (!cat.next()) {
+            refusal = notFound(codigo);
+            return false;
+        }
+        if (cat.value(0).toString() != local) {
+            // Changed meanwhile: the new default location is the one to adjust.
+            local = cat.value(0).toString();
+            if (!lockLocationIn(m_db, kind, codigo, local, err, &refusal))
+                return false;
+        }
+        db::Query total(m_db);
+        if (!total.run(QStringLiteral("UPDATE %1 SET Quantidade = :q WHERE Codigo = :c").arg(t(kind.catalogue)),
+                       {{"q", contado}, {"c", codigo}})) {
+            *err = total.lastError();
+            return false;
+        }
+        // The other locations, locked so a transfer between them cannot slip in
+        // between the sum and the write.
+        db::Query others(m_db);
+        if (!others.run(QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c AND Local <> :l "
+                                       "FOR UPDATE")
+                            .arg(t(kind.stockTable)),
+                        {{"c", codigo}, {"l", local}})
+            || !others.next()) {
+            *err = others.lastError();
+            return false;
+        }
+        const double rest = others.value(0).toDouble();
+        db::Query row(m_db);
+        if (!row.run(QStringLiteral("INSERT INTO %1 (Codigo, Local, Quantidade) VALUES (:c, :l, :q) "
+                                    "ON DUPLICATE KEY UPDATE Quantidade = VALUES(Quantidade)")
+                         .arg(t(kind.stockTable)),
+                     {{"c", codigo}, {"l", local}, {"q", contado - rest}})) {
+            *err = row.lastError();
+            return false;
+        }
+        db::Query back(m_db);
+        if (!back.run(QStringLiteral("SELECT COALESCE(Quantidade, 0) FROM %1 WHERE Codigo = :c").arg(t(kind.catalogue)),
+                      {{"c", codigo}})
+            || !back.next()) {
+            *err = back.lastError();
+            return false;
+        }
+        stored = back.value(0).toDouble();
+        return true;
+    }, &error);
+    if (!ok)
+        return StockResult::failure(!refusal.isEmpty() ? refusal : error);
+    StockResult r = StockResult::success();
+    r.saldo = stored;
+    return r;
+}
+
 } // namespace tav

@@ -111,6 +111,13 @@ public:
     StockResult ajustaTotal(const ItemKind &kind, const QString &codigo, double mostrado,
                             double digitado);
 
+    // The counted stock of an item: the total becomes `contado`, and the row of the
+    // item's default location (`Localizacao`) becomes `contado` minus every other
+    // location, so the locations add up to the total again; the row is made when
+    // missing and may go negative. One transaction under the catalogue row's lock;
+    // on success `saldo` holds the total stored.
+    StockResult acertaEstoque(const ItemKind &kind, const QString &codigo, double contado);
+
     QSqlDatabase database() const { return m_db; }
 
 private:

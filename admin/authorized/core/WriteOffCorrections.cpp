@@ -1,0 +1,137 @@
+#include "admin/authorized/core/WriteOffCorrections.h"
+
+#include "admin/authorized/core/CorrectionSteps.h"
+#include "data/Db.h"
+
+#include <QVariant>
+#include <optional>
+
+namespace tav::admin {
+
+QStringList irrecoverableOrders()
+{
+    return {QStringLiteral("Data"), QStringLiteral("Matrícula"), QStringLiteral("Patrimônio"),
+            QStringLiteral("Código do item"), QStringLiteral("Tipo"), QStringLiteral("Data da baixa")};
+}
+
+QString irrecoverableOrderColumn(int choice)
+{
+    static const QStringList columns{QStringLiteral("data"), QStringLiteral("matricula"), QStringLiteral("patrimonio"),
+                                     QStringLiteral("codigo"), QStringLiteral("tipo"), QStringLiteral("databaixa")};
+    return choice >= 0 && choice < columns.size() ? columns.at(choice) : columns.first();
+}
+
+WriteOffResult WriteOffCorrections::deleteIrrecoverable(int numero)
+{
+    return deleteWriteOff(QStringLiteral("irrecuperavel"), QStringLiteral("Numero"), numero);
+}
+
+WriteOffResult WriteOffCorrections::deleteConsumed(int contador)
+{
+    return deleteWriteOff(QStringLiteral("consumidos"), QStringLiteral("Contador"), contador);
+}
+
+WriteOffResult WriteOffCorrections::deleteWriteOff(const QString &table, const QString &key, int value)
+{
+    WriteOffResult out;
+    QString refusal, error;
+    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
+        refusal.clear();
+        out = WriteOffResult();
+        // A first look tells which catalogue row to lock; the row is read again
+        // under lock below.
+        db::Query peek(m_db);
+        if (!peek.run(QStringLiteral("SELECT Tipo, Codigo FROM %1 WHERE %2 = :v").arg(table, key), {{"v", value}})) {
+            *err = peek.lastError();
+            return false;
+        }
+        if (!peek.next()) {
+            out.gone = true;
+            return true;
+        }
+        const ItemKind *kind = itemkind::fromLetter(peek.value(0).toString());
+        std::optional<CatalogueLocks> locks;
+        if (kind) {
+            locks.emplace(m_db, *kind);
+            if (!locks->lock({peek.value(1).toString()}, err))
+                return false;
+        }
+        db::Query row(m_db);
+        if (!row.run(QStringLiteral("SELECT Tipo, Codigo, Local, COALESCE(Quantidade, 0), Patrimonio FROM %1 "
+                                    "WHERE %2 = :v FOR UPDATE")
+                         .arg(table, key),
+                     {{"v", value}})) {
+            *err = row.lastError();
+            return false;
+        }
+        if (!row.next()) {
+            out.gone = true;
+            return true;
+        }
+        const QString codigo = row.value(1).toString(), local = row.value(2).toString();
+        const double quantity = row.value(3).toDouble();
+        const QString patrimonio = row.value(4).toString();
+        db::Query del(m_db);
+        if (!del.run(QStringLiteral("DELETE FROM %1 WHERE %2 = :v").arg(table, key), {{"v", value}})) {
+            *err = del.lastError();
+            return false;
+        }
+        if (del.numRowsAffected() != 1) {
+            out.gone = true;
+            return true;
+        }
+        // Another kind letter (or one changed meanwhile) gives nothing back.
+        if (!kind || row.value(0).toString().trimmed().toUpper() != QString(kind->letter))
+            return true;
+        bool moved = false;
+        if (!locks->move(codigo, local, quantity, &moved, err, &refusal))
+            return false;
+        out.stockMoved = moved;
+        out.quantity = moved ? quantity : 0;
+        // The unit only for an item still in the catalogue and a real asset number
+        // (a loan write-off may hold an empty one).
+        if (!moved || patrimonio.trimmed().isEmpty())
+            return true;
+        db::Query unit(m_db);
+        if (!unit.run(QStringLiteral("SELECT 1 FROM %1 WHERE Codigo = :c AND Patrimonio = :p FOR UPDATE")
+                          .arg(db::quoteIdentifier(kind->unitsTable)),
+                      {{"c", codigo}, {"p", patrimonio}})) {
+            *err = unit.lastError();
+            return false;
+        }
+        if (unit.next())
+            return true;
+        // Supplier and invoice of the newest purchase line of this unit.
+        const bool misc = kind->letter == QLatin1Char('I');
+        db::Query buy(m_db);
+        const QString buySql = misc
+            ? QStringLiteral("SELECT Fornecedor, NotaFiscal FROM comprainsumos WHERE Patrimonio = :p AND Codigo = :c "
+                             "ORDER BY Data DESC, Contador DESC LIMIT 1")
+            : QStringLiteral("SELECT Fornecedor, NotaFiscal FROM aquisicoes WHERE Patrimonio = :p AND Item = :c "
+                             "AND Tipo = :t ORDER BY Data DESC, Contador DESC LIMIT 1");
+        if (!buy.run(buySql, {{"p", patrimonio}, {"c", codigo}, {"t", QString(kind->letter)}})) {
+            *err = buy.lastError();
+            return false;
+        }
+        QVariant fornecedor(QMetaType::fromType<QString>()), nota(QMetaType::fromType<QString>());
+        if (buy.next()) {
+            fornecedor = buy.value(0);
+            nota = buy.value(1);
+        }
+        db::Query ins(m_db);
+        if (!ins.run(QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, CodFornece, NotaFiscal) VALUES (:c, :p, :f, :n)")
+                         .arg(db::quoteIdentifier(kind->unitsTable)),
+                     {{"c", codigo}, {"p", patrimonio}, {"f", fornecedor}, {"n", nota}})) {
+            *err = ins.lastError();
+            return false;
+        }
+        out.unitCreated = true;
+        return true;
+    }, &error);
+    out.ok = ok;
+    if (!ok)
+        out.error = !refusal.isEmpty() ? refusal : error;
+    return out;
+}
+
+} // namespace tav::admin
