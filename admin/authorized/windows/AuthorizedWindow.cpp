@@ -1,6 +1,12 @@
 #include "admin/authorized/windows/AuthorizedWindow.h"
 
 #include "admin/authorized/windows/AuthorizedPage.h"
+#include "admin/authorized/windows/CaRegistrationPage.h"
+#include "admin/authorized/windows/ContractPage.h"
+#include "admin/authorized/windows/ExclusionsPage.h"
+#include "admin/authorized/windows/MergePage.h"
+#include "admin/authorized/windows/TermIdentificationPage.h"
+#include "admin/authorized/windows/TransferPage.h"
 #include "data/session/Session.h"
 #include "data/pickers/Pickers.h"
 #include "platform/Prompt.h"
@@ -23,14 +29,14 @@ namespace tav::authorized {
 QList<PageEntry> AuthorizedWindow::pageList()
 {
     return {
-        {QStringLiteral("Exclusões"), 1, makePage<PlaceholderPage>},
+        {QStringLiteral("Exclusões"), 1, makePage<ExclusionsPage>},
         {QStringLiteral("Modifica Irrecup/Consumíveis"), 5, makePage<PlaceholderPage>},
-        {QStringLiteral("Agrupar itens"), 0, makePage<PlaceholderPage>},
-        {QStringLiteral("Modifica contrato"), 0, makePage<PlaceholderPage>},
-        {QStringLiteral("Ident Termo Resp"), 4, makePage<PlaceholderPage>},
+        {QStringLiteral("Agrupar itens"), 0, makePage<MergePage>},
+        {QStringLiteral("Modifica contrato"), 0, makePage<ContractPage>},
+        {QStringLiteral("Ident Termo Resp"), 4, makePage<TermIdentificationPage>},
         {QStringLiteral("Termos (exclui/altera)"), 0, makePage<PlaceholderPage>},
-        {QStringLiteral("Transf Itens / Dupl Composição"), 0, makePage<PlaceholderPage>},
-        {QStringLiteral("Registra CA"), 0, makePage<PlaceholderPage>},
+        {QStringLiteral("Transf Itens / Dupl Composição"), 0, makePage<TransferPage>},
+        {QStringLiteral("Registra CA"), 0, makePage<CaRegistrationPage>},
         {QStringLiteral("Inconsistência"), 3, makePage<PlaceholderPage>},
         {QStringLiteral("Acerto estoque"), 2, makePage<PlaceholderPage>},
     };
