@@ -8,6 +8,10 @@
 
 namespace tav::admin {
 
+namespace {
+constexpr int kDuplicateKey = 1062; // the server's "Duplicate entry"
+} // namespace
+
 const QList<Right> &rights()
 {
     static const QList<Right> list = {
@@ -94,6 +98,11 @@ Users::Saved Users::grava(const QString *password, QString *error)
             oldName = row->values.value(m_users->fieldIndex(QStringLiteral("Usuario"))).toString();
     }
     const QString newName = m_users->value(QStringLiteral("Usuario")).toString();
+    if (newName.trimmed().isEmpty()) {
+        if (error)
+            *error = kSemNome;
+        return Saved::Refused;
+    }
 
     db::Transaction tx(db());
     if (!tx.isActive()) {
@@ -104,7 +113,9 @@ Users::Saved Users::grava(const QString *password, QString *error)
     if (m_users->post() != dm::PostResult::Posted) {
         tx.rollback();
         if (error)
-            *error = m_users->lastErrorText();
+            *error = db::errorCode(m_users->lastError()) == kDuplicateKey
+                         ? QStringLiteral("Já existe um usuário com o nome \"%1\".").arg(newName)
+                         : m_users->lastErrorText();
         return Saved::Refused;
     }
     QString why;
@@ -138,6 +149,14 @@ Users::Saved Users::grava(const QString *password, QString *error)
     if (m_restrictions)
         m_restrictions->refresh();
     return Saved::Posted;
+}
+
+bool Users::descartaSemNome()
+{
+    if (m_users->state() != dm::State::Insert || !m_users->value(QStringLiteral("Usuario")).toString().trimmed().isEmpty())
+        return false;
+    m_users->cancel();
+    return true;
 }
 
 bool Users::exclui(QString *error)

@@ -25,6 +25,7 @@ const QList<Right> &rights();
 inline const QString kSemUsuario = QStringLiteral("Deve existir pelo menos um usuário cadastrado no sistema!");
 inline const QString kSemAdministrador =
     QStringLiteral("Cadastre pelo menos um usuário com o status de administrador!");
+inline const QString kSemNome = QStringLiteral("Informe o nome do usuário.");
 
 class Users {
 public:
@@ -40,9 +41,15 @@ public:
     // Writes the row being edited. A name changed on a stored row carries its
     // restrictions; `password` (when given) is stored as its hash, a new user never
     // given one gets the hash of the empty text. Posted: true. A refusal leaves the
-    // row in edit with what was typed and *error holding the reason.
+    // row in edit with what was typed and *error holding the reason; a blank name
+    // (the key, never null in the table) and a name already used are refused in words
+    // of this program.
     enum class Saved { Nothing, Posted, Refused };
     Saved grava(const QString *password, QString *error);
+
+    // A new row still without a name is dropped (the close check would delete it);
+    // true when one was.
+    bool descartaSemNome();
 
     // Deletes the current user and his restrictions, in one transaction.
     bool exclui(QString *error);

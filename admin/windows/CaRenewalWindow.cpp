@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tav::admin {
 
@@ -27,6 +28,12 @@ QLineEdit *dateEdit(const char *name, QWidget *parent)
     return e;
 }
 QDate dateOf(const QLineEdit *e) { return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy")); }
+// Something typed in a date edit, valid or not (the mask alone shows "__/__/____").
+bool typed(const QLineEdit *e)
+{
+    const QString t = e->text();
+    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+}
 } // namespace
 
 CaRenewalWindow::CaRenewalWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db)
@@ -68,8 +75,21 @@ void CaRenewalWindow::renovar()
 {
     const QString ca = m_ca->text();
     const QDate validade = dateOf(m_validade);
-    if (ca.isEmpty() || !validade.isValid())
+    if (ca.isEmpty() || !typed(m_validade))
         return;
+    // A date mistyped is never taken for an empty one: an empty start date renews
+    // every delivery of the CA.
+    if (!validade.isValid()) {
+        warn(QStringLiteral("A data de validade \"%1\" não é uma data válida.").arg(m_validade->displayText()));
+        m_validade->setFocus();
+        return;
+    }
+    if (typed(m_inicio) && !dateOf(m_inicio).isValid()) {
+        warn(QStringLiteral("A data \"%1\" de \"Entregas a partir de\" não é uma data válida; deixe-a vazia para todas as entregas.")
+                 .arg(m_inicio->displayText()));
+        m_inicio->setFocus();
+        return;
+    }
     if (!ask(QStringLiteral("Deseja realmente renovar data de validade do CA - %1 ?").arg(ca)))
         return;
     CaRenewalResult r;

@@ -287,6 +287,11 @@ void UsersWindow::selectRow(int row)
 
 void UsersWindow::done(int r)
 {
+    if (m_logic->descartaSemNome()) {
+        // What was typed for the dropped row is no one else's password.
+        m_senha->clear();
+        m_senhaTocada = false;
+    }
     if (!grava())
         return;
     QString why;

@@ -27,6 +27,7 @@
 #include "stock/inventory/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/replenishment/Registration.h"
+#include "reports/stock/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "terms/windows/Registration.h"
@@ -71,6 +72,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     authorized::registerAuthorizedWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace tav

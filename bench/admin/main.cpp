@@ -1,5 +1,6 @@
 // Administration figures on a database of the benchmark's own, loaded by the
-// generator on the test server (TAVELMOR_TEST_DBDIR): the parameter row edited by
+// generator at full size on the benchmark server ($BENCH_DIR/connection.env; --scale S
+// for another size), or tiny on the test server with --smoke: the parameter row edited by
 // eight workstations while they take numbers (no number given twice, no counter
 // below a number taken), the users, parameters and codification windows opening and
 // closing, and the CA renewal of the CA with most rows. Medians of 5 runs;
@@ -272,13 +273,28 @@ int main(int argc, char **argv)
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
 
-    db::Params p;
+    // The repairs change much of what they run on: a database of the benchmark's own,
+    // on the benchmark server at full size (--scale), on the test server for the smoke run.
+    db::Params server, p;
     QString err;
-    const QString name = smoke ? QStringLiteral("bench_admin_smoke") : QStringLiteral("bench_admin");
-    if (!bench::smokeDatabase(name, smoke ? 0.001 : 0.05, &p, &err)) {
+    QString name = QStringLiteral("bench_admin_smoke");
+    double scale = 0.001;
+    if (!smoke) {
+        if (!bench::benchConnection(&server, nullptr, &err)) {
+            std::fprintf(stderr, "%s\n", qPrintable(err));
+            return 1;
+        }
+        name = server.database + QStringLiteral("_admin");
+        const int si = int(args.indexOf(QStringLiteral("--scale")));
+        scale = si >= 0 ? args.value(si + 1).toDouble() : 1.0;
+    }
+    QElapsedTimer load;
+    load.start();
+    if (!(smoke ? bench::smokeDatabase(name, scale, &p, &err) : bench::freshDatabase(server, name, scale, &p, &err))) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
+    std::fprintf(stderr, "database %s loaded at scale %g in %.0f s\n", qPrintable(name), scale, load.nsecsElapsed() / 1e9);
     QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
     if (!db.isOpen()) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
@@ -405,7 +421,11 @@ int main(int argc, char **argv)
     std::printf("picture_migration_per_s: %.0f pictures/s\n", mig.stored / migSecs);
 
     module.close();
+    db = QSqlDatabase();
     db::disconnect(QStringLiteral("main"));
-    bench::dropSmokeDatabase(name);
+    if (smoke)
+        bench::dropSmokeDatabase(name);
+    else
+        bench::dropDatabase(server, name);
     return e.mismatches == 0 ? 0 : 2;
 }

@@ -83,7 +83,15 @@ bool benchConnection(db::Params *params, QString *socket, QString *error)
 
 bool smokeDatabase(const QString &name, double scale, db::Params *params, QString *error)
 {
-    db::Params p = testServer();
+    return freshDatabase(testServer(), name, scale, params, error);
+}
+
+void dropSmokeDatabase(const QString &name) { dropDatabase(testServer(), name); }
+
+bool freshDatabase(const db::Params &server, const QString &name, double scale, db::Params *params, QString *error)
+{
+    db::Params p = server;
+    p.database.clear();
     {
         QSqlDatabase admin = db::connect(QStringLiteral("bench_admin"), p, error);
         if (!admin.isOpen())
@@ -97,7 +105,8 @@ bool smokeDatabase(const QString &name, double scale, db::Params *params, QStrin
         QSqlDatabase db = db::connect(QStringLiteral("bench_smoke"), p, error);
         if (!db.isOpen())
             return false;
-        const schema::CreationReport r = schema::runCreationScripts(db, qEnvironmentVariable("TAVELMOR_SQL_DIR"));
+        const schema::CreationReport r = schema::runCreationScripts(
+            db, qEnvironmentVariable("TAVELMOR_SQL_DIR", QCoreApplication::applicationDirPath()));
         if (!r.ok()) {
             *error = r.firstError;
             return false;
@@ -112,10 +121,12 @@ bool smokeDatabase(const QString &name, double scale, db::Params *params, QStrin
     return true;
 }
 
-void dropSmokeDatabase(const QString &name)
+void dropDatabase(const db::Params &server, const QString &name)
 {
+    db::Params p = server;
+    p.database.clear();
     {
-        QSqlDatabase admin = db::connect(QStringLiteral("bench_admin"), testServer());
+        QSqlDatabase admin = db::connect(QStringLiteral("bench_admin"), p);
         db::Query(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + db::quoteIdentifier(name));
     }
     db::disconnect(QStringLiteral("bench_admin"));

@@ -26,6 +26,10 @@ bool benchConnection(db::Params *params, QString *socket, QString *error);
 // filled by the generator at scale (the smoke tests' tiny data).
 bool smokeDatabase(const QString &name, double scale, db::Params *params, QString *error);
 void dropSmokeDatabase(const QString &name);
+// The same on the server `server` names (its account; its database is ignored): for a
+// benchmark that changes so much that it needs a full-size database of its own.
+bool freshDatabase(const db::Params &server, const QString &name, double scale, db::Params *params, QString *error);
+void dropDatabase(const db::Params &server, const QString &name);
 
 // The concurrent part of a benchmark: `workers` copies of this program started with
 // "--worker N --run RUN", the connection and `extra`, the password in

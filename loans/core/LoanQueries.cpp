@@ -155,8 +155,8 @@ QList<Holder> LoanQueries::holdersByName(const QString &empresa, QString *error)
 {
     QList<Holder> out;
     db::Query q(m_db);
-    const QString base = QStringLiteral("SELECT f.Matricula, f.Empresa, f.Nome, c.Nome FROM funciconexo f LEFT JOIN "
-                                        "ecorrelatas c ON c.Codigo = f.Empresa");
+    const QString base = QStringLiteral("SELECT f.Matricula, f.Empresa, f.Nome, c.Nome, f.Contrato FROM funciconexo f "
+                                        "LEFT JOIN ecorrelatas c ON c.Codigo = f.Empresa");
     const bool all = empresa.isEmpty();
     if (!q.run(base + (all ? QString() : QStringLiteral(" WHERE f.Empresa = :e"))
                    + QStringLiteral(" ORDER BY f.Nome, f.Empresa, f.Matricula"),
@@ -165,8 +165,15 @@ QList<Holder> LoanQueries::holdersByName(const QString &empresa, QString *error)
         return out;
     }
     while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                    q.value(4).toString()});
     return out;
+}
+
+QList<LoanLine> LoanQueries::loansOfHolder(const QString &matricula, const QString &empresa, QString *error) const
+{
+    return run(QStringLiteral("e.Matricula = :m AND e.Empresa = :e"), {{"m", matricula}, {"e", empresa}},
+               QStringLiteral("e.Empresa, e.Matricula, e.DataEntrega, e.Tipo, e.Codigo, e.Numero"), false, error);
 }
 
 QList<Entity> LoanQueries::itemsOf(const ItemKind &kind, QString *error) const

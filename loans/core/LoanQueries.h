@@ -17,6 +17,7 @@ namespace tav::loans {
 
 struct Holder {
     QString matricula, empresa, nome, nomeEntidade;
+    QString contrato; // the holder row's own (the lists by name fill it)
 };
 
 struct Entity {
@@ -63,6 +64,10 @@ public:
     // above 0 reads that many rows from `offset` on, in the same order (a page).
     QList<LoanLine> movements(const MovementFilter &filter, QString *error = nullptr, int limit = 0,
                               int offset = 0) const;
+
+    // Every loan of a holder, in any state, by Empresa, Matricula, DataEntrega, Tipo,
+    // Codigo. An error returns no rows.
+    QList<LoanLine> loansOfHolder(const QString &matricula, const QString &empresa, QString *error = nullptr) const;
 
     // One loan by its number, in any state; nullopt when gone or unreadable.
     std::optional<LoanLine> loan(int numero, QString *error = nullptr) const;

@@ -1,5 +1,7 @@
 #include "loans/windows/Registration.h"
 
+#include "loans/reports/windows/LoanReportWindow.h"
+#include "loans/terms/windows/LoanTermWindow.h"
 #include "loans/windows/LoanPickers.h"
 #include "loans/windows/LoanWindow.h"
 #include "loans/windows/RegistryWindows.h"
@@ -21,6 +23,10 @@ void registerLoanWindows(WindowRegistry &registry, std::function<QSqlDatabase()>
                  [connection](QWidget *p) { return new loans::LoanPicker(connection(), loans::LoanPicker::Holders, p); });
     registry.add(QStringLiteral("TForm105"), WindowMode::Modal,
                  [connection](QWidget *p) { return new loans::LoanWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm109"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new loans::LoanTermWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm108"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new loans::LoanReportWindow(connection(), p); });
 }
 
 } // namespace tav

@@ -140,6 +140,41 @@ private slots:
         QVERIFY(prompt.messages.isEmpty());
     }
 
+    void renewalRefusesMistypedDates_data()
+    {
+        QTest::addColumn<QString>("validade"); // digits typed into the masked edits
+        QTest::addColumn<QString>("inicio");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("31/02 validity") << "31022027" << "" << "A data de validade \"31/02/2027\" não é uma data válida.";
+        QTest::newRow("validity half typed") << "3112" << "" << "A data de validade \"31/12/____\" não é uma data válida.";
+        QTest::newRow("31/02 start") << "31122027" << "31022024"
+                                     << "A data \"31/02/2024\" de \"Entregas a partir de\" não é uma data válida; "
+                                        "deixe-a vazia para todas as entregas.";
+        QTest::newRow("start half typed") << "31122027" << "01"
+                                          << "A data \"01/__/____\" de \"Entregas a partir de\" não é uma data válida; "
+                                             "deixe-a vazia para todas as entregas.";
+    }
+    void renewalRefusesMistypedDates()
+    {
+        QFETCH(QString, validade);
+        QFETCH(QString, inicio);
+        QFETCH(QString, message);
+        QVERIFY(tdb->truncate({QStringLiteral("envioepi")}));
+        QVERIFY(tdb->exec("INSERT INTO envioepi (contador, CA, Data, DtVenceCA) VALUES (1, '55', '2024-01-01', '2024-06-30')"));
+        test::ScriptedPrompt prompt;
+        CaRenewalWindow w(tdb->db());
+        w.show();
+        w.ca()->setText(QStringLiteral("55"));
+        QTest::keyClicks(w.validade(), validade);
+        if (!inicio.isEmpty())
+            QTest::keyClicks(w.inicio(), inicio);
+        w.renovar();
+        QCOMPARE(prompt.lastMessage(), message);
+        QVERIFY(prompt.questions.isEmpty());
+        QCOMPARE(tdb->count(QStringLiteral("envioepi"), QStringLiteral("DtVenceCA = '2024-06-30'")), qint64(1));
+        QCOMPARE(w.ca()->text(), QStringLiteral("55"));
+    }
+
     void renewalFailureChangesNothing()
     {
         QVERIFY(tdb->truncate({QStringLiteral("aenviarepi"), QStringLiteral("envioepi")}));

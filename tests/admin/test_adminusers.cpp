@@ -164,7 +164,7 @@ private slots:
         QTest::keyClicks(w.senha(), QStringLiteral("x"));
         click(&w, "Button1");
         QVERIFY(prompt.lastMessage().contains(QStringLiteral("não foi gravado")));
-        QVERIFY(!prompt.lastDetail().isEmpty());
+        QCOMPARE(prompt.lastDetail(), QStringLiteral("Já existe um usuário com o nome \"ANA\"."));
         QCOMPARE(users()->state(), dm::State::Insert);
         QCOMPARE(w.nome()->text(), QStringLiteral("ANA"));
         QCOMPARE(tdb->count(QStringLiteral("usuarios")), qint64(1));
@@ -176,6 +176,37 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(tdb->count(QStringLiteral("usuarios")), qint64(2));
         QCOMPARE(column(QStringLiteral("ana"), QStringLiteral("Senha")), QString());
+    }
+
+    void newUserWithoutName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void newUserWithoutName()
+    {
+        QFETCH(QString, name);
+        reset();
+        QVERIFY(tdb->exec("INSERT INTO usuarios (Usuario, Tipo, Senha) VALUES ('ana', 'A', 'antiga')"));
+        users()->refresh();
+        test::ScriptedPrompt prompt;
+        UsersWindow w(tdb->db());
+        w.show();
+        click(&w, "sButton1");
+        QTest::keyClicks(w.nome(), name);
+        QTest::keyClicks(w.senha(), QStringLiteral("x"));
+        click(&w, "Button1");
+        QCOMPARE(prompt.lastDetail(), kSemNome);
+        QCOMPARE(users()->state(), dm::State::Insert);
+        QCOMPARE(tdb->count(QStringLiteral("usuarios")), qint64(1));
+        // Closing drops the nameless row; its password goes to no one.
+        prompt.messages.clear();
+        w.reject();
+        QVERIFY(!w.isVisible());
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastMessage()));
+        QCOMPARE(tdb->count(QStringLiteral("usuarios")), qint64(1));
+        QCOMPARE(column(QStringLiteral("ana"), QStringLiteral("Senha")), QStringLiteral("antiga"));
     }
 
     void restrictionsFollowTheUser()

@@ -3,6 +3,7 @@
 // line or on none.
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "loans/terms/core/LoanTermDocument.h"
 #include "loans/terms/core/LoanTermIssue.h"
 #include "tests/support/TestDatabase.h"
 
@@ -293,6 +294,49 @@ private slots:
         QCOMPARE(all.size(), 3 * perThread);
         QCOMPARE(counter("NTEmprestimo"), 3 * perThread / 2);
         QCOMPARE(counter("NDEmprestimo"), 3 * perThread / 2);
+    }
+
+    // The header rule of window 109 on a term: no row keeps the loan title with empty
+    // code and revision and writes nothing; a row with an empty title gets the
+    // employees' built-in title written; a coded row gives its title, code and revision.
+    void headerRule_data()
+    {
+        QTest::addColumn<QString>("row"); // VALUES of (Codigo, nomerelato, Revisao); empty: none
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("revision");
+        QTest::addColumn<QString>("stored"); // nomerelato afterwards
+        QTest::newRow("no row") << "" << "TERMO DE DEVOLUÇÃO DE EMPRÉSTIMO - FERRAMENTA" << "" << "" << "";
+        QTest::newRow("empty title") << "'REL-0109', '', 2" << "TERMO DE DEVOLUÇÃO - FERRAMENTA" << "REL-0109" << "2"
+                                     << "TERMO DE DEVOLUÇÃO - FERRAMENTA";
+        QTest::newRow("coded row") << "'REL-0110', 'DEVOLUÇÃO DE FERRAMENTAS CEDIDAS', 3"
+                                   << "DEVOLUÇÃO DE FERRAMENTAS CEDIDAS" << "REL-0110" << "3"
+                                   << "DEVOLUÇÃO DE FERRAMENTAS CEDIDAS";
+    }
+    void headerRule()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        QFETCH(QString, code);
+        QFETCH(QString, revision);
+        QFETCH(QString, stored);
+        QVERIFY(tdb->exec("DELETE FROM isorelato"));
+        // Another report's row of the same window plays no part.
+        QVERIFY(tdb->exec("INSERT INTO isorelato (Numero, Nome, Codigo, nomerelato, Revisao) VALUES "
+                          "(109, 'TermoFerramenta', 'REL-0999', 'OUTRO', 9)"));
+        if (!row.isEmpty())
+            QVERIFY(tdb->exec(QStringLiteral("INSERT INTO isorelato (Numero, Nome, Codigo, nomerelato, Revisao) VALUES "
+                                             "(109, 'TermoDevolFerr', %1)").arg(row)));
+        LoanTermDocument doc;
+        doc.layout = loanLayoutFor(TermType::Return, 'F', false);
+        QCOMPARE(loanTitleKey(doc.layout), QString("DevFER_E"));
+        applyLoanHeaderRule(tdb->db(), &doc, QStringLiteral("TERMO DE DEVOLUÇÃO DE EMPRÉSTIMO - FERRAMENTA"));
+        QCOMPARE(doc.title, title);
+        QCOMPARE(doc.code, code);
+        QCOMPARE(doc.revision, revision);
+        QCOMPARE(tdb->scalar("SELECT COUNT(*) FROM isorelato").toInt(), row.isEmpty() ? 1 : 2);
+        if (!row.isEmpty())
+            QCOMPARE(tdb->scalar("SELECT nomerelato FROM isorelato WHERE Nome = 'TermoDevolFerr'").toString(), stored);
     }
 };
 

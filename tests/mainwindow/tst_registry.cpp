@@ -14,6 +14,7 @@
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
+#include "reports/stock/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
@@ -142,6 +143,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerExchangeWindows(r); }},
         {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
+        {u"reports/stock/windows/Registration.h"_s, u"registerStockReportWindows(registry"_s,
+         [](WindowRegistry &r) { registerStockReportWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"loans/windows/Registration.h"_s, u"registerLoanWindows(registry"_s,

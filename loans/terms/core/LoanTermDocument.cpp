@@ -140,6 +140,28 @@ const LoanLayout &loanLayoutFor(TermType type, QChar letter, bool signaturePerIt
     return loanLayouts().first();
 }
 
+QString loanTitleKey(const LoanLayout &layout)
+{
+    const QString kind = layout.letter == QLatin1Char('E')   ? QStringLiteral("EPI")
+                         : layout.letter == QLatin1Char('F') ? QStringLiteral("FER")
+                                                             : QStringLiteral("DIV");
+    return (layout.type == TermType::Responsibility ? QStringLiteral("Resp") : QStringLiteral("Dev")) + kind +
+           QStringLiteral("_E");
+}
+
+void applyLoanHeaderRule(QSqlDatabase db, LoanTermDocument *doc, const QString &loanTitle)
+{
+    reporting::ReportKey key;
+    key.numero = 109;
+    key.nome = doc->layout.name;
+    key.tituloPadrao = doc->layout.builtInTitle;
+    key.tituloLayout = loanTitle;
+    const reporting::HeaderTexts t = reporting::cabecalhoRelatorio(db, key);
+    doc->title = t.titulo;
+    doc->code = t.encontrado ? t.codigo : QString();
+    doc->revision = t.encontrado ? t.revisao : QString();
+}
+
 QString LoanCompany::termText(TermType type, QChar letter) const
 {
     const bool resp = type == TermType::Responsibility;

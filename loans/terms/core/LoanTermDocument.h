@@ -45,6 +45,13 @@ struct LoanTermDocument {
 
 report::Report buildLoanTermReport(const LoanTermDocument &doc);
 
+// The [Titulo] key of the settings file holding the loan title of a layout.
+QString loanTitleKey(const LoanLayout &layout);
+// The header rule of window 109 for the layout, when the term is previewed: a row of
+// `isorelato` gives title (an empty one filled with the built-in title), code and
+// revision; no row: the loan title, empty code and revision, nothing written.
+void applyLoanHeaderRule(QSqlDatabase db, LoanTermDocument *doc, const QString &loanTitle);
+
 // Quantities: whole ones with thousands separators and no decimals, others keep theirs.
 QString loanQuantity(double v);
 

@@ -24,6 +24,31 @@ QString responsibilityOrder(QChar letter, LoanTermOrder order)
     return QStringLiteral("e.Codigo");
 }
 
+// A reprint sorts alike for every kind and both types.
+QString issuedOrder(LoanTermOrder order)
+{
+    switch (order) {
+    case LoanTermOrder::Codigo:
+        return QStringLiteral("e.Codigo, e.DataEntrega, e.Patrimonio");
+    case LoanTermOrder::Nome:
+        return QStringLiteral("NomeItem");
+    case LoanTermOrder::DataEntrega:
+        return QStringLiteral("e.DataEntrega");
+    }
+    return QStringLiteral("e.Codigo");
+}
+
+QString stateOf(TermType type)
+{
+    return type == TermType::Responsibility ? QStringLiteral("e.NumResp IS NULL")
+                                            : QStringLiteral("e.NumDevol IS NULL AND e.DataDevol IS NOT NULL");
+}
+
+QString numberColumn(TermType type)
+{
+    return type == TermType::Responsibility ? QStringLiteral("e.NumResp") : QStringLiteral("e.NumDevol");
+}
+
 void setError(QString *error, const QSqlError &e)
 {
     if (error)
@@ -51,6 +76,68 @@ QString LoanTermIssue::contract(const ItemKind &kind, const QString &matricula, 
 
 bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &matricula, const QString &empresa,
                          LoanTermOrder order, LoanTermContent *out, QString *error) const
+{
+    const bool resp = type == TermType::Responsibility;
+    return readWith(type, kind, matricula, empresa, stateOf(type), {},
+                    resp ? responsibilityOrder(kind.letter, order) : QStringLiteral("e.DataDevol, e.Codigo"), out, error);
+}
+
+bool LoanTermIssue::readIssued(TermType type, const ItemKind &kind, int numero, const QString &matricula,
+                               const QString &empresa, LoanTermOrder order, LoanTermContent *out, QString *error) const
+{
+    if (!readWith(type, kind, matricula, empresa, numberColumn(type) + QStringLiteral(" = :numero"),
+                  {{QStringLiteral("numero"), numero}}, issuedOrder(order), out, error))
+        return false;
+    out->numero = numero;
+    return true;
+}
+
+QVector<LoanHolderRow> LoanTermIssue::holders(TermType type, const ItemKind &kind) const
+{
+    QVector<LoanHolderRow> rows;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT e.Empresa, c.Nome, e.Matricula, f.Nome FROM emprestimos e JOIN funciconexo f "
+                              "ON f.Matricula = e.Matricula AND f.Empresa = e.Empresa LEFT JOIN ecorrelatas c ON "
+                              "c.Codigo = e.Empresa WHERE e.Tipo = :t AND %1 GROUP BY e.Empresa, e.Matricula, f.Nome, "
+                              "c.Nome ORDER BY f.Nome, e.Empresa, e.Matricula")
+                   .arg(stateOf(type)),
+               {{QStringLiteral("t"), QString(kind.letter)}}))
+        return rows;
+    while (q.next())
+        rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return rows;
+}
+
+QVector<LoanReprintRow> LoanTermIssue::termLoans(TermType type, const ItemKind &kind, int numero) const
+{
+    QVector<LoanReprintRow> rows;
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT e.Numero, e.Matricula, e.Empresa, f.Nome, e.Codigo, e.Patrimonio, %1.Nome, "
+                              "e.DataEntrega, COALESCE(e.Quantidade, 0) FROM emprestimos e LEFT JOIN funciconexo f ON "
+                              "f.Matricula = e.Matricula AND f.Empresa = e.Empresa LEFT JOIN %1 ON %1.Codigo = e.Codigo "
+                              "WHERE e.Tipo = :t AND %2 = :numero ORDER BY e.DataEntrega, e.Matricula, e.Codigo, e.Numero")
+                   .arg(kind.catalogue, numberColumn(type)),
+               {{QStringLiteral("t"), QString(kind.letter)}, {QStringLiteral("numero"), numero}}))
+        return rows;
+    while (q.next()) {
+        LoanReprintRow r;
+        r.numero = q.value(0).toInt();
+        r.matricula = q.value(1).toString();
+        r.empresa = q.value(2).toString();
+        r.nome = q.value(3).toString();
+        r.codigo = q.value(4).toString();
+        r.patrimonio = q.value(5).toString();
+        r.nomeItem = q.value(6).toString();
+        r.dataEntrega = q.value(7).toDate();
+        r.quantidade = q.value(8).toDouble();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+bool LoanTermIssue::readWith(TermType type, const ItemKind &kind, const QString &matricula, const QString &empresa,
+                             const QString &state, const QVariantMap &stateBinds, const QString &orderBy,
+                             LoanTermContent *out, QString *error) const
 {
     db::ReadSnapshot snapshot(m_db);
     if (!snapshot.isActive()) {
@@ -92,10 +179,10 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
         // the view shows at the next statement.
         c.contrato = contract(kind, matricula, empresa);
     }
-    const bool resp = type == TermType::Responsibility;
-    const QString state = resp ? QStringLiteral("e.NumResp IS NULL")
-                               : QStringLiteral("e.NumDevol IS NULL AND e.DataDevol IS NOT NULL");
-    const QString orderBy = resp ? responsibilityOrder(kind.letter, order) : QStringLiteral("e.DataDevol, e.Codigo");
+    QVariantMap binds = stateBinds;
+    binds.insert(QStringLiteral("m"), matricula);
+    binds.insert(QStringLiteral("e"), empresa);
+    binds.insert(QStringLiteral("t"), QString(kind.letter));
     db::Query q(m_db);
     if (!q.run(QStringLiteral("SELECT e.Numero, e.Codigo, %1.Nome AS NomeItem, e.Patrimonio, e.CA, e.Motivo, e.Local, "
                               "COALESCE(e.Quantidade, 0), COALESCE(e.Paga, 0), COALESCE(e.Vale, 0), e.DataEntrega, "
@@ -103,7 +190,7 @@ bool LoanTermIssue::read(TermType type, const ItemKind &kind, const QString &mat
                               "f.Empresa = e.Empresa LEFT JOIN %1 ON %1.Codigo = e.Codigo "
                               "WHERE e.Matricula = :m AND e.Empresa = :e AND e.Tipo = :t AND %2 ORDER BY %3, e.Numero")
                    .arg(kind.catalogue, state, orderBy),
-               {{QStringLiteral("m"), matricula}, {QStringLiteral("e"), empresa}, {QStringLiteral("t"), QString(kind.letter)}})) {
+               binds)) {
         setError(error, q.lastError());
         return false;
     }

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <functional>
 
@@ -40,6 +41,19 @@ struct LoanTermContent {
     QVector<LoanTermLine> lines;
 };
 
+// A row of the term window's holder lists.
+struct LoanHolderRow {
+    QString empresa, nomeEntidade, matricula, nome;
+};
+
+// A loan of a term, as the reprint lists it.
+struct LoanReprintRow {
+    int numero = 0;
+    QString matricula, empresa, nome, codigo, patrimonio, nomeItem;
+    QDate dataEntrega;
+    double quantidade = 0;
+};
+
 struct LoanTermResult {
     bool ok = false;
     int numero = 0;        // the number taken, spent even when !ok
@@ -61,6 +75,18 @@ public:
     bool read(TermType type, const ItemKind &kind, const QString &matricula, const QString &empresa,
               LoanTermOrder order, LoanTermContent *out, QString *error) const;
 
+    // The same for a term already issued: its loans of the kind and holder under the
+    // number (a returned loan stays on its responsibility term).
+    bool readIssued(TermType type, const ItemKind &kind, int numero, const QString &matricula,
+                    const QString &empresa, LoanTermOrder order, LoanTermContent *out, QString *error) const;
+
+    // The holders with lines waiting for a term of this type and kind, by holder name,
+    // entity and number. An error gives an empty list (the window shows none).
+    QVector<LoanHolderRow> holders(TermType type, const ItemKind &kind) const;
+    // The loans of the kind on term number `numero`, by DataEntrega, Matricula, Codigo.
+    // An error gives an empty list.
+    QVector<LoanReprintRow> termLoans(TermType type, const ItemKind &kind, int numero) const;
+
     // Stamps the lines with the number: all of them, still unstamped, or none.
     bool stamp(TermType type, int numero, const QVector<int> &loans, QString *error) const;
 
@@ -72,6 +98,9 @@ public:
     static QString noLinesMessage() { return QStringLiteral("Nenhum envio para este titular"); }
 
 private:
+    bool readWith(TermType type, const ItemKind &kind, const QString &matricula, const QString &empresa,
+                  const QString &state, const QVariantMap &stateBinds, const QString &orderBy, LoanTermContent *out,
+                  QString *error) const;
     QSqlDatabase m_db;
 };
 

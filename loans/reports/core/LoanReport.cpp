@@ -1,0 +1,210 @@
+#include "loans/reports/core/LoanReport.h"
+
+#include "data/Db.h"
+#include "loans/terms/core/LoanTermDocument.h"
+#include "shell/reporting/ReportFilters.h"
+
+#include <QPainter>
+
+namespace tav::loans {
+
+namespace {
+
+QString ddmmyyyy(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+const QStringList kFields{QStringLiteral("Empresa"),    QStringLiteral("NomeEntidade"), QStringLiteral("Matricula"),
+                          QStringLiteral("Nome"),       QStringLiteral("DataEntrega"),  QStringLiteral("Tipo"),
+                          QStringLiteral("Codigo"),     QStringLiteral("NomeItem"),     QStringLiteral("Quantidade"),
+                          QStringLiteral("Patrimonio"), QStringLiteral("DataDevol")};
+
+// The captions under each holder's heading, where the lines' cells print.
+struct Col {
+    const char *heading, *field;
+    double x, w;
+    report::Align align;
+};
+const Col kCols[] = {
+    {"Dt Entrega", "DataEntrega", 0, 18, report::Align::Left},  {"T", "Tipo", 19, 4, report::Align::Left},
+    {"Código", "Codigo", 24, 16, report::Align::Left},          {"Descrição", "NomeItem", 41, 72, report::Align::Left},
+    {"Qtdade", "Quantidade", 114, 16, report::Align::Right},    {"Patrimônio", "Patrimonio", 133, 30, report::Align::Left},
+    {"Dt devol", "DataDevol", 164, 18, report::Align::Left},
+};
+
+report::Band captionsBand()
+{
+    report::Band b;
+    b.heightMm = 4.6;
+    b.spaceAfterMm = 0.4;
+    b.paint = [](const report::BandContext &c) {
+        QPainter &p = *c.painter;
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(7);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const double w = c.rect.width() / c.pxPerMm;
+        p.drawLine(c.mm(0, 0.2, w, 0).topLeft(), c.mm(0, 0.2, w, 0).topRight());
+        for (const Col &col : kCols) {
+            const Qt::Alignment a = col.align == report::Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+            p.drawText(c.mm(col.x, 0.5, col.w, 3.8), a | Qt::AlignVCenter, QString::fromUtf8(col.heading));
+        }
+        p.drawLine(c.mm(0, 4.4, w, 0).topLeft(), c.mm(0, 4.4, w, 0).topRight());
+    };
+    return b;
+}
+
+} // namespace
+
+QString allItemsEntry(const ItemKind *kind)
+{
+    if (!kind)
+        return QStringLiteral("Todos os itens");
+    if (kind->letter == QLatin1Char('E'))
+        return QStringLiteral("Todos os EPIs");
+    if (kind->letter == QLatin1Char('F'))
+        return QStringLiteral("Todas as Ferramentas");
+    return QStringLiteral("Todos os itens diversos");
+}
+
+MovementFilter loanReportFilter(const LoanReportChoice &c)
+{
+    MovementFilter f;
+    f.period = c.byReturnDate ? MovementFilter::ByReturnDate : MovementFilter::ByLoanDate;
+    f.de = c.de;
+    f.ate = c.ate;
+    f.kind = c.kind;
+    if (c.kind && !reporting::ehTodos(c.item, reporting::Todos::Ambos))
+        f.codigo = c.item.left(8);
+    if (!reporting::ehTodos(c.entidade, reporting::Todos::Feminino))
+        f.empresa = c.entidade.left(3);
+    if (!reporting::ehTodos(c.titular, reporting::Todos::Masculino)) {
+        f.empresa = c.titular.left(3);
+        f.matricula = c.titular.mid(4, 8);
+    }
+    return f;
+}
+
+QStringList relatoLines(const LoanReportChoice &c)
+{
+    QString tipo = QStringLiteral("Tipo : Todos os itens");
+    if (c.kind)
+        tipo = c.kind->letter == QLatin1Char('E')   ? QStringLiteral("Tipo : EPI")
+               : c.kind->letter == QLatin1Char('F') ? QStringLiteral("Tipo : Ferramenta")
+                                                    : QStringLiteral("Tipo : Itens diversos");
+    return {QStringLiteral("Período : %1 a %2").arg(ddmmyyyy(c.de), ddmmyyyy(c.ate)),
+            QStringLiteral("Entidade : ") + c.entidade, QStringLiteral("Titular: ") + c.titular, tipo,
+            QStringLiteral("Item : ") + c.item};
+}
+
+bool readLoanReport(QSqlDatabase db, const LoanReportChoice &choice, QList<LoanLine> *rows, QString *error)
+{
+    db::LongWork longWork;
+    db::ReadSnapshot snapshot(db);
+    if (!snapshot.isActive()) {
+        if (error)
+            *error = db::errorText(snapshot.lastError());
+        return false;
+    }
+    QString failure;
+    QList<LoanLine> read = LoanQueries(db).movements(loanReportFilter(choice), &failure);
+    snapshot.end();
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    *rows = std::move(read);
+    return true;
+}
+
+report::Report buildRelato(const QList<LoanLine> &rows, const QStringList &lines)
+{
+    report::Report r;
+    r.name = QStringLiteral("Relato");
+    r.marginsMm = QMarginsF(20, 6.35, 6.35, 6.35);
+    r.header.title = QStringLiteral("RELATÓRIO DE EMPRÉSTIMOS");
+    r.header.lines = lines;
+
+    QVector<report::Values> values;
+    values.reserve(rows.size());
+    for (const LoanLine &l : rows)
+        values.push_back(report::Values{l.empresa, l.nomeEntidade, l.matricula, l.nomeTitular, ddmmyyyy(l.dataEntrega),
+                                        l.tipo, l.codigo, l.nomeItem, loanQuantity(l.quantidade), l.patrimonio,
+                                        ddmmyyyy(l.dataDevol)});
+    report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(kFields, values));
+    s.ruleBetweenRecords = true;
+    s.lineHeightMm = 4;
+    s.csvGroupHeaders = true;
+    for (const Col &col : kCols) {
+        report::Cell cell;
+        cell.field = QString::fromLatin1(col.field);
+        cell.xMm = col.x;
+        cell.widthMm = col.w;
+        cell.align = col.align;
+        cell.style = report::Style{7};
+        cell.csvName = QString::fromUtf8(col.heading);
+        s.add(cell);
+    }
+    report::Group entity;
+    entity.key = [](const report::Record &rec) { return rec.value(QStringLiteral("Empresa")); };
+    entity.header = [](const report::Record &rec) {
+        return QStringLiteral("Entidade: %1 %2")
+            .arg(rec.value(QStringLiteral("Empresa")).toString(), rec.value(QStringLiteral("NomeEntidade")).toString());
+    };
+    entity.headerStyle = report::Style::bolded(9);
+    entity.keepTogether = true;
+    report::Group holder;
+    holder.key = [](const report::Record &rec) {
+        return QVariant(rec.value(QStringLiteral("Empresa")).toString() + QLatin1Char('|') +
+                        rec.value(QStringLiteral("Matricula")).toString());
+    };
+    holder.header = [](const report::Record &rec) {
+        return QStringLiteral("Titular  %1  %2  %3")
+            .arg(rec.value(QStringLiteral("Empresa")).toString(), rec.value(QStringLiteral("Matricula")).toString(),
+                 rec.value(QStringLiteral("Nome")).toString());
+    };
+    holder.headerStyle = report::Style::bolded(8);
+    holder.headerBands = [](const report::Record &) { return std::vector<report::Band>{captionsBand()}; };
+    holder.keepTogether = true;
+    s.groups = {entity, holder};
+    return r;
+}
+
+sheet::ExportTable loanExportTable(const QList<LoanLine> &rows, const QString &firstCompany, const ItemKind *kind)
+{
+    sheet::ExportTable t;
+    t.title.company = firstCompany;
+    t.title.product = QStringLiteral("Tavelmor");
+    t.title.title = QStringLiteral("REGISTRO DE EMPRÉSTIMOS");
+    QString tipo = QStringLiteral("Tipo de Item: Todos os itens");
+    if (kind)
+        tipo = kind->letter == QLatin1Char('E')   ? QStringLiteral("Tipo de Item: EPIs")
+               : kind->letter == QLatin1Char('F') ? QStringLiteral("Tipo de Item: Ferramentas")
+                                                  : QStringLiteral("Tipo de Item: Itens diversos");
+    t.title.filters = {tipo, QString()};
+    t.headings = {QStringLiteral("Cód Ent"),    QStringLiteral("Entidade"),     QStringLiteral("Matrícula"),
+                  QStringLiteral("Titular"),    QStringLiteral("Contrato"),     QStringLiteral("Tipo"),
+                  QStringLiteral("Código"),     QStringLiteral("Descrição"),    QStringLiteral("Patrimônio"),
+                  QStringLiteral("Qtdade"),     QStringLiteral("Dt Entrega"),   QStringLiteral("Nº termo"),
+                  QStringLiteral("Dt Devolução"), QStringLiteral("Nº termo"),   QStringLiteral("Pagas"),
+                  QStringLiteral("Vale")};
+    t.dates = sheet::DateMode::Value;
+    t.sheetName = QStringLiteral("Empréstimos");
+    auto at = std::make_shared<int>(0);
+    t.next = [&rows, at](QVector<QVariant> &out) {
+        if (*at >= rows.size())
+            return false;
+        const LoanLine &l = rows.at((*at)++);
+        const auto number = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); };
+        const auto positive = [](double v) { return v > 0 ? QVariant(v) : QVariant(); };
+        const auto date = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
+        out = {l.empresa,      l.nomeEntidade,        l.matricula,        l.nomeTitular,      l.contrato,
+               l.tipo,         l.codigo,              l.nomeItem,         l.patrimonio,       l.quantidade,
+               date(l.dataEntrega), number(l.numResp), date(l.dataDevol), number(l.numDevol), positive(l.paga),
+               positive(l.vale)};
+        return true;
+    };
+    return t;
+}
+
+} // namespace tav::loans
