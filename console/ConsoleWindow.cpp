@@ -438,8 +438,9 @@ void ConsoleWindow::leaveItemCode()
 void ConsoleWindow::pickItem()
 {
     discard();
-    if (conectaBase(true))
-        fillItems();
+    if (!conectaBase(true))
+        return;
+    fillItems();
     Session &s = session();
     s.TipoItemAtual = QString(selectedKind().letter);
     s.CodigoItemAtual = m_code->text();
@@ -611,7 +612,9 @@ bool ConsoleWindow::buildEmployeeCurve()
     Hourglass wait;
     QString error;
     if (!console::buildEmployeeCurve(m_conn.db(), ec, &m_curve, &error)) {
-        tav::error(error);
+        // Named as a failing run names it: the company connected last.
+        const QString company = m_empresaAtual.trimmed().isEmpty() ? m_current.database : m_empresaAtual.trimmed();
+        tav::error(QStringLiteral("Empresa %1: %2").arg(company, error));
         return false;
     }
     return true;

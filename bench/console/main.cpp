@@ -3,7 +3,7 @@
 // without a period, with twelve months, with the six months), the same statements
 // through the mariadb client, three companies, the employee curve, the movement report
 // of three companies (first page, PDF) and its workbook. Medians of 5 (--runs N).
-// --smoke runs it once on tiny copies on the test server.
+// --smoke runs it once on tiny copies on the test server; --prepare only makes the copies.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/GenReportRows.h"
 #include "console/core/ConsoleConnection.h"
@@ -186,6 +186,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen needed
     QApplication app(argc, argv); // the report layer paints
     const QStringList args = app.arguments();
     const bool smoke = args.contains(QStringLiteral("--smoke"));
@@ -213,6 +215,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    if (args.contains(QStringLiteral("--prepare")))
+        return 0; // the copies only, before a timed run
     // The list file of three blocks, in the benchmark's own data folder.
     QTemporaryDir home;
     {

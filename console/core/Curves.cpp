@@ -140,11 +140,12 @@ bool buildEmployeeCurve(QSqlDatabase db, const EmployeeCurveCriteria &c, QVector
         if (!build.ok())
             break;
         // The base price of the employee's newest delivery of this kind (highest Contador)
-        // travels with the group, so no delivery costs a look-up of its own.
+        // travels with the group, so no delivery costs a look-up of its own: the counter,
+        // padded, before the price makes the greatest text that delivery's.
         QString sql = QStringLiteral(
                           "SELECT h.Matricula, SUM(h.Quantidade), SUM(h.Quantidade * COALESCE(c.UnitBase, 0)), "
-                          "SUBSTRING_INDEX(GROUP_CONCAT(COALESCE(c.UnitBase, 0) ORDER BY h.Contador DESC "
-                          "SEPARATOR '|'), '|', 1) FROM historicoenvios h LEFT JOIN ")
+                          "SUBSTRING(MAX(CONCAT(LPAD(h.Contador, 11, '0'), COALESCE(c.UnitBase, 0))), 12) "
+                          "FROM historicoenvios h LEFT JOIN ")
                       + kind->catalogue + QStringLiteral(" c ON c.Codigo = h.Codigo WHERE h.Tipo = :tipo");
         QVariantMap binds{{QStringLiteral("tipo"), QString(kind->letter)}};
         if (c.oneItem) {

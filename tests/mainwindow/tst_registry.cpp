@@ -28,6 +28,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "loans/windows/Registration.h"
+#include "reports/custody/employee/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -149,6 +150,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"loans/windows/Registration.h"_s, u"registerLoanWindows(registry"_s,
          [](WindowRegistry &r) { registerLoanWindows(r); }},
+        {u"reports/custody/employee/Registration.h"_s, u"registerCustodyEmployeeWindows(registry"_s,
+         [](WindowRegistry &r) { registerCustodyEmployeeWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,

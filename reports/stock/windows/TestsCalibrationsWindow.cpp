@@ -104,7 +104,7 @@ TestsCalibrationsWindow::TestsCalibrationsWindow(QSqlDatabase db, QWidget *paren
 
     // Every keystroke, every exit and a click on a date refresh the three lists.
     for (QLineEdit *e : {codigo, patrimonio, responsavel})
-        connect(e, &QLineEdit::textEdited, this, [this] { filtro(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { filtro(); });
     for (QLineEdit *e : {static_cast<QLineEdit *>(data1), static_cast<QLineEdit *>(data2), codigo, patrimonio,
                          responsavel})
         helpers::onFieldExit(e, [this] { filtro(); });
