@@ -4,6 +4,10 @@
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/WorkbookReader.h"
 #include "reports/stock/windows/ContractMovementsWindow.h"
+#include "reports/stock/windows/LastPurchaseWindow.h"
+#include "reports/stock/windows/MiscSalesWindow.h"
+#include "reports/stock/windows/PurchasesDeliveriesWindow.h"
+#include "reports/stock/windows/SupplierItemsWindow.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -11,6 +15,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +34,7 @@ struct PreviewCatcher {
             ++shown;
             report::savePdf(r, pdf, nullptr, &pages);
             csv = report::csvText(r, 0);
+            header = r.report().header;
         });
     }
     ~PreviewCatcher() { report::setPreviewHandler({}); }
@@ -39,6 +47,7 @@ struct PreviewCatcher {
     }
     int shown = 0, pages = 0;
     QString pdf, csv;
+    report::HeaderBlock header;
 };
 
 QVector<sheet::CellRow> readBook(const QString &path)
@@ -98,6 +107,18 @@ private slots:
             "('00000050', 'F', '2024-01-05', 2, 30, 'C1'), ('00000001', 'E', '2024-01-06', 5, 2, 'C2')",
             "INSERT INTO saidainsumos (Matricula, Codigo, Data, Quantidade, NumeroTermo, Contrato) VALUES "
             "('1', '00000090', '2024-01-10', 2, NULL, 'C1')",
+            "INSERT INTO fornecedores (Codigo, Nome) VALUES ('00001', 'Acme'), ('00002', 'Acme'), ('00003', 'Zeta')",
+            "INSERT INTO comprainsumos (Codigo, Data, Quantidade, ValUnitario, Fornecedor, NotaFiscal) VALUES "
+            "('00000090', '2024-02-07', 5, 2, '00001', 'NF7'), ('00000091', '2024-02-08', 1, 3, '00002', 'NF8'), "
+            "('00000092', '2024-02-09', 4, 2, '00001', 'NF9')",
+            "INSERT INTO insumos (Codigo, Nome) VALUES ('00000092', 'Radio')",
+            "INSERT INTO indiidi (Codigo, Patrimonio, Descricao) VALUES ('00000090', 'P1', 'Pilha grande')",
+            "INSERT INTO empregados (Matricula, Nome, Empresa) VALUES ('00000010', 'Ana Souza', '001')",
+            "INSERT INTO vendas (Codigo, Patrimonio, Data, Hora, valor, CodFornece, Matricula, Observacoes) VALUES "
+            "('00000090', 'P1', '2024-03-10', '09:05', 5, '00003', '00000010', 'Paga em dia'), "
+            "('00000090', 'P2', '2024-03-11', '10:00', 7, NULL, '00000010', NULL), "
+            "('00000092', 'R1', '2024-03-12', '11:00', 11, '', '00000010', NULL), "
+            "('00000092', 'R2', '2024-04-12', '11:00', 13, '00003', '00000010', NULL)",
         };
         for (const QString &s : sql)
             QVERIFY2(exec(s), qPrintable(s));
@@ -160,13 +181,154 @@ private slots:
         QCOMPARE(book[6].value(0).toString(), QStringLiteral("Base valor: Maior valor de aquisição"));
         QCOMPARE(book[8].value(0).toString(), QStringLiteral("C1"));
         QCOMPARE(book[8].value(3).toDouble(), 30.0);
-        QCOMPARE(book[9].value(3).toDouble(), 0.0); // Pilha never bought
+        QCOMPARE(book[9].value(3).toDouble(), 2.0); // Pilha's February lines: the rule looks at every line
 
         w.ferramentas->setChecked(false);
         w.epis->setChecked(false);
         w.diversos->setChecked(false);
         QVERIFY(!w.imprime());
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Nenhum item com movimentação no período"));
+    }
+
+    // Items per supplier: one group per change of supplier code, the period label,
+    // the export's fields.
+    void supplierItems()
+    {
+        test::ScriptedPrompt prompt;
+        SupplierItemsWindow w(m_db->db());
+        keep(w, "TFrmItensfor");
+        PreviewCatcher p(m_tmp.filePath("itensfor.pdf"));
+        QVERIFY(!w.data1->isEnabled());
+        w.tipo->escolhe(2);
+        QVERIFY(w.imprime());
+        const QString text = p.text();
+        // Acme 00001 (Pilha), Acme 00002 (not in the catalogue), then Acme 00001 again (Radio).
+        QCOMPARE(text.count(QStringLiteral("Total do fornecedor")), 3);
+        for (const char *s : {"Período: Todos", "Não cadastrado", "Total no período", "21.00", "Fornecedor: 00002"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+
+        w.todos->setChecked(false);
+        QVERIFY(w.data1->isEnabled());
+        w.data1->setTexto(QStringLiteral("08/02/2024"));
+        w.data2->setTexto(QStringLiteral("29/02/2024"));
+        w.fornecedor->setCurrentText(QStringLiteral("Acme"));
+        w.setOpcoesExportacao(opcoes(QStringLiteral("itensfor")));
+        QVERIFY(w.exporta());
+        const QVector<sheet::CellRow> book = readBook(w.ultimaExportacao().path);
+        QCOMPARE(book.size(), 2); // the first Acme's line of the 9th
+        QCOMPARE(book[0], (sheet::CellRow{"Fornecedor", "Nome fornecedor", "Últ data", "Nota Fiscal", "Tipo", "Código",
+                                          "Nome", "Qtdade", "Últ Valor", "Total"}));
+        QCOMPARE(book[1].value(3).toString(), QStringLiteral("NF9"));
+        QCOMPARE(book[1].value(9).toDouble(), 8.0);
+    }
+
+    // Last purchases: the header row made by the first preview, found by the next.
+    void lastPurchase()
+    {
+        test::ScriptedPrompt prompt;
+        LastPurchaseWindow w(m_db->db());
+        keep(w, "TForm164");
+        PreviewCatcher p(m_tmp.filePath("164.pdf"));
+        QVERIFY(exec("DELETE FROM isorelato WHERE Numero = 159"));
+        QVERIFY(w.imprime());
+        QVERIFY(w.imprime());
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec("SELECT COUNT(*), MIN(Codigo), MIN(datarevisa) FROM isorelato WHERE Numero = 159 AND Nome = 'UltimaCompra'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("REL-0160"));
+        QCOMPARE(q.value(2).toDate(), QDate(2018, 1, 17));
+        QCOMPARE(p.header.code, QStringLiteral("REL-0160"));
+        const QString text = p.text();
+        for (const char *s : {"RELAÇÃO DE ITENS - ÚLTIMA COMPRA", "EPI", "Localização: Todos os locais de armazenagem",
+                              "Tipo de material: Todos os tipos de material", "Luva", "06/01/2024", "2.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        w.setOpcoesExportacao(opcoes(QStringLiteral("164")));
+        QVERIFY(w.exporta());
+        const QVector<sheet::CellRow> book = readBook(w.ultimaExportacao().path);
+        QCOMPARE(book.value(0).size(), 7);
+        QCOMPARE(book.value(1).value(0).toString(), QStringLiteral("00000001"));
+    }
+
+    // Purchases against deliveries: the header row's first and second preview, the
+    // deliveries column only on request, the export's six fields.
+    void purchasesDeliveries()
+    {
+        test::ScriptedPrompt prompt;
+        PurchasesDeliveriesWindow w(m_db->db());
+        keep(w, "TForm168");
+        PreviewCatcher p(m_tmp.filePath("168.pdf"));
+        QVERIFY(exec("DELETE FROM isorelato WHERE Numero = 168"));
+        w.data1->setTexto(QStringLiteral("01/01/2024"));
+        w.data2->setTexto(QStringLiteral("31/01/2024"));
+        QVERIFY(w.imprime());
+        QCOMPARE(p.header.code, QString());
+        QCOMPARE(p.header.revision, QString());
+        QVERIFY(!p.text().contains(QStringLiteral("QT ENTREGAS")));
+        QVERIFY(p.text().contains(QStringLiteral("TOTAL")));
+        w.somenteCompras->setChecked(false);
+        QVERIFY(w.imprime());
+        QCOMPARE(p.header.code, QStringLiteral("REL-0168"));
+        QVERIFY(!p.header.revision.isEmpty());
+        QVERIFY(p.text().contains(QStringLiteral("QT ENTREGAS")));
+
+        w.tipo->escolhe(2);
+        w.data1->setTexto(QStringLiteral("01/02/2024"));
+        w.data2->setTexto(QStringLiteral("29/02/2024"));
+        w.setOpcoesExportacao(opcoes(QStringLiteral("168")));
+        QVERIFY(w.exporta());
+        const QVector<sheet::CellRow> book = readBook(w.ultimaExportacao().path);
+        QCOMPARE(book.size(), 3); // Pilha and Radio; 00000091 is in no catalogue
+        QCOMPARE(book[0].size(), 6);
+        QCOMPARE(book[1].value(2).toDouble(), 5.0);
+        QCOMPARE(book[1].value(3).toDouble(), 10.0);
+
+        // Blank dates: day zero, nothing in it.
+        w.data1->setTexto(QString());
+        w.data2->setTexto(QString());
+        QVERIFY(w.exporta());
+        QCOMPARE(readBook(w.ultimaExportacao().path).size(), 1);
+    }
+
+    // Misc sales: the period asked for, every item or one by its padded code, a code
+    // not in the catalogue back to all, the unit's description, the empty supplier
+    // one group, the export without the notes.
+    void miscSales()
+    {
+        test::ScriptedPrompt prompt;
+        MiscSalesWindow w(m_db->db());
+        keep(w, "TForm147");
+        PreviewCatcher p(m_tmp.filePath("147.pdf"));
+        QVERIFY(!w.imprime());
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Informe o período para a consulta!"));
+        w.data1->setTexto(QStringLiteral("01/03/2024"));
+        w.data2->setTexto(QStringLiteral("31/03/2024"));
+        QCOMPARE(w.codigo->edit()->text(), QStringLiteral("00000000"));
+        QVERIFY(w.imprime());
+        const QString text = p.text();
+        // The null and the empty supplier code are one group; 00003 another.
+        QCOMPARE(text.count(QStringLiteral("Total do fornecedor")), 2);
+        for (const char *s : {"Período: 01/03/2024 a 31/03/2024", "Pilha grande", "Ana Souza", "Paga em dia", "9:05",
+                              "Zeta", "23.00", "18.00", "5.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+
+        w.codigo->edit()->setText(QStringLiteral("777"));
+        w.codigo->sai();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("Item não cadastrado!"));
+        QCOMPARE(w.codigo->edit()->text(), QStringLiteral("00000000"));
+        w.codigo->edit()->setText(QStringLiteral("90"));
+        w.codigo->sai();
+        QCOMPARE(w.codigo->edit()->text(), QStringLiteral("00000090"));
+        QCOMPARE(w.codigo->nome()->text(), QStringLiteral("Pilha"));
+        w.setOpcoesExportacao(opcoes(QStringLiteral("147")));
+        QVERIFY(w.exporta());
+        const QVector<sheet::CellRow> book = readBook(w.ultimaExportacao().path);
+        QCOMPARE(book.size(), 3);
+        QCOMPARE(book[0].size(), 16);
+        QVERIFY(!book[0].contains(QStringLiteral("Observações")));
+        QCOMPARE(book[0].value(12).toString(), QStringLiteral("Descricao"));
+        QCOMPARE(book[1].value(12).toString(), QStringLiteral(""));   // P2 has no unit: null supplier first
+        QCOMPARE(book[2].value(12).toString(), QStringLiteral("Pilha grande"));
     }
 };
 
