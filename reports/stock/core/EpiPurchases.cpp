@@ -63,8 +63,8 @@ report::Report EpisAdquiridos::relatorio(const reporting::Linhas &rows, const QS
     return r;
 }
 
-bool ValidadeCa::monta(reporting::ReportBuild &build, const QString &codigo, const QDate &de, const QDate &ate,
-                       reporting::Linhas *out)
+bool ValidadeCa::monta(reporting::ReportBuild &build, bool todos, const QString &codigo, const QDate &de,
+                       const QDate &ate, reporting::Linhas *out)
 {
     QString sql = QStringLiteral(
         "SELECT a.NotaFiscal, a.Dataca, a.CA, a.Item, e.Nome AS EPI, e.Quantidade AS Estoque, a.Fornecedor, "
@@ -72,7 +72,7 @@ bool ValidadeCa::monta(reporting::ReportBuild &build, const QString &codigo, con
         "LEFT JOIN epi e ON e.Codigo = a.Item LEFT JOIN fornecedores f ON f.Codigo = a.Fornecedor "
         "WHERE a.CA IS NOT NULL AND a.Dataca IS NOT NULL AND a.Tipo = 'E'");
     QVariantMap binds;
-    if (!codigo.isNull()) {
+    if (!todos) {
         sql += QStringLiteral(" AND a.Item = :codigo");
         binds.insert(QStringLiteral("codigo"), codigo);
     }

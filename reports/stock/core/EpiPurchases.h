@@ -31,9 +31,10 @@ public:
 class ValidadeCa {
 public:
     // NotaFiscal, Dataca, CA, Item, EPI, Estoque, Fornecedor, NomeFornece, Data,
-    // ValUnitario, Qtdade, Fabricante. Empty codigo: every EPI; a null de: no period.
-    static bool monta(reporting::ReportBuild &build, const QString &codigo, const QDate &de, const QDate &ate,
-                      reporting::Linhas *out);
+    // ValUnitario, Qtdade, Fabricante. todos: every EPI, else the one of codigo; a
+    // null de: no period.
+    static bool monta(reporting::ReportBuild &build, bool todos, const QString &codigo, const QDate &de,
+                      const QDate &ate, reporting::Linhas *out);
     static reporting::ReportKey chave();
     static report::Report relatorio(const reporting::Linhas &rows, const QString &linhaPeriodo);
 };

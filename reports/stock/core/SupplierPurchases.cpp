@@ -206,4 +206,118 @@ report::Report ItensFornecedor::relatorio(const reporting::Linhas &rows, const Q
     return r;
 }
 
+bool FornecedoresItem::monta(reporting::ReportBuild &build, const FiltroFornecedoresItem &f, reporting::Linhas *out)
+{
+    *out = reporting::Linhas();
+    const ItemKind &kind = *f.kind;
+    const bool aquisicoes = kind.purchaseTable == QLatin1String("aquisicoes");
+    QString sql =
+        aquisicoes
+            ? QStringLiteral("SELECT a.Tipo AS Tipo, a.Item AS codigo, c.Nome AS NomeItem, a.Fornecedor AS fornecedor, "
+                             "fo.Nome AS Nome, a.Data AS data, a.NotaFiscal AS notafiscal, a.Qtdade AS qtdade, "
+                             "a.ValUnitario AS valunitario FROM aquisicoes a JOIN %1 c ON a.Item = c.Codigo "
+                             "LEFT JOIN fornecedores fo ON fo.Codigo = a.Fornecedor WHERE a.Tipo = :tipo")
+                  .arg(kind.catalogue)
+            : QStringLiteral("SELECT 'I' AS Tipo, a.Codigo AS codigo, c.Nome AS NomeItem, a.Fornecedor AS fornecedor, "
+                             "fo.Nome AS Nome, a.Data AS data, a.NotaFiscal AS notafiscal, a.Quantidade AS qtdade, "
+                             "a.ValUnitario AS valunitario FROM %1 a JOIN %2 c ON a.Codigo = c.Codigo "
+                             "LEFT JOIN fornecedores fo ON fo.Codigo = a.Fornecedor WHERE 1 = 1")
+                  .arg(kind.purchaseTable, kind.catalogue);
+    QVariantMap binds;
+    if (aquisicoes)
+        binds.insert(QStringLiteral("tipo"), QString(kind.letter));
+    if (f.item) {
+        sql += QStringLiteral(" AND c.Nome = :nome");
+        binds.insert(QStringLiteral("nome"), *f.item);
+    } else if (!f.filtroNome.trimmed().isEmpty()) {
+        // Contains as text: a typed % or _ is a character, not a wildcard.
+        sql += QStringLiteral(" AND LOCATE(:filtro, UPPER(c.Nome)) > 0");
+        binds.insert(QStringLiteral("filtro"), f.filtroNome.trimmed().toUpper());
+    }
+    if (f.fornecedor) {
+        sql += QStringLiteral(" AND a.Fornecedor = :fornecedor");
+        binds.insert(QStringLiteral("fornecedor"), *f.fornecedor);
+    }
+    if (!f.todoPeriodo) {
+        sql += QStringLiteral(" AND a.Data >= :de AND a.Data <= :ate");
+        binds.insert(QStringLiteral("de"), f.de);
+        binds.insert(QStringLiteral("ate"), f.ate);
+    }
+    // The single item's lines come as the server gives them; the list by name.
+    sql += f.item ? QStringLiteral(" ORDER BY a.Contador") : QStringLiteral(" ORDER BY NomeItem, a.Contador");
+    if (f.fornecedor && f.fornecedor->isEmpty())
+        sql += QStringLiteral(" LIMIT 0"); // no supplier bears the typed name
+    return build.le(sql, binds, out);
+}
+
+bool FornecedoresItem::nomesItens(QSqlDatabase db, const ItemKind &kind, QStringList *out)
+{
+    out->clear();
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT Nome FROM %1 ORDER BY Nome").arg(kind.catalogue)))
+        return false;
+    while (q.next())
+        *out << q.value(0).toString();
+    return !q.lastError().isValid();
+}
+
+reporting::ReportKey FornecedoresItem::chaveItem()
+{
+    reporting::ReportKey k;
+    k.numero = 36;
+    k.nome = QStringLiteral("rItensFornece");
+    k.tituloPadrao = QStringLiteral("FORNECEDORES DO ITEM");
+    return k;
+}
+
+reporting::ReportKey FornecedoresItem::chaveFiltro()
+{
+    reporting::ReportKey k = chaveItem();
+    k.nome = QStringLiteral("RelatoFiltro");
+    return k;
+}
+
+report::Report FornecedoresItem::relatorioItem(const reporting::Linhas &rows, const QString &linhaPeriodo)
+{
+    using namespace report;
+    Report r;
+    r.name = chaveItem().nome;
+    r.header.title = chaveItem().tituloPadrao;
+    if (!rows.isEmpty())
+        r.header.lines << QStringLiteral("Item: ") + rows.valor(0, QStringLiteral("codigo")).toString()
+                              + QStringLiteral("  ") + rows.valor(0, QStringLiteral("NomeItem")).toString();
+    else
+        r.header.lines << QStringLiteral("Item:");
+    r.header.lines << linhaPeriodo;
+    Section &s = r.addSection(rows.fonte());
+    s.field(QStringLiteral("Código"), QStringLiteral("fornecedor"), 0, 14)
+        .field(QStringLiteral("Fornecedor"), QStringLiteral("Nome"), 15, 75)
+        .field(QStringLiteral("Dt Compra"), QStringLiteral("data"), 92, 18, Align::Left, Format::Date)
+        .field(QStringLiteral("Nota Fiscal"), QStringLiteral("notafiscal"), 112, 22)
+        .field(QStringLiteral("Qtd Compra"), QStringLiteral("qtdade"), 136, 28, Align::Right, Format::Money)
+        .field(QStringLiteral("Val unitário"), QStringLiteral("valunitario"), 166, 30, Align::Right, Format::Money);
+    return r;
+}
+
+report::Report FornecedoresItem::relatorioFiltro(const reporting::Linhas &rows, const QString &tituloItem,
+                                                 const QStringList &linhas)
+{
+    using namespace report;
+    Report r;
+    r.name = chaveFiltro().nome;
+    r.orientation = QPageLayout::Landscape;
+    r.header.title = chaveFiltro().tituloPadrao;
+    r.header.lines = linhas;
+    Section &s = r.addSection(rows.fonte());
+    s.field(QStringLiteral("Código"), QStringLiteral("fornecedor"), 0, 14)
+        .field(QStringLiteral("Fornecedor"), QStringLiteral("Nome"), 15, 70)
+        .field(QStringLiteral("Código"), QStringLiteral("codigo"), 87, 17)
+        .field(tituloItem, QStringLiteral("NomeItem"), 106, 80)
+        .field(QStringLiteral("Dt Compra"), QStringLiteral("data"), 188, 18, Align::Left, Format::Date)
+        .field(QStringLiteral("Nota Fiscal"), QStringLiteral("notafiscal"), 208, 22)
+        .field(QStringLiteral("Qtd Compra"), QStringLiteral("qtdade"), 232, 24, Align::Right, Format::Money)
+        .field(QStringLiteral("Val Unitário"), QStringLiteral("valunitario"), 258, 26, Align::Right, Format::Money);
+    return r;
+}
+
 } // namespace tav::stockreports

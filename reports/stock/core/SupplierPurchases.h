@@ -36,4 +36,28 @@ public:
     static QVector<reporting::CampoDataset> camposExportacao();
 };
 
+struct FiltroFornecedoresItem {
+    const ItemKind *kind = nullptr;
+    std::optional<QString> item; // one item by its exact name (every item bearing it); unset: all
+    QString filtroNome;          // all items: the upper-cased name contains it (trimmed); empty: every item
+    std::optional<QString> fornecedor; // as in FiltroItensFornecedor
+    bool todoPeriodo = true;
+    QDate de, ate;
+};
+
+// The suppliers of an item, or of every item of a kind: its purchase lines with the
+// catalogue's name (QItensFornece: Tipo, codigo, NomeItem, fornecedor, Nome, data,
+// notafiscal, qtdade, valunitario).
+class FornecedoresItem {
+public:
+    static bool monta(reporting::ReportBuild &build, const FiltroFornecedoresItem &f, reporting::Linhas *out);
+    // Every item name of the kind, in order.
+    static bool nomesItens(QSqlDatabase db, const ItemKind &kind, QStringList *out);
+    static reporting::ReportKey chaveItem();   // rItensFornece: the single item
+    static reporting::ReportKey chaveFiltro(); // RelatoFiltro: the general list
+    static report::Report relatorioItem(const reporting::Linhas &rows, const QString &linhaPeriodo);
+    static report::Report relatorioFiltro(const reporting::Linhas &rows, const QString &tituloItem,
+                                          const QStringList &linhas);
+};
+
 } // namespace tav::stockreports
