@@ -243,6 +243,46 @@ private slots:
         }
     }
 
+    // A period needs its start; an end before it (or none) becomes the start.
+    void periodDates_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("toAfter");
+        QTest::addColumn<double>("entrega"); // of LUVA, delivered on 10/03/2024
+        QTest::newRow("end before start") << "10/03/2024" << "01/03/2024" << "Finalização da geração da consulta. Já pode imprimir/exportar!"
+                                          << "10/03/2024" << 8.0;
+        QTest::newRow("no end") << "11/03/2024" << "" << "Finalização da geração da consulta. Já pode imprimir/exportar!"
+                                << "11/03/2024" << 0.0;
+        QTest::newRow("no start") << "" << "31/03/2024" << "Data inicial não informada!" << "31/03/2024" << -1.0;
+    }
+    void periodDates()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QFETCH(QString, toAfter);
+        QFETCH(double, entrega);
+        test::ScriptedPrompt prompt;
+        std::unique_ptr<ConsoleWindow> w = window({{QStringLiteral("Matriz"), m_a.name()}});
+        w->setPeriodOn(true);
+        auto *d1 = w->findChild<QLineEdit *>(QStringLiteral("DateEdit1"));
+        auto *d2 = w->findChild<QLineEdit *>(QStringLiteral("DateEdit2"));
+        d1->setText(from);
+        d2->setText(to);
+        w->generate();
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(d2->text(), toAfter);
+        if (entrega < 0) {
+            QVERIFY(w->summary().isEmpty());
+            return;
+        }
+        for (const console::SummaryRow &r : w->summary().rows())
+            if (r.codigo == QLatin1String("00000001"))
+                QCOMPARE(r.t[console::Entrega], entrega);
+    }
+
     // The end date fixes the seven months; changing it moves them.
     void sixMonthsFromTheEndDate()
     {
