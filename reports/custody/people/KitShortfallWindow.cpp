@@ -146,6 +146,7 @@ KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : Repor
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(260);
+    m_grid->resizeColumnsToContents();
     g->addWidget(m_grid, 7, 0, 1, 4);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -248,6 +249,7 @@ void KitShortfallWindow::mostra()
                 it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_model->setItem(r, c, it);
         }
+    m_grid->resizeColumnsToContents();
 }
 
 bool KitShortfallWindow::montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out)
