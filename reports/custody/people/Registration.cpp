@@ -3,6 +3,7 @@
 #include "reports/custody/people/EmployeeListingWindow.h"
 #include "reports/custody/people/EmployeeSheetsWindow.h"
 #include "reports/custody/people/KitShortfallWindow.h"
+#include "reports/custody/people/LifeExpiryWindow.h"
 #include "reports/custody/people/UniformSizesWindow.h"
 #include "reports/custody/people/UsefulLifeWindow.h"
 #include "shell/windows/WindowRegistry.h"
@@ -24,6 +25,8 @@ void registerCustodyPeopleWindows(WindowRegistry &registry, std::function<QSqlDa
                  [connection](QWidget *p) { return new UniformSizesWindow(connection(), p); });
     registry.add(QStringLiteral("TForm30"), WindowMode::Modal,
                  [connection](QWidget *p) { return new UsefulLifeWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm50"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new LifeExpiryWindow(connection(), p); });
 }
 
 } // namespace tav
