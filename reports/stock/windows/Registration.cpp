@@ -2,6 +2,7 @@
 
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/ExpectedReturnsWindows.h"
+#include "reports/stock/windows/FinancialSummaryWindow.h"
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 #include "reports/stock/windows/ItemCardsWindow.h"
 #include "reports/stock/windows/ItemInfoWindow.h"
@@ -44,6 +45,8 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new PrintedTermsWindow(connection(), p); });
     registry.add(QStringLiteral("TForm17"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ItemLocationWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm26"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new FinancialSummaryWindow(connection(), p); });
 }
 
 } // namespace tav
