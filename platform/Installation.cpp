@@ -5,14 +5,27 @@
 
 namespace tav::installation {
 
-QString defaultDatabasePassword()
+namespace {
+QString setting(const char *env, const QString &key)
 {
-    if (qEnvironmentVariableIsSet("TAVELMOR_DEFAULT_DB_PASSWORD"))
-        return qEnvironmentVariable("TAVELMOR_DEFAULT_DB_PASSWORD");
+    if (qEnvironmentVariableIsSet(env))
+        return qEnvironmentVariable(env);
     IniFile ini(paths::installFile(QStringLiteral("instalacao.ini")));
     if (!ini.load())
         return QString();
-    return ini.value(QStringLiteral("Instalacao"), QStringLiteral("SenhaPadraoBanco"));
+    return ini.value(QStringLiteral("Instalacao"), key);
+}
+} // namespace
+
+QString defaultDatabasePassword()
+{
+    return setting("TAVELMOR_DEFAULT_DB_PASSWORD", QStringLiteral("SenhaPadraoBanco"));
+}
+
+QString consoleFallbackDatabasePassword()
+{
+    const QString p = setting("TAVELMOR_CONSOLE_DB_PASSWORD", QStringLiteral("SenhaReservaConsole"));
+    return p.isEmpty() ? defaultDatabasePassword() : p;
 }
 
 } // namespace tav::installation

@@ -9,4 +9,9 @@ namespace tav::installation {
 // value built into the programs.
 QString defaultDatabasePassword();
 
+// The password the console uses, in memory only, when Zodi.ini's is blank (the file
+// still gets the default above): [Instalacao] SenhaReservaConsole or
+// TAVELMOR_CONSOLE_DB_PASSWORD; blank: the default above.
+QString consoleFallbackDatabasePassword();
+
 } // namespace tav::installation

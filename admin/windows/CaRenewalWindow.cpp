@@ -8,13 +8,13 @@
 #include "shell/helpers/JanelaAguarde.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tav::admin {
 

@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tav::admin {
 
@@ -49,6 +50,15 @@ QWidget *scrolled(QWidget *page)
     area->setWidget(page);
     return area;
 }
+
+// Digits in a masked date edit, whether they make a date or not.
+bool typedDate(const QLineEdit *e)
+{
+    const QString t = e->text();
+    return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+QString notADate(const QLineEdit *e) { return QStringLiteral("A data \"%1\" não é uma data válida.").arg(e->displayText()); }
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -542,8 +552,19 @@ QWidget *ParametersWindow::buildPage4()
     connect(grava, &QPushButton::clicked, this, [this, editing] {
         if (!editing())
             return;
-        m_semca->setValue(QStringLiteral("CA"), m_caEdit->text());
+        // A blank CA or a mistyped date is never written: the row stays as typed.
+        if (m_caEdit->text().trimmed().isEmpty()) {
+            warn(QStringLiteral("Informe o número do CA."));
+            m_caEdit->setFocus();
+            return;
+        }
         const QDate d = QDate::fromString(m_caData->text(), QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid() && typedDate(m_caData)) {
+            warn(notADate(m_caData));
+            m_caData->setFocus();
+            return;
+        }
+        m_semca->setValue(QStringLiteral("CA"), m_caEdit->text());
         m_semca->setValue(QStringLiteral("DATA"), d.isValid() ? QVariant(d) : QVariant());
         m_semca->setValue(QStringLiteral("MOTIVO"), m_caMotivo->text());
         // A CA already listed goes back to its row (the module's rule); the reason is shown.
@@ -709,6 +730,14 @@ void ParametersWindow::mudando()
 void ParametersWindow::done(int r)
 {
     if (m_prepared && !m_row->isEmpty()) {
+        // A date half typed or impossible never reaches the row (the edit only hands
+        // over valid ones): closing would drop it in silence.
+        if (QLineEdit *e = edit(QStringLiteral("DataUEmail")); e && typedDate(e) && !QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy")).isValid()) {
+            warn(notADate(e) + QStringLiteral(" (\"Data último e-mail enviado\", Página 3)"));
+            m_pages->setCurrentIndex(2);
+            e->setFocus();
+            return;
+        }
         QList<CounterChange> changes;
         for (auto it = m_counters.cbegin(); it != m_counters.cend(); ++it) {
             const qint64 shown = m_shown.value(it.key());

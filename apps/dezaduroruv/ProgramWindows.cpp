@@ -16,6 +16,7 @@
 #include "registries/labels/LabelWindows.h"
 #include "registries/organisation/windows/Registration.h"
 #include "registries/windows/Registration.h"
+#include "reports/custody/employee/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -26,6 +27,7 @@
 #include "stock/inventory/Registration.h"
 #include "stock/locations/Registration.h"
 #include "stock/replenishment/Registration.h"
+#include "reports/stock/windows/Registration.h"
 #include "stock/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "terms/windows/Registration.h"
@@ -69,6 +71,8 @@ void registerProgramWindows(WindowRegistry &registry)
     registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
 } // namespace tav

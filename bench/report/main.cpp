@@ -3,6 +3,9 @@
 // process), rows per second, peak memory, and how the time grows from 10k to 100k
 // rows. Rows come from `historicoenvios` of the benchmark database when it is up
 // (bench/bench_server.sh load), else from a generator. --smoke: one tiny run.
+// The statement's time (the server sorts a million rows for it) is given apart
+// from the rest, the report layer's own: a busy machine moves the first a lot,
+// and only the second says whether the report layer got slower.
 #include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
@@ -85,7 +88,7 @@ report::Report describe(std::shared_ptr<report::RowSource> rows)
     return r;
 }
 
-// One run in this process: prints "seconds pages peak_kb source".
+// One run in this process: prints "seconds pages peak_kb source rows statement_seconds".
 int single(int rows, bool generatedOnly)
 {
     QSqlDatabase db;
@@ -94,6 +97,7 @@ int single(int rows, bool generatedOnly)
     QElapsedTimer t;
     t.start();
     std::shared_ptr<report::RowSource> source;
+    double statement = 0;
     if (fromDb) {
         db::Query q(db);
         q.setForwardOnly(true);
@@ -103,6 +107,7 @@ int single(int rows, bool generatedOnly)
             std::fprintf(stderr, "query: %s\n", qPrintable(q.lastError().text()));
             return 1;
         }
+        statement = t.elapsed() / 1000.0;
         source = std::make_shared<report::QueryRowSource>(q);
     } else {
         source = generated(rows);
@@ -114,13 +119,15 @@ int single(int rows, bool generatedOnly)
         std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%.3f %d %ld %s %lld\n", t.elapsed() / 1000.0, pages, bench::procStatusKb("VmHWM:"), fromDb ? "query" : "generated",
-                prep.rowCount(0));
+    std::printf("%.3f %d %ld %s %lld %.3f\n", t.elapsed() / 1000.0, pages, bench::procStatusKb("VmHWM:"),
+                fromDb ? "query" : "generated", prep.rowCount(0), statement);
     return 0;
 }
 
 struct Figures {
     double seconds = 0;
+    double statement = 0; // the query run, until its rows are ready
+    double render = 0;    // the rest: the report laid out and written
     long peakKb = 0;
     int pages = 0;
     QString source;
@@ -128,7 +135,7 @@ struct Figures {
 
 bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figures *out)
 {
-    std::vector<double> times;
+    std::vector<double> times, statements, renders;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         QStringList args{QStringLiteral("--single"), QString::number(rows)};
@@ -140,9 +147,11 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
             return false;
         }
         const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
-        if (f.size() < 5)
+        if (f.size() < 6)
             return false;
         times.push_back(f[0].toDouble());
+        statements.push_back(f[5].toDouble());
+        renders.push_back(f[0].toDouble() - f[5].toDouble());
         out->pages = f[1].toInt();
         out->peakKb = std::max(out->peakKb, f[2].toLong());
         out->source = f[3];
@@ -150,6 +159,8 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
             std::fprintf(stderr, "only %s rows available\n", qPrintable(f[4]));
     }
     out->seconds = bench::median(times);
+    out->statement = bench::median(statements);
+    out->render = bench::median(renders);
     return true;
 }
 
@@ -182,6 +193,12 @@ int main(int argc, char **argv)
     std::printf("report_source: %s\n", qPrintable(large.source));
     std::printf("report_10k_rows_pdf: %.2f s\n", small.seconds);
     std::printf("report_100k_rows_pdf: %.2f s\n", large.seconds);
+    if (large.source == QLatin1String("query")) {
+        std::printf("report_10k_statement: %.2f s\n", small.statement);
+        std::printf("report_100k_statement: %.2f s\n", large.statement);
+    }
+    std::printf("report_10k_render: %.2f s\n", small.render);
+    std::printf("report_100k_render: %.2f s\n", large.render);
     std::printf("report_100k_pages: %d pages\n", large.pages);
     std::printf("report_100k_rows_per_second: %.0f rows/s\n", 100000 / large.seconds);
     std::printf("report_10k_peak_memory: %.1f MB\n", small.peakKb / 1024.0);

@@ -157,6 +157,9 @@ QVector<Statement> build()
         {"19/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
         {"19/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`)"},
         {"19/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `Contador`)"},
+        // The history print's work table: each workstation and program run refills and
+        // reads only its own lines, so two prints at once never mix.
+        {"19/12/2026", "ALTER TABLE `agrupar` ADD COLUMN IF NOT EXISTS `Estacao` VARCHAR(64) NOT NULL DEFAULT '', ADD COLUMN IF NOT EXISTS `Execucao` VARCHAR(48) NOT NULL DEFAULT '', ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`, `rid`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -5,6 +5,8 @@
 #include "data/pickers/RegisteredEmployeesPicker.h"
 #include "data/session/Session.h"
 
+#include <QCheckBox>
+
 namespace tav::pickers {
 
 namespace {
@@ -35,13 +37,14 @@ bool chooseRegisteredEmployee(const QSqlDatabase &db, QWidget *parent)
 }
 
 bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode, bool onlyConsumable,
-                QWidget *parent)
+                QWidget *parent, bool consumableBox)
 {
     Session &s = session();
     s.TipoItemAtual = kind;
     s.CodigoItemAtual = currentCode;
     s.SoConsumivel = onlyConsumable ? QStringLiteral("S") : QStringLiteral("N");
     ItemPicker w(db, parent);
+    w.consumableBox()->setVisible(consumableBox);
     const bool chosen = run(w) == QDialog::Accepted && !s.CodigoItemAtual.isEmpty();
     s.SoConsumivel = QStringLiteral("N"); // also when a runner never closed the window
     return chosen;

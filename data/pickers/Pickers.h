@@ -21,9 +21,10 @@ bool chooseRegisteredEmployee(const QSqlDatabase &db, QWidget *parent = nullptr)
 
 // The item picker for kind "F", "E" or "I", starting from the code currentCode;
 // true when an item was chosen (CodigoItemAtual then holds it); "Seleciona" on an
-// empty list empties CodigoItemAtual and is no choice.
+// empty list empties CodigoItemAtual and is no choice. consumableBox false hides the
+// consumable filter (the console's form of the picker has none).
 bool chooseItem(const QSqlDatabase &db, const QString &kind, const QString &currentCode,
-                bool onlyConsumable = false, QWidget *parent = nullptr);
+                bool onlyConsumable = false, QWidget *parent = nullptr, bool consumableBox = true);
 
 // How a picker window runs: exec() unless a test installs its own (it gets the window,
 // already set up, and returns the dialog's result). An empty function restores exec().

@@ -1623,7 +1623,7 @@ CREATE TABLE IF NOT EXISTS `isorelato` (
   UNIQUE KEY `uk_numero_nome` (`Numero`, `Nome`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
--- Trabalho: impressão agrupada de termos; sem chave natural
+-- Trabalho: histórico impresso de um empregado, por estação e execução; sem chave natural
 CREATE TABLE IF NOT EXISTS `agrupar` (
   `Data` DATE,
   `Tipo` VARCHAR(1),
@@ -1635,6 +1635,8 @@ CREATE TABLE IF NOT EXISTS `agrupar` (
   `Patrimonio` VARCHAR(20),
   `Hora` TIME,
   `rid` BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+  `Estacao` VARCHAR(64) NOT NULL DEFAULT '',
+  `Execucao` VARCHAR(48) NOT NULL DEFAULT '',
   UNIQUE KEY `rid` (`rid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 

@@ -118,6 +118,9 @@ ALTER TABLE `aenviarepi`
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
   ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `DataCriacao`, `Quantidade`);
 
+ALTER TABLE `agrupar`
+  ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`, `rid`);
+
 ALTER TABLE `balcaoitens`
   ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`),
   ADD INDEX IF NOT EXISTS `ix_unidade` (`Tipo`, `Codigo`, `Patrimonio`),

@@ -191,5 +191,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (109, '19/12/2026', NOW()),
   (110, '19/12/2026', NOW()),
   (111, '19/12/2026', NOW()),
-  (112, '19/12/2026', NOW())
+  (112, '19/12/2026', NOW()),
+  (113, '19/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

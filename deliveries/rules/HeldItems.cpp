@@ -16,13 +16,13 @@ QString itensEmPoderSql(const ItemKind &kind)
     return QStringLiteral("SELECT h.Matricula, h.Codigo, c.Nome, h.Patrimonio, h.Contrato, %1, h.Local, "
                           "COALESCE(h.Quantidade, 0), COALESCE(h.valordia, 0), h.Data, %2, h.%3, "
                           "CASE WHEN h.Data IS NULL THEN NULL ELSE DATE_ADD(h.Data, INTERVAL COALESCE(%4, 0) DAY) END, "
-                          "h.Hora, %5, COALESCE(%4, 0) "
+                          "h.Hora, %5, COALESCE(%4, 0), h.Uso, h.Motivo, h.Recibo, h.Setor, %8, c.Unidade "
                           "FROM %6 h LEFT JOIN %7 c ON c.Codigo = h.Codigo WHERE h.Matricula = :m "
                           "ORDER BY h.Data, h.Hora, h.Codigo, h.Patrimonio")
         .arg(epi ? QStringLiteral("h.CA") : QStringLiteral("NULL"),
              epi ? QStringLiteral("h.DtVenceCA") : QStringLiteral("NULL"),
              db::quoteIdentifier(d.returnDate), life, term, db::quoteIdentifier(kind.custodyTable),
-             db::quoteIdentifier(kind.catalogue));
+             db::quoteIdentifier(kind.catalogue), misc ? QStringLiteral("NULL") : QStringLiteral("h.Supervisor"));
 }
 
 QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const ItemKind *kind, bool *ok)
@@ -61,6 +61,12 @@ QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const
             h.hora = q.value(13).toTime();
             h.numeroResp = q.value(14).toInt();
             h.vidaUtil = q.value(15).toInt();
+            h.uso = q.value(16).toString();
+            h.motivo = q.value(17).toString();
+            h.recibo = q.value(18).toString();
+            h.setor = q.value(19).toString();
+            h.supervisor = q.value(20).toString();
+            h.unidade = q.value(21).toString();
             out.push_back(h);
         }
     }

@@ -14,6 +14,8 @@ namespace tav::deliveries {
 struct HeldItem {
     QChar tipo;
     QString matricula, codigo, nome, patrimonio, contrato, ca, local;
+    QString uso, motivo, recibo, setor, supervisor; // supervisor empty for miscellaneous items
+    QString unidade; // the catalogue's unit
     double quantidade = 0, valordia = 0;
     QDate data, dtVenceCA, dtDevolver, dtVenceVU; // null when the row has none
     QTime hora;

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 
 namespace tav::report {
@@ -238,27 +240,41 @@ private:
         m_segStart = newStart;
     }
 
-    const QFont &font(const Style &st)
+    // A report uses a handful of fonts and asks for one at every text it draws or
+    // measures: found by comparing the style's fields, with no key text built.
+    struct FontEntry {
+        QString family;
+        double pointSize;
+        bool bold, italic;
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+    };
+
+    FontEntry &fontEntry(const Style &st)
     {
-        const QString family = st.family.isEmpty() ? m_r.fontFamily : st.family;
-        const QString key = family + QLatin1Char('|') + QString::number(st.pointSize) + (st.bold ? u'b' : u'n')
-                            + (st.italic ? u'i' : u'n');
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QFont f(family);
-            f.setPointSizeF(st.pointSize);
-            f.setBold(st.bold);
-            f.setItalic(st.italic);
-            it = m_fonts.insert(key, f);
-        }
-        return it.value();
+        const QString &family = st.family.isEmpty() ? m_r.fontFamily : st.family;
+        for (FontEntry &e : m_fonts)
+            if (e.pointSize == st.pointSize && e.bold == st.bold && e.italic == st.italic && e.family == family)
+                return e;
+        QFont f(family);
+        f.setPointSizeF(st.pointSize);
+        f.setBold(st.bold);
+        f.setItalic(st.italic);
+        m_fonts.push_back(FontEntry{family, st.pointSize, st.bold, st.italic, f, std::nullopt});
+        return m_fonts.back();
     }
+
+    const QFont &font(const Style &st) { return fontEntry(st).font; }
 
     void text(const QRectF &r, int flags, const QString &t, const Style &st, const QColor &color = QColor())
     {
         if (!m_p || t.isEmpty())
             return;
-        m_p->setFont(font(st));
+        // Set only when it changes: setting a font gives the painter a fresh copy that
+        // looks its glyphs up again at the next text.
+        const QFont &f = font(st);
+        if (!(m_p->font() == f))
+            m_p->setFont(f);
         m_p->setPen(color.isValid() ? color : st.color);
         m_p->drawText(r, flags, t);
     }
@@ -284,11 +300,10 @@ private:
 
     const QFontMetricsF &metrics(const Style &st)
     {
-        const QFont &f = font(st);
-        auto it = m_metrics.find(f.key());
-        if (it == m_metrics.end())
-            it = m_metrics.emplace(f.key(), QFontMetricsF(f, m_device)).first;
-        return it->second;
+        FontEntry &e = fontEntry(st);
+        if (!e.metrics)
+            e.metrics.emplace(e.font, m_device);
+        return *e.metrics;
     }
 
     // Sure that t fits width without shaping it: a sum of cached character advances
@@ -1353,8 +1368,7 @@ private:
     bool m_segmentPending = false;  // the next page starts a segment
     std::vector<int> m_segments, m_known;
     int m_inSection = -1;
-    QHash<QString, QFont> m_fonts;
-    std::unordered_map<QString, QFontMetricsF> m_metrics;
+    std::deque<FontEntry> m_fonts; // deque: what font() returned stays where it is
     std::unordered_map<const Style *, std::array<float, 256>> m_charWidths; // styles of the report's cells
     std::unordered_map<const Style *, double> m_figureWidth;
     Style m_titleStyle;

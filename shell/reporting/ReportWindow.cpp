@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tav::reporting {
 
@@ -280,6 +281,9 @@ bool ReportWindow::executaMontagem(const std::function<bool(ReportBuild &)> &mon
         failure = build.erro();
     }
     // The snapshot and the hourglass are over: now the message.
+    const QString aviso = std::exchange(m_aviso, QString());
+    if (!failed && !aviso.isEmpty())
+        warn(aviso);
     if (failed) {
         if (erro == Silencioso)
             return false;

@@ -197,6 +197,9 @@ protected:
     virtual bool montaRelatorios(ReportBuild &build, std::vector<Relatorio> *out) = 0;
     virtual bool montaPlanilha(ReportBuild &build, PlanilhaExport *out);
     virtual bool montaDataset(ReportBuild &build, DatasetExport *out);
+    // A message a build has to give ("no item in the period"): shown once the build
+    // is over, never while its snapshot is open.
+    void avisoAposMontagem(const QString &texto) { m_aviso = texto; }
 
 private:
     sheet::TitleBlock blocoTitulo(const PlanilhaExport &p) const;
@@ -210,6 +213,7 @@ private:
     QPushButton *m_close;
     sheet::ExportOptions m_exportOptions;
     sheet::ExportResult m_lastExport;
+    QString m_aviso;
 };
 
 } // namespace tav::reporting

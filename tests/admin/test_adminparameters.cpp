@@ -137,6 +137,60 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT RequerSenha FROM numeros").toString(), QStringLiteral("N"));
     }
 
+    // What a clerk mistypes on the CA list and the mail date is shown and never written.
+    void mistypedInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("ca"); // typed on a new CA row; empty: the mail date case
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("CA left blank") << "   " << "01032024" << "Informe o número do CA.";
+        QTest::newRow("CA of 31/02") << "4711" << "31022024" << "A data \"31/02/2024\" não é uma data válida.";
+        QTest::newRow("CA date half typed") << "4711" << "0103" << "A data \"01/03/____\" não é uma data válida.";
+        QTest::newRow("mail date of 31/02") << "" << "31022024"
+                                            << "A data \"31/02/2024\" não é uma data válida. (\"Data último e-mail enviado\", Página 3)";
+        QTest::newRow("mail date half typed") << "" << "3112"
+                                              << "A data \"31/12/____\" não é uma data válida. (\"Data último e-mail enviado\", Página 3)";
+    }
+    void mistypedInputIsRefused()
+    {
+        QFETCH(QString, ca);
+        QFETCH(QString, date);
+        QFETCH(QString, message);
+        QVERIFY(tdb->truncate({QStringLiteral("semca")}));
+        QVERIFY(tdb->exec("UPDATE numeros SET DataUEmail = '2024-05-06'"));
+        module->dataset(QStringLiteral("TblSemCA"))->refresh();
+        test::ScriptedPrompt prompt;
+        ParametersWindow w(tdb->db());
+        w.show();
+        if (!ca.isEmpty()) {
+            w.findChild<QPushButton *>(QStringLiteral("nbInsert"))->click();
+            QTest::keyClicks(w.findChild<QLineEdit *>(QStringLiteral("DBEdit_CA")), ca);
+            auto *d = w.findChild<QLineEdit *>(QStringLiteral("DBDateEdit1"));
+            d->setCursorPosition(0);
+            QTest::keyClicks(d, date);
+            w.findChild<QPushButton *>(QStringLiteral("nbPost"))->click();
+            QCOMPARE(prompt.lastMessage(), message);
+            QCOMPARE(tdb->count(QStringLiteral("semca")), qint64(0));
+            QCOMPARE(module->dataset(QStringLiteral("TblSemCA"))->state(), dm::State::Insert);
+            w.reject();
+            QVERIFY(!w.isVisible());
+            return;
+        }
+        QLineEdit *e = w.edit(QStringLiteral("DataUEmail"));
+        typeIn(e, QString());
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, date);
+        w.reject();
+        QVERIFY(w.isVisible());
+        QCOMPARE(prompt.lastMessage(), message);
+        QCOMPARE(tdb->scalar("SELECT DataUEmail FROM numeros").toDate(), QDate(2024, 5, 6));
+        typeIn(e, QString()); // emptied: the date goes, the window closes
+        emit e->editingFinished(); // as leaving the edit does
+        w.reject();
+        QVERIFY(!w.isVisible());
+        QVERIFY(tdb->scalar("SELECT DataUEmail FROM numeros").isNull());
+    }
+
     void assetWidthLimits_data()
     {
         QTest::addColumn<QString>("patcodigo");

@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace tav;
-using namespace tav::admin;
+using namespace tav::authorized;
 
 Q_DECLARE_METATYPE(const tav::ItemKind *)
 

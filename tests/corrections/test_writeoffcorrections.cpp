@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace tav;
-using namespace tav::admin;
+using namespace tav::authorized;
 
 class TestWriteOffCorrections : public QObject {
     Q_OBJECT

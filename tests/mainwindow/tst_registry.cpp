@@ -13,6 +13,7 @@
 #include "returns/exchange/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
+#include "reports/stock/windows/Registration.h"
 #include "registries/organisation/windows/Registration.h"
 #include "stock/locations/Registration.h"
 #include "registries/windows/Registration.h"
@@ -26,6 +27,7 @@
 #include "stock/windows/Registration.h"
 #include "maintenance/sending/Registration.h"
 #include "loans/windows/Registration.h"
+#include "reports/custody/employee/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -141,10 +143,14 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerExchangeWindows(r); }},
         {u"returns/miscwriteoffs/Registration.h"_s, u"registerMiscWriteOffWindows(registry"_s,
          [](WindowRegistry &r) { registerMiscWriteOffWindows(r); }},
+        {u"reports/stock/windows/Registration.h"_s, u"registerStockReportWindows(registry"_s,
+         [](WindowRegistry &r) { registerStockReportWindows(r); }},
         {u"maintenance/sending/Registration.h"_s, u"maintenance::registerWindows(registry"_s,
          [](WindowRegistry &r) { maintenance::registerWindows(r); }},
         {u"loans/windows/Registration.h"_s, u"registerLoanWindows(registry"_s,
          [](WindowRegistry &r) { registerLoanWindows(r); }},
+        {u"reports/custody/employee/Registration.h"_s, u"registerCustodyEmployeeWindows(registry"_s,
+         [](WindowRegistry &r) { registerCustodyEmployeeWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,

@@ -259,6 +259,49 @@ private slots:
         QCOMPARE(t[Mov::Venda], 2.0);
     }
 
+    // Under one contract: only the movements booked under it, purchases also valued at
+    // each line's own price; an empty contract is a value of its own.
+    void byContract_data()
+    {
+        QTest::addColumn<QString>("contrato");
+        QTest::addColumn<double>("compras");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<double>("enviada");
+        QTest::newRow("C1") << QStringLiteral("C1") << 4.0 << 10.0 << 1.0;
+        QTest::newRow("C2") << QStringLiteral("C2") << 1.0 << 5.0 << 0.0;
+        QTest::newRow("empty") << QString("") << 0.0 << 0.0 << 0.0;
+    }
+    void byContract()
+    {
+        QFETCH(QString, contrato);
+        QFETCH(double, compras);
+        QFETCH(double, valor);
+        QFETCH(double, enviada);
+        QVERIFY(exec("INSERT INTO epi (Codigo, Nome) VALUES ('00000030', 'Protetor')"));
+        QVERIFY(exec("INSERT INTO aquisicoes (Item, Tipo, Data, Qtdade, ValUnitario, Contrato) VALUES "
+                     "('00000030', 'E', '2025-01-02', 3, 2, 'C1'), ('00000030', 'E', '2025-01-03', 1, 4, 'C1'), "
+                     "('00000030', 'E', '2025-01-03', 1, 5, 'C2')"));
+        QVERIFY(exec("INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Quantidade, Contrato) VALUES "
+                     "('1', '00000030', '2025-01-04', 1, 'C1')"));
+        FiltroMovimentos f;
+        f.datas = FiltroMovimentos::Periodo;
+        f.de = QDate(2025, 1, 1);
+        f.ate = QDate(2025, 1, 31);
+        f.contrato = contrato;
+        QHash<QString, Totais> somas;
+        reporting::ReportBuild b(m_db->db());
+        const bool ok = somaMovimentos(b, itemkind::epis(), f, &somas) && b.termina();
+        QVERIFY(exec("DELETE FROM aquisicoes WHERE Item = '00000030'"));
+        QVERIFY(exec("DELETE FROM aenviarepi WHERE Codigo = '00000030'"));
+        QVERIFY(exec("DELETE FROM epi WHERE Codigo = '00000030'"));
+        QVERIFY(ok);
+        const Totais t = somas.value(QStringLiteral("00000030"));
+        QCOMPARE(t[Mov::Aquisicao], compras);
+        QCOMPARE(t.valorCompra, valor);
+        QCOMPARE(t[Mov::Enviada], enviada);
+        QCOMPARE(t[Mov::Retornada], 0.0); // extra entries have no contract
+    }
+
     void failingStatementEndsTheBuild()
     {
         QVERIFY(exec(QStringLiteral("RENAME TABLE retornoepi TO retornoepi_x")));

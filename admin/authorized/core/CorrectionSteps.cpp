@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 bool CatalogueLocks::lock(QStringList codes, QSqlError *err)
 {
@@ -49,4 +49,4 @@ bool CatalogueLocks::move(const QString &code, const QString &local, double q, b
     return true;
 }
 
-} // namespace tav::admin
+} // namespace tav::authorized

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QStringList>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 // The catalogue rows a correction moves stock on, locked in ascending code order
 // before any term or write-off row. A code missing from the catalogue moves nothing
@@ -28,4 +28,4 @@ private:
     QSet<QString> m_found, m_missing;
 };
 
-} // namespace tav::admin
+} // namespace tav::authorized

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 QString unidentifiedText() { return QStringLiteral("Não identificado"); }
 
@@ -45,4 +45,4 @@ InconsistencyList pendingInconsistencies(QSqlDatabase dbc, const ItemKind &kind)
     return out;
 }
 
-} // namespace tav::admin
+} // namespace tav::authorized

@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 struct InconsistencyLine {
     QString matricula, nome, codigo, descricao;
@@ -28,4 +28,4 @@ QString unidentifiedText();
 // missing both is listed twice.
 InconsistencyList pendingInconsistencies(QSqlDatabase db, const ItemKind &kind);
 
-} // namespace tav::admin
+} // namespace tav::authorized

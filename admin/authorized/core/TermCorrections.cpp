@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QVariant>
 
-namespace tav::admin {
+namespace tav::authorized {
 namespace {
 
 QString q(const QString &name) { return db::quoteIdentifier(name); }
@@ -109,6 +109,16 @@ QString TermCorrections::invalidTimeText()
 QString TermCorrections::lastSecondText()
 {
     return QStringLiteral("A hora 23:59:59 não pode receber mais um segundo; nada foi alterado.");
+}
+
+QStringList TermCorrections::reasons(QSqlDatabase dbc)
+{
+    QStringList out;
+    db::Query r(dbc);
+    if (r.run(QStringLiteral("SELECT Motivo FROM motivos WHERE Motivo IS NOT NULL ORDER BY Motivo")))
+        while (r.next())
+            out << r.value(0).toString();
+    return out;
 }
 
 TermListing TermCorrections::lookup(TermMode mode, const ItemKind &kind, int numero)
@@ -639,4 +649,4 @@ TermResult TermCorrections::addSecond(TermMode mode, const ItemKind &kind, int n
     return changeRow(mode, kind, numero, row, c);
 }
 
-} // namespace tav::admin
+} // namespace tav::authorized

@@ -11,10 +11,11 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <optional>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 enum class TermMode { Delivery, Return }; // "Entrega" / "Devolução"
 
@@ -114,8 +115,11 @@ public:
     TermResult addSecond(TermMode mode, const ItemKind &kind, int numero, const TermRow &row);
     static QString lastSecondText();
 
+    // The registered reasons (`motivos`), for the reason field.
+    static QStringList reasons(QSqlDatabase db);
+
 private:
     QSqlDatabase m_db;
 };
 
-} // namespace tav::admin
+} // namespace tav::authorized

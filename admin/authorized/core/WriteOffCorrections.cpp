@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 QStringList irrecoverableOrders()
 {
@@ -19,6 +19,83 @@ QString irrecoverableOrderColumn(int choice)
     static const QStringList columns{QStringLiteral("data"), QStringLiteral("matricula"), QStringLiteral("patrimonio"),
                                      QStringLiteral("codigo"), QStringLiteral("tipo"), QStringLiteral("databaixa")};
     return choice >= 0 && choice < columns.size() ? columns.at(choice) : columns.first();
+}
+
+namespace {
+
+// The item's name by the row's kind, joined once for the page.
+const char *kNameJoins = "LEFT JOIN itens i ON x.Tipo = 'F' AND i.Codigo = x.Codigo "
+                         "LEFT JOIN epi e ON x.Tipo = 'E' AND e.Codigo = x.Codigo "
+                         "LEFT JOIN insumos s ON x.Tipo = 'I' AND s.Codigo = x.Codigo ";
+
+QList<QVariantList> readPage(db::Query &q, int columns, QString *error)
+{
+    QList<QVariantList> rows;
+    if (!q.isActive()) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        return rows;
+    }
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            r << q.value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<QVariantList> WriteOffCorrections::irrecoverablePage(int order, int offset, int limit, QString *error)
+{
+    db::Query q(m_db);
+    q.run(QStringLiteral("SELECT x.Tipo, x.Matricula, x.Patrimonio, x.Codigo, COALESCE(i.Nome, e.Nome, s.Nome), x.Data, "
+                         "x.Quantidade, x.Unidade, x.DataBaixa, x.Hora, x.Local, x.Numero, x.Motivo "
+                         "FROM irrecuperavel x %1 ORDER BY x.%2, x.Numero LIMIT :l OFFSET :o")
+              .arg(QLatin1String(kNameJoins), irrecoverableOrderColumn(order)),
+          {{"l", limit}, {"o", offset}});
+    return readPage(q, 13, error);
+}
+
+QList<QVariantList> WriteOffCorrections::consumedPage(int offset, int limit, QString *error)
+{
+    db::Query q(m_db);
+    q.run(QStringLiteral("SELECT x.Tipo, x.Codigo, x.Patrimonio, COALESCE(i.Nome, e.Nome, s.Nome), x.Matricula, "
+                         "x.Quantidade, x.DataBaixa, x.Hora, x.Valor, x.numerotermo, x.numerodevol, x.Local, x.Contador "
+                         "FROM consumidos x %1 ORDER BY x.Contador LIMIT :l OFFSET :o")
+              .arg(QLatin1String(kNameJoins)),
+          {{"l", limit}, {"o", offset}});
+    return readPage(q, 13, error);
+}
+
+bool WriteOffCorrections::saveIrrecoverable(int numero, const QVariant &data, const QVariant &dataBaixa,
+                                            const QVariant &hora, const QString &motivo, QString *error)
+{
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("UPDATE irrecuperavel SET Data = :d, DataBaixa = :b, Hora = :h, Motivo = :m "
+                              "WHERE Numero = :n"),
+               {{"d", data}, {"b", dataBaixa}, {"h", hora}, {"m", motivo}, {"n", numero}})) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool WriteOffCorrections::saveConsumed(int contador, ConsumedColumn column, const QVariant &value, QString *error)
+{
+    static const QString columns[] = {QStringLiteral("numerotermo"), QStringLiteral("numerodevol"),
+                                      QStringLiteral("Local")};
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("UPDATE consumidos SET %1 = :v WHERE Contador = :c").arg(columns[int(column)]),
+               {{"v", value}, {"c", contador}})) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        return false;
+    }
+    return true;
 }
 
 WriteOffResult WriteOffCorrections::deleteIrrecoverable(int numero)
@@ -134,4 +211,4 @@ WriteOffResult WriteOffCorrections::deleteWriteOff(const QString &table, const Q
     return out;
 }
 
-} // namespace tav::admin
+} // namespace tav::authorized

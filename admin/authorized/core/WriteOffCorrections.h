@@ -13,8 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
 
-namespace tav::admin {
+namespace tav::authorized {
 
 struct WriteOffResult {
     bool ok = false;
@@ -31,9 +32,25 @@ QStringList irrecoverableOrders(); // "Data", "Matrícula", "Patrimônio", "Cód
 // The column of the choice, from a fixed map; "data" for anything unknown.
 QString irrecoverableOrderColumn(int choice);
 
+enum class ConsumedColumn { Term, ReturnTerm, Local }; // numerotermo, numerodevol, Local
+
 class WriteOffCorrections {
 public:
     explicit WriteOffCorrections(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // A page of the irrecoverable list in the chosen order, the item's name joined:
+    // Tipo, Matricula, Patrimonio, Codigo, name, Data, Quantidade, Unidade, DataBaixa,
+    // Hora, Local, then Numero and Motivo.
+    QList<QVariantList> irrecoverablePage(int order, int offset, int limit, QString *error);
+    // A page of the consumed list by Contador: Tipo, Codigo, Patrimonio, name,
+    // Matricula, Quantidade, DataBaixa, Hora, Valor, numerotermo, numerodevol, Local,
+    // then Contador.
+    QList<QVariantList> consumedPage(int offset, int limit, QString *error);
+    // The edit panel of an irrecoverable row.
+    bool saveIrrecoverable(int numero, const QVariant &data, const QVariant &dataBaixa, const QVariant &hora,
+                           const QString &motivo, QString *error);
+    // One editable value of a consumed row.
+    bool saveConsumed(int contador, ConsumedColumn column, const QVariant &value, QString *error);
 
     // Deletes the irrecoverable row `numero` and gives it back.
     WriteOffResult deleteIrrecoverable(int numero);
@@ -45,4 +62,4 @@ private:
     QSqlDatabase m_db;
 };
 
-} // namespace tav::admin
+} // namespace tav::authorized

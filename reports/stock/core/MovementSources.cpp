@@ -13,10 +13,11 @@ const QString kData = QStringLiteral("Data");
 const QString kCodigo = QStringLiteral("Codigo");
 const QString kQuant = QStringLiteral("Quantidade");
 const QString kLocal = QStringLiteral("Local");
+const QString kContrato = QStringLiteral("Contrato");
 
 FonteMovimento fonte(Mov campo, const QString &tabela, const QString &data, const QString &codigo,
                      const QString &quantidade, const QString &tipo = QString(), const QString &condicao = QString(),
-                     const QString &local = kLocal)
+                     const QString &local = kLocal, const QString &contrato = QString())
 {
     FonteMovimento f;
     f.campo = campo;
@@ -27,6 +28,7 @@ FonteMovimento fonte(Mov campo, const QString &tabela, const QString &data, cons
     f.tipo = tipo;
     f.condicao = condicao;
     f.local = local;
+    f.contrato = contrato;
     return f;
 }
 
@@ -38,10 +40,12 @@ std::vector<FonteMovimento> monta(const ItemKind &kind)
     // Deliveries: waiting for the term, then termed.
     FonteMovimento pend = fonte(Mov::Enviada, d.pendingTable, d.pendingDate, kCodigo, kQuant, QString(),
                                 d.pendingHasTerm ? QStringLiteral("(NumeroTermo IS NULL OR NumeroTermo = 0)")
-                                                 : QString());
+                                                 : QString(),
+                                kLocal, kContrato);
     pend.pendente = true;
     v.push_back(pend);
-    v.push_back(fonte(Mov::Enviada, QStringLiteral("historicoenvios"), kData, kCodigo, kQuant, kTipo));
+    v.push_back(fonte(Mov::Enviada, QStringLiteral("historicoenvios"), kData, kCodigo, kQuant, kTipo, QString(), kLocal,
+                      kContrato));
 
     v.push_back(fonte(Mov::Manutencao, QStringLiteral("manutencao"), QStringLiteral("DataEntrada"), kCodigo, kQuant, kTipo));
     v.push_back(fonte(Mov::Irrecuperavel, QStringLiteral("irrecuperavel"), kData, kCodigo, kQuant, kTipo));
@@ -55,16 +59,21 @@ std::vector<FonteMovimento> monta(const ItemKind &kind)
 
     // Returns by employees: termed and awaiting their term (misc items: one table).
     if (!d.returnsHistory.isEmpty())
-        v.push_back(fonte(Mov::Devolve, d.returnsHistory, kData, d.returnsHistoryCode, d.returnsHistoryQuantity));
-    v.push_back(fonte(Mov::Devolve, d.returnsPending, kData, d.returnsPendingCode, kQuant));
+        v.push_back(fonte(Mov::Devolve, d.returnsHistory, kData, d.returnsHistoryCode, d.returnsHistoryQuantity,
+                          QString(), QString(), kLocal, kContrato));
+    v.push_back(fonte(Mov::Devolve, d.returnsPending, kData, d.returnsPendingCode, kQuant, QString(), QString(), kLocal,
+                      kContrato));
 
     if (kind.letter == QLatin1Char('I'))
         v.push_back(fonte(Mov::Venda, QStringLiteral("vendas"), kData, kCodigo, QString()));
 
-    if (kind.purchaseTable == QLatin1String("aquisicoes"))
-        v.push_back(fonte(Mov::Aquisicao, kind.purchaseTable, kData, QStringLiteral("Item"), QStringLiteral("Qtdade"), kTipo));
-    else
-        v.push_back(fonte(Mov::Aquisicao, kind.purchaseTable, kData, kCodigo, kQuant));
+    FonteMovimento compra =
+        kind.purchaseTable == QLatin1String("aquisicoes")
+            ? fonte(Mov::Aquisicao, kind.purchaseTable, kData, QStringLiteral("Item"), QStringLiteral("Qtdade"), kTipo,
+                    QString(), kLocal, kContrato)
+            : fonte(Mov::Aquisicao, kind.purchaseTable, kData, kCodigo, kQuant, QString(), QString(), kLocal, kContrato);
+    compra.valor = QStringLiteral("ValUnitario");
+    v.push_back(compra);
 
     v.push_back(fonte(Mov::Emprestada, QStringLiteral("emprestimos"), QStringLiteral("DataEntrega"), kCodigo, kQuant, kTipo));
     v.push_back(fonte(Mov::DevolEmpr, QStringLiteral("emprestimos"), QStringLiteral("DataDevol"), kCodigo, kQuant, kTipo));
@@ -97,9 +106,10 @@ const std::vector<FonteMovimento> &fontesMovimento(const ItemKind &kind)
 QString sqlFonte(const FonteMovimento &f, const FiltroMovimentos &filtro)
 {
     // Every name comes from the fixed descriptions above; values only as parameters.
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IS NOT NULL")
-                      .arg(f.codigo, f.quantidade.isEmpty() ? QStringLiteral("COUNT(*)")
-                                                            : QStringLiteral("SUM(%1)").arg(f.quantidade),
+    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 IS NOT NULL")
+                      .arg(f.codigo,
+                           f.quantidade.isEmpty() ? QStringLiteral("COUNT(*)") : QStringLiteral("SUM(%1)").arg(f.quantidade),
+                           f.valor.isEmpty() ? QStringLiteral("0") : QStringLiteral("SUM(%1 * %2)").arg(f.quantidade, f.valor),
                            f.tabela);
     if (!f.tipo.isEmpty())
         sql += QStringLiteral(" AND %1 = :tipo").arg(f.tipo);
@@ -113,6 +123,8 @@ QString sqlFonte(const FonteMovimento &f, const FiltroMovimentos &filtro)
         sql += QStringLiteral(" AND %1 = :local").arg(f.local);
     if (!filtro.codigo.isEmpty())
         sql += QStringLiteral(" AND %1 = :codigo").arg(f.codigo);
+    if (filtro.contrato)
+        sql += QStringLiteral(" AND %1 = :contrato").arg(f.contrato);
     return sql + QStringLiteral(" GROUP BY %1").arg(f.codigo);
 }
 
@@ -123,6 +135,9 @@ bool somaMovimentos(reporting::ReportBuild &build, const ItemKind &kind, const F
         if (!filtro.campos.empty()
             && std::find(filtro.campos.begin(), filtro.campos.end(), f.campo) == filtro.campos.end())
             continue;
+        if (filtro.contrato && f.contrato.isEmpty())
+            continue; // a movement without a contract is under none
+
         QVariantMap binds;
         if (!f.tipo.isEmpty())
             binds.insert(QStringLiteral("tipo"), QString(kind.letter));
@@ -134,6 +149,8 @@ bool somaMovimentos(reporting::ReportBuild &build, const ItemKind &kind, const F
             binds.insert(QStringLiteral("local"), filtro.local);
         if (!filtro.codigo.isEmpty())
             binds.insert(QStringLiteral("codigo"), filtro.codigo);
+        if (filtro.contrato)
+            binds.insert(QStringLiteral("contrato"), *filtro.contrato);
         db::Query q(build.db());
         if (!build.executa(q, sqlFonte(f, filtro), binds))
             return false;
@@ -143,6 +160,7 @@ bool somaMovimentos(reporting::ReportBuild &build, const ItemKind &kind, const F
             t.q[size_t(f.campo)] += v;
             if (f.pendente)
                 t.pendente += v;
+            t.valorCompra += q.value(2).toDouble();
         }
         if (q.lastError().isValid())
             return build.falha(q.lastError());

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace tav::stockreports {
@@ -47,6 +48,8 @@ struct FonteMovimento {
     QString tipo;          // the kind column of a table shared by the kinds; empty: none
     QString condicao;      // a fixed condition of the source; empty: none
     QString local;         // location column
+    QString contrato;      // contract column; empty: the table has none
+    QString valor;         // unit value column of a purchase; empty: none
 };
 
 // The sources of a kind, in a fixed order.
@@ -56,6 +59,7 @@ const std::vector<FonteMovimento> &fontesMovimento(const ItemKind &kind);
 struct Totais {
     std::array<double, kMovimentos> q{};
     double pendente = 0; // the part of Enviada still waiting for its term
+    double valorCompra = 0; // purchases at each line's own unit value
     double operator[](Mov m) const { return q[size_t(m)]; }
 };
 
@@ -65,6 +69,9 @@ struct FiltroMovimentos {
     QDate de, ate;          // Periodo: both included; AteData: ate only
     QString local;          // empty: every location
     QString codigo;         // empty: every code
+    // The contract the movements were booked under; unset: every contract. An empty
+    // contract matches only movements with an empty contract.
+    std::optional<QString> contrato;
     std::vector<Mov> campos; // empty: every source of the kind
 };
 

@@ -9,7 +9,10 @@
 // of the chosen material type), read in one statement joined to the catalogue; a
 // code without such a row counts nowhere. The movement sums come from the kind's
 // movement sources, all in the caller's build. Nothing is written.
+#include "platform/report/Report.h"
 #include "reports/stock/core/MovementSources.h"
+#include "shell/reporting/ReportHeader.h"
+#include "shell/reporting/ReportWindow.h"
 
 #include <QVector>
 
@@ -35,6 +38,15 @@ struct LinhaEntradasSaidas {
     double diferenca = 0;   // estoque - quantidade, half-even to 3 decimals; 0 unless asked
 };
 
+// What the printout and the workbook say of the filters.
+struct TextosEntradasSaidas {
+    QString tipo;     // the material type list's text
+    QString estoque;  // the location list's text
+    QString periodo;  // "Período: d a d" or "Posição em: d"
+    bool valor = false;     // "Mostra coluna com valor total em estoque"
+    bool diferenca = false; // "Mostra coluna com diferença do estoque atual"
+};
+
 class EntradasSaidas {
 public:
     // Rows in code order. False when a statement failed (the build is over).
@@ -46,6 +58,14 @@ public:
     static void somenteIncompativeis(QVector<LinhaEntradasSaidas> *rows);
     // The print's order.
     static void ordenaPorNome(QVector<LinhaEntradasSaidas> *rows);
+
+    // The report key and layout of the kind (landscape, one line per row).
+    static reporting::ReportKey chave(const ItemKind &kind);
+    static report::Report relatorio(const QVector<LinhaEntradasSaidas> &rows, const ItemKind &kind,
+                                    const TextosEntradasSaidas &t);
+    // The workbook: every number written, whatever the boxes show.
+    static void planilha(const QVector<LinhaEntradasSaidas> &rows, const ItemKind &kind,
+                         const TextosEntradasSaidas &t, reporting::PlanilhaExport *out);
 };
 
 } // namespace tav::stockreports

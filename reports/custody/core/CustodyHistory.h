@@ -1,0 +1,54 @@
+#pragma once
+// The history print of one employee's tools or EPIs: the ticked situations of the
+// status lists become lines (P pending, A to send, E held, D returned, I
+// irrecoverable, V voucher) in the work table `agrupar`, which the print and the
+// sheet read back.
+//
+// The work table is shared by every workstation: each refill names its workstation
+// and program run (`Estacao`, `Execucao`), deletes only its own earlier lines and
+// writes its new ones in one transaction, committed before any preview or workbook
+// opens; the print and the sheet read only those lines, in the order written. Two
+// prints at once on two workstations never mix or lose lines.
+#include "reports/custody/core/CustodyStatus.h"
+
+#include <QDate>
+#include <QTime>
+#include <QVector>
+
+namespace tav::custody {
+
+struct HistoryLine {
+    QDate data;
+    QTime hora;
+    QString tipo, codigo, descricao;
+    double quantidade = 0;
+    QString motivo, documento, patrimonio;
+};
+
+// The six boxes of the summary panel, in its order.
+using Marcadas = std::array<bool, 6>;
+
+class CustodyHistory {
+public:
+    // estacao empty: this machine's name; execucao empty: this program run.
+    explicit CustodyHistory(QSqlDatabase db, QString estacao = QString(), QString execucao = QString());
+
+    const QString &estacao() const { return m_estacao; }
+    const QString &execucao() const { return m_execucao; }
+
+    // The lines of the ticked boxes, in the order P, A, E, D (returns waiting for
+    // their term, then the history), I, V, each list in its own order.
+    static QVector<HistoryLine> linhas(const StatusKind &k, const StatusLists &s, const Marcadas &marcadas);
+
+    // This run's earlier lines deleted and these written, in one transaction.
+    bool regrava(const QVector<HistoryLine> &linhas, QString *error = nullptr);
+    // This run's lines, in the order written: Data, Hora, Tipo, Codigo, Descricao,
+    // Quantidade, Motivo, Documento, Patrimonio.
+    bool le(reporting::ReportBuild &b, reporting::Linhas *out) const;
+
+private:
+    QSqlDatabase m_db;
+    QString m_estacao, m_execucao;
+};
+
+} // namespace tav::custody

@@ -1,0 +1,37 @@
+#include "reports/stock/windows/Registration.h"
+
+#include "reports/stock/windows/EntradasSaidasWindow.h"
+#include "reports/stock/windows/IrrecoverablesWindow.h"
+#include "reports/stock/windows/ItemCardsWindow.h"
+#include "reports/stock/windows/ItemInfoWindow.h"
+#include "reports/stock/windows/ItemListWindows.h"
+#include "reports/stock/windows/LocatedStockWindow.h"
+#include "reports/stock/windows/TestsCalibrationsWindow.h"
+#include "shell/windows/WindowRegistry.h"
+
+namespace tav {
+
+void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlDatabase()> connection)
+{
+    if (!connection)
+        connection = [] { return QSqlDatabase::database(); };
+    using namespace stockreports;
+    registry.add(QStringLiteral("TForm94"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new EntradasSaidasWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm107"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ItemInfoWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm157"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new LocatedStockWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm144"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ItemCardsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm170"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ExtraEntriesWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm172"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new UsefulLifeWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm82"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new IrrecoverablesWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm128"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new TestsCalibrationsWindow(connection(), p); });
+}
+
+} // namespace tav
