@@ -104,15 +104,11 @@ bool seed200(QSqlDatabase db, QString *matricula)
 bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
 {
     std::vector<double> open, reprint, pdf, stamp;
-    const QVariant biggest = value(db, QStringLiteral("SELECT NumResp FROM emprestimos WHERE NumResp IS NOT NULL "
-                                                      "GROUP BY NumResp ORDER BY COUNT(*) DESC LIMIT 1"));
-    std::printf("loan_reprint_list_rows: %d loans\n",
-                value(db, QStringLiteral("SELECT COUNT(*) FROM emprestimos WHERE NumResp = :n"), {{"n", biggest}}).toInt());
     QString matricula;
     if (!seed200(db, &matricula))
         return false;
     const QString empresa = kEntity;
-    const ItemKind *kind = &itemkind::tools();
+    const ItemKind *kind = &itemkind::tools(); // the 200 loans are tools
     int lines = 0;
     LoanCompany company;
     QString error;
@@ -124,17 +120,6 @@ bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
         w->show();
         QApplication::processEvents();
         open.push_back(ms(t));
-        if (biggest.isValid()) {
-            w->pages()->setCurrentIndex(2);
-            w->numberEdit()->setText(biggest.toString());
-            t.restart();
-            w->numberLeft();
-            QApplication::processEvents();
-            reprint.push_back(ms(t));
-        }
-        delete w;
-        if (!kind)
-            continue;
         LoanTermIssue issue(db);
         t.restart();
         LoanTermContent c;
@@ -165,11 +150,19 @@ bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
             return false;
         }
         stamp.push_back(ms(t));
+        // The reprint's list of the biggest term: leaving its number.
+        w->pages()->setCurrentIndex(2);
+        w->numberEdit()->setText(QString::number(numero));
+        t.restart();
+        w->numberLeft();
+        QApplication::processEvents();
+        reprint.push_back(ms(t));
+        delete w;
         if (!run(db, QStringLiteral("UPDATE emprestimos SET NumResp = NULL WHERE NumResp = :n"), {{"n", numero}}))
             return false;
     }
     std::printf("loan_terms_open_ms: %.1f ms\n", bench::median(open));
-    std::printf("loan_reprint_list_ms: %.1f ms\n", bench::median(reprint));
+    std::printf("loan_reprint_list_ms: %.1f ms (%d loans)\n", bench::median(reprint), lines);
     std::printf("loan_term_200_lines: %d lines\n", lines);
     std::printf("loan_term_200_pdf_ms: %.1f ms\n", bench::median(pdf));
     std::printf("loan_term_200_stamp_ms: %.1f ms\n", bench::median(stamp));
