@@ -244,8 +244,17 @@ bool UsersWindow::grava()
 
 void UsersWindow::exclui()
 {
-    if (m_users->state() == dm::State::Insert)
+    if (m_users->state() == dm::State::Insert) {
+        // Deleting a row not yet stored only drops it: no stored user goes with it.
+        const QString nome = m_users->value(QStringLiteral("Usuario")).toString();
+        if (!ask(QStringLiteral("Confirma a exclusão \"%1\" ?").arg(nome)))
+            return;
         m_users->cancel();
+        m_senha->clear();
+        m_senhaTocada = false;
+        showRow();
+        return;
+    }
     if (m_users->isEmpty()) {
         warn(kSemUsuario);
         return;

@@ -252,6 +252,25 @@ private slots:
         QCOMPARE(tdb->count(QStringLiteral("permiteloc"), QStringLiteral("Usuario = 'ana'")), qint64(1));
     }
 
+    void deletingANewRowDropsOnlyIt()
+    {
+        reset();
+        QVERIFY(tdb->exec("INSERT INTO usuarios (Usuario, Tipo) VALUES ('ana', 'A')"));
+        users()->refresh();
+        test::ScriptedPrompt prompt;
+        UsersWindow w(tdb->db());
+        w.show();
+        click(&w, "sButton1");
+        QTest::keyClicks(w.nome(), QStringLiteral("novo"));
+        prompt.answers = {Prompt::Yes};
+        click(&w, "sButton2");
+        QCOMPARE(prompt.questions.value(0), QStringLiteral("Confirma a exclusão \"novo\" ?"));
+        QCOMPARE(prompt.questions.size(), 1);
+        QCOMPARE(users()->state(), dm::State::Browse);
+        QCOMPARE(tdb->count(QStringLiteral("usuarios")), qint64(1));
+        QCOMPARE(w.nome()->text(), QStringLiteral("ana"));
+    }
+
     void deleteOnEmptyTable()
     {
         reset();
