@@ -1,6 +1,10 @@
 #include "admin/authorized/windows/AuthorizedWindow.h"
 
 #include "admin/authorized/windows/AuthorizedPage.h"
+#include "admin/authorized/windows/InconsistencyPage.h"
+#include "admin/authorized/windows/StockAdjustmentPage.h"
+#include "admin/authorized/windows/TermsPage.h"
+#include "admin/authorized/windows/WriteOffsPage.h"
 #include "admin/authorized/windows/CaRegistrationPage.h"
 #include "admin/authorized/windows/ContractPage.h"
 #include "admin/authorized/windows/ExclusionsPage.h"
@@ -30,15 +34,15 @@ QList<PageEntry> AuthorizedWindow::pageList()
 {
     return {
         {QStringLiteral("Exclusões"), 1, makePage<ExclusionsPage>},
-        {QStringLiteral("Modifica Irrecup/Consumíveis"), 5, makePage<PlaceholderPage>},
+        {QStringLiteral("Modifica Irrecup/Consumíveis"), 5, makePage<WriteOffsPage>},
         {QStringLiteral("Agrupar itens"), 0, makePage<MergePage>},
         {QStringLiteral("Modifica contrato"), 0, makePage<ContractPage>},
         {QStringLiteral("Ident Termo Resp"), 4, makePage<TermIdentificationPage>},
-        {QStringLiteral("Termos (exclui/altera)"), 0, makePage<PlaceholderPage>},
+        {QStringLiteral("Termos (exclui/altera)"), 0, makePage<TermsPage>},
         {QStringLiteral("Transf Itens / Dupl Composição"), 0, makePage<TransferPage>},
         {QStringLiteral("Registra CA"), 0, makePage<CaRegistrationPage>},
-        {QStringLiteral("Inconsistência"), 3, makePage<PlaceholderPage>},
-        {QStringLiteral("Acerto estoque"), 2, makePage<PlaceholderPage>},
+        {QStringLiteral("Inconsistência"), 3, makePage<InconsistencyPage>},
+        {QStringLiteral("Acerto estoque"), 2, makePage<StockAdjustmentPage>},
     };
 }
 
