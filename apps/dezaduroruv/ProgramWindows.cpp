@@ -18,6 +18,7 @@
 #include "registries/organisation/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
+#include "reports/custody/people/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -74,6 +75,7 @@ void registerProgramWindows(WindowRegistry &registry)
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     authorized::registerAuthorizedWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyPeopleWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
