@@ -247,6 +247,9 @@ ReportWindow::ReportWindow(QSqlDatabase db, ReportWindowSpec spec, QWidget *pare
     }
     m_close = new QPushButton(QStringLiteral("Fecha"), this);
     m_close->setObjectName(QStringLiteral("fecha"));
+    // Clicking "Fecha" leaves the field where it is: a field that refuses what was
+    // typed and keeps the focus would otherwise hold the clerk in the window.
+    m_close->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
     for (QPushButton *b : {m_print, m_export, m_close})

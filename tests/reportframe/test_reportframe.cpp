@@ -409,6 +409,21 @@ private slots:
         QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.allMessages().join('|')));
     }
 
+    // A field holding a code it refuses keeps the focus; "Fecha" still closes the
+    // window, without the field's message again.
+    void closeWhileFieldRefuses()
+    {
+        test::ScriptedPrompt prompt;
+        test::FrameTestWindow w(m_db.db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.codigo->edit()->setFocus();
+        QTest::keyClicks(w.codigo->edit(), "99999999");
+        QTest::mouseClick(w.botaoFecha(), Qt::LeftButton);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastMessage()));
+    }
+
     void impossibleDateStopsTheReport()
     {
         test::ScriptedPrompt prompt;
