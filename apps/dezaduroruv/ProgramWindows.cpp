@@ -17,6 +17,7 @@
 #include "registries/organisation/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
+#include "reports/custody/history/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -72,6 +73,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 
