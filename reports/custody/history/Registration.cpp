@@ -1,6 +1,8 @@
 #include "reports/custody/history/Registration.h"
 
+#include "reports/custody/history/ConsumablesReturnedWindow.h"
 #include "reports/custody/history/IrrecoverablesWindow.h"
+#include "reports/custody/history/ReturnedInPeriodWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 namespace tav {
@@ -12,6 +14,10 @@ void registerCustodyHistoryWindows(WindowRegistry &registry, std::function<QSqlD
     using namespace custody;
     registry.add(QStringLiteral("TForm142"), WindowMode::Modal,
                  [connection](QWidget *p) { return new IrrecoverablesWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm135"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ReturnedInPeriodWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm2"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ConsumablesReturnedWindow(connection(), p); });
 }
 
 } // namespace tav
