@@ -1,6 +1,7 @@
 #include "reports/custody/history/Registration.h"
 
 #include "reports/custody/history/ConsumablesReturnedWindow.h"
+#include "reports/custody/history/DailyValuesWindow.h"
 #include "reports/custody/history/IrrecoverablesWindow.h"
 #include "reports/custody/history/ReturnedInPeriodWindow.h"
 #include "shell/windows/WindowRegistry.h"
@@ -18,6 +19,8 @@ void registerCustodyHistoryWindows(WindowRegistry &registry, std::function<QSqlD
                  [connection](QWidget *p) { return new ReturnedInPeriodWindow(connection(), p); });
     registry.add(QStringLiteral("TForm2"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ConsumablesReturnedWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm167"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new DailyValuesWindow(connection(), p); });
 }
 
 } // namespace tav
