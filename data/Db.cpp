@@ -172,8 +172,10 @@ bool Query::run(const QString &sql, const QVariantMap &binds)
 {
     if (!prepare(sql))
         return false;
+    // A name written with its colon binds too: doubling it would leave the
+    // placeholder unbound, and the statement would run on a null.
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        bindValue(QLatin1Char(':') + it.key(), it.value());
+        bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
     return exec();
 }
 

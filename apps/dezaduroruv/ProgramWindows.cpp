@@ -1,5 +1,6 @@
 #include "apps/dezaduroruv/ProgramWindows.h"
 
+#include "admin/authorized/windows/Registration.h"
 #include "admin/windows/Registration.h"
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
@@ -72,6 +73,7 @@ void registerProgramWindows(WindowRegistry &registry)
     registerRequestWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerWarehouseTransferWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    authorized::registerAuthorizedWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });

@@ -41,6 +41,11 @@ void generateReleases(QSqlDatabase db, const QDate &today)
         "SELECT e.Matricula, c.Codigo, 1 + MOD(e.n, 2), 'Falta no estoque', e.Supervisores, "
         "DATE_SUB(" + d + ", INTERVAL MOD(e.n, 90) DAY), '10:00:00', COALESCE(NULLIF(c.Localizacao, ''), 'Almoxarifado 1') "
         "FROM " + emp + " e JOIN " + numbered("itens") + " c ON c.k = 1 + MOD(e.n * 7, c.nk) WHERE MOD(e.n, 10) = 1",
+        // Owed EPIs: one employee in 20, for the custody status windows.
+        "INSERT INTO epidep (Matricula, EPI, Quantidade, Ocorrencia, Supervisor, Canteiro, Data, Hora, Local) "
+        "SELECT e.Matricula, c.Codigo, 1 + MOD(e.n, 2), 'Falta no estoque', e.Supervisores, e.Setor, "
+        "DATE_SUB(" + d + ", INTERVAL MOD(e.n, 120) DAY), '09:30:00', COALESCE(NULLIF(c.Localizacao, ''), 'Almoxarifado 1') "
+        "FROM " + emp + " e JOIN " + numbered("epi") + " c ON c.k = 1 + MOD(e.n * 5, c.nk) WHERE MOD(e.n, 20) = 3",
         "INSERT INTO insumosdep (Matricula, Insumo, Quantidade, Ocorrencia, Supervisor, Canteiro, Data, Hora, Local) "
         "SELECT e.Matricula, c.Codigo, 1 + MOD(e.n, 3), 'Falta no estoque', e.Supervisores, e.Setor, "
         "DATE_SUB(" + d + ", INTERVAL MOD(e.n, 90) DAY), '10:30:00', COALESCE(NULLIF(c.Localizacao, ''), 'Almoxarifado 1') "
@@ -70,7 +75,7 @@ void generateReleases(QSqlDatabase db, const QDate &today)
         if (!q.exec(statement))
             throw std::runtime_error(("releases data: " + q.lastError().text() + " in " + statement.left(80)).toStdString());
     }
-    for (const char *t : {"supervisores", "ferramentasdep", "insumosdep", "dideduzov", "aglibera"}) {
+    for (const char *t : {"supervisores", "ferramentasdep", "epidep", "insumosdep", "dideduzov", "aglibera"}) {
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))) && q.next())
             std::printf("rows %s: %lld\n", t, q.value(0).toLongLong());

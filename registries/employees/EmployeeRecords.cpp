@@ -98,9 +98,14 @@ qint64 EmployeeRecords::restrictionCount(const QString &matricula, QString *erro
     qint64 total = 0;
     for (const GuardCount &g : deletionGuard()) {
         db::Query q(m_db);
+        // A loan holder of a related company may share the number: his write-offs
+        // do not keep the employee registered.
+        const QString loans = g.table == QLatin1String("irrecuperavel")
+            ? QStringLiteral(" AND ") + loanwriteoffs::isEmployeeWriteOff(QStringLiteral("irrecuperavel"))
+            : QString();
         // A count that cannot be read must not count as none.
-        if (!q.run(QStringLiteral("SELECT COUNT(%1) AS Total FROM %2 WHERE Matricula = :vMatr")
-                       .arg(db::quoteIdentifier(g.column), db::quoteIdentifier(g.table)),
+        if (!q.run(QStringLiteral("SELECT COUNT(%1) AS Total FROM %2 WHERE Matricula = :vMatr%3")
+                       .arg(db::quoteIdentifier(g.column), db::quoteIdentifier(g.table), loans),
                    {{QStringLiteral("vMatr"), matricula}})
             || !q.next()) {
             if (error)

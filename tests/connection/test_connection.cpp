@@ -343,6 +343,20 @@ private slots:
         QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE epi_fora TO epi")));
     }
 
+    // A bound name reaches its placeholder whether it is written with its colon or not.
+    void boundNamesWithOrWithoutColon()
+    {
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade) VALUES ('ZB000001', 'b', 4)")));
+        for (const QString &name : {QStringLiteral("c"), QStringLiteral(":c")}) {
+            db::Query q(m_db->db());
+            QVERIFY2(q.run(QStringLiteral("SELECT Quantidade FROM itens WHERE Codigo = :c"), {{name, QStringLiteral("ZB000001")}}),
+                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.next(), qPrintable(name));
+            QCOMPARE(q.value(0).toDouble(), 4.0);
+        }
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM itens WHERE Codigo = 'ZB000001'")));
+    }
+
     // A guarded statement that gets no answer within the limit is ended; long work
     // waits up to its own limit. An ended connection fails at once until reopened.
     void guardedReadLimit_data()

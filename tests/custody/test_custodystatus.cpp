@@ -27,7 +27,9 @@ const char *const kSeed[] = {
     "INSERT INTO empregados (Matricula, Nome, Setor, Empresa) VALUES ('00000002','Ana Sem Nada','Obras','X'),"
     " ('00000007','Bruno Silva','Manutenção','X')",
     "INSERT INTO itens (Codigo, Nome, UnitBase) VALUES ('FER00001','Martelo',5)",
-    "INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('EPI00001','Luva',2)",
+    "INSERT INTO epi (Codigo, Nome, UnitBase) VALUES ('EPI00001','Luva',2), ('EPI00002','Bota',0)",
+    // Without a UnitBase: the newest purchase gives the value.
+    "INSERT INTO aquisicoes (Item, Tipo, Data, ValUnitario) VALUES ('EPI00002','E','2025-01-01',9), ('EPI00002','E','2025-06-01',3)",
     // Tools: a code missing from the catalogue in the pending and irrecoverable lists.
     "INSERT INTO ferramentasdep (Matricula, Ferramenta, Quantidade, Ocorrencia, Data, Hora) VALUES"
     " ('00000007','FER00001',2,'Sem estoque','2026-01-01','08:00'), ('00000007','FERXXXXX',1,'Sem estoque','2026-01-02','08:00')",
@@ -52,7 +54,8 @@ const char *const kSeed[] = {
     // EPIs: one row in each list; the returned row carries no voucher.
     "INSERT INTO epidep (Matricula, EPI, Quantidade, Ocorrencia, Data, Hora) VALUES ('00000007','EPI00001',1,'Falta','2026-02-01','08:00')",
     "INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Quantidade, Motivo) VALUES ('00000007','EPI00001','2026-02-02','08:00',1,'Novo')",
-    "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo) VALUES ('00000007','EPI00001','2026-02-03','08:00',1,40,'1234','Novo')",
+    "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo) VALUES ('00000007','EPI00001','2026-02-03','08:00',1,40,'1234','Novo'),"
+    " ('00000007','EPI00002','2026-02-04','08:00',2,40,'99','Novo')",
     "INSERT INTO devolveepi (Matricula, Codigo, Quantidade, Data, Hora, NumeroDevol, Motivo) VALUES ('00000007','EPI00001',1,'2026-02-04','08:00',NULL,'Troca')",
     "INSERT INTO histepi (Matricula, EPI, Quantidade, Data, Hora, NumeroDevol, Vale, Motivo) VALUES ('00000007','EPI00001',1,'2026-02-05','08:00',41,0,'Troca')",
     "INSERT INTO irrecuperavel (Codigo, Tipo, Matricula, Quantidade, Data, DataBaixa, Hora) VALUES ('EPI00001','E','00000007',1,'2026-02-06','2026-02-06','08:00')",
@@ -100,8 +103,8 @@ private slots:
         // vouchers: the return history and the kind's vouchers above 0.
         QTest::newRow("tools") << true << QList<double>{3, 1, 3, 3, 1, 3} << QList<double>{10, 5, 15, 15, 5, 30}
                                << QList<int>{2, 1, 1, 1, 1, 1, 2};
-        QTest::newRow("EPIs") << false << QList<double>{1, 1, 1, 2, 1, 9} << QList<double>{2, 2, 2, 4, 2, 90}
-                              << QList<int>{1, 1, 1, 1, 1, 1, 1};
+        QTest::newRow("EPIs") << false << QList<double>{1, 1, 3, 2, 1, 9} << QList<double>{2, 2, 8, 4, 2, 90}
+                              << QList<int>{1, 1, 2, 1, 1, 1, 1};
     }
     void sums()
     {
@@ -299,7 +302,7 @@ private slots:
         QCOMPARE(shown, 0);
         QVERIFY2(prompt.lastMessage().contains("vales"), qPrintable(prompt.lastMessage()));
         // The other lists were still shown.
-        QCOMPARE(w.modelo(Lista::EmPoder)->rowCount(), 1);
+        QCOMPARE(w.modelo(Lista::EmPoder)->rowCount(), 2);
         QCOMPARE(tdb->count("agrupar"), qint64(7)); // nothing rewritten
         // The EPI window keeps the sector of the last employee on an unknown number.
         w.matricula()->setText("99");

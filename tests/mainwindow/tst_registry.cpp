@@ -2,6 +2,7 @@
 // registerWindows is called from the program's main.cpp, and every window class
 // with a designer name is registered (bar the few the start-up shows itself).
 #include "shell/about/AboutBox.h"
+#include "admin/authorized/windows/Registration.h"
 #include "admin/windows/Registration.h"
 #include "terms/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
@@ -187,6 +188,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerConsumableWindows(r); }},
         {u"admin/windows/Registration.h"_s, u"admin::registerWindows(registry"_s,
          [](WindowRegistry &r) { admin::registerWindows(r); }},
+        {u"admin/authorized/windows/Registration.h"_s, u"authorized::registerAuthorizedWindows(registry"_s,
+         [](WindowRegistry &r) { authorized::registerAuthorizedWindows(r); }},
     };
     return list;
 }

@@ -61,6 +61,20 @@ EmployeeInfo leEmpregado(QSqlDatabase db, const QString &sql, const QVariantMap 
     return e;
 }
 
+// The newest purchase price of each code, by the catalogue's rule; no statement for none.
+QHash<QString, double> ultimasCompras(QSqlDatabase db, char kind, const QStringList &codes, bool *ok)
+{
+    *ok = true;
+    QHash<QString, double> out;
+    if (codes.isEmpty())
+        return out;
+    const QHash<QString, dm::calc::LastPurchase> last = dm::calc::lastPurchaseOf(db, kind, codes);
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        if (!it->valor.isNull())
+            out.insert(it.key(), it->valor.toDouble());
+    return out;
+}
+
 } // namespace
 
 EmployeeInfo procuraEmpregado(QSqlDatabase db, const QString &matricula, QSqlError *error)
@@ -119,29 +133,29 @@ QString CustodyStatus::sql(Lista l) const
     switch (l) {
     case Lista::Pendentes:
         return QStringLiteral("SELECT d.Matricula, d.Data, d.Hora, d.%2 AS Codigo, c.Nome AS Descricao, d.Quantidade, "
-                              "d.Ocorrencia AS Motivo FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.%2 "
+                              "d.Ocorrencia AS Motivo, c.UnitBase FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.%2 "
                               "WHERE d.Matricula = :m ORDER BY d.Data, d.rid")
             .arg(t.pendentes, t.pendentesCodigo, cat);
     case Lista::ParaEnvio:
         return QStringLiteral("SELECT d.Matricula, d.%2 AS Data, d.Hora, d.Codigo, d.Patrimonio, c.Nome AS Descricao, "
-                              "d.Quantidade, d.Motivo FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.Codigo "
+                              "d.Quantidade, d.Motivo, c.UnitBase FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.Codigo "
                               "WHERE d.Matricula = :m ORDER BY d.%2, d.contador")
             .arg(t.enviar, t.enviarData, cat);
     case Lista::EmPoder:
         return QStringLiteral("SELECT d.Matricula, d.Data, d.Hora, d.Codigo, d.Patrimonio, c.Nome AS Descricao, d.Motivo, "
-                              "d.Quantidade, d.NumeroResp AS Documento, d.VidaUtil, %3 d.Dtdevolver "
+                              "d.Quantidade, d.NumeroResp AS Documento, d.VidaUtil, %3 d.Dtdevolver, c.UnitBase "
                               "FROM %1 d LEFT JOIN %2 c ON c.Codigo = d.Codigo "
                               "WHERE d.Matricula = :m ORDER BY d.Data, d.contador")
             .arg(t.poder, cat, m_k.caNoPoder ? QStringLiteral("d.CA,") : QString());
     case Lista::DevolvidasImprimir:
         return QStringLiteral("SELECT d.Matricula, d.Data, d.Hora, d.%2 AS Codigo, d.Patrimonio, c.Nome AS Descricao, "
-                              "d.Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.%4 AS Documento "
+                              "d.Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.%4 AS Documento, c.UnitBase "
                               "FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.%2 "
                               "WHERE d.Matricula = :m ORDER BY d.Data, d.Contador")
             .arg(t.devolve, t.devolveCodigo, cat, t.devolveNumero);
     case Lista::DevolvidasImpressas:
         return QStringLiteral("SELECT d.Matricula, d.Data, d.Hora, d.%2 AS Codigo, d.Patrimonio, c.Nome AS Descricao, "
-                              "d.%4 AS Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.NumeroDevol AS Documento "
+                              "d.%4 AS Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.NumeroDevol AS Documento, c.UnitBase "
                               "FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.%2 "
                               "WHERE d.Matricula = :m ORDER BY d.Data, d.%5")
             .arg(t.historico, t.historicoCodigo, cat, t.historicoQuantidade, t.historicoContador);
@@ -149,7 +163,7 @@ QString CustodyStatus::sql(Lista l) const
         // Only codes of the catalogue; a loan's write-off under the same number is not
         // the employee's.
         return QStringLiteral("SELECT i.Matricula, i.Data, i.DataBaixa, i.Hora, i.Codigo, i.Patrimonio, c.Nome AS Descricao, "
-                              "i.Quantidade FROM irrecuperavel i JOIN %1 c ON c.Codigo = i.Codigo "
+                              "i.Quantidade, c.UnitBase FROM irrecuperavel i JOIN %1 c ON c.Codigo = i.Codigo "
                               "WHERE i.Matricula = :m AND i.Tipo = :t AND %2 ORDER BY i.Data, i.Numero")
             .arg(cat, loanwriteoffs::isEmployeeWriteOff(QStringLiteral("i")));
     case Lista::Vales:
@@ -167,15 +181,11 @@ QString CustodyStatus::sql(Lista l) const
 }
 
 bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &matricula, StatusLists *out,
-                          const std::function<QHash<QString, double>(bool *)> &valores) const
+                          const std::function<QHash<QString, double>(const QStringList &, bool *)> &valores) const
 {
     *out = StatusLists();
-    bool valoresOk = true;
-    const QHash<QString, double> vals = valores(&valoresOk);
-    if (!valoresOk && stopOnError)
-        return false;
     const QVariantMap binds{{QStringLiteral("m"), matricula}, {QStringLiteral("t"), QString(m_k.kind->letter)}};
-    bool all = valoresOk;
+    bool all = true;
     for (int i = 0; i < kListas; ++i) {
         const Lista l = Lista(i);
         reporting::Linhas &rows = out->listas[i];
@@ -190,8 +200,8 @@ bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &ma
                 return false;
             continue;
         }
-        const int s = linhaResumo(i);
         if (l == Lista::Vales) {
+            const int s = linhaResumo(i);
             const int cv = rows.coluna(QStringLiteral("Vale")), cvv = rows.coluna(QStringLiteral("ValorVale"));
             for (const report::Values &v : rows.linhas) {
                 out->quantidade[s] += v.at(cv).toDouble();
@@ -199,10 +209,41 @@ bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &ma
             }
             continue;
         }
-        const int cc = rows.coluna(QStringLiteral("Codigo")), cq = rows.coluna(QStringLiteral("Quantidade"));
+    }
+    // The current unit value: UnitBase when above 0, else the newest purchase, read
+    // for the codes shown without one in a single statement.
+    QStringList semBase;
+    for (int i = 0; i < kListas; ++i) {
+        const reporting::Linhas &rows = out->listas[i];
+        const int cc = rows.coluna(QStringLiteral("Codigo")), cb = rows.coluna(QStringLiteral("UnitBase"));
+        if (cc < 0 || cb < 0)
+            continue;
+        for (const report::Values &v : rows.linhas)
+            if (!v.at(cb).isNull() && v.at(cb).toDouble() <= 0 && !semBase.contains(v.at(cc).toString()))
+                semBase << v.at(cc).toString();
+            else if (v.at(cb).isNull() && !v.at(cc).isNull() && !semBase.contains(v.at(cc).toString()))
+                semBase << v.at(cc).toString();
+    }
+    bool valoresOk = true;
+    const QHash<QString, double> ultimas = valores(semBase, &valoresOk);
+    if (!valoresOk) {
+        all = false;
+        if (stopOnError)
+            return false;
+    }
+    for (int i = 0; i < kListas; ++i) {
+        if (Lista(i) == Lista::Vales)
+            continue;
+        reporting::Linhas &rows = out->listas[i];
+        const int cc = rows.coluna(QStringLiteral("Codigo")), cq = rows.coluna(QStringLiteral("Quantidade")),
+                  cb = rows.coluna(QStringLiteral("UnitBase"));
+        if (cc < 0)
+            continue;
+        const int s = linhaResumo(i);
         rows.campos << QStringLiteral("ValAtual") << QStringLiteral("Total");
         for (report::Values &v : rows.linhas) {
-            const double unit = vals.value(dm::calc::fold(v.at(cc)), 0.0);
+            const QString key = dm::calc::fold(v.at(cc));
+            const double unit = dm::calc::ultimoValor(v.at(cb), ultimas.contains(key) ? QVariant(ultimas.value(key)) : QVariant());
             const double q = v.at(cq).toDouble();
             v << unit << unit * q;
             out->quantidade[s] += q;
@@ -240,13 +281,8 @@ bool CustodyStatus::le(QSqlDatabase db, const QString &matricula, StatusLists *o
         }
         return true;
     };
-    const bool ok = leCom(run, false, matricula, out, [&](bool *ok) {
-        QSqlError e;
-        QHash<QString, double> h = dm::calc::ultimoValor(db, m_k.kind->letter.toLatin1(), &e);
-        *ok = !e.isValid();
-        if (e.isValid() && !first.isValid())
-            first = e;
-        return h;
+    const bool ok = leCom(run, false, matricula, out, [&](const QStringList &codes, bool *ok) {
+        return ultimasCompras(db, m_k.kind->letter.toLatin1(), codes, ok);
     });
     if (firstError)
         *firstError = first;
@@ -258,10 +294,8 @@ bool CustodyStatus::le(reporting::ReportBuild &b, const QString &matricula, Stat
     QSqlError e;
     const bool ok = leCom([&](const QString &sql, const QVariantMap &binds, reporting::Linhas *rows) {
         return b.le(sql, binds, rows);
-    }, true, matricula, out, [&](bool *ok) {
-        QHash<QString, double> h = dm::calc::ultimoValor(b.db(), m_k.kind->letter.toLatin1(), &e);
-        *ok = !e.isValid();
-        return h;
+    }, true, matricula, out, [&](const QStringList &codes, bool *ok) {
+        return ultimasCompras(b.db(), m_k.kind->letter.toLatin1(), codes, ok);
     });
     if (error)
         *error = e.isValid() ? e : b.lastError();

@@ -4,9 +4,9 @@
 // the return term to print, returned with it printed, irrecoverable, vouchers) and
 // the six summary lines. Read only: nothing here changes custody or counters.
 //
-// Each list is one bound statement with the item's name joined; the current unit
-// value (the catalogue's UltimoValor rule) comes from one statement for the whole
-// kind. All of them read one db::ReadSnapshot, so a return recorded meanwhile on
+// Each list is one bound statement with the item's name and UnitBase joined; the
+// current unit value (the catalogue's UltimoValor rule) takes the newest purchase of
+// the codes shown without a UnitBase, in one statement (none when all have one). All of them read one db::ReadSnapshot, so a return recorded meanwhile on
 // another workstation is counted once, in the tab it moved to or the one it left.
 // The irrecoverable list takes only codes of the catalogue and never a loan's
 // write-off filed under the same number (data/LoanWriteOffs).
@@ -86,7 +86,7 @@ public:
 private:
     using Runner = std::function<bool(const QString &, const QVariantMap &, reporting::Linhas *)>;
     bool leCom(const Runner &run, bool stopOnError, const QString &matricula, StatusLists *out,
-               const std::function<QHash<QString, double>(bool *)> &valores) const;
+               const std::function<QHash<QString, double>(const QStringList &, bool *)> &valores) const;
     const StatusKind &m_k;
 };
 

@@ -26,6 +26,7 @@ class CheckListWindow : public QDialog {
     Q_OBJECT
 public:
     explicit CheckListWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~CheckListWindow() override;
 
     void saiMatricula();  // leaving the number field
     void pesquisa();      // the picker

@@ -24,6 +24,7 @@ class CustodyStatusWindow : public reporting::ReportWindow {
     Q_OBJECT
 public:
     CustodyStatusWindow(QSqlDatabase db, const StatusKind &kind, QWidget *parent = nullptr);
+    ~CustodyStatusWindow() override;
 
     // Handlers, callable as the clerk's actions.
     void abre();          // opening and "Outro": the lowest number

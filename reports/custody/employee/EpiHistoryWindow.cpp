@@ -294,4 +294,14 @@ bool EpiHistoryWindow::imprime()
     return true;
 }
 
+EpiHistoryWindow::~EpiHistoryWindow()
+{
+    // Closing a window still shown hides it after this part is gone: a focus leaving
+    // a field then must not run this window's handlers.
+    for (QObject *c : findChildren<QObject *>()) {
+        QObject::disconnect(c, nullptr, this, nullptr);
+        c->removeEventFilter(this);
+    }
+}
+
 } // namespace tav::custody

@@ -26,6 +26,7 @@ class EpiHistoryWindow : public QDialog {
     Q_OBJECT
 public:
     explicit EpiHistoryWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~EpiHistoryWindow() override;
 
     void saiMatricula();
     void pesquisa();

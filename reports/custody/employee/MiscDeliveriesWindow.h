@@ -27,6 +27,7 @@ class MiscDeliveriesWindow : public QDialog {
     Q_OBJECT
 public:
     explicit MiscDeliveriesWindow(QSqlDatabase db, QWidget *parent = nullptr);
+    ~MiscDeliveriesWindow() override;
 
     void filtra();     // the refresh
     void limpa();      // "Limpa filtro"

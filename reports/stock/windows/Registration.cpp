@@ -1,11 +1,13 @@
 #include "reports/stock/windows/Registration.h"
 
 #include "reports/stock/windows/EntradasSaidasWindow.h"
+#include "reports/stock/windows/ExpectedReturnsWindows.h"
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 #include "reports/stock/windows/ItemCardsWindow.h"
 #include "reports/stock/windows/ItemInfoWindow.h"
 #include "reports/stock/windows/ItemListWindows.h"
 #include "reports/stock/windows/LocatedStockWindow.h"
+#include "reports/stock/windows/PrintedTermsWindow.h"
 #include "reports/stock/windows/TestsCalibrationsWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -32,6 +34,13 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new IrrecoverablesWindow(connection(), p); });
     registry.add(QStringLiteral("TForm128"), WindowMode::Modal,
                  [connection](QWidget *p) { return new TestsCalibrationsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm86"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ExpectedReturnsWindow(connection(), p); });
+    // No menu item opens it; it is reached by its name.
+    registry.add(QStringLiteral("TForm83"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ExpectedReturnsByDateWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm101"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new PrintedTermsWindow(connection(), p); });
 }
 
 } // namespace tav

@@ -1,0 +1,102 @@
+#include "admin/authorized/windows/AuthorizedPage.h"
+
+#include "admin/authorized/windows/AuthorizedWindow.h"
+#include "shell/formats/Formats.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tav::authorized {
+
+AuthorizedPage::AuthorizedPage(AuthorizedWindow &frame) : QWidget(nullptr), m_frame(frame) {}
+
+QGroupBox *AuthorizedPage::radioGroup(const QString &title, const QStringList &items, const char *name,
+                                      QButtonGroup **group)
+{
+    auto *box = new QGroupBox(title, this);
+    box->setObjectName(QLatin1String(name));
+    auto *g = new QButtonGroup(box);
+    auto *layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *r = new QRadioButton(items.at(i), box);
+        g->addButton(r, i);
+        layout->addWidget(r);
+    }
+    *group = g;
+    return box;
+}
+
+QLineEdit *AuthorizedPage::codeEdit(const char *name)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setMaximumWidth(120);
+    return e;
+}
+
+QPushButton *AuthorizedPage::pickerButton(const char *name)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), this);
+    b->setObjectName(QLatin1String(name));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *AuthorizedPage::button(const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *AuthorizedPage::nameLabel(const char *name)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumWidth(260);
+    l->setFrameShape(QFrame::StyledPanel);
+    return l;
+}
+
+QLabel *AuthorizedPage::photoLabel(const char *name)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QLatin1String(name));
+    l->setFixedSize(96, 120);
+    l->hide();
+    return l;
+}
+
+QLineEdit *AuthorizedPage::dateEdit(const char *name)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setInputMask(QStringLiteral("00/00/0000;_"));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+QDate AuthorizedPage::dateOf(const QLineEdit *edit)
+{
+    return fmt::parseDate(edit->text());
+}
+
+PlaceholderPage::PlaceholderPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(frame.closeButton(this));
+    layout->addLayout(row);
+}
+
+} // namespace tav::authorized

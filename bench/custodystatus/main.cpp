@@ -1,0 +1,270 @@
+// The custody reports of one employee and of every employee on the benchmark
+// database: the status windows of the employee holding most, the history print, the
+// work table under 8 processes at once, the check-list, the EPI history, the
+// misc-item query and the items-held report. Medians of several runs after one
+// warm-up. With --smoke it runs once on a tiny database of the test server.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "data/session/Session.h"
+#include "deliveries/windows/PagedQueryModel.h"
+#include "platform/report/Renderer.h"
+#include "reports/custody/core/CheckList.h"
+#include "reports/custody/core/CustodyHistory.h"
+#include "reports/custody/core/EpiHistory.h"
+#include "reports/custody/core/ItemsHeld.h"
+#include "reports/custody/employee/CheckListWindow.h"
+#include "reports/custody/employee/CustodyStatusWindow.h"
+#include "reports/custody/employee/ItemsHeldWindow.h"
+#include "reports/custody/employee/MiscDeliveriesWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tav;
+using namespace tav::custody;
+
+namespace {
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+QString top(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.run(sql) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+// Median of runs after one warm-up.
+double timed(int runs, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i > 0 || runs == 0)
+            v.push_back(ms(t));
+    }
+    return bench::median(v);
+}
+
+// One worker: 50 histories of its own employees, each refilled and read back.
+int worker(int n, const QStringList &employees)
+{
+    QString err;
+    QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
+    if (!db.isOpen()) {
+        std::printf("0 0 1\n");
+        return 1;
+    }
+    CustodyHistory h(db, QStringLiteral("bench-ws%1").arg(n), QStringLiteral("run-%1").arg(n));
+    int ok = 0, mismatches = 0;
+    const CustodyStatus st(n % 2 ? StatusKind::ferramentas() : StatusKind::epis());
+    Marcadas all;
+    all.fill(true);
+    for (const QString &m : employees) {
+        StatusLists s;
+        if (!st.le(db, m, &s)) {
+            ++mismatches;
+            continue;
+        }
+        const QVector<HistoryLine> lines = CustodyHistory::linhas(st.kind(), s, all);
+        if (!h.regrava(lines)) {
+            ++mismatches;
+            continue;
+        }
+        reporting::ReportBuild b(db);
+        reporting::Linhas rows;
+        if (!h.le(b, &rows) || rows.size() != lines.size()) {
+            ++mismatches;
+            continue;
+        }
+        bool same = true;
+        for (int i = 0; i < rows.size() && same; ++i)
+            same = rows.linhas[i].at(3).toString() == lines[i].codigo.left(8)
+                   && rows.linhas[i].at(2).toString() == lines[i].tipo;
+        same ? ++ok : ++mismatches;
+    }
+    std::printf("%d 0 %d\n", ok, mismatches);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker"))
+        return worker(args[2].toInt(), args[3].split(QChar(',')));
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const int runs = smoke ? 0 : 5;
+
+    db::Params p;
+    QString err;
+    const QString smokeName = QStringLiteral("bench_custodystatus_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+            return 2;
+        }
+        const QString most = top(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
+                                                    "SELECT Matricula FROM envioferramenta) u GROUP BY Matricula "
+                                                    "ORDER BY COUNT(*) DESC LIMIT 1"));
+        const QString mostEpi = top(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'E' "
+                                                       "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
+
+        // Status windows of the employee holding most.
+        double openWorst = 0;
+        qint64 statements = 0;
+        for (const StatusKind *k : {&StatusKind::ferramentas(), &StatusKind::epis()}) {
+            const double t = timed(runs, [&] {
+                CustodyStatusWindow w(db, *k);
+                w.show();
+                QApplication::processEvents();
+                w.matricula()->setText(most);
+                const qint64 before = db::statementCount(db);
+                w.saiMatricula();
+                statements = std::max(statements, db::statementCount(db) - before);
+                QApplication::processEvents();
+            });
+            std::printf("status_window_open_ms_%s: %.1f ms\n", k->kind->letter == QChar('F') ? "tools" : "epis", t);
+            openWorst = std::max(openWorst, t);
+        }
+        std::printf("status_window_open_ms: %.1f ms\n", openWorst);
+        std::printf("status_statements_per_refresh: %lld statements\n", statements);
+
+        // The history print to PDF.
+        {
+            CustodyStatusWindow w(db, StatusKind::epis());
+            w.show();
+            QApplication::processEvents();
+            w.matricula()->setText(most);
+            w.saiMatricula();
+            int pages = 0;
+            report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+                report::savePdf(r, dir.filePath(QStringLiteral("h.pdf")), nullptr, &pages);
+            });
+            std::printf("history_print_pdf_ms: %.1f ms\n", timed(runs, [&] { w.imprime(); }));
+            std::printf("history_print_pages: %d pages\n", pages);
+            report::setPreviewHandler({});
+        }
+
+        // The check-list.
+        {
+            std::printf("checklist_open_ms: %.1f ms\n", timed(runs, [&] {
+                CheckListWindow w(db);
+                w.show();
+                w.matricula()->setText(most);
+                w.saiMatricula();
+                QApplication::processEvents();
+            }));
+            CheckListWindow w(db);
+            w.matricula()->setText(most);
+            w.saiMatricula();
+            report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+                report::savePdf(r, dir.filePath(QStringLiteral("c.pdf")));
+            });
+            std::printf("checklist_pdf_ms: %.1f ms\n", timed(runs, [&] { w.imprimeCheckList(); }));
+            report::setPreviewHandler({});
+        }
+
+        // The EPI history of the employee with most EPI deliveries, every period.
+        {
+            QVector<EpiDelivery> rows;
+            const double t = timed(runs, [&] { EpiHistory::carrega(db, mostEpi, EpiHistory::Periodo{}, &rows); });
+            std::printf("epi_history_build_ms: %.1f ms\n", t);
+            std::printf("epi_history_rows: %lld rows\n", qint64(rows.size()));
+        }
+
+        // The misc-item query opening on every row.
+        std::printf("misc_query_open_ms: %.1f ms\n", timed(runs, [&] {
+            MiscDeliveriesWindow w(db);
+            w.show();
+            QApplication::processEvents();
+        }));
+
+        // Items held by every employee: the preview's rows ready, the PDF, the sheet.
+        {
+            const int heldRuns = smoke ? 0 : 5;
+            for (int kind : {int(HeldFilter::Epi), int(HeldFilter::Todos)}) {
+                ItemsHeldWindow w(db);
+                w.tipo(kind)->setChecked(true);
+                qint64 rows = 0;
+                report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) { rows = r.rowCount(0); });
+                const double t = timed(heldRuns, [&] { w.imprime(); });
+                std::printf("items_held_%s_first_page_s: %.2f s\n", kind == HeldFilter::Epi ? "epi" : "all", t / 1000);
+                if (kind == HeldFilter::Todos) {
+                    double pdfMs = 0;
+                    report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+                        QElapsedTimer pt;
+                        pt.start();
+                        report::savePdf(r, dir.filePath(QStringLiteral("held.pdf")));
+                        pdfMs = ms(pt);
+                    });
+                    w.imprime();
+                    std::printf("items_held_pdf_rows_per_s: %.0f rows/s\n", rows / (pdfMs / 1000));
+                    w.setOpcoesExportacao({false, false, dir.path(), false});
+                    QElapsedTimer et;
+                    et.start();
+                    w.exporta();
+                    std::printf("items_held_all_export_rows_per_s: %.0f rows/s\n", rows / (ms(et) / 1000));
+                    std::printf("items_held_rows: %lld rows\n", rows);
+                }
+                report::setPreviewHandler({});
+            }
+            std::printf("items_held_peak_mb: %.0f MB\n", bench::peakRssMb());
+        }
+
+        // 8 processes refilling and reading back 50 histories each, of different employees.
+        {
+            const QStringList emps = bench::activeEmployees(db, smoke ? 16 : 400);
+            const int procs = 8, per = std::max<int>(1, int(emps.size()) / procs);
+            bench::exportConnection(p);
+            std::vector<std::unique_ptr<QProcess>> ps;
+            for (int i = 0; i < procs; ++i) {
+                auto pr = std::make_unique<QProcess>();
+                pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                pr->start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--worker"), QString::number(i), emps.mid(i * per, per).join(QChar(','))});
+                ps.push_back(std::move(pr));
+            }
+            int ok = 0, mismatches = 0;
+            for (auto &pr : ps) {
+                pr->waitForFinished(-1);
+                const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+                if (f.size() != 3 || pr->exitCode() != 0) {
+                    ++mismatches;
+                    continue;
+                }
+                ok += f[0].toInt();
+                mismatches += f[2].toInt();
+            }
+            std::printf("agrupar_8proc_histories: %d histories\n", ok);
+            std::printf("agrupar_8proc_mismatches: %d mismatches\n", mismatches);
+            db::Query clean(db);
+            clean.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao LIKE 'bench-ws%'"));
+        }
+    }
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return 0;
+}
