@@ -29,6 +29,7 @@
 #include "maintenance/sending/Registration.h"
 #include "loans/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
+#include "reports/custody/history/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -152,6 +153,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerLoanWindows(r); }},
         {u"reports/custody/employee/Registration.h"_s, u"registerCustodyEmployeeWindows(registry"_s,
          [](WindowRegistry &r) { registerCustodyEmployeeWindows(r); }},
+        {u"reports/custody/history/Registration.h"_s, u"registerCustodyHistoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerCustodyHistoryWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,
