@@ -19,6 +19,7 @@
 #include "registries/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
 #include "reports/custody/history/Registration.h"
+#include "reports/custody/people/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
 #include "returns/miscwriteoffs/Registration.h"
@@ -76,6 +77,7 @@ void registerProgramWindows(WindowRegistry &registry)
     authorized::registerAuthorizedWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyPeopleWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }
 

@@ -3,6 +3,9 @@
 // the benchmark's own ("B..."), removed afterwards; the contract run over every
 // employee is rolled back. Medians of 5 runs (the run over every employee: one, with
 // the same statements through the mariadb client); --smoke: tiny data, one run.
+// --only merge8: 7 processes deliver and return two bench EPIs to two bench employees
+// while an 8th merges the first employee and the first EPI into the second, then the
+// check of what was left under the origins, what was reported and the stock.
 #include "admin/authorized/core/Contracts.h"
 #include "admin/authorized/core/Corrections.h"
 #include "admin/authorized/core/Exclusions.h"
@@ -11,6 +14,8 @@
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/JobWorkers.h"
+#include "deliveries/recording/DeliveryRecorder.h"
+#include "returns/core/ReturnRecorder.h"
 #include "data/module/DataModule3.h"
 #include "registries/core/RegistryKind.h"
 #include "registries/employees/EmployeeRecords.h"
@@ -18,6 +23,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <cstdio>
 
 using namespace tav;
@@ -176,6 +183,287 @@ double runClient(const QString &socket, const db::Params &p, const QString &scri
     }
     return ms(t);
 }
+
+// ---------------------------------------------------------------- merge under load
+
+const QStringList kMergeCodes{QStringLiteral("B8000001"), QStringLiteral("B8000002")}; // employees and EPIs alike
+const QString kMergeLocal = QStringLiteral("BENCH AGRUPAR");
+const double kMergeStock = 1000;
+const int kMergeRecorders = 7;
+
+QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
+{
+    db::Query q(db);
+    return q.run(sql, b) && q.next() ? q.value(0) : QVariant();
+}
+
+bool isLockError(const QString &m)
+{
+    return m.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive) || m.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive);
+}
+
+bool removeMergeRows(QSqlDatabase db)
+{
+    return removeEmployees(db, kMergeCodes) && removeEpis(db, kMergeCodes)
+        && removeRows(db, QStringLiteral("estoquee"), QStringLiteral("Codigo"), kMergeCodes);
+}
+
+// Two employees, two EPIs at one location, and `rows` custody rows per recorder
+// spread over the four pairs, tagged by Recibo "MG<w>-<i>".
+bool seedMerge(QSqlDatabase db, int rows)
+{
+    bool ok = removeMergeRows(db)
+        && run(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", kMergeLocal}});
+    for (const QString &c : kMergeCodes)
+        ok = ok && run(db, QStringLiteral("INSERT INTO empregados (Matricula, Nome, Empresa) VALUES (:m, 'Bench agrupar', 'E')"), {{"m", c}})
+            && run(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+                                      "(:c, 'Luva agrupar', :q, :l, 'Individual', 'PAR')"),
+                   {{"c", c}, {"q", kMergeStock}, {"l", kMergeLocal}})
+            && run(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+                   {{"c", c}, {"l", kMergeLocal}, {"q", kMergeStock}});
+    for (int w = 0; ok && w < kMergeRecorders; ++w)
+        for (int i = 0; ok && i < rows; ++i)
+            ok = run(db, QStringLiteral("INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, Local, Motivo, Recibo, "
+                                        "NumeroResp, valordia) VALUES (:m, :c, CURDATE(), '07:00:00', 2, :l, 'Bench', :r, 1, 1)"),
+                     {{"m", kMergeCodes[i % 2]}, {"c", kMergeCodes[(i / 2) % 2]}, {"l", kMergeLocal},
+                      {"r", QStringLiteral("MG%1-%2").arg(w).arg(i)}});
+    return ok;
+}
+
+// One recorder: its custody rows returned whole, between deliveries of one unit to
+// a random pair. Prints "ok refused failed", then "D contador q" per delivery and
+// "R tag q" per return reported done.
+int mergeRecorder(QSqlDatabase db, int w)
+{
+    struct Row { int contador; QString matricula, codigo, tag; double q; };
+    QList<Row> rows;
+    db::Query q(db);
+    q.run(QStringLiteral("SELECT contador, Matricula, Codigo, Recibo, Quantidade FROM envioepi WHERE Recibo LIKE :t ORDER BY contador"),
+          {{"t", QStringLiteral("MG%1-%").arg(w)}});
+    while (q.next())
+        rows << Row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toDouble()};
+    QRandomGenerator rnd(quint32(77 + w));
+    int ok = 0, refused = 0, failed = 0;
+    QStringList done;
+    for (int i = 0; i < rows.size(); ++i) {
+        deliveries::DeliveryEntry e;
+        e.kind = &itemkind::epis();
+        e.matricula = kMergeCodes[rnd.bounded(2)];
+        e.codigo = kMergeCodes[rnd.bounded(2)];
+        e.quantidade = 1;
+        e.local = kMergeLocal;
+        e.motivo = QStringLiteral("Bench");
+        e.usuario = QStringLiteral("bench");
+        e.recibo = QStringLiteral("MD%1-%2").arg(w).arg(i);
+        e.data = QDate::currentDate();
+        e.hora = QTime(0, 0).addSecs(60 * (w * 100 + i)); // no two alike: never a duplicate
+        deliveries::RecordResult d;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            d = deliveries::DeliveryRecorder(db).record(e);
+            if (d.status != deliveries::RecordResult::Failed || !isLockError(d.message))
+                break;
+        }
+        if (d.ok()) {
+            ++ok;
+            done << QStringLiteral("D %1 %2").arg(d.contador).arg(e.quantidade);
+        } else if (d.status == deliveries::RecordResult::Refused) {
+            ++refused;
+        } else {
+            ++failed;
+            std::fprintf(stderr, "recorder %d: %s\n", w, qPrintable(d.message));
+        }
+
+        const Row &r = rows[i];
+        returns::SingleRequest rq;
+        rq.kind = &itemkind::epis();
+        rq.matricula = r.matricula;
+        rq.usuario = QStringLiteral("bench");
+        rq.contador = r.contador;
+        rq.codigo = r.codigo;
+        rq.quantidade = r.q;
+        rq.data = QDate::currentDate();
+        rq.hora = QStringLiteral("10:00");
+        rq.motivo = QStringLiteral("NORMAL");
+        rq.reciboD = r.tag;
+        returns::Outcome o;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            o = returns::ReturnRecorder(db).devolve(rq);
+            if (o.ok || o.refused || !isLockError(o.message))
+                break;
+        }
+        if (o.ok) {
+            ++ok;
+            done << QStringLiteral("R %1 %2").arg(r.tag).arg(r.q);
+        } else if (o.refused) {
+            ++refused;
+        } else {
+            ++failed;
+            std::fprintf(stderr, "recorder %d: %s\n", w, qPrintable(o.message));
+        }
+    }
+    std::printf("%d %d %d\n%s\n", ok, refused, failed, qPrintable(done.join(u'\n')));
+    return 0;
+}
+
+// The 8th process: once the recorders are under way, the employee, then the EPI
+// (stock moved), the origins deleted.
+int merger(QSqlDatabase db, int rows)
+{
+    QElapsedTimer t;
+    t.start();
+    const int start = kMergeRecorders * rows / 3;
+    while (t.elapsed() < 20000
+           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE Recibo LIKE 'MD%' AND Codigo IN (:a, :b)"),
+                     {{"a", kMergeCodes[0]}, {"b", kMergeCodes[1]}}).toInt() < start)
+        QThread::msleep(5);
+    int ok = 0, failed = 0;
+    for (CodeKind k : {CodeKind::Employee, CodeKind::Epi}) {
+        MergeOutcome m;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m = Merging(db).merge(k, kMergeCodes[0], kMergeCodes[1], true, true);
+            if (m.ok || !isLockError(m.message))
+                break;
+        }
+        if (m.ok) {
+            ++ok;
+        } else {
+            ++failed;
+            std::fprintf(stderr, "merger: %s\n", qPrintable(m.message));
+        }
+    }
+    std::printf("0 0 %d\n", failed); // the merges are no recordings
+    return ok == 2 ? 0 : 1;
+}
+
+// Rows of `t` under `code`, within what the change reaches.
+int rowsUnder(QSqlDatabase db, const keychange::Target &t, const QString &code)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :c").arg(db::quoteIdentifier(t.table), db::quoteIdentifier(t.codeColumn));
+    QVariantMap b{{"c", code}};
+    if (!t.kindColumn.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = :k").arg(db::quoteIdentifier(t.kindColumn));
+        b.insert(QStringLiteral("k"), t.kindValue);
+    }
+    if (!t.condition.isEmpty())
+        sql += QStringLiteral(" AND ") + t.condition;
+    return scalar(db, sql, b).toInt();
+}
+
+bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
+{
+    const int rows = smoke ? 8 : 40;
+    if (!seedMerge(db, rows))
+        return false;
+    bench::exportConnection(p);
+    QElapsedTimer t;
+    t.start();
+    const auto ps = bench::startWorkers(kMergeRecorders + 1, QString::number(rows));
+    int ok = 0, refused = 0, failed = 0, mismatches = 0;
+    double delivered = 0, returned = 0;
+    QList<int> deliveredRows;
+    QStringList returnedTags;
+    for (auto &pr : ps) {
+        pr->waitForFinished(-1);
+        const QStringList lines = QString::fromLatin1(pr->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList f = lines.value(0).split(u' ');
+        if (pr->exitCode() != 0 || f.size() != 3) {
+            ++failed;
+            continue;
+        }
+        ok += f[0].toInt();
+        refused += f[1].toInt();
+        failed += f[2].toInt();
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList l = lines[i].split(u' ');
+            if (l.size() != 3)
+                continue;
+            if (l[0] == QLatin1String("D")) {
+                deliveredRows << l[1].toInt();
+                delivered += l[2].toDouble();
+            } else {
+                returnedTags << l[1];
+                returned += l[2].toDouble();
+            }
+        }
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    mismatches += failed;
+
+    auto bad = [&](const QString &what) {
+        ++mismatches;
+        std::fprintf(stderr, "mismatch: %s\n", qPrintable(what));
+    };
+    // Nothing left under the origins.
+    const QString &from = kMergeCodes[0], &to = kMergeCodes[1];
+    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM empregados WHERE Matricula = :c"), {{"c", from}}).toInt() != 0)
+        bad(QStringLiteral("origin employee still there"));
+    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM epi WHERE Codigo = :c"), {{"c", from}}).toInt() != 0)
+        bad(QStringLiteral("origin EPI still there"));
+    for (const keychange::Target &tg : employees::numberTargets())
+        if (const int n = rowsUnder(db, tg, from))
+            bad(QStringLiteral("%1 rows of %2 under the origin employee").arg(n).arg(tg.table));
+    for (const keychange::Target &tg : registry::epis().codeChange)
+        if (const int n = rowsUnder(db, tg, from))
+            bad(QStringLiteral("%1 rows of %2 under the origin EPI").arg(n).arg(tg.table));
+    if (const int n = scalar(db, QStringLiteral("SELECT COUNT(*) FROM estoquee WHERE Codigo = :c"), {{"c", from}}).toInt())
+        bad(QStringLiteral("%1 stock rows under the origin EPI").arg(n));
+    // Every recording reported done is under the destination.
+    for (int c : deliveredRows)
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE contador = :n AND Matricula = :m AND Codigo = :c"),
+                   {{"n", c}, {"m", to}, {"c", to}}).toInt() != 1)
+            bad(QStringLiteral("delivery %1 not under the destination").arg(c));
+    for (const QString &tag : returnedTags)
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM devolveepi WHERE ReciboD = :r AND Matricula = :m AND Codigo = :c"),
+                   {{"r", tag}, {"m", to}, {"c", to}}).toInt() != 1)
+            bad(QStringLiteral("return %1 not under the destination").arg(tag));
+    // The catalogue: the sum of its locations, and the start plus what was recorded.
+    const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = :c"), {{"c", to}}).toDouble();
+    const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = :c"), {{"c", to}}).toDouble();
+    if (std::abs(total - sum) > 1e-6)
+        bad(QStringLiteral("catalogue %1, its locations %2").arg(total).arg(sum));
+    const double expected = 2 * kMergeStock - delivered + returned;
+    if (std::abs(total - expected) > 1e-6)
+        bad(QStringLiteral("catalogue %1, expected %2").arg(total).arg(expected));
+
+    std::printf("merge_8proc_recorded: %d recordings\n", ok);
+    std::printf("merge_8proc_refused: %d recordings\n", refused);
+    std::printf("merge_8proc_s: %.2f s\n", secs);
+    std::printf("merge_8proc_mismatches: %d mismatches\n", mismatches);
+    const bool clean = mismatches == 0;
+    // The bench's custody, pending and returned rows all sit under the destination now.
+    return removeMergeRows(db) && clean;
+}
+
+// Every employee's contract from the registry, from the oldest date, rolled back,
+// `runs` times (some 45 s apiece on the full database), and as often through the client.
+bool contractAll(QSqlDatabase db, const QString &socket, const db::Params &p, int runs, bool smoke)
+{
+    std::vector<double> all, client;
+    for (int r = 0; r < runs; ++r) {
+        db::Transaction tx(db);
+        QElapsedTimer t;
+        t.start();
+        const ContractOutcome c = Contracts(db).fromRegistry(QDate(1900, 1, 1), false);
+        all.push_back(ms(t) / 1000.0);
+        tx.rollback();
+        if (!c.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.message));
+            return false;
+        }
+    }
+    std::printf("contract_all_employees_s: %.2f s\n", median(all));
+    if (smoke)
+        return true;
+    for (int r = 0; r < runs; ++r) {
+        const double c = clientContracts(socket, p);
+        if (c <= 0)
+            return false;
+        client.push_back(c / 1000.0);
+    }
+    std::printf("contract_all_employees_client_s: %.2f s\n", median(client));
+    std::printf("contract_all_employees_ratio: %.2f ratio\n", median(all) / median(client));
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -187,6 +475,19 @@ int main(int argc, char **argv)
     const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        QString werr;
+        QSqlDatabase wdb = db::connect(QStringLiteral("worker"), bench::importConnection(), &werr);
+        if (!wdb.isOpen()) {
+            std::fprintf(stderr, "worker: %s\n", qPrintable(werr));
+            return 2;
+        }
+        const int w = args[2].toInt();
+        return w == kMergeRecorders ? merger(wdb, args[3].toInt()) : mergeRecorder(wdb, w);
+    }
+    const int oi = int(args.indexOf(QStringLiteral("--only")));
+    const QString only = oi > 0 ? args.value(oi + 1) : QString();
 
     db::Params p;
     QString socket, err;
@@ -200,6 +501,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(err));
         return 1;
     }
+    if (only == QLatin1String("merge8"))
+        return mergeUnderLoad(db, p, smoke) ? 0 : 1;
+    if (only == QLatin1String("contract-all"))
+        return contractAll(db, socket, p, runs, smoke) ? 0 : 1;
     const QStringList benchEmployees{QStringLiteral("B0000001"), QStringLiteral("B0000002")};
     const QStringList benchEpis{QStringLiteral("B0000001"), QStringLiteral("B0000002")};
     removeEmployees(db, benchEmployees);
@@ -319,29 +624,10 @@ int main(int argc, char **argv)
     }
     std::printf("term_identification_filter_ms: %.1f ms\n", median(filter));
 
-    // Every employee's contract from the registry, from the oldest date, rolled back:
-    // one run each (some 45 s apiece on the full database).
-    std::vector<double> all;
-    for (int r = 0; r < 1; ++r) {
-        db::Transaction tx(db);
-        QElapsedTimer t;
-        t.start();
-        const ContractOutcome c = Contracts(db).fromRegistry(QDate(1900, 1, 1), false);
-        all.push_back(ms(t) / 1000.0);
-        tx.rollback();
-        if (!c.ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(c.message));
-            return 1;
-        }
-    }
-    std::printf("contract_all_employees_s: %.2f s\n", median(all));
-    if (!smoke) {
-        const double c = clientContracts(socket, p);
-        if (c <= 0)
-            return 1;
-        std::printf("contract_all_employees_client_s: %.2f s\n", c / 1000.0);
-        std::printf("contract_all_employees_ratio: %.2f ratio\n", median(all) * 1000.0 / c);
-    }
+    if (!contractAll(db, socket, p, 1, smoke))
+        return 1;
+    if (!mergeUnderLoad(db, p, smoke))
+        return 1;
     if (smoke)
         bench::dropSmokeDatabase(smokeName);
     return 0;

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -231,6 +232,56 @@ int main(int argc, char **argv)
                 report::setPreviewHandler({});
             }
             std::printf("items_held_peak_mb: %.0f MB\n", bench::peakRssMb());
+
+            // The kinds' statements of every employee's items, read whole through the
+            // application and through the mariadb client (its output thrown away).
+            HeldFilter all;
+            all.tipo = HeldFilter::Todos;
+            QStringList sqls;
+            for (QChar k : {QChar('E'), QChar('F'), QChar('I')})
+                sqls << ItemsHeld::query(k, all).sql;
+            const double app = timed(heldRuns, [&] {
+                reporting::ReportBuild b(db);
+                for (const QString &sql : sqls) {
+                    reporting::Linhas r;
+                    b.le(sql, {}, &r);
+                }
+            });
+            const QString cnf = dir.filePath(QStringLiteral("client.cnf"));
+            {
+                QFile f(cnf);
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                    QString c = QStringLiteral("[client]\nuser=%1\npassword=%2\ndefault-character-set=utf8mb4\n")
+                                    .arg(p.user, p.password);
+                    c += p.socket.isEmpty() ? QStringLiteral("host=%1\nport=%2\nprotocol=TCP\n").arg(p.host).arg(p.port)
+                                            : QStringLiteral("socket=%1\n").arg(p.socket);
+                    f.write(c.toUtf8());
+                }
+            }
+            bool clientOk = true;
+            const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
+            const double client = timed(heldRuns, [&] {
+                QProcess c;
+                c.setStandardOutputFile(QProcess::nullDevice());
+                c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + cnf,
+                                                    QStringLiteral("--database=") + p.database, QStringLiteral("--batch"),
+                                                    QStringLiteral("--quick")});
+                if (!c.waitForStarted(10000)) {
+                    clientOk = false;
+                    return;
+                }
+                c.write(script);
+                c.closeWriteChannel();
+                c.waitForFinished(-1);
+                if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
+                    std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
+                    clientOk = false;
+                }
+            });
+            if (clientOk)
+                std::printf("items_held_statements_ratio: %.2f x\n", app / client);
+            QFile::remove(cnf);
         }
 
         // 8 processes refilling and reading back 50 histories each, of different employees.

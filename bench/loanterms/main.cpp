@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QSet>
 #include <QTabWidget>
@@ -75,24 +77,39 @@ public:
 
 // ---------------------------------------------------------------- the term window
 
+bool removeSeed(QSqlDatabase db);
+bool seedEntity(QSqlDatabase db);
+
+// The 200-line term: 200 untermed tool loans of one holder of the bench's entity.
+bool seed200(QSqlDatabase db, QString *matricula)
+{
+    if (!removeSeed(db) || !seedEntity(db))
+        return false;
+    *matricula = holder(99999);
+    if (!run(db, QStringLiteral("INSERT INTO funciconexo (Matricula, Empresa, Nome, CPF, Setor, Cargo) VALUES "
+                                "(:m, :e, 'Titular do termo de 200 linhas', '123.456.789-00', 'Obras', 'Mestre')"),
+             {{"m", *matricula}, {"e", kEntity}}))
+        return false;
+    QStringList values;
+    for (int i = 0; i < 200; ++i)
+        values << QStringLiteral("('%1', '%2', '%3', 'F', %4, DATE_ADD('2026-01-01', INTERVAL %5 DAY), '%6', 'Obra')")
+                      .arg(*matricula, kEntity, kCodes[1])
+                      .arg(i % 3 ? 1.0 : 2.5)
+                      .arg(i % 90)
+                      .arg(kLocal);
+    return run(db, QStringLiteral("INSERT INTO emprestimos (Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                                  "Local, Motivo) VALUES ") + values.join(','));
+}
+
 bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
 {
     std::vector<double> open, reprint, pdf, stamp;
-    const QVariant biggest = value(db, QStringLiteral("SELECT NumResp FROM emprestimos WHERE NumResp IS NOT NULL "
-                                                      "GROUP BY NumResp ORDER BY COUNT(*) DESC LIMIT 1"));
-    db::Query big(db);
-    QString matricula, empresa;
-    QChar tipo;
+    QString matricula;
+    if (!seed200(db, &matricula))
+        return false;
+    const QString empresa = kEntity;
+    const ItemKind *kind = &itemkind::tools(); // the 200 loans are tools
     int lines = 0;
-    if (big.run(QStringLiteral("SELECT Matricula, Empresa, Tipo, COUNT(*) FROM emprestimos WHERE NumResp IS NULL "
-                               "GROUP BY Matricula, Empresa, Tipo ORDER BY COUNT(*) DESC LIMIT 1"))
-        && big.next()) {
-        matricula = big.value(0).toString();
-        empresa = big.value(1).toString();
-        tipo = big.value(2).toString().at(0);
-        lines = big.value(3).toInt();
-    }
-    const ItemKind *kind = itemkind::fromLetter(QString(tipo));
     LoanCompany company;
     QString error;
     readLoanCompany(db, value(db, QStringLiteral("SELECT MIN(Empresa) FROM empresa")).toString(), &company, &error);
@@ -103,17 +120,6 @@ bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
         w->show();
         QApplication::processEvents();
         open.push_back(ms(t));
-        if (biggest.isValid()) {
-            w->pages()->setCurrentIndex(2);
-            w->numberEdit()->setText(biggest.toString());
-            t.restart();
-            w->numberLeft();
-            QApplication::processEvents();
-            reprint.push_back(ms(t));
-        }
-        delete w;
-        if (!kind)
-            continue;
         LoanTermIssue issue(db);
         t.restart();
         LoanTermContent c;
@@ -132,6 +138,7 @@ bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
             return false;
         }
         pdf.push_back(ms(t));
+        lines = int(c.lines.size());
         // The stamping of every line, then set back: a number no term uses.
         QVector<int> loans;
         for (const LoanTermLine &l : std::as_const(c.lines))
@@ -143,11 +150,19 @@ bool termFigures(QSqlDatabase db, const Sizes &s, const QString &dir)
             return false;
         }
         stamp.push_back(ms(t));
+        // The reprint's list of the biggest term: leaving its number.
+        w->pages()->setCurrentIndex(2);
+        w->numberEdit()->setText(QString::number(numero));
+        t.restart();
+        w->numberLeft();
+        QApplication::processEvents();
+        reprint.push_back(ms(t));
+        delete w;
         if (!run(db, QStringLiteral("UPDATE emprestimos SET NumResp = NULL WHERE NumResp = :n"), {{"n", numero}}))
             return false;
     }
     std::printf("loan_terms_open_ms: %.1f ms\n", bench::median(open));
-    std::printf("loan_reprint_list_ms: %.1f ms\n", bench::median(reprint));
+    std::printf("loan_reprint_list_ms: %.1f ms (%d loans)\n", bench::median(reprint), lines);
     std::printf("loan_term_200_lines: %d lines\n", lines);
     std::printf("loan_term_200_pdf_ms: %.1f ms\n", bench::median(pdf));
     std::printf("loan_term_200_stamp_ms: %.1f ms\n", bench::median(stamp));
@@ -167,7 +182,7 @@ LoanReportChoice everyLoan()
 bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QStringList &exportArgs)
 {
     std::vector<double> open, first, pdf, rate, peak;
-    int rows = 0;
+    int rows = 0, pages = 0;
     for (int r = 0; r < s.runs; ++r) {
         QElapsedTimer t;
         t.start();
@@ -182,18 +197,34 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
         t.restart();
         QList<LoanLine> lines;
         QString error;
-        if (!readLoanReport(db, everyLoan(), &lines, &error)) {
+        const bool readOk = readLoanReport(db, everyLoan(), &lines, &error);
+        const double read = ms(t);
+        if (!readOk) {
             std::fprintf(stderr, "relato: %s\n", qPrintable(error));
             return false;
         }
         rows = int(lines.size());
+        t.restart();
         report::PreparedReport prepared(buildRelato(lines, relatoLines(everyLoan())));
-        first.push_back(ms(t));
+        const double prepare = ms(t);
+        {
+            // The preview shows its first page once the pages are laid out on its printer.
+            QPrinter printer(QPrinter::HighResolution);
+            report::setUpPreviewPrinter(prepared, &printer);
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&prepared](QPrinter *pr) {
+                report::Renderer(prepared).render(pr, nullptr, true);
+            });
+            preview.updatePreview();
+            pages = preview.pageCount();
+        }
+        first.push_back(ms(t) + read);
+        t.restart();
         if (!report::savePdf(prepared, dir + QStringLiteral("/relato.pdf"), &error)) {
             std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
             return false;
         }
-        pdf.push_back(ms(t));
+        pdf.push_back(ms(t) + read + prepare);
 
         // The export in a process of its own, so its peak memory is the export's.
         QProcess p;
@@ -210,6 +241,7 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
     }
     std::printf("loans_tform108_open_ms: %.1f ms\n", bench::median(open));
     std::printf("loans_relato_rows: %d rows\n", rows);
+    std::printf("loans_relato_pages: %d pages\n", pages);
     std::printf("loans_relato_first_page_ms: %.1f ms\n", bench::median(first));
     std::printf("loans_relato_pdf_ms: %.1f ms\n", bench::median(pdf));
     std::printf("loans_export_rows_per_s: %.0f rows/s\n", bench::median(rate));
@@ -271,10 +303,8 @@ bool removeSeed(QSqlDatabase db)
         && run(db, QStringLiteral("DELETE FROM ecorrelatas WHERE Codigo = :e"), {{"e", kEntity}});
 }
 
-bool seed(QSqlDatabase db, const Sizes &s)
+bool seedEntity(QSqlDatabase db)
 {
-    if (!removeSeed(db))
-        return false;
     static const char *const catalogues[3] = {"epi", "itens", "insumos"};
     static const char *const stocks[3] = {"estoquee", "estoquef", "estoquei"};
     bool ok = run(db, QStringLiteral("INSERT INTO ecorrelatas (Codigo, Nome) VALUES (:e, 'Termos do benchmark')"),
@@ -287,6 +317,14 @@ bool seed(QSqlDatabase db, const Sizes &s)
              && run(db, QStringLiteral("INSERT INTO %1 (Codigo, Local, Quantidade) VALUES (:c, :l, 1000000)")
                             .arg(QLatin1String(stocks[k])),
                     {{"c", kCodes[k]}, {"l", kLocal}});
+    return ok;
+}
+
+bool seed(QSqlDatabase db, const Sizes &s)
+{
+    if (!removeSeed(db) || !seedEntity(db))
+        return false;
+    bool ok = true;
     const int holders = s.workers * (1 + s.ownHolders);
     QStringList values;
     for (int h = 0; h < holders; ++h)
@@ -554,8 +592,12 @@ int main(int argc, char **argv)
         const QStringList exportArgs{QStringLiteral("--export-worker"), QStringLiteral("--host"), p.host,
                                      QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
                                      QStringLiteral("--database"), p.database, QStringLiteral("--dir"), dir.path()};
-        done = termFigures(db, s, dir.path()) && reportFigures(db, s, dir.path(), exportArgs)
-               && concurrency(db, p, s, dir.path());
+        // --only terms|report|workers runs one part.
+        const QString only = arg(QStringLiteral("--only"));
+        const auto skip = [&only](const char *part) { return !only.isEmpty() && only != QLatin1String(part); };
+        done = (skip("terms") || termFigures(db, s, dir.path()))
+               && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))
+               && (skip("workers") || concurrency(db, p, s, dir.path()));
         if (!removeSeed(db))
             done = false;
     }

@@ -49,7 +49,11 @@ bool ListRowSource::next(Values &row)
 {
     if (m_pos >= m_rows.size())
         return false;
-    row = m_rows.at(m_pos++);
+    // Sole owner of the rows: hand each over, so the reader does not keep a second copy.
+    if (m_rows.isDetached())
+        row = std::move(m_rows[m_pos++]);
+    else
+        row = m_rows.at(m_pos++);
     return true;
 }
 

@@ -181,4 +181,19 @@ bool clearQueue(QSqlDatabase db, QString *error)
     return true;
 }
 
+bool replaceQueue(QSqlDatabase db, const QVector<Label> &rows, QString *error)
+{
+    return db::inTransaction(
+        db,
+        [&](QSqlError *err) {
+            db::Query q(db);
+            if (!q.run(QStringLiteral("DELETE FROM barrassai"))) {
+                *err = q.lastError();
+                return false;
+            }
+            return insertLabels(db, rows, err);
+        },
+        error);
+}
+
 } // namespace tav::labels

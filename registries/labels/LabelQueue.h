@@ -41,5 +41,8 @@ bool addMany(QSqlDatabase db, const QVector<Label> &chosen, int copies, QString 
 // Every copy of the code under that kind; other kinds' labels of the same code stay.
 int removeLabel(QSqlDatabase db, const QString &codigo, const QString &tipo, QString *error = nullptr);
 bool clearQueue(QSqlDatabase db, QString *error = nullptr);
+// The whole queue replaced by these rows in one transaction: emptied and refilled, or
+// left as it was when a row is refused (also with no rows: the queue is emptied).
+bool replaceQueue(QSqlDatabase db, const QVector<Label> &rows, QString *error = nullptr);
 
 } // namespace tav::labels

@@ -76,13 +76,25 @@ QHash<QString, QString> cells(const QString &book)
 
 } // namespace
 
+// The PDF's lines of text, words joined by one blank, in reading order.
+QStringList pdfLines(const QString &pdf)
+{
+    QMap<int, QStringList> byLine;
+    for (const test::PdfWord &w : test::pdfWords(pdf))
+        byLine[w.line] << w.text;
+    QStringList out;
+    for (const QStringList &words : std::as_const(byLine))
+        out << words.join(' ');
+    return out;
+}
+
 class TestLoanReport : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestDatabase> tdb;
     std::unique_ptr<FixedClock> fixed;
     QTemporaryDir m_dir;
     QList<report::PreparedReport *> m_previews;
-    QStringList m_previewCsv, m_previewCompany;
+    QStringList m_previewCsv, m_previewCompany; // the text of each preview; its company and title
 
     static QString numbers(const QList<LoanLine> &rows)
     {
@@ -131,7 +143,8 @@ private slots:
                           "(5, '00000012', '001', '00000010', 'E', 1234, '2026-02-25', 5, '2026-03-04', NULL, 0, 0, ''), "
                           "(6, '00000099', '001', '00000001', 'F', 1, '2026-03-01', NULL, NULL, NULL, 0, 0, '')"));
         report::setPreviewHandler([this](const report::PreparedReport &r, QWidget *) {
-            m_previewCsv << report::csvText(r, 0);
+            const QString pdf = m_dir.filePath("preview.pdf");
+            m_previewCsv << (report::savePdf(r, pdf) ? pdfLines(pdf).join('\n') : QString());
             m_previewCompany << r.report().header.companyName + QLatin1Char('|') + r.report().header.title;
         });
         sheet::setExportFolder(m_dir.path());
@@ -213,9 +226,17 @@ private slots:
         QString error;
         QVERIFY(readLoanReport(tdb->db(), c, &rows, &error));
         report::PreparedReport prepared(buildRelato(rows, relatoLines(c)));
-        const QStringList headers = report::csvText(prepared, 0).split('\n').filter(QRegularExpression("^(Entidade|Titular)"));
-        QCOMPARE(headers, (QStringList{"Entidade: 001 Alfa", "Titular  001  00000012  Rui", "Titular  001  00000013  Ana",
-                                       "Titular  001  00000012  Rui", "Entidade: 003 Gama", "Titular  003  00000012  Rui G"}));
+        const QString small = qEnvironmentVariableIsEmpty("TAVELMOR_GRAB_DIR") ? m_dir.filePath("relato-small.pdf") : qEnvironmentVariable("TAVELMOR_GRAB_DIR") + "/relato-small.pdf";
+        QVERIFY2(report::savePdf(prepared, small, &error), qPrintable(error));
+        const QStringList printed = pdfLines(small);
+        QCOMPARE(printed.filter(QRegularExpression("^(Entidade: |Titular \\d)")),
+                 (QStringList{"Entidade: 001 Alfa", "Titular 001 00000012 Rui", "Titular 001 00000013 Ana",
+                              "Titular 001 00000012 Rui", "Entidade: 003 Gama", "Titular 003 00000012 Rui G"}));
+        // Each holder heading has the captions under it.
+        int captions = 0;
+        for (const test::PdfWord &w : test::pdfWords(small))
+            captions += w.text == "Patrimônio" ? 1 : 0;
+        QCOMPARE(captions, 4);
         QVERIFY(report::csvText(prepared, 0).contains("1,234"));
         QVERIFY(report::csvText(prepared, 0).contains("1.5"));
 
@@ -269,7 +290,8 @@ private slots:
         w.company().next();
         w.reportButton()->click();
         QCOMPARE(m_previewCompany, (QStringList{"Cedente B|RELATÓRIO DE EMPRÉSTIMOS"}));
-        QVERIFY(m_previewCsv[0].contains("Titular  003  00000012  Rui G"));
+        QVERIFY(m_previewCsv[0].contains("Titular 003 00000012 Rui G"));
+        QVERIFY(m_previewCsv[0].contains("Cedente B"));
 
         w.refillEntities(); // as entering the combo does
         choose(w.entityCombo(), "001 Alfa");

@@ -30,6 +30,7 @@
 #include "loans/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
 #include "reports/custody/history/Registration.h"
+#include "reports/custody/people/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
 #include "deliveries/windows/Registration.h"
@@ -155,6 +156,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerCustodyEmployeeWindows(r); }},
         {u"reports/custody/history/Registration.h"_s, u"registerCustodyHistoryWindows(registry"_s,
          [](WindowRegistry &r) { registerCustodyHistoryWindows(r); }},
+        {u"reports/custody/people/Registration.h"_s, u"registerCustodyPeopleWindows(registry"_s,
+         [](WindowRegistry &r) { registerCustodyPeopleWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,
          [](WindowRegistry &r) { deliveries::registerWindows(r); }},
         {u"deliveries/counter/CounterWindow.h"_s, u"deliveries::registerCounterWindow(registry"_s,

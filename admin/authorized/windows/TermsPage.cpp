@@ -421,7 +421,7 @@ void TermsPage::rowKey(int key)
         if (!ask(QStringLiteral("Deseja realmente conciliar quantidade histórico/envio ?")))
             return;
         if (delivery
-            && ask(QStringLiteral("Deseja realmente conciliar quantidade de entrega do item %1 ?").arg(row.nome))) {
+            && ask(QStringLiteral("Deseja realmente conciliar quantidade de entrega do item selecionado %1 ?").arg(row.nome))) {
             if (const std::optional<int> n = TermCorrections::operationNumber(m_number->text()))
                 showFailure(tc.reconcileQuantity(chosenKind(), *n, row));
             else

@@ -4,7 +4,10 @@
 #include "loans/terms/core/LoanTermDocument.h"
 #include "shell/reporting/ReportFilters.h"
 
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace tav::loans {
 
@@ -30,25 +33,97 @@ const Col kCols[] = {
     {"Dt devol", "DataDevol", 164, 18, report::Align::Left},
 };
 
-report::Band captionsBand()
+QFont bandFont(double pt, bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pt);
+    f.setBold(bold);
+    return f;
+}
+
+// The group headings are drawn bands of a fixed height: a report of every loan has a
+// holder heading at nearly every line (the list runs by date), and measuring each as
+// free text cost more than the lines themselves.
+report::Band entityBand(const QString &text)
 {
     report::Band b;
-    b.heightMm = 4.6;
-    b.spaceAfterMm = 0.4;
-    b.paint = [](const report::BandContext &c) {
+    b.heightMm = 6;
+    b.spaceAfterMm = 0.5;
+    b.paint = [text](const report::BandContext &c) {
         QPainter &p = *c.painter;
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7);
-        f.setBold(true);
+        static const QFont f = bandFont(9, true);
         p.setFont(f);
         p.setPen(Qt::black);
         const double w = c.rect.width() / c.pxPerMm;
-        p.drawLine(c.mm(0, 0.2, w, 0).topLeft(), c.mm(0, 0.2, w, 0).topRight());
+        p.drawRect(c.mm(0, 0.3, w, 5.4));
+        p.drawText(c.mm(2, 0.3, w - 4, 5.4), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(c.mm(0, 0, w - 4, 0).width())));
+    };
+    return b;
+}
+
+struct CaptionRuns {
+    const QPaintDevice *device = nullptr;
+    int dpi = 0;
+    double pxPerMm = 0;
+    std::vector<std::pair<QPointF, QList<QGlyphRun>>> runs; // from the captions' box top left
+
+    void prepare(QPaintDevice *d, const QFont &font, double px)
+    {
+        if (d == device && d->logicalDpiY() == dpi && px == pxPerMm)
+            return;
+        device = d;
+        dpi = d->logicalDpiY();
+        pxPerMm = px;
+        runs.clear();
+        const QFont f(font, d);
         for (const Col &col : kCols) {
-            const Qt::Alignment a = col.align == report::Align::Right ? Qt::AlignRight : Qt::AlignLeft;
-            p.drawText(c.mm(col.x, 0.5, col.w, 3.8), a | Qt::AlignVCenter, QString::fromUtf8(col.heading));
+            QTextLayout layout(QString::fromUtf8(col.heading), f, d);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(col.w * px * 4);
+            layout.endLayout();
+            const double width = line.naturalTextWidth();
+            const double x = col.align == report::Align::Right ? (col.x + col.w) * px - width : col.x * px;
+            const double y = (3.8 * px - line.height()) / 2;
+            runs.emplace_back(QPointF(x, y), layout.glyphRuns());
         }
-        p.drawLine(c.mm(0, 4.4, w, 0).topLeft(), c.mm(0, 4.4, w, 0).topRight());
+    }
+};
+
+// "Titular" with the holder, a rule and the captions of the lines.
+report::Band holderBand(const QString &text)
+{
+    report::Band b;
+    b.heightMm = 9.6;
+    b.spaceAfterMm = 0.4;
+    b.paint = [text](const report::BandContext &c) {
+        QPainter &p = *c.painter;
+        static const QFont heading = bandFont(8, true);
+        static const QFont captions = bandFont(7, true);
+        p.setPen(Qt::black);
+        const double w = c.rect.width() / c.pxPerMm;
+        p.setFont(heading);
+        p.drawText(c.mm(0, 0.5, w, 4.2), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(c.mm(0, 0, w, 0).width())));
+        p.drawLine(c.mm(0, 5.2, w, 0).topLeft(), c.mm(0, 5.2, w, 0).topRight());
+        p.setFont(captions);
+        if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+            // The captions are the same in every band: shaped once per file, then placed.
+            thread_local CaptionRuns runs;
+            runs.prepare(p.device(), captions, c.pxPerMm);
+            const QPointF origin = c.mm(0, 5.5, 0, 0).topLeft();
+            for (const auto &[at, glyphs] : runs.runs)
+                for (const QGlyphRun &g : glyphs)
+                    p.drawGlyphRun(origin + at, g);
+        } else {
+            // The preview records its pages as pictures, which draw glyph runs slowly.
+            for (const Col &col : kCols) {
+                const Qt::Alignment a = col.align == report::Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+                p.drawText(c.mm(col.x, 5.5, col.w, 3.8), a | Qt::AlignVCenter, QString::fromUtf8(col.heading));
+            }
+        }
+        p.drawLine(c.mm(0, 9.4, w, 0).topLeft(), c.mm(0, 9.4, w, 0).topRight());
     };
     return b;
 }
@@ -134,7 +209,6 @@ report::Report buildRelato(const QList<LoanLine> &rows, const QStringList &lines
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(kFields, values));
     s.ruleBetweenRecords = true;
     s.lineHeightMm = 4;
-    s.csvGroupHeaders = true;
     for (const Col &col : kCols) {
         report::Cell cell;
         cell.field = QString::fromLatin1(col.field);
@@ -147,24 +221,22 @@ report::Report buildRelato(const QList<LoanLine> &rows, const QStringList &lines
     }
     report::Group entity;
     entity.key = [](const report::Record &rec) { return rec.value(QStringLiteral("Empresa")); };
-    entity.header = [](const report::Record &rec) {
-        return QStringLiteral("Entidade: %1 %2")
-            .arg(rec.value(QStringLiteral("Empresa")).toString(), rec.value(QStringLiteral("NomeEntidade")).toString());
+    entity.headerBands = [](const report::Record &rec) {
+        return std::vector<report::Band>{entityBand(QStringLiteral("Entidade: %1 %2").arg(
+            rec.value(QStringLiteral("Empresa")).toString(), rec.value(QStringLiteral("NomeEntidade")).toString()))};
     };
-    entity.headerStyle = report::Style::bolded(9);
     entity.keepTogether = true;
     report::Group holder;
     holder.key = [](const report::Record &rec) {
         return QVariant(rec.value(QStringLiteral("Empresa")).toString() + QLatin1Char('|') +
                         rec.value(QStringLiteral("Matricula")).toString());
     };
-    holder.header = [](const report::Record &rec) {
-        return QStringLiteral("Titular  %1  %2  %3")
-            .arg(rec.value(QStringLiteral("Empresa")).toString(), rec.value(QStringLiteral("Matricula")).toString(),
-                 rec.value(QStringLiteral("Nome")).toString());
+    holder.headerBands = [](const report::Record &rec) {
+        return std::vector<report::Band>{holderBand(QStringLiteral("Titular  %1  %2  %3")
+                                                        .arg(rec.value(QStringLiteral("Empresa")).toString(),
+                                                             rec.value(QStringLiteral("Matricula")).toString(),
+                                                             rec.value(QStringLiteral("Nome")).toString()))};
     };
-    holder.headerStyle = report::Style::bolded(8);
-    holder.headerBands = [](const report::Record &) { return std::vector<report::Band>{captionsBand()}; };
     holder.keepTogether = true;
     s.groups = {entity, holder};
     return r;

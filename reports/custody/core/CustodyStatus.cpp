@@ -180,6 +180,25 @@ QString CustodyStatus::sql(Lista l) const
     return QString();
 }
 
+QString CustodyStatus::devolvidas() const
+{
+    // The two statements side by side, their own order kept, with the list (0 to print,
+    // 1 printed) and the counter as the last two columns.
+    const Tabelas &t = tabelas(*m_k.kind);
+    const QString cat = m_k.kind->catalogue;
+    return QStringLiteral("SELECT d.Matricula, d.Data, d.Hora, d.%2 AS Codigo, d.Patrimonio, c.Nome AS Descricao, "
+                          "d.Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.%4 AS Documento, c.UnitBase, "
+                          "0 AS Lista, d.Contador AS Ordem FROM %1 d LEFT JOIN %3 c ON c.Codigo = d.%2 "
+                          "WHERE d.Matricula = :m "
+                          "UNION ALL "
+                          "SELECT d.Matricula, d.Data, d.Hora, d.%6 AS Codigo, d.Patrimonio, c.Nome AS Descricao, "
+                          "d.%7 AS Quantidade, d.Motivo, d.QtdPendente, d.Vale, d.ValorVale, d.NumeroDevol AS Documento, "
+                          "c.UnitBase, 1, d.%8 FROM %5 d LEFT JOIN %3 c ON c.Codigo = d.%6 "
+                          "WHERE d.Matricula = :m ORDER BY Lista, Data, Ordem")
+        .arg(t.devolve, t.devolveCodigo, cat, t.devolveNumero, t.historico, t.historicoCodigo, t.historicoQuantidade,
+             t.historicoContador);
+}
+
 bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &matricula, StatusLists *out,
                           const std::function<QHash<QString, double>(const QStringList &, bool *)> &valores) const
 {
@@ -192,6 +211,30 @@ bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &ma
         QVariantMap b{{QStringLiteral("m"), matricula}};
         if (l == Lista::Irrecuperaveis || l == Lista::Vales)
             b = binds;
+        if (l == Lista::DevolvidasImpressas)
+            continue; // read with the returns still to print
+        if (l == Lista::DevolvidasImprimir) {
+            // Both returned lists in one statement, told apart by its last column.
+            const int j = int(Lista::DevolvidasImpressas);
+            reporting::Linhas both;
+            out->lida[i] = out->lida[j] = run(devolvidas(), b, &both);
+            if (!out->lida[i]) {
+                all = false;
+                if (stopOnError)
+                    return false;
+                continue;
+            }
+            const int n = int(both.campos.size()) - 2;
+            both.campos.resize(n);
+            out->listas[i].campos = both.campos;
+            out->listas[j].campos = both.campos;
+            for (report::Values &v : both.linhas) {
+                const bool impressa = v.at(n).toInt() == 1;
+                v.resize(n);
+                out->listas[impressa ? j : i].linhas << std::move(v);
+            }
+            continue;
+        }
         out->lida[i] = run(sql(l), b, &rows);
         if (!out->lida[i]) {
             rows = reporting::Linhas();
@@ -255,8 +298,30 @@ bool CustodyStatus::leCom(const Runner &run, bool stopOnError, const QString &ma
 
 bool CustodyStatus::le(QSqlDatabase db, const QString &matricula, StatusLists *out, QSqlError *firstError) const
 {
+    return leEmpregadoELista(db, matricula, nullptr, nullptr, out, firstError);
+}
+
+bool CustodyStatus::le(QSqlDatabase db, const QString &matricula, EmployeeInfo *empregado, QSqlError *empregadoErro,
+                       StatusLists *out, QSqlError *firstError) const
+{
+    return leEmpregadoELista(db, matricula, empregado, empregadoErro, out, firstError);
+}
+
+bool CustodyStatus::leEmpregadoELista(QSqlDatabase db, const QString &matricula, EmployeeInfo *empregado,
+                                      QSqlError *empregadoErro, StatusLists *out, QSqlError *firstError) const
+{
     QSqlError first;
+    *out = StatusLists();
     db::ReadSnapshot snap(db);
+    if (empregado) {
+        // The look-up in the refresh's own snapshot: no lists for a number not registered.
+        QSqlError e;
+        *empregado = procuraEmpregado(db, matricula, &e);
+        if (empregadoErro)
+            *empregadoErro = e;
+        if (e.isValid() || !empregado->found)
+            return false;
+    }
     auto run = [&](const QString &sql, const QVariantMap &binds, reporting::Linhas *rows) {
         db::Query q(db);
         q.setForwardOnly(true);

@@ -74,6 +74,10 @@ public:
     // The window's refresh: a list whose statement fails stays empty and the others
     // are read (the window shows what it could). *firstError the first failure.
     bool le(QSqlDatabase db, const QString &matricula, StatusLists *out, QSqlError *firstError = nullptr) const;
+    // The same with the employee read first in its snapshot; no lists when the look-up
+    // fails (*empregadoErro) or finds nobody.
+    bool le(QSqlDatabase db, const QString &matricula, EmployeeInfo *empregado, QSqlError *empregadoErro,
+            StatusLists *out, QSqlError *firstError = nullptr) const;
     // Inside a report build: the first failure ends the build.
     // *error gets the failure (the catalogue values are read outside the build's statements).
     bool le(reporting::ReportBuild &b, const QString &matricula, StatusLists *out, QSqlError *error = nullptr) const;
@@ -81,9 +85,12 @@ public:
     // The statement of one list (bound :m, and :t where the kind is bound).
     QString sql(Lista l) const;
     // Statements one refresh runs.
-    static int statementsPerRefresh() { return kListas + 1; }
+    static int statementsPerRefresh() { return kListas; }
 
 private:
+    QString devolvidas() const;
+    bool leEmpregadoELista(QSqlDatabase db, const QString &matricula, EmployeeInfo *empregado, QSqlError *empregadoErro,
+                           StatusLists *out, QSqlError *firstError) const;
     using Runner = std::function<bool(const QString &, const QVariantMap &, reporting::Linhas *)>;
     bool leCom(const Runner &run, bool stopOnError, const QString &matricula, StatusLists *out,
                const std::function<QHash<QString, double>(const QStringList &, bool *)> &valores) const;

@@ -88,7 +88,8 @@ bool ItemsHeld::le(reporting::ReportBuild &b, const HeldFilter &f, reporting::Li
             return false;
         }
         const int cc = rows.coluna(QStringLiteral("Codigo")), cq = rows.coluna(QStringLiteral("Quantidade"));
-        for (report::Values v : rows.linhas) {
+        out->linhas.reserve(out->linhas.size() + rows.linhas.size());
+        for (report::Values &v : rows.linhas) {
             const double unit = vals.value(dm::calc::fold(v.at(cc)), 0.0);
             v << unit << unit * v.at(cq).toDouble();
             out->linhas << std::move(v);

@@ -262,7 +262,10 @@ void CustodyStatusWindow::saiMatricula()
     session().MatriculaAtual = m;
     m_matricula->setText(m);
     QSqlError err;
-    const EmployeeInfo e = procuraEmpregado(db(), m, &err);
+    EmployeeInfo e;
+    StatusLists s;
+    // The employee and the lists come from one snapshot.
+    m_status.le(db(), m, &e, &err, &s);
     if (err.isValid()) {
         error(db::errorText(err));
         return;
@@ -279,7 +282,7 @@ void CustodyStatusWindow::saiMatricula()
     m_nome->setText(e.nome);
     m_nome->show();
     m_setor = e.setor;
-    filtra();
+    mostraListas(s);
 }
 
 void CustodyStatusWindow::pesquisa()
@@ -303,12 +306,17 @@ bool CustodyStatusWindow::filtra()
 {
     StatusLists s;
     const bool ok = m_status.le(db(), session().MatriculaAtual, &s);
+    mostraListas(s);
+    return ok;
+}
+
+void CustodyStatusWindow::mostraListas(const StatusLists &s)
+{
     for (int i = 0; i < kListas; ++i) {
         m_models[i]->setRows(s.listas[i]);
         grid::refit(m_grids[i]);
     }
     mostraSomas(s);
-    return ok;
 }
 
 bool CustodyStatusWindow::leFiltros()

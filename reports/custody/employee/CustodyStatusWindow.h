@@ -31,6 +31,7 @@ public:
     void entraMatricula(); // entering the number field empties the lists
     void saiMatricula();  // leaving it: padded, looked up, refreshed
     void pesquisa();      // the picker button
+    void mostraListas(const StatusLists &s);
     bool filtra();        // the refresh; false when a list could not be read
 
     QLineEdit *matricula() const { return m_matricula; }

@@ -168,8 +168,11 @@ bool ItemsHeldWindow::montaPlanilha(reporting::ReportBuild &build, reporting::Pl
     out->cabecalhos = ItemsHeld::cabecalhos(t);
     out->datas = sheet::DateMode::Value;
     out->linhas.reserve(rows.size());
-    for (int r = 0; r < rows.size(); ++r)
+    // Each row is let go once its sheet line is made: one copy of the list at a time.
+    for (int r = 0; r < rows.size(); ++r) {
         out->linhas << ItemsHeld::linhaPlanilha(t, rows, r);
+        rows.linhas[r] = report::Values();
+    }
     return true;
 }
 

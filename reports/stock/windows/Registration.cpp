@@ -2,9 +2,11 @@
 
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/ExpectedReturnsWindows.h"
+#include "reports/stock/windows/FinancialSummaryWindow.h"
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 #include "reports/stock/windows/ItemCardsWindow.h"
 #include "reports/stock/windows/ItemInfoWindow.h"
+#include "reports/stock/windows/ItemLocationWindow.h"
 #include "reports/stock/windows/ItemListWindows.h"
 #include "reports/stock/windows/LocatedStockWindow.h"
 #include "reports/stock/windows/PrintedTermsWindow.h"
@@ -41,6 +43,10 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new ExpectedReturnsByDateWindow(connection(), p); });
     registry.add(QStringLiteral("TForm101"), WindowMode::Modal,
                  [connection](QWidget *p) { return new PrintedTermsWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm17"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ItemLocationWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm26"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new FinancialSummaryWindow(connection(), p); });
 }
 
 } // namespace tav

@@ -1,0 +1,183 @@
+#include "reports/custody/people/UsefulLifeWindow.h"
+
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/report/Format.h"
+#include "reports/custody/people/PeopleFilter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tav::custody {
+namespace {
+
+reporting::ReportWindowSpec especificacao()
+{
+    reporting::ReportWindowSpec s;
+    s.nomeDesigner = QStringLiteral("TForm30");
+    s.titulo = QStringLiteral("Consulta por vida útil (EPIs, Ferramentas e itens diversos) ");
+    s.numero = 30;
+    s.exportacao = reporting::Exportacao::Planilha;
+    s.rotuloImprime = QStringLiteral("Imprime");
+    return s;
+}
+
+const QChar kTipos[3] = {QChar('E'), QChar('F'), QChar('I')};
+
+} // namespace
+
+UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+{
+    auto *g = new QGridLayout(areaFiltros());
+    g->addWidget(new QLabel(QStringLiteral("Setor"), areaFiltros()), 0, 0);
+    m_setor = new QComboBox(areaFiltros());
+    m_setor->setObjectName(QStringLiteral("ComboBox1"));
+    m_setor->setEditable(true);
+    m_setor->setInsertPolicy(QComboBox::NoInsert);
+    g->addWidget(m_setor, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Data vencto limite"), areaFiltros()), 1, 0);
+    m_limite = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
+    m_limite->setObjectName(QStringLiteral("DateEdit1"));
+    g->addWidget(m_limite, 1, 1);
+    auto *box = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());
+    auto *bl = new QHBoxLayout(box);
+    auto *bg = new QButtonGroup(box);
+    const char *const rotulos[3] = {"EPis", "Ferramentas", "Itens diversos"};
+    for (int i = 0; i < 3; ++i) {
+        m_tipos[i] = new QRadioButton(QString::fromLatin1(rotulos[i]), box);
+        bg->addButton(m_tipos[i], i);
+        bl->addWidget(m_tipos[i]);
+    }
+    m_tipos[0]->setChecked(true);
+    g->addWidget(box, 2, 0, 1, 2);
+    m_model = new QStandardItemModel(0, 9, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Código"),
+                                        QStringLiteral("Patrimônio"), QStringLiteral("Nome"), QStringLiteral("setor"),
+                                        QStringLiteral("Qtdade"), QStringLiteral("Vida Útil"), QStringLiteral("vence")});
+    auto *grid = new QTableView(areaFiltros());
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setModel(m_model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->setMinimumHeight(300);
+    grid->horizontalHeader()->setMinimumSectionSize(60);
+    grid->resizeColumnsToContents();
+    g->addWidget(grid, 3, 0, 1, 2);
+    g->setColumnStretch(1, 1);
+
+    bool ok = true;
+    const QStringList setores = listaPessoas(db, ListaPessoas::Setores, &ok);
+    reporting::preencheLista(m_setor, QStringLiteral("Todos os setores"), setores, ok);
+    m_limite->setData(today());
+
+    connect(bg, &QButtonGroup::idClicked, this, [this](int) { gera(); });
+    connect(m_setor, qOverload<int>(&QComboBox::activated), this, [this](int) { gera(); });
+    m_setor->installEventFilter(this);
+    m_limite->installEventFilter(this);
+    resize(1000, 640);
+
+    // Opening: the list, the completion of missing lives, the list again.
+    gera();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString erro;
+    m_completados = UsefulLife::completaTodos(db, &erro);
+    QApplication::restoreOverrideCursor();
+    gera();
+}
+
+bool UsefulLifeWindow::eventFilter(QObject *o, QEvent *e)
+{
+    // Leaving or clicking the sector or the date rebuilds the list.
+    if ((o == m_setor || o == m_limite) && (e->type() == QEvent::FocusOut || e->type() == QEvent::MouseButtonRelease))
+        gera();
+    return ReportWindow::eventFilter(o, e);
+}
+
+VidaFiltro UsefulLifeWindow::filtroAtual()
+{
+    const fieldrules::DateRead d = m_limite->leitura();
+    if (m_limite->vazio() || !d.ok || !d.date.isValid()) {
+        m_limite->setData(today());
+        warn(QStringLiteral("Data vencto limite arbitrada para a data de hoje"));
+    }
+    VidaFiltro f;
+    for (int i = 0; i < 3; ++i)
+        if (m_tipos[i]->isChecked())
+            f.tipo = kTipos[i];
+    f.setor = m_setor->currentText();
+    f.limite = m_limite->leitura().date;
+    return f;
+}
+
+void UsefulLifeWindow::gera()
+{
+    m_filtro = filtroAtual();
+    reporting::Linhas rows;
+    // A failed statement leaves the list empty, without a message.
+    if (!executaMontagem([&](reporting::ReportBuild &b) { return UsefulLife::le(b, m_filtro, &rows); }, Silencioso))
+        rows = reporting::Linhas();
+    mostra(rows);
+}
+
+void UsefulLifeWindow::mostra(const reporting::Linhas &rows)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    static const char *const campos[] = {"Matricula", "Data", "Codigo", "Patrimonio", "Nome",
+                                         "setor", "Quantidade", "VidaUtil", "vence"};
+    for (int r = 0; r < rows.size(); ++r) {
+        QList<QStandardItem *> linha;
+        for (const char *c : campos) {
+            const QVariant v = rows.valor(r, QLatin1String(c));
+            const bool data = v.typeId() == QMetaType::QDate;
+            linha << new QStandardItem(data ? report::formatValue(v, report::Format::Date) : v.toString());
+        }
+        m_model->appendRow(linha);
+    }
+}
+
+bool UsefulLifeWindow::leFiltros()
+{
+    m_filtro = filtroAtual();
+    return true;
+}
+
+bool UsefulLifeWindow::montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out)
+{
+    reporting::Linhas rows;
+    if (!UsefulLife::le(build, m_filtro, &rows))
+        return false;
+    mostra(rows);
+    const QStringList linhas{QStringLiteral("Data limite venctº: ") + m_limite->texto(),
+                             QStringLiteral("Setor: ") + m_setor->currentText()};
+    out->push_back({chave(QStringLiteral("Relato"), QStringLiteral("RELAÇÃO DE ITENS COM VENCIMENTO DA VIDA ÚTIL")),
+                    UsefulLife::relatorio(rows, linhas)});
+    return true;
+}
+
+bool UsefulLifeWindow::montaPlanilha(reporting::ReportBuild &build, reporting::PlanilhaExport *out)
+{
+    reporting::Linhas rows;
+    if (!UsefulLife::le(build, m_filtro, &rows))
+        return false;
+    mostra(rows);
+    out->produto = QStringLiteral("Almoxarifado");
+    out->titulo = QStringLiteral("CONSULTA POR VIDA ÚTIL");
+    out->filtros = {QStringLiteral("Data limite: ") + m_limite->texto(), QStringLiteral(" "), QStringLiteral(" ")};
+    out->cabecalhos = UsefulLife::cabecalhos();
+    out->datas = sheet::DateMode::Value;
+    for (int r = 0; r < rows.size(); ++r)
+        out->linhas << UsefulLife::linhaPlanilha(rows, r);
+    return true;
+}
+
+} // namespace tav::custody

@@ -1,0 +1,246 @@
+#include "reports/stock/core/ItemLocation.h"
+
+#include "data/Db.h"
+#include "data/module/Calculated.h"
+
+namespace tav::stockreports {
+
+namespace {
+
+struct Fonte {
+    QString tabela, data, setor, documento, contador;
+    bool setorProprio = false; // the sector filter reads the row's own Setor
+};
+
+QVector<Fonte> fontes(const ItemKind &kind)
+{
+    const ItemKindDelivery &d = itemkind::delivery(kind);
+    if (kind.letter == QLatin1Char('I'))
+        return {{kind.custodyTable, QStringLiteral("Data"), QString(), QString(), kind.custodyCounter}};
+    return {{d.pendingTable, d.pendingDate, d.sectorColumn, QString(), d.pendingCounter},
+            {kind.custodyTable, QStringLiteral("Data"), QStringLiteral("Setor"), QStringLiteral("NumeroResp"),
+             kind.custodyCounter, kind.letter == QLatin1Char('E')}};
+}
+
+} // namespace
+
+bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, int *numero, reporting::Linhas *out)
+{
+    const ItemKind &kind = *f.kind;
+    QSqlError erro;
+    const QHash<QString, double> valores = dm::calc::ultimoValor(build.db(), kind.letter.toLatin1(), &erro);
+    if (erro.isValid())
+        return build.falha(erro);
+
+    QVariantMap binds;
+    QStringList partes;
+    const QVector<Fonte> fs = fontes(kind);
+    for (int i = 0; i < fs.size(); ++i) {
+        const Fonte &s = fs.at(i);
+        QString sql = QStringLiteral("SELECT %1 AS fonte, s.%2 AS ordem, s.Matricula, s.%3 AS Data, %4 AS Setor, "
+                                     "s.Quantidade, s.Codigo, %5 AS Documento, c.Codigo AS NoCatalogo, c.Nome, "
+                                     "s.Contrato, s.Patrimonio AS patrimonio, e.Nome AS Empregado, "
+                                     "k.Descricao AS Descreve FROM %6 s "
+                                     "LEFT JOIN empregados e ON e.Matricula = s.Matricula "
+                                     "LEFT JOIN %7 c ON c.Codigo = s.Codigo "
+                                     "LEFT JOIN contratos k ON k.Contrato = s.Contrato WHERE 1 = 1")
+                          .arg(QString::number(i), s.contador, s.data,
+                               s.setor.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.setor,
+                               s.documento.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.documento,
+                               s.tabela, kind.catalogue);
+        // The server's collation ignores case, accents and trailing blanks; these
+        // filters compare as typed.
+        if (f.itemSel)
+            sql += QStringLiteral(" AND BINARY s.Codigo = :codigo");
+        if (f.setorSel)
+            sql += s.setorProprio ? QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(s.Setor, '')) = :setor")
+                                  : QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Setor, '')) = :setor");
+        if (f.gerenciaSel)
+            sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Turma, '')) = :gerencia");
+        if (f.contratoSel)
+            sql += QStringLiteral(" AND BINARY COALESCE(s.Contrato, '') = :contrato");
+        if (f.periodo)
+            sql += QStringLiteral(" AND s.%1 >= :de AND s.%1 <= :ate").arg(s.data);
+        partes << sql;
+    }
+    if (f.itemSel)
+        binds.insert(QStringLiteral("codigo"), f.codigo);
+    if (f.setorSel)
+        binds.insert(QStringLiteral("setor"), f.setor.trimmed());
+    if (f.gerenciaSel)
+        binds.insert(QStringLiteral("gerencia"), f.gerencia.trimmed());
+    if (f.contratoSel)
+        binds.insert(QStringLiteral("contrato"), f.contrato);
+    if (f.periodo) {
+        binds.insert(QStringLiteral("de"), f.de);
+        binds.insert(QStringLiteral("ate"), f.ate);
+    }
+    reporting::Linhas l;
+    if (!build.le(partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY fonte, ordem"), binds, &l))
+        return false;
+
+    if (out->campos.isEmpty())
+        out->campos = {QStringLiteral("Numero"),    QStringLiteral("Matricula"), QStringLiteral("Data"),
+                       QStringLiteral("Setor"),     QStringLiteral("Quantidade"), QStringLiteral("Codigo"),
+                       QStringLiteral("Documento"), QStringLiteral("Tipo"),       QStringLiteral("Nome"),
+                       QStringLiteral("Contrato"),  QStringLiteral("Valor"),      QStringLiteral("patrimonio"),
+                       QStringLiteral("Empregado"), QStringLiteral("Descreve"),   QStringLiteral("Total")};
+    const int cMat = l.coluna(QStringLiteral("Matricula")), cData = l.coluna(QStringLiteral("Data")),
+              cSetor = l.coluna(QStringLiteral("Setor")), cQt = l.coluna(QStringLiteral("Quantidade")),
+              cCod = l.coluna(QStringLiteral("Codigo")), cDoc = l.coluna(QStringLiteral("Documento")),
+              cCat = l.coluna(QStringLiteral("NoCatalogo")), cNome = l.coluna(QStringLiteral("Nome")),
+              cCon = l.coluna(QStringLiteral("Contrato")), cPat = l.coluna(QStringLiteral("patrimonio")),
+              cEmp = l.coluna(QStringLiteral("Empregado")), cDesc = l.coluna(QStringLiteral("Descreve"));
+    for (const report::Values &v : l.linhas) {
+        const bool noCatalogo = !v.value(cCat).isNull();
+        QVariant valor, total;
+        if (noCatalogo) {
+            valor = valores.value(dm::calc::fold(v.value(cCod)), 0.0);
+            if (!v.value(cQt).isNull())
+                total = v.value(cQt).toDouble() * valor.toDouble();
+        }
+        out->linhas.push_back(report::Values{(*numero)++, v.value(cMat), v.value(cData), v.value(cSetor), v.value(cQt),
+                                             v.value(cCod), v.value(cDoc), QString(kind.letter),
+                                             noCatalogo ? v.value(cNome) : QVariant(), v.value(cCon), valor,
+                                             v.value(cPat), v.value(cEmp), v.value(cDesc), total});
+    }
+    return true;
+}
+
+reporting::ReportKey LocalizacaoItens::chave()
+{
+    reporting::ReportKey k;
+    k.numero = 17;
+    k.nome = QStringLiteral("Relato");
+    k.tituloPadrao = QStringLiteral("LOCALIZAÇÃO DE ITENS");
+    return k;
+}
+
+report::Report LocalizacaoItens::relatorio(const reporting::Linhas &rows, const ItemKind &kind, const Textos &t,
+                                           bool comValor)
+{
+    using namespace report;
+    Report r;
+    r.name = chave().nome;
+    r.orientation = QPageLayout::Landscape;
+    r.header.title = chave().tituloPadrao;
+    const QString tipo = kind.letter == QLatin1Char('F')   ? QStringLiteral("FERRAMENTA")
+                         : kind.letter == QLatin1Char('E') ? QStringLiteral("EPI")
+                                                           : QStringLiteral("ITENS DIVERSOS");
+    r.header.lines << QStringLiteral("Tipo do item: ") + tipo << QStringLiteral("Item: ") + t.item
+                   << QStringLiteral("Setor: ") + t.setor << QStringLiteral("Gerência: ") + t.gerencia
+                   << QStringLiteral("Contrato: ") + t.contrato << QStringLiteral("Período: ") + t.periodo;
+    Section &s = r.addSection(rows.fonte());
+    s.field(QStringLiteral("Dt Envio"), QStringLiteral("Data"), 0, 17, Align::Left, Format::Date)
+        .field(QStringLiteral("Matrícula"), QStringLiteral("Matricula"), 17, 16)
+        .field(QStringLiteral("Nome"), QStringLiteral("Empregado"), 33, 45)
+        .field(QStringLiteral("Cód. Item"), QStringLiteral("Codigo"), 78, 16)
+        .field(QStringLiteral("Descrição"), QStringLiteral("Nome"), 94, 50)
+        .field(QStringLiteral("Nº Termo"), QStringLiteral("Documento"), 144, 14, Align::Right, Format::Integer)
+        .field(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 159, 14, Align::Right)
+        .field(QStringLiteral("Contrato"), QStringLiteral("Descreve"), 175, 38)
+        .field(QStringLiteral("Patrimônio"), QStringLiteral("patrimonio"), 214, 22);
+    if (comValor)
+        s.field(QStringLiteral("Vl Unitário"), QStringLiteral("Valor"), 237, 20, Align::Right, Format::Money)
+            .field(QStringLiteral("Vl total"), QStringLiteral("Total"), 258, 24, Align::Right, Format::Money);
+    Total n;
+    n.op = Total::Count;
+    n.xMm = 159;
+    n.widthMm = 14;
+    n.format = Format::Integer;
+    n.label = QStringLiteral("Nº Registros  ->");
+    s.totals.push_back(n);
+    Total q;
+    q.field = QStringLiteral("Quantidade");
+    q.xMm = 159;
+    q.widthMm = 14;
+    q.format = Format::Text;
+    q.label = QStringLiteral("Qtdade total -->");
+    q.line = 1;
+    s.totals.push_back(q);
+    if (comValor) {
+        Total v;
+        v.field = QStringLiteral("Total");
+        v.xMm = 250;
+        v.widthMm = 32;
+        v.format = Format::DollarParens2;
+        v.label = QStringLiteral("Valor total -->");
+        v.line = 2;
+        s.totals.push_back(v);
+    }
+    return r;
+}
+
+void LocalizacaoItens::planilha(const reporting::Linhas &rows, const ItemKind &kind, reporting::PlanilhaExport *out)
+{
+    out->titulo = QStringLiteral("LOCALIZAÇÃO DE ITENS");
+    const QString tipo = kind.letter == QLatin1Char('F')   ? QStringLiteral("Ferramentas")
+                         : kind.letter == QLatin1Char('E') ? QStringLiteral("EPIs")
+                                                           : QStringLiteral("Itens diversos");
+    out->filtros = {QStringLiteral("Tipo de Item: ") + tipo, QString()};
+    out->cabecalhos = {QStringLiteral("Dt Envio"), QStringLiteral("Matrícula"), QStringLiteral("Nome"),
+                       QStringLiteral("Código"),   QStringLiteral("Patrimônio"), QStringLiteral("Descrição"),
+                       QStringLiteral("Nº termo"), QStringLiteral("Qtdade"),     QStringLiteral("Contrato"),
+                       QStringLiteral("Setor"),    QStringLiteral("Vl Unitário"), QStringLiteral("Vl Total")};
+    out->datas = sheet::DateMode::Value;
+    out->linhas.clear();
+    auto num = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toDouble()); };
+    for (int i = 0; i < rows.size(); ++i) {
+        auto val = [&](const char *c) { return rows.valor(i, QString::fromLatin1(c)); };
+        out->linhas << QVector<QVariant>{val("Data"),
+                                         val("Matricula").toString(),
+                                         val("Empregado").toString(),
+                                         val("Codigo").toString(),
+                                         val("patrimonio").toString(),
+                                         val("Nome").toString(),
+                                         val("Documento").isNull() ? QVariant() : QVariant(val("Documento").toInt()),
+                                         num(val("Quantidade")),
+                                         val("Contrato").toString(),
+                                         val("Setor").toString(),
+                                         num(val("Valor")),
+                                         num(val("Total"))};
+    }
+}
+
+namespace {
+template <typename F>
+bool lista(QSqlDatabase db, const QString &sql, F &&f)
+{
+    db::Query q(db);
+    if (!q.run(sql))
+        return false;
+    while (q.next())
+        f(q);
+    return !q.lastError().isValid();
+}
+} // namespace
+
+bool LocalizacaoItens::itens(QSqlDatabase db, const ItemKind &kind, QVector<Item> *out)
+{
+    out->clear();
+    return lista(db, QStringLiteral("SELECT Codigo, Nome FROM %1 ORDER BY Nome").arg(kind.catalogue),
+                 [out](db::Query &q) { out->push_back({q.value(0).toString(), q.value(1).toString()}); });
+}
+
+bool LocalizacaoItens::setores(QSqlDatabase db, QStringList *out)
+{
+    out->clear();
+    return lista(db, QStringLiteral("SELECT DISTINCT Setor FROM empregados ORDER BY Setor"),
+                 [out](db::Query &q) { *out << q.value(0).toString(); });
+}
+
+bool LocalizacaoItens::gerencias(QSqlDatabase db, QStringList *out)
+{
+    out->clear();
+    return lista(db, QStringLiteral("SELECT DISTINCT Turma FROM empregados ORDER BY Turma"),
+                 [out](db::Query &q) { *out << q.value(0).toString(); });
+}
+
+bool LocalizacaoItens::contratos(QSqlDatabase db, QVector<Item> *out)
+{
+    out->clear();
+    return lista(db, QStringLiteral("SELECT Contrato, Descricao FROM contratos ORDER BY Contrato"),
+                 [out](db::Query &q) { out->push_back({q.value(0).toString(), q.value(1).toString()}); });
+}
+
+} // namespace tav::stockreports
