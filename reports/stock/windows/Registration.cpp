@@ -1,5 +1,9 @@
 #include "reports/stock/windows/Registration.h"
 
+#include "reports/stock/windows/CaExpiryWindow.h"
+#include "reports/stock/windows/CaValidityWindow.h"
+#include "reports/stock/windows/ContractMovementsWindow.h"
+#include "reports/stock/windows/EpiPurchasesWindow.h"
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/ExpectedReturnsWindows.h"
 #include "reports/stock/windows/FinancialSummaryWindow.h"
@@ -8,8 +12,14 @@
 #include "reports/stock/windows/ItemInfoWindow.h"
 #include "reports/stock/windows/ItemLocationWindow.h"
 #include "reports/stock/windows/ItemListWindows.h"
+#include "reports/stock/windows/LastPurchaseWindow.h"
 #include "reports/stock/windows/LocatedStockWindow.h"
+#include "reports/stock/windows/MiscPurchaseHistoryWindow.h"
+#include "reports/stock/windows/MiscSalesWindow.h"
 #include "reports/stock/windows/PrintedTermsWindow.h"
+#include "reports/stock/windows/PurchasesDeliveriesWindow.h"
+#include "reports/stock/windows/SupplierItemsWindow.h"
+#include "reports/stock/windows/SuppliersOfItemWindow.h"
 #include "reports/stock/windows/TestsCalibrationsWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
@@ -47,6 +57,27 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new ItemLocationWindow(connection(), p); });
     registry.add(QStringLiteral("TForm26"), WindowMode::Modal,
                  [connection](QWidget *p) { return new FinancialSummaryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm140"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new ContractMovementsWindow(connection(), p); });
+    registry.add(QStringLiteral("TFrmItensfor"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new SupplierItemsWindow(connection(), p); });
+    registry.add(QStringLiteral("TFrmFornItem"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new SuppliersOfItemWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm164"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new LastPurchaseWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm168"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new PurchasesDeliveriesWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm118"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MiscPurchaseHistoryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm138"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new EpiPurchasesWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm147"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MiscSalesWindow(connection(), p); });
+    // No menu item opens it; it is reached by its name.
+    registry.add(QStringLiteral("TForm88"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CaValidityWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm110"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CaExpiryWindow(connection(), p); });
 }
 
 } // namespace tav

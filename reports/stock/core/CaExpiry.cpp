@@ -1,0 +1,84 @@
+#include "reports/stock/core/CaExpiry.h"
+
+namespace tav::stockreports {
+
+bool VencimentoCa::monta(reporting::ReportBuild &build, bool periodo, const QDate &de, const QDate &ate,
+                         reporting::Linhas *custodia, reporting::Linhas *estoque)
+{
+    QVariantMap binds;
+    if (periodo) {
+        binds.insert(QStringLiteral("de"), de);
+        binds.insert(QStringLiteral("ate"), ate);
+    }
+    // A custody row whose code and CA several purchase lines carry shows once, with
+    // the newest of them (by date, then the order they were recorded in).
+    QString sql = QStringLiteral(
+        "SELECT a.Dataca, c.CA, c.Codigo, e.Nome AS NomeEPI, c.Matricula, m.Nome, c.Data, c.NumeroResp, "
+        "a.Fabricante, c.DtVenceCA FROM envioepi c "
+        "JOIN (SELECT Item, CA, Dataca, Fabricante, ROW_NUMBER() OVER (PARTITION BY Item, CA "
+        "ORDER BY Data DESC, Contador DESC) AS n FROM aquisicoes WHERE Tipo = 'E' AND CA IS NOT NULL) a "
+        "ON a.Item = c.Codigo AND a.CA = c.CA AND a.n = 1 "
+        "LEFT JOIN epi e ON e.Codigo = c.Codigo LEFT JOIN empregados m ON m.Matricula = c.Matricula "
+        "WHERE c.DtVenceCA IS NOT NULL");
+    if (periodo)
+        sql += QStringLiteral(" AND c.DtVenceCA >= :de AND c.DtVenceCA <= :ate");
+    sql += QStringLiteral(" ORDER BY c.DtVenceCA, c.contador");
+    if (!build.le(sql, binds, custodia))
+        return false;
+
+    sql = QStringLiteral("SELECT a.Dataca, e.CA, e.Codigo, e.Nome, e.Quantidade, e.Fabricante FROM epi e "
+                         "JOIN aquisicoes a ON a.Item = e.Codigo WHERE e.Quantidade > 0 AND a.Dataca IS NOT NULL "
+                         "AND a.Tipo = 'E'");
+    if (periodo)
+        sql += QStringLiteral(" AND a.Dataca >= :de AND a.Dataca <= :ate");
+    sql += QStringLiteral(" ORDER BY a.Dataca, a.Contador");
+    return build.le(sql, binds, estoque);
+}
+
+reporting::ReportKey VencimentoCa::chave()
+{
+    reporting::ReportKey k;
+    k.numero = 110;
+    k.nome = QStringLiteral("Relato");
+    k.tituloPadrao = QStringLiteral("RELAÇÃO DE EPIs PELO VENCIMENTO DA VALIDADE DOS CAs");
+    return k;
+}
+
+report::Report VencimentoCa::relatorio(const reporting::Linhas &custodia, const reporting::Linhas &estoque,
+                                       const QString &linhaPeriodo)
+{
+    using namespace report;
+    Report r;
+    r.name = chave().nome;
+    r.orientation = QPageLayout::Landscape;
+    r.header.title = chave().tituloPadrao;
+    r.header.lines << linhaPeriodo;
+    reporting::Linhas c = custodia, e = estoque;
+    if (c.campos.isEmpty())
+        c.campos = {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"), QStringLiteral("NomeEPI"),
+                    QStringLiteral("Matricula"), QStringLiteral("Nome"), QStringLiteral("Data"),
+                    QStringLiteral("NumeroResp"), QStringLiteral("Fabricante"), QStringLiteral("DtVenceCA")};
+    if (e.campos.isEmpty())
+        e.campos = {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"), QStringLiteral("Nome"),
+                    QStringLiteral("Quantidade"), QStringLiteral("Fabricante")};
+    Section &s1 = r.addSection(c.fonte());
+    s1.caption = QStringLiteral("EPIs EM PODER DE EMPREGADOS");
+    s1.field(QStringLiteral("Dt Validade"), QStringLiteral("Dataca"), 0, 20, Align::Left, Format::Date)
+        .field(QStringLiteral("CA"), QStringLiteral("CA"), 22, 25)
+        .field(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), 49, 55)
+        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 106, 18)
+        .field(QStringLiteral("Nome"), QStringLiteral("NomeEPI"), 126, 70)
+        .field(QStringLiteral("Matrícula"), QStringLiteral("Matricula"), 198, 18)
+        .field(QStringLiteral("Nome"), QStringLiteral("Nome"), 218, 66);
+    Section &s2 = r.addSection(e.fonte());
+    s2.caption = QStringLiteral("EPIs EM ESTOQUE");
+    s2.field(QStringLiteral("Dt Validade"), QStringLiteral("Dataca"), 0, 20, Align::Left, Format::Date)
+        .field(QStringLiteral("CA"), QStringLiteral("CA"), 22, 25)
+        .field(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), 49, 55)
+        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 106, 18)
+        .field(QStringLiteral("Nome"), QStringLiteral("Nome"), 126, 110)
+        .field(QStringLiteral("Qtd Estq"), QStringLiteral("Quantidade"), 238, 25, Align::Right, Format::Decimal2);
+    return r;
+}
+
+} // namespace tav::stockreports
