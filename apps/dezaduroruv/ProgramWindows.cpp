@@ -18,6 +18,7 @@
 #include "registries/organisation/windows/Registration.h"
 #include "registries/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
+#include "reports/custody/history/Registration.h"
 #include "reports/custody/people/Registration.h"
 #include "returns/consumables/Registration.h"
 #include "returns/exchange/Registration.h"
@@ -75,6 +76,7 @@ void registerProgramWindows(WindowRegistry &registry)
     admin::registerWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     authorized::registerAuthorizedWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyEmployeeWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
+    registerCustodyHistoryWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerCustodyPeopleWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
     registerStockReportWindows(registry, [] { return QSqlDatabase::database(QStringLiteral("main"), false); });
 }

@@ -29,6 +29,7 @@
 #include "maintenance/sending/Registration.h"
 #include "loans/windows/Registration.h"
 #include "reports/custody/employee/Registration.h"
+#include "reports/custody/history/Registration.h"
 #include "reports/custody/people/Registration.h"
 #include "registries/labels/LabelWindows.h"
 #include "registries/badges/BadgePrintWindow.h"
@@ -153,6 +154,8 @@ const QList<Registration> &registrations()
          [](WindowRegistry &r) { registerLoanWindows(r); }},
         {u"reports/custody/employee/Registration.h"_s, u"registerCustodyEmployeeWindows(registry"_s,
          [](WindowRegistry &r) { registerCustodyEmployeeWindows(r); }},
+        {u"reports/custody/history/Registration.h"_s, u"registerCustodyHistoryWindows(registry"_s,
+         [](WindowRegistry &r) { registerCustodyHistoryWindows(r); }},
         {u"reports/custody/people/Registration.h"_s, u"registerCustodyPeopleWindows(registry"_s,
          [](WindowRegistry &r) { registerCustodyPeopleWindows(r); }},
         {u"deliveries/windows/Registration.h"_s, u"deliveries::registerWindows(registry"_s,

@@ -1,0 +1,432 @@
+#include "reports/custody/history/Irrecoverables.h"
+
+#include "data/Db.h"
+#include "data/LoanWriteOffs.h"
+#include "data/module/Calculated.h"
+
+#include <QHash>
+#include <QVariant>
+#include <algorithm>
+
+namespace tav::custody {
+namespace {
+
+QVariant dateOrNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+// The return history of each kind: table, code column, counter column.
+struct Historico {
+    const char *letra, *tabela, *codigo, *contador;
+};
+const Historico kHistoricos[] = {
+    {"E", "histepi", "EPI", "Contador"},
+    {"F", "histdev", "Ferramenta", "Cotador"},
+    {"I", "devolveinsumos", "Codigo", "Contador"},
+};
+
+// A column of the earliest return-history row of the write-off.
+QString doHistorico(const char *coluna)
+{
+    QString s = QStringLiteral("CASE i.Tipo");
+    for (const Historico &h : kHistoricos)
+        s += QStringLiteral(" WHEN '%1' THEN (SELECT h.%2 FROM %3 h WHERE h.%4 = i.Codigo AND h.Matricula = i.Matricula "
+                            "AND h.Data = i.Data AND h.Hora = i.Hora ORDER BY h.%5 LIMIT 1)")
+                 .arg(QLatin1String(h.letra), QLatin1String(coluna), QLatin1String(h.tabela), QLatin1String(h.codigo),
+                      QLatin1String(h.contador));
+    return s + QStringLiteral(" END");
+}
+
+QString doCatalogo(const char *coluna)
+{
+    return QStringLiteral("CASE i.Tipo WHEN 'E' THEN ce.%1 WHEN 'F' THEN cf.%1 WHEN 'I' THEN ci.%1 END")
+        .arg(QLatin1String(coluna));
+}
+
+const char kVales[] =
+    "(SELECT COALESCE(SUM(v.ValorVale), 0) FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
+    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela > 0) + "
+    "COALESCE((SELECT v.ValorVale FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
+    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela = 0 "
+    "ORDER BY v.Contador LIMIT 1), 0)";
+
+QString letraDe(IrrecoverableFilter::Tipo t)
+{
+    return t == IrrecoverableFilter::Epi ? QStringLiteral("E")
+           : t == IrrecoverableFilter::Ferramentas ? QStringLiteral("F") : QStringLiteral("I");
+}
+
+QString chaveRank(Relacao r, const QString &matricula, const QString &tipo, const QString &codigo)
+{
+    const QString m = dm::calc::fold(matricula), t = dm::calc::fold(tipo), c = dm::calc::fold(codigo);
+    switch (r) {
+    case Relacao::RankEmpregado:
+        return m;
+    case Relacao::RankEmpregadoItem:
+        return m + QChar(1) + t + QChar(1) + c;
+    default:
+        return t + QChar(1) + c;
+    }
+}
+
+int comparaTexto(const QString &a, const QString &b)
+{
+    return QString::compare(dm::calc::fold(a), dm::calc::fold(b));
+}
+
+} // namespace
+
+bool Irrecoverables::motivos(QSqlDatabase db, QStringList *out)
+{
+    out->clear();
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT Motivo FROM motivos WHERE Motivo IS NOT NULL ORDER BY Motivo")))
+        return false;
+    while (q.next())
+        *out << q.value(0).toString();
+    return true;
+}
+
+MiscQuery Irrecoverables::query(const IrrecoverableFilter &f)
+{
+    MiscQuery q;
+    QString sql = QStringLiteral("SELECT i.Numero, i.Codigo, i.Data, i.Hora, i.Matricula, i.Quantidade, i.Defeito, i.DataBaixa, "
+                                 "i.Tipo, i.Patrimonio, i.Motivo, e.Nome AS NomeEmpregado, e.Dt_Admissao AS DtAdmissao, "
+                                 "%1 AS Nome, %2 AS Unidade, %3 AS TermoResp, %4 AS DataEntrega, %5 AS Vales "
+                                 "FROM irrecuperavel i LEFT JOIN empregados e ON e.Matricula = i.Matricula "
+                                 "LEFT JOIN epi ce ON i.Tipo = 'E' AND ce.Codigo = i.Codigo "
+                                 "LEFT JOIN itens cf ON i.Tipo = 'F' AND cf.Codigo = i.Codigo "
+                                 "LEFT JOIN insumos ci ON i.Tipo = 'I' AND ci.Codigo = i.Codigo WHERE ")
+                      .arg(doCatalogo("Nome"), doCatalogo("Unidade"), doHistorico("NumeroResp"),
+                           doHistorico("DataEntrega"), QLatin1String(kVales));
+    if (f.tipo == IrrecoverableFilter::Todos) {
+        sql += QStringLiteral("i.Tipo IS NOT NULL");
+    } else {
+        sql += QStringLiteral("i.Tipo = :tipo");
+        q.binds.insert(QStringLiteral("tipo"), letraDe(f.tipo));
+    }
+    sql += QStringLiteral(" AND ") + loanwriteoffs::isEmployeeWriteOff(QStringLiteral("i"));
+    if (!f.motivo.isEmpty()) {
+        sql += QStringLiteral(" AND i.Motivo = :motivo");
+        q.binds.insert(QStringLiteral("motivo"), f.motivo);
+    }
+    if (!f.matricula.isEmpty()) {
+        sql += QStringLiteral(" AND i.Matricula = :matricula");
+        q.binds.insert(QStringLiteral("matricula"), f.matricula);
+    }
+    if (f.porPeriodo) {
+        sql += QStringLiteral(" AND i.Data >= :de AND i.Data <= :ate");
+        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
+        q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
+    }
+    sql += QStringLiteral(" ORDER BY i.Data, i.Codigo, i.Numero");
+    q.sql = sql;
+    return q;
+}
+
+bool Irrecoverables::le(reporting::ReportBuild &b, const IrrecoverableFilter &f, reporting::Linhas *out)
+{
+    *out = reporting::Linhas();
+    const MiscQuery q = query(f);
+    reporting::Linhas rows;
+    if (!b.le(q.sql, q.binds, &rows))
+        return false;
+    QHash<QChar, QHash<QString, double>> valores;
+    const QList<char> kinds = f.tipo == IrrecoverableFilter::Todos ? QList<char>{'E', 'F', 'I'}
+                                                                    : QList<char>{letraDe(f.tipo).at(0).toLatin1()};
+    if (!rows.isEmpty())
+        for (char k : kinds) {
+            QSqlError e;
+            valores.insert(QChar(k), dm::calc::ultimoValor(b.db(), k, &e));
+            if (e.isValid())
+                return b.falha(e);
+        }
+    out->campos = rows.campos;
+    out->campos << QStringLiteral("preco") << QStringLiteral("total");
+    const int ct = rows.coluna(QStringLiteral("Tipo")), cc = rows.coluna(QStringLiteral("Codigo")),
+              cq = rows.coluna(QStringLiteral("Quantidade"));
+    out->linhas.reserve(rows.size());
+    for (report::Values v : rows.linhas) {
+        const QString letra = v.at(ct).toString().trimmed().toUpper();
+        const QChar k = letra.isEmpty() ? QChar() : letra.at(0);
+        const double preco = valores.value(k).value(dm::calc::fold(v.at(cc)), 0.0);
+        v << preco << preco * v.at(cq).toDouble();
+        out->linhas << std::move(v);
+    }
+    return true;
+}
+
+bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &f, Relacao r, OrdemRank o,
+                          const reporting::Linhas &rows, QVector<RankLine> *out)
+{
+    out->clear();
+    QHash<QString, int> onde;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString m = rows.valor(i, QStringLiteral("Matricula")).toString();
+        const QString t = rows.valor(i, QStringLiteral("Tipo")).toString();
+        const QString c = rows.valor(i, QStringLiteral("Codigo")).toString();
+        const QString key = chaveRank(r, m, t, c);
+        auto it = onde.find(key);
+        if (it == onde.end()) {
+            it = onde.insert(key, int(out->size()));
+            out->append(RankLine());
+        }
+        RankLine &l = (*out)[*it];
+        if (r != Relacao::RankItem) {
+            l.matricula = m;
+            l.empregado = rows.valor(i, QStringLiteral("NomeEmpregado")).toString();
+            l.dtAdmissao = rows.valor(i, QStringLiteral("DtAdmissao"));
+        }
+        if (r != Relacao::RankEmpregado) {
+            l.tipo = t;
+            l.codigo = c;
+            l.nomeItem = rows.valor(i, QStringLiteral("Nome")).toString();
+        }
+        const double q = rows.valor(i, QStringLiteral("Quantidade")).toDouble();
+        l.total += q;
+        l.valor += q * rows.valor(i, QStringLiteral("preco")).toDouble();
+    }
+    if (!out->isEmpty()) {
+        // Every "Vale" voucher of the key and period, in one grouped statement.
+        QVariantMap binds;
+        QString sql = QStringLiteral("SELECT %1, SUM(v.ValorVale) FROM vales v WHERE v.TipoVV = 'Vale'")
+                          .arg(r == Relacao::RankEmpregado       ? QStringLiteral("v.Matricula, '', ''")
+                               : r == Relacao::RankEmpregadoItem ? QStringLiteral("v.Matricula, v.Tipo, v.Item")
+                                                                 : QStringLiteral("'', v.Tipo, v.Item"));
+        if (r == Relacao::RankItem && !f.matricula.isEmpty()) {
+            sql += QStringLiteral(" AND v.Matricula = :matricula");
+            binds.insert(QStringLiteral("matricula"), f.matricula);
+        }
+        if (f.porPeriodo) {
+            sql += QStringLiteral(" AND v.Data >= :de AND v.Data <= :ate");
+            binds.insert(QStringLiteral("de"), dateOrNull(f.de));
+            binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
+        }
+        sql += r == Relacao::RankEmpregado       ? QStringLiteral(" GROUP BY v.Matricula")
+               : r == Relacao::RankEmpregadoItem ? QStringLiteral(" GROUP BY v.Matricula, v.Tipo, v.Item")
+                                                 : QStringLiteral(" GROUP BY v.Tipo, v.Item");
+        reporting::Linhas vales;
+        if (!b.le(sql, binds, &vales))
+            return false;
+        for (const report::Values &v : vales.linhas) {
+            const auto it = onde.constFind(chaveRank(r, v.at(0).toString(), v.at(1).toString(), v.at(2).toString()));
+            if (it != onde.constEnd())
+                (*out)[*it].vales += v.at(3).toDouble();
+        }
+    }
+    ordena(r, o, out);
+    return true;
+}
+
+void Irrecoverables::ordena(Relacao r, OrdemRank o, QVector<RankLine> *lines)
+{
+    auto porChave = [r](const RankLine &a, const RankLine &b) {
+        if (r != Relacao::RankItem)
+            if (const int c = comparaTexto(a.matricula, b.matricula))
+                return c < 0;
+        if (r != Relacao::RankEmpregado) {
+            if (const int c = comparaTexto(a.tipo, b.tipo))
+                return c < 0;
+            if (const int c = comparaTexto(a.codigo, b.codigo))
+                return c < 0;
+        }
+        return false;
+    };
+    if (r == Relacao::RankItem)
+        o = OrdemRank::Total;
+    std::sort(lines->begin(), lines->end(), [&](const RankLine &a, const RankLine &b) {
+        switch (o) {
+        case OrdemRank::Matricula:
+            break;
+        case OrdemRank::Empregado:
+            if (const int c = comparaTexto(a.empregado, b.empregado))
+                return c < 0;
+            if (r == Relacao::RankEmpregadoItem)
+                if (const int c = comparaTexto(a.nomeItem, b.nomeItem))
+                    return c < 0;
+            break;
+        case OrdemRank::Total:
+            if (a.total != b.total)
+                return a.total > b.total;
+            break;
+        case OrdemRank::Valor:
+            if (a.valor != b.valor)
+                return a.valor > b.valor;
+            break;
+        }
+        return porChave(a, b);
+    });
+}
+
+QString Irrecoverables::nomeRelatorio(Relacao r)
+{
+    static const char *const n[] = {"Relato", "RelatoTotal", "RelatoItens", "Reporte"};
+    return QString::fromLatin1(n[int(r)]);
+}
+
+QString Irrecoverables::tituloRelatorio(Relacao r)
+{
+    static const char *const n[] = {"ITENS IRRECUPERÁVEIS", "ITENS IRRECUPERÁVEIS - RANK DE PERDAS",
+                                    "ITENS IRRECUPERÁVEIS - RANK DE PERDAS", "ITENS IRRECUPERÁVEIS - RANK DE PRODUTOS"};
+    return QString::fromUtf8(n[int(r)]);
+}
+
+report::Report Irrecoverables::relatorio(const reporting::Linhas &rows, const QStringList &linhas)
+{
+    using report::Align;
+    using report::Format;
+    report::Report r;
+    r.name = QStringLiteral("Relato");
+    r.orientation = QPageLayout::Landscape;
+    r.header.lines = linhas;
+    report::Section &s = r.addSection(rows.fonte());
+    double x = 0;
+    double xDescricao = 0, xNome = 0, xTotal = 0, xVales = 0;
+    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
+        s.field(h, f, x, w, a, fm);
+        const double at = x;
+        x += w + 1.5;
+        return at;
+    };
+    add(QStringLiteral("DATA"), QStringLiteral("Data"), 16, Align::Left, Format::Date);
+    add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
+    add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    add(QStringLiteral("TIP"), QStringLiteral("Tipo"), 6);
+    xDescricao = add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 44);
+    add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 18);
+    add(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 12, Align::Right, Format::Thousands1);
+    add(QStringLiteral("UN"), QStringLiteral("Unidade"), 8);
+    add(QStringLiteral("VL UNIT"), QStringLiteral("preco"), 18, Align::Right, Format::Money);
+    xTotal = add(QStringLiteral("VL TOTAL"), QStringLiteral("total"), 19, Align::Right, Format::Money);
+    xVales = add(QStringLiteral("VL VALE"), QStringLiteral("Vales"), 19, Align::Right, Format::Money);
+    add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 15);
+    xNome = add(QStringLiteral("NOME/DTADMISSÃO/DT ENTREGA/Nº TERMO"), QStringLiteral("NomeEmpregado"), 283.5 - x);
+    // Second line: the defect under the description; admission, delivery and term under the employee.
+    s.cell(QStringLiteral("Defeito"), xDescricao, 44 + 1.5 + 18, Align::Left, Format::Text, 1);
+    s.cell(QStringLiteral("DtAdmissao"), xNome, 17, Align::Left, Format::Date, 1);
+    s.cell(QStringLiteral("DataEntrega"), xNome + 19, 17, Align::Left, Format::Date, 1);
+    s.cell(QStringLiteral("TermoResp"), xNome + 38, 16, Align::Left, Format::Text, 1);
+    s.ruleBetweenRecords = true;
+    s.total(QStringLiteral("total"), report::Total::Sum, xTotal, 19,
+            QStringLiteral("TOTAIS........................................."), Format::Money);
+    s.totals.back().labelWidthMm = 70;
+    s.total(QStringLiteral("Vales"), report::Total::Sum, xVales, 19, QString(), Format::Money);
+    return r;
+}
+
+report::Report Irrecoverables::relatorioRank(Relacao rel, const QVector<RankLine> &lines, const QStringList &linhas)
+{
+    using report::Align;
+    using report::Format;
+    reporting::Linhas rows;
+    rows.campos = QStringList{QStringLiteral("Matricula"), QStringLiteral("Empregado"), QStringLiteral("DtAdmissao"),
+                              QStringLiteral("Codigo"),    QStringLiteral("Tipo"),      QStringLiteral("NomeItem"),
+                              QStringLiteral("Total"),     QStringLiteral("Valor"),     QStringLiteral("Vales")};
+    for (const RankLine &l : lines)
+        rows.linhas << report::Values{l.matricula, l.empregado, l.dtAdmissao, l.codigo, l.tipo,
+                                      l.nomeItem,  l.total,     l.valor,      l.vales};
+    report::Report r;
+    r.name = nomeRelatorio(rel);
+    r.orientation = rel == Relacao::RankEmpregadoItem ? QPageLayout::Landscape : QPageLayout::Portrait;
+    r.header.lines = linhas;
+    report::Section &s = r.addSection(rows.fonte());
+    const double largura = rel == Relacao::RankEmpregadoItem ? 283.5 : 196.5;
+    double x = 0, xValor = 0, xVales = 0;
+    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
+        s.field(h, f, x, w, a, fm);
+        const double at = x;
+        x += w + 2;
+        return at;
+    };
+    if (rel != Relacao::RankItem) {
+        add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 18);
+        add(QStringLiteral("EMPREGADO"), QStringLiteral("Empregado"), rel == Relacao::RankEmpregado ? 70 : 62);
+        add(QStringLiteral("DT ADMISSÃO"), QStringLiteral("DtAdmissao"), 18, Align::Left, Format::Date);
+    }
+    if (rel != Relacao::RankEmpregado) {
+        add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 16);
+        add(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 8);
+        add(rel == Relacao::RankItem ? QStringLiteral("DESCRIÇÃO") : QStringLiteral("NOME DO ITEM"),
+            QStringLiteral("NomeItem"), rel == Relacao::RankItem ? 88 : 70);
+    }
+    const double w = (largura - x - 4) / 3;
+    add(QStringLiteral("TOTAL"), QStringLiteral("Total"), w, Align::Right, Format::Money);
+    xValor = add(QStringLiteral("VALOR"), QStringLiteral("Valor"), w, Align::Right, Format::Money);
+    xVales = add(QStringLiteral("VALES"), QStringLiteral("Vales"), w, Align::Right, Format::Money);
+    static const char *const rotulos[] = {"", "Totais........................", "Totais................................",
+                                          "Totais..................."};
+    s.total(QStringLiteral("Valor"), report::Total::Sum, xValor, w, QString::fromLatin1(rotulos[int(rel)]), Format::Money);
+    s.totals.back().labelWidthMm = 60;
+    s.total(QStringLiteral("Vales"), report::Total::Sum, xVales, w, QString(), Format::Money);
+    return r;
+}
+
+QString Irrecoverables::tituloPlanilha(Relacao r)
+{
+    static const char *const n[] = {"RELAÇÃO DE ITENS IRRECUPERÁVEIS", "RELAÇÃO DE ITENS IRRECUPERÁVEIS RANK TOTALIZADOR",
+                                    "RELAÇÃO DE ITENS IRRECUPERÁVEIS RANK POR ITENS",
+                                    "RELAÇÃO DE ITENS IRRECUPERÁVEIS RANK PRODUTOS"};
+    return QString::fromUtf8(n[int(r)]);
+}
+
+QString Irrecoverables::linhaTipo(Relacao r, IrrecoverableFilter::Tipo t)
+{
+    static const char *const n[] = {"Tipo de Item: EPI", "Tipo de Item: Ferramentas", "Tipo de Item: Itens Diversos"};
+    if (t == IrrecoverableFilter::Todos)
+        // The rankings' workbooks spell it so.
+        return r == Relacao::Simples ? QStringLiteral("Tipo de Item: Todos os tipos")
+                                     : QStringLiteral("Tipo de Item: Todos os tipo");
+    return QString::fromLatin1(n[t]);
+}
+
+QStringList Irrecoverables::cabecalhos(Relacao r)
+{
+    switch (r) {
+    case Relacao::Simples:
+        return {QStringLiteral("Código"), QStringLiteral("Tipo"), QStringLiteral("Descrição"), QStringLiteral("Patrimônio"),
+                QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Dt Admissão"), QStringLiteral("Data"),
+                QStringLiteral("Hora"), QStringLiteral("Quantidade"), QStringLiteral("Unidade"),
+                QStringLiteral("DataEntrega"), QStringLiteral("Termo Resp"), QStringLiteral("Vl Unitário"),
+                QStringLiteral("Vl Total"), QStringLiteral("Vales"), QStringLiteral("Motivo"), QStringLiteral("Defeito")};
+    case Relacao::RankEmpregado:
+        return {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Dt Admissão"), QStringLiteral("Total"),
+                QStringLiteral("Valor"), QStringLiteral("Vales")};
+    case Relacao::RankEmpregadoItem:
+        return {QStringLiteral("Matrícula"), QStringLiteral("Nome do empregado"), QStringLiteral("Dt Admissão"),
+                QStringLiteral("Código"), QStringLiteral("Tipo"), QStringLiteral("Nome do item"), QStringLiteral("Total"),
+                QStringLiteral("Valor"), QStringLiteral("Vales")};
+    case Relacao::RankItem:
+        return {QStringLiteral("Código"), QStringLiteral("Tipo"), QStringLiteral("Nome do item"), QStringLiteral("Total"),
+                QStringLiteral("Valor"), QStringLiteral("Vales")};
+    }
+    return {};
+}
+
+QVector<QVariant> Irrecoverables::linhaPlanilha(const reporting::Linhas &rows, int r)
+{
+    auto v = [&](const char *f) { return rows.valor(r, QString::fromLatin1(f)); };
+    auto data = [](const QVariant &d) { return d.toDate().isValid() ? QVariant(d.toDate()) : QVariant(); };
+    const QVariant hora = v("Hora");
+    return {v("Codigo").toString(), v("Tipo").toString(), v("Nome").toString(), v("Patrimonio").toString(),
+            v("Matricula").toString(), v("NomeEmpregado").toString(), data(v("DtAdmissao")), data(v("Data")),
+            hora.isNull() ? QVariant() : QVariant(hora.toTime().toString(QStringLiteral("HH:mm"))),
+            v("Quantidade").toDouble(), v("Unidade").toString(), data(v("DataEntrega")),
+            v("TermoResp").isNull() ? QVariant() : QVariant(v("TermoResp").toLongLong()), v("preco").toDouble(),
+            v("total").toDouble(), v("Vales").toDouble(), v("Motivo").toString(), v("Defeito").toString()};
+}
+
+QVector<QVariant> Irrecoverables::linhaPlanilha(Relacao r, const RankLine &l)
+{
+    const QVariant adm = l.dtAdmissao.toDate().isValid() ? QVariant(l.dtAdmissao.toDate()) : QVariant();
+    switch (r) {
+    case Relacao::RankEmpregado:
+        return {l.matricula, l.empregado, adm, l.total, l.valor, l.vales};
+    case Relacao::RankEmpregadoItem:
+        return {l.matricula, l.empregado, adm, l.codigo, l.tipo, l.nomeItem, l.total, l.valor, l.vales};
+    default:
+        return {l.codigo, l.tipo, l.nomeItem, l.total, l.valor, l.vales};
+    }
+}
+
+} // namespace tav::custody
