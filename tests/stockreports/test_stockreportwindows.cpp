@@ -460,7 +460,9 @@ private slots:
         QCOMPARE(w.modelos[2]->rowCount(), 5); // not narrowed by the responsible
 
         PreviewCatcher p(m_tmp.filePath("testes.pdf"));
-        QVERIFY(exec("DELETE FROM afericao WHERE Patrimonio = 'F-1'")); // printing does not refresh
+        // Printing does not refresh (the focus is on no field, whose exit would).
+        w.botoesImprime[0]->setFocus();
+        QVERIFY(exec("DELETE FROM afericao WHERE Patrimonio = 'F-1'"));
         QTest::mouseClick(w.botoesImprime[0], Qt::LeftButton);
         QCOMPARE(p.shown, 1);
         QVERIFY(p.text().contains(QStringLiteral("RELAÇÃO DE AFERIÇÕES NO PERÍODO")));
