@@ -123,7 +123,7 @@ void AuthorizedWindow::done(int result)
 AuthorizedWindow::Attached *AuthorizedWindow::attached(QLineEdit *edit)
 {
     for (Attached &a : m_fields)
-        if (a.spec.edit == edit)
+        if (a.field.edit == edit)
             return &a;
     return nullptr;
 }
@@ -131,7 +131,7 @@ AuthorizedWindow::Attached *AuthorizedWindow::attached(QLineEdit *edit)
 const AuthorizedWindow::Attached *AuthorizedWindow::attached(QLineEdit *edit) const
 {
     for (const Attached &a : m_fields)
-        if (a.spec.edit == edit)
+        if (a.field.edit == edit)
             return &a;
     return nullptr;
 }
@@ -166,7 +166,7 @@ void AuthorizedWindow::enterField(QLineEdit *edit)
     Attached *a = attached(edit);
     if (!a)
         return;
-    const CodeField &f = a->spec;
+    const CodeField &f = a->field;
     a->found = false;
     f.edit->clear();
     if (f.variant != CodeField::Variant::TermSearch)
@@ -179,7 +179,7 @@ void AuthorizedWindow::enterField(QLineEdit *edit)
 
 void AuthorizedWindow::applyFound(Attached &a, const FoundCode &found)
 {
-    const CodeField &f = a.spec;
+    const CodeField &f = a.field;
     const CodeKind kind = f.kind();
     a.found = true;
     if (f.name)
@@ -197,7 +197,7 @@ void AuthorizedWindow::leaveField(QLineEdit *edit)
     Attached *a = attached(edit);
     if (!a)
         return;
-    const CodeField &f = a->spec;
+    const CodeField &f = a->field;
     a->found = false;
     const QString code = padCode(f.edit->text());
     f.edit->setText(code);
@@ -229,7 +229,7 @@ void AuthorizedWindow::pick(QLineEdit *edit)
     Attached *a = attached(edit);
     if (!a)
         return;
-    const CodeField f = a->spec;
+    const CodeField f = a->field;
     const CodeKind kind = f.kind();
     if (kind == CodeKind::None)
         return;
@@ -271,9 +271,9 @@ void AuthorizedWindow::novo(const QList<QLineEdit *> &fields, QPushButton *actio
         e->clear();
         if (Attached *a = attached(e)) {
             a->found = false;
-            clearLabels(a->spec);
-            if (a->spec.photo)
-                a->spec.photo->hide();
+            clearLabels(a->field);
+            if (a->field.photo)
+                a->field.photo->hide();
         }
     }
     if (action)

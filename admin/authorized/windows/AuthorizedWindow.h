@@ -111,7 +111,7 @@ protected:
 
 private:
     struct Attached {
-        CodeField spec;
+        CodeField field;
         bool found = false;
     };
     Attached *attached(QLineEdit *edit);
