@@ -160,6 +160,16 @@ QVector<Statement> build()
         // The history print's work table: each workstation and program run refills and
         // reads only its own lines, so two prints at once never mix.
         {"19/12/2026", "ALTER TABLE `agrupar` ADD COLUMN IF NOT EXISTS `Estacao` VARCHAR(64) NOT NULL DEFAULT '', ADD COLUMN IF NOT EXISTS `Execucao` VARCHAR(48) NOT NULL DEFAULT '', ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`, `rid`)"},
+        // The custody reports: the expected-return lists read by date from an index, a
+        // sector's EPIs found by their own sector, the terms of a period by date, and
+        // the employee's name, sector and management from a narrow index instead of
+        // the row that carries the photo.
+        {"20/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`)"},
+        {"20/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`), ADD INDEX IF NOT EXISTS `ix_setor` (`Setor`)"},
+        {"20/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_devolver` (`DtDevolver` DESC, `Contador`)"},
+        {"20/12/2026", "ALTER TABLE `registrode_epi` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
+        {"20/12/2026", "ALTER TABLE `registrosdevresp` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
+        {"20/12/2026", "ALTER TABLE `empregados` ADD INDEX IF NOT EXISTS `ix_matricula_nome` (`Matricula`, `Nome`, `Setor`, `Turma`)"},
     };
     QVector<Statement> out;
     int n = 0;
