@@ -159,6 +159,10 @@ int main(int argc, char **argv)
         return worker(args[2].toInt());
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 0 : 5;
+    // --only <part>: one part alone (kit, listing, sheets, sizes, completion, query, expiry, correction).
+    const int onlyAt = int(args.indexOf(QStringLiteral("--only")));
+    const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
+    auto want = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
     db::Params p;
     QString err;
@@ -179,7 +183,7 @@ int main(int argc, char **argv)
         const QDate today = QDate::currentDate();
 
         // Kit shortfalls, every filter at "all".
-        {
+        if (want("kit")) {
             KitFilter f;
             f.kit = f.setor = f.cargo = QStringLiteral("Todos");
             qint64 statements = 0, rows = 0;
@@ -198,7 +202,7 @@ int main(int argc, char **argv)
         }
 
         // The grouped employee list to PDF, and its 26-column workbook.
-        {
+        if (want("listing")) {
             EmployeeListingWindow w(db);
             w.simples()->setChecked(false);
             int pages = 0;
@@ -219,7 +223,7 @@ int main(int argc, char **argv)
         }
 
         // Every current employee's record sheet, photos included.
-        {
+        if (want("sheets")) {
             const int sheetRuns = smoke ? 0 : 5;
             EmployeeSheetsWindow w(db);
             qint64 rows = 0;
@@ -242,7 +246,7 @@ int main(int argc, char **argv)
         }
 
         // Uniform sizes of the current employees.
-        {
+        if (want("sizes")) {
             PessoasFiltro f;
             f.empresa = f.gerencia = QStringLiteral("Todas");
             f.supervisor = f.setor = f.encarregado = f.contrato = f.turno = f.nome = QStringLiteral("Todos");
@@ -255,7 +259,7 @@ int main(int argc, char **argv)
         }
 
         // The completion of one custody row in 10 without life.
-        {
+        if (want("completion")) {
             withoutLife(db);
             std::printf("life_rows_to_complete: %lld rows\n", rowsWithoutLife(db));
             const double t = timed(runs, [&] {
@@ -266,7 +270,7 @@ int main(int argc, char **argv)
         }
 
         // A return recorded on another connection while the completion runs.
-        {
+        if (want("completion")) {
             const int returnRuns = smoke ? 1 : 5;
             std::vector<double> waits;
             int overlapped = 0;
@@ -322,7 +326,7 @@ int main(int argc, char **argv)
         }
 
         // 8 processes opening the useful-life window at once over the same rows.
-        {
+        if (want("completion")) {
             withoutLife(db);
             const QString before = fingerprint(db);
             bench::exportConnection(p);
@@ -341,9 +345,21 @@ int main(int argc, char **argv)
             std::printf("life_completion_8proc_mismatches: %lld mismatches\n", mismatches);
         }
 
-        // The query window opening with nothing to complete.
-        {
+        // The query window opening with nothing to complete, and its two parts.
+        if (want("query")) {
             UsefulLife::completaTodos(db);
+            std::printf("life_completion_nothing_ms: %.1f ms\n", timed(runs, [&] { UsefulLife::completaTodos(db); }));
+            VidaFiltro vf;
+            vf.setor = QStringLiteral("Todos os setores");
+            vf.limite = today;
+            qint64 listed = 0;
+            std::printf("life_query_list_ms: %.1f ms\n", timed(runs, [&] {
+                reporting::ReportBuild b(db);
+                reporting::Linhas rows;
+                UsefulLife::le(b, vf, &rows);
+                listed = rows.size();
+            }));
+            std::printf("life_query_rows: %lld rows\n", listed);
             std::printf("life_query_open_s: %.2f s\n", timed(runs, [&] {
                 UsefulLifeWindow w(db);
                 w.show();
@@ -352,7 +368,7 @@ int main(int argc, char **argv)
         }
 
         // The analytic EPI expiry report of a year, every sector, and its PDF.
-        {
+        if (want("expiry")) {
             ExpiryFilter f;
             f.tipo = 1;
             f.analitico = true;
@@ -379,11 +395,15 @@ int main(int argc, char **argv)
         }
 
         // The correction window opening on every employee's rows.
-        std::printf("custody_correction_open_ms: %.1f ms\n", timed(runs, [&] {
-            CustodyCorrectionWindow w(db);
-            w.show();
-            QApplication::processEvents();
-        }));
+        if (want("correction")) {
+            std::printf("custody_correction_open_ms: %.1f ms\n", timed(runs, [&] {
+                CustodyCorrectionWindow w(db);
+                w.show();
+                QApplication::processEvents();
+            }));
+            std::printf("custody_correction_cleanup_ms: %.1f ms\n",
+                        timed(runs, [&] { CustodyCorrection::limpaDatas(db); }));
+        }
         std::printf("custodylife_failures: %d failures\n", failures);
     }
     db::disconnect(QStringLiteral("bench"));
