@@ -7,7 +7,7 @@
 // deliveries: lines summed per item, codes outside the catalogue ignored, deliveries
 // only on request, blank dates. EPIs acquired: an empty-text CA kept, an EPI
 // without lines absent, two EPIs of one name together. CA expiry: a custody row
-// with two purchase lines once, with the newer; a CA no purchase carries left out;
+// with two purchase lines once, with the newer (on one date the later recorded); a CA no purchase carries left out;
 // stock 0 left out; day-zero validities listed without a period.
 #include "reports/stock/core/CaExpiry.h"
 #include "reports/stock/core/EpiPurchases.h"
@@ -96,6 +96,15 @@ private slots:
             "('1', '00000040', 'CA1', '2024-01-01', '2026-06-15', 7), ('1', '00000041', 'CA2', '2024-01-02', '2026-03-01', 8), "
             "('1', '00000040', 'CA9', '2024-01-03', '2026-01-10', 9), ('1', '00000040', 'CA1', '2024-01-04', '1899-12-30', 10), "
             "('1', '00000040', 'CA1', '2024-01-05', NULL, 11)",
+            // Two lines of one date (the later recorded wins) and an undated one, which
+            // never counts as newer.
+            "INSERT INTO epi (Codigo, Nome, Quantidade, CA) VALUES ('00000042', 'Filtro', 0, 'CA3')",
+            "INSERT INTO aquisicoes (Item, Tipo, Data, Qtdade, CA, Dataca, Fabricante) VALUES "
+            "('00000042', 'E', '2023-05-01', 1, 'CA3', '2027-01-01', 'Primeira'), "
+            "('00000042', 'E', '2023-05-01', 1, 'CA3', '2027-02-01', 'Segunda'), "
+            "('00000042', 'E', NULL, 1, 'CA3', '2027-03-01', 'Sem data')",
+            "INSERT INTO envioepi (Matricula, Codigo, CA, Data, DtVenceCA, NumeroResp) VALUES "
+            "('1', '00000042', 'CA3', '2024-01-06', '2026-04-01', 12)",
         };
         for (const QString &s : sql)
             QVERIFY2(m_db->exec(s), qPrintable(s));
@@ -307,9 +316,11 @@ private slots:
         QTest::addColumn<QStringList>("custodia"); // term number / purchase validity / manufacturer
         QTest::addColumn<QStringList>("estoque");  // code / validity
         QTest::newRow("no period") << false
-                                   << QStringList{"10/2026-06-01/Nova", "8/2026-03-01/Fab G", "7/2026-06-01/Nova"}
+                                   << QStringList{"10/2026-06-01/Nova", "8/2026-03-01/Fab G", "12/2027-02-01/Segunda",
+                                                  "7/2026-06-01/Nova"}
                                    << QStringList{"00000030/2025-01-01", "00000040/2026-01-01", "00000040/2026-06-01"};
-        QTest::newRow("March to June 2026") << true << QStringList{"8/2026-03-01/Fab G", "7/2026-06-01/Nova"}
+        QTest::newRow("March to June 2026") << true
+                                            << QStringList{"8/2026-03-01/Fab G", "12/2027-02-01/Segunda", "7/2026-06-01/Nova"}
                                             << QStringList{"00000040/2026-06-01"};
     }
     void caExpiry()
