@@ -192,5 +192,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (110, '19/12/2026', NOW()),
   (111, '19/12/2026', NOW()),
   (112, '19/12/2026', NOW()),
-  (113, '19/12/2026', NOW())
+  (113, '19/12/2026', NOW()),
+  (114, '20/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

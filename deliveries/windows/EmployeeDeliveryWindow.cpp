@@ -339,7 +339,9 @@ void EmployeeDeliveryWindow::build()
     auto *note = new QLabel(m_spec.note, m_panel);
     note->setStyleSheet(QStringLiteral("color: red"));
     form->addWidget(note, row++, 0, 1, 4);
-    gl->addWidget(m_panel);
+    // At its own height from the top: stretched, its rows spread out while the groups
+    // below are hidden and closed up when they appear, moving every field.
+    gl->addWidget(m_panel, 0, Qt::AlignTop);
 
     auto *infoRow = new QHBoxLayout;
     m_itemGroup = new QGroupBox(m_spec.itemGroup, group);
@@ -622,7 +624,8 @@ void EmployeeDeliveryWindow::showEvent(QShowEvent *event)
     m_histGroup->hide();
     m_panel->hide();
     m_btEntrega->setEnabled(false);
-    m_tabs->setCurrentIndex(1);
+    // The clerk comes to deliver: the entry tab, where "Nova matrícula" opens the form.
+    m_tabs->setCurrentIndex(0);
     m_btContrato->setEnabled(session().direitos.granted(QStringLiteral("VerCadastC"))
                              && windowRegistry().contains(QStringLiteral("TForm62")));
     m_btNovoItem->setFocus();

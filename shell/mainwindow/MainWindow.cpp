@@ -33,6 +33,7 @@
 #include <QStylePainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -121,8 +122,9 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
     m_rights = menu::aplicaDireitos(m_session.direitos, m_session.TipoUsuario);
     refreshEnabled();
 
-    // Fixed border, client area 1180 x 772 below the menu bar.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // Opens with a client area of 1180 x 772 below the menu bar; it may be resized and
+    // maximised, the work panel taking the room (a fixed size left a big screen unused).
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -303,12 +305,12 @@ void MainWindow::buildCentre()
     g->setColumnStretch(1, 2);
     g->setColumnStretch(2, 1);
     // The panel scrolls when an embedded window needs more room than is visible.
-    auto *panelScroll = new QScrollArea;
-    panelScroll->setObjectName(u"Panel8Scroll"_s);
-    panelScroll->setFrameShape(QFrame::NoFrame);
-    panelScroll->setWidgetResizable(true);
-    panelScroll->setWidget(m_panel8);
-    v->addWidget(panelScroll, 1);
+    m_panelScroll = new QScrollArea;
+    m_panelScroll->setObjectName(u"Panel8Scroll"_s);
+    m_panelScroll->setFrameShape(QFrame::NoFrame);
+    m_panelScroll->setWidgetResizable(true);
+    m_panelScroll->setWidget(m_panel8);
+    v->addWidget(m_panelScroll, 1);
 
     m_alertBar = new AlertBar;
     m_alertBar->setVisible(false);
@@ -532,6 +534,9 @@ QWidget *MainWindow::openWindow(const QString &name)
         embedding::embed(m_panel8, w);
         w->show();
         embedding::fitPanel(m_panel8);
+        // A new window opens at its top-left, not where the last one was scrolled to.
+        m_panelScroll->horizontalScrollBar()->setValue(0);
+        m_panelScroll->verticalScrollBar()->setValue(0);
         w->raise();
         w->setFocus();
     } else {

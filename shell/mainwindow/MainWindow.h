@@ -15,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 
@@ -111,6 +112,7 @@ private:
     QSet<QString> m_restricted;
     QLabel *m_status[5] = {};
     QWidget *m_panel8 = nullptr;
+    QScrollArea *m_panelScroll = nullptr; // around Panel8
     QLabel *m_label8 = nullptr;
     QLabel *m_label12 = nullptr;
     QLabel *m_logo = nullptr;

@@ -147,7 +147,8 @@ report::HeaderBlock montaCabecalho(QSqlDatabase db, const ReportKey &key, const 
     h.title = t.titulo;
     h.code = t.codigo;
     h.revision = t.revisao;
-    h.companyName = e.encontrada ? e.nome : session.NomeEmpresaPrincipal;
+    // What the company row holds: no row, no name (never one the registry lacks).
+    h.companyName = e.encontrada ? e.nome : QString();
     h.logo = e.logo;
     h.logoSizeMm = fonte == FonteLogo::Sessao ? tamanhoLogo(session.LogoAltura, session.LogoLargura)
                                                : tamanhoLogo(e.comprimento, e.largura);

@@ -146,6 +146,10 @@ QString mainCompany(QSqlDatabase db, Session &s)
                     {{QStringLiteral("e"), kSampleCompany}})) {
             rows.remove(i);
             current = rows.isEmpty() ? -1 : (i < rows.size() ? i : int(rows.size()) - 1);
+            // A name taken from the deleted row would head reports with a company
+            // that no longer exists: the row now current names it (none: empty).
+            if (s.NomeEmpresaPrincipal == kSampleCompany)
+                s.NomeEmpresaPrincipal = current >= 0 ? rows[current].empresa : QString();
         }
         break;
     }

@@ -4,6 +4,7 @@
 #include "admin/authorized/windows/ExclusionsPage.h"
 #include "admin/authorized/windows/MergePage.h"
 #include "admin/authorized/windows/TermIdentificationPage.h"
+#include "admin/authorized/windows/TermsPage.h"
 #include "data/session/Session.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -116,6 +118,45 @@ private slots:
         p->kindGroup()->button(2)->click();
         QVERIFY(p->moveStockBox()->isEnabled());
         QVERIFY(p->originField()->text().isEmpty());
+    }
+
+    // "Termos": leaving the number says when no term has it, or when it is no number,
+    // instead of showing an empty list or term 1's rows.
+    void termNumberMessages_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<int>("headers");
+        QTest::newRow("a printed term") << "3" << "" << 1;
+        QTest::newRow("rows without register") << "4" << "" << 0;
+        QTest::newRow("unknown number") << "99" << TermsPage::notFoundText() << 0;
+        QTest::newRow("letters") << "abc" << "Número não é válido" << 0;
+        QTest::newRow("negative") << "-1" << "Número não é válido" << 0;
+        QTest::newRow("left empty") << "" << "" << 0;
+    }
+    void termNumberMessages()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(int, headers);
+        QVERIFY(tdb->truncate({"registrode_epi"}));
+        QVERIFY(tdb->exec("INSERT INTO registrode_epi (Tipo, Numero, Data, Matricula) VALUES ('R', 3, '2024-01-01', '00000001'), "
+                          "('R', 1, '2024-01-01', '00000001')"));
+        QVERIFY(tdb->exec("INSERT INTO historicoenvios (Matricula, Codigo, Tipo, Data, NumeroTermo) VALUES "
+                          "('00000001', '00000010', 'E', '2024-01-01', 3), ('00000001', '00000010', 'E', '2024-01-01', 4)"));
+        test::ScriptedPrompt prompt;
+        AuthorizedWindow w(tdb->db());
+        auto *p = w.pageOf<TermsPage>();
+        QVERIFY(p);
+        p->numberEntered();
+        p->numberField()->setText(typed);
+        p->numberLeft();
+        QCOMPARE(prompt.allMessages().isEmpty() ? QString() : prompt.lastMessage(), message);
+        if (typed.isEmpty())
+            return; // the empty field lists term 1, as it always did
+        QCOMPARE(p->headerModel()->rowCount(), headers);
+        QCOMPARE(p->deleteWithStock()->isEnabled(), headers > 0);
+        QVERIFY(tdb->truncate({"registrode_epi"}));
     }
 
     // The default filter lists the returns without term of everybody; the term

@@ -306,6 +306,19 @@ private slots:
         w.todas()->setChecked(false);
         QVERIFY(w.de()->isEnabled());
         QCOMPARE(w.entregas()->rowCount(), 0); // a blank end date
+        w.de()->setTexto("01/03/2026");
+        w.ate()->setTexto("31/03/2026");
+        w.filtra();
+        QCOMPARE(w.entregas()->rowCount(), 1);
+        // A day that does not exist is said, and the lists stay as they were.
+        {
+            test::ScriptedPrompt prompt;
+            w.ate()->setTexto("31/02/2026");
+            w.filtra();
+            QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2026' não é uma data válida."));
+            QCOMPARE(w.entregas()->rowCount(), 1);
+            QCOMPARE(w.filtro().ate, QDate(2026, 3, 31));
+        }
         w.limpa();
         QVERIFY(w.todas()->isChecked());
         QCOMPARE(w.entregas()->rowCount(), 1); // the term option stays

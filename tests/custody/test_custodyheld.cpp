@@ -199,6 +199,16 @@ private slots:
                               "SE NÃO DEVOLVIDO", "Luva", "-11", "MATRÍCULA:"})
             QVERIFY2(all.contains(QString::fromUtf8(t)), t);
         QVERIFY(test::pdfOverlaps(pdf).isEmpty());
+        // A day that does not exist in the period is said; the list stays, no print.
+        w.todo()->setChecked(false);
+        w.de()->setTexto("31/02/2026");
+        w.ate()->setTexto("30/06/2026");
+        QVERIFY(!w.filtra());
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2026' não é uma data válida."));
+        QCOMPARE(w.modelo()->rowCount(), 4);
+        QVERIFY(!w.imprime());
+        QCOMPARE(shown, 1);
+        w.todo()->setChecked(true);
         // Nobody's deliveries: the message, no print.
         w.matricula()->setText("3");
         w.saiMatricula();

@@ -161,6 +161,38 @@ private slots:
         QVERIFY(tdb->exec("DELETE FROM dideduzov WHERE Numero = 90"));
     }
 
+    // The window opens on the entry tab, and the entry's fields stay where they are
+    // while the employee's and the item's groups appear below them.
+    void entryFieldsStayPut()
+    {
+        test::ScriptedPrompt prompt;
+        for (const DeliveryWindowSpec &desc : {epiWindowSpec(), toolWindowSpec(), miscWindowSpec()}) {
+            EmployeeDeliveryWindow w(tdb->db(), desc);
+            w.resize(1100, 720);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.findChild<QTabWidget *>()->currentIndex(), 0);
+            w.novaMatricula();
+            QCoreApplication::processEvents();
+            QList<QWidget *> fields{child<QLineEdit>(w, "Edit2"), child<QComboBox>(w, "DBLookupComboBox10"),
+                                    child<QLineEdit>(w, "DateEdit1"), child<QComboBox>(w, "DBLookupComboBox2")};
+            auto places = [&] {
+                QCoreApplication::processEvents();
+                QList<QRect> r;
+                for (QWidget *f : fields)
+                    r << QRect(f->mapTo(&w, QPoint(0, 0)), f->size());
+                return r;
+            };
+            const QList<QRect> before = places();
+            type(child<QLineEdit>(w, "MaskEdit1"), "1");
+            QVERIFY(w.findChild<QWidget *>("GroupBox5")->isVisible());
+            QCOMPARE(places(), before);
+            type(child<QLineEdit>(w, "Edit2"), "20");
+            QCOMPARE(places(), before);
+            grab(w, QStringLiteral("stay_%1").arg(desc.numero));
+        }
+    }
+
     // The delivery date as typed: left blank (or starting with a blank) or a day that
     // does not exist stops F3 with the window's own text, and nothing is written.
     void deliveryDateChecks_data()

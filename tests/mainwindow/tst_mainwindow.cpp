@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -380,6 +382,43 @@ private slots:
         if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
             w.grab().save(dir + u"/embedded-top.png"_s);
         qDeleteAll(w.findChildren<QWidget *>(u"TForm63"_s));
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
+    }
+
+    // The main window grows with the screen, and each embedded window opens at its
+    // top-left whatever the panel was scrolled to before.
+    void resizableAndEmbeddedOpenAtTopLeft()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        r.add(u"TForm3"_s, WindowMode::Embedded, [](QWidget *p) {
+            auto *tall = new QWidget(p);
+            auto *l = new QVBoxLayout(tall);
+            auto *body = new QWidget;
+            body->setMinimumSize(1600, 2000);
+            l->addWidget(body);
+            return tall;
+        });
+        Session s;
+        s.TelaEmbutida = u"Sim"_s;
+        MainWindow w(r, s);
+        w.show();
+        QVERIFY(w.maximumWidth() > 1600 && w.maximumHeight() > 1200);
+        w.resize(1500, 1100);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), QSize(1500, 1100));
+        auto *scroll = w.findChild<QScrollArea *>(u"Panel8Scroll"_s);
+        QVERIFY(scroll);
+        QVERIFY(w.openWindow(u"TForm3"_s));
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+        QVERIFY(w.openWindow(u"TForm3"_s));
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
         qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
     }
 

@@ -307,6 +307,10 @@ private slots:
         QCOMPARE(e.logoSizeMm, QSizeF(35, 14)); // the company row's values
         QCOMPARE(e.title, QString("RELAÇÃO DE FORNECEDORES"));
         QVERIFY(m_db.exec("DELETE FROM empresa WHERE Empresa = 'Alfa Construções'"));
+        // An empty registry heads the report with no company, whatever the session holds.
+        QVERIFY(m_db.exec("DELETE FROM empresa"));
+        s.NomeEmpresaPrincipal = "Empresa Modelo";
+        QCOMPARE(montaCabecalho(m_db.db(), suppliersKey(), s).companyName, QString());
     }
 
     // ---- supplier list -----------------------------------------------------------

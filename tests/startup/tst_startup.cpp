@@ -366,6 +366,12 @@ private slots:
         Session s;
         QCOMPARE(startup::mainCompany(m_db->db(), s), u"Beta SA"_s);
         QCOMPARE(s.NomeEmpresaPrincipal, u"Alfa Ltda"_s);
+        // A new database: the sample is the only row, and no name is left behind.
+        QVERIFY(m_db->exec(u"DELETE FROM empresa"_s));
+        m_db->exec(u"INSERT INTO empresa (Empresa) VALUES ('Empresa Modelo')"_s);
+        Session fresh;
+        QCOMPARE(startup::mainCompany(m_db->db(), fresh), QString());
+        QCOMPARE(fresh.NomeEmpresaPrincipal, QString());
     }
 
     void companyTitleAfterStart()

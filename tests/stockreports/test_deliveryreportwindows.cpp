@@ -223,6 +223,60 @@ private slots:
         QVERIFY(exec("DELETE FROM envioferramenta WHERE contador = 2"));
     }
 
+    // A long list opens with its first page; scrolling reads on from where it
+    // stopped (newest first, ties in counter order, no row twice or missed), and the
+    // print takes every row whatever the grid has read.
+    void expectedReturnsByDatePages()
+    {
+        test::ScriptedPrompt prompt;
+        QStringList valores, esperados;
+        // 250 tools over 25 dates, ten on each, so pages end inside a date.
+        for (int i = 0; i < 250; ++i) {
+            const int contador = 100 + i;
+            const QDate d = QDate(2024, 5, 1).addDays(i % 25);
+            valores << QStringLiteral("(%1, '00000010', '00000050', '2024-01-02', 1, '%2', %1)")
+                           .arg(contador)
+                           .arg(d.toString(Qt::ISODate));
+        }
+        QVERIFY(exec("INSERT INTO envioferramenta (contador, Matricula, Codigo, Data, Quantidade, Dtdevolver, NumeroResp) "
+                     "VALUES " + valores.join(QLatin1Char(','))));
+        for (int dia = 24; dia >= 0; --dia)
+            for (int i = dia; i < 250; i += 25)
+                esperados << QString::number(100 + i);
+
+        WindowRegistry registry;
+        QSqlDatabase db = m_db->db();
+        registerStockReportWindows(registry, [db] { return db; });
+        std::unique_ptr<QWidget> made(registry.create(QStringLiteral("TForm83")));
+        auto *w = qobject_cast<ExpectedReturnsByDateWindow *>(made.get());
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->data2->texto(), QStringLiteral("25/05/2024"));
+        LinhasModel *m = w->modelos[0];
+        QVERIFY(m->rowCount() < 250);
+        QVERIFY(m->canFetchMore({}));
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QStringList lidos;
+        for (int i = 0; i < m->rowCount(); ++i)
+            lidos << m->linhas().valor(i, QStringLiteral("NumeroResp")).toString();
+        QCOMPARE(lidos, esperados);
+
+        // The print, on a fresh window whose grid holds one page only.
+        made.reset(registry.create(QStringLiteral("TForm83")));
+        w = qobject_cast<ExpectedReturnsByDateWindow *>(made.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->modelos[0]->rowCount() < 250);
+        w->ferramentas->setChecked(true);
+        PreviewCatcher p(m_tmp.filePath("pordata3.pdf"));
+        QVERIFY(w->imprime());
+        QCOMPARE(p.csv.count(QStringLiteral("Martelo")), 250);
+        QVERIFY(prompt.messages.isEmpty());
+        QVERIFY(exec("DELETE FROM envioferramenta WHERE contador >= 100"));
+    }
+
     // Terms printed: every dated term at first, one date is no period, both ends
     // included, one type; the print groups at each change of type and keeps to one
     // page, and prints only the chosen registers.

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -411,6 +412,14 @@ private slots:
         QCOMPARE(w.data2->texto(), QStringLiteral("01/03/2024"));
         QCOMPARE(w.modelos[0]->rowCount(), 1);
         QCOMPARE(w.modelos[1]->rowCount(), 3);
+        // The tab in sight is the kind ticked, both ways.
+        QCOMPARE(w.abas->currentIndex(), 1);
+        QTest::mouseClick(w.escolha[0], Qt::LeftButton);
+        QCOMPARE(w.abas->currentIndex(), 0);
+        w.abas->setCurrentIndex(2);
+        QVERIFY(w.escolha[2]->isChecked());
+        QTest::mouseClick(w.escolha[1], Qt::LeftButton);
+        QCOMPARE(w.abas->currentIndex(), 1);
         keep(w, "TForm82");
         w.codigo->setText(QStringLiteral(" 12 "));
         leave(w.codigo);

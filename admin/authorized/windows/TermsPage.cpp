@@ -257,9 +257,21 @@ void TermsPage::numberEntered()
 
 void TermsPage::numberLeft()
 {
+    // Letters or a number below 1 would list term 1 as if it had been typed.
+    const QString typed = m_number->text().trimmed();
+    if (!typed.isEmpty() && !TermCorrections::operationNumber(typed)) {
+        clearLists();
+        error(TermCorrections::invalidNumberText());
+        return;
+    }
     filtrar();
     enableWhenFound(true);
+    // An empty list alone does not tell a mistyped number from an empty term.
+    if (!typed.isEmpty() && !m_header && m_rows.isEmpty())
+        info(notFoundText());
 }
+
+QString TermsPage::notFoundText() { return QStringLiteral("Termo não encontrado!"); }
 
 void TermsPage::modeClicked()
 {

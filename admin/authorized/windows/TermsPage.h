@@ -38,6 +38,9 @@ public:
     // The key map of the row list: Home, Insert, Delete, F11, F12.
     void rowKey(int key);
 
+    // Leaving the number field with a number no term of the mode and kind holds.
+    static QString notFoundText();
+
     QLineEdit *numberField() const { return m_number; }
     QButtonGroup *modeGroup() const { return m_mode; }
     QButtonGroup *kindGroup() const { return m_kind; }

@@ -218,8 +218,30 @@ void EpiHistoryWindow::pesquisa()
     saiMatricula();
 }
 
+bool EpiHistoryWindow::periodoValido()
+{
+    if (m_todo->isChecked())
+        return true;
+    // Read as no date, a day that does not exist emptied the list without a word.
+    if (m_avisando)
+        return false;
+    for (reporting::CampoData *d : {m_de, m_ate}) {
+        const fieldrules::DateRead r = d->leitura();
+        if (!r.ok) {
+            m_avisando = true;
+            warn(r.message);
+            d->setFocus();
+            m_avisando = false;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool EpiHistoryWindow::filtra()
 {
+    if (!periodoValido())
+        return false; // the list stays as it was
     EpiHistory::Periodo p;
     p.todo = m_todo->isChecked();
     if (!p.todo) {
@@ -264,6 +286,8 @@ void EpiHistoryWindow::novo()
 
 bool EpiHistoryWindow::imprime()
 {
+    if (!periodoValido())
+        return false;
     if (m_rows.isEmpty()) {
         info(QStringLiteral("Não existem registros para este funcionário!"));
         return false;

@@ -48,10 +48,14 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The period when "Todo" is cleared: a day that does not exist is said, with the
+    // focus on its field.
+    bool periodoValido();
     void mostra();
 
     QSqlDatabase m_db;
     QVector<EpiDelivery> m_rows;
+    bool m_avisando = false; // a date's refusal on screen
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_pick = nullptr;
     QLabel *m_nome = nullptr, *m_foto = nullptr;

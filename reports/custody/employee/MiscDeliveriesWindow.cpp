@@ -2,6 +2,7 @@
 
 #include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "platform/Prompt.h"
 #include "shell/reporting/ReportFilters.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -215,6 +216,20 @@ void MiscDeliveriesWindow::filtra()
               : m_opcoes[1]->isChecked() ? MiscFilter::ComTermo : MiscFilter::Ambos;
     f.todoPeriodo = m_todas->isChecked();
     if (!f.todoPeriodo) {
+        // A day that does not exist is said, and the lists stay as they were: read as
+        // no date it emptied them without a word.
+        if (m_avisando)
+            return;
+        for (reporting::CampoData *d : {m_de, m_ate}) {
+            const fieldrules::DateRead r = d->leitura();
+            if (!r.ok) {
+                m_avisando = true;
+                warn(r.message);
+                d->setFocus();
+                m_avisando = false;
+                return;
+            }
+        }
         f.de = m_de->leitura().date;
         f.ate = m_ate->leitura().date;
     }

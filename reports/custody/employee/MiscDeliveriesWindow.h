@@ -56,6 +56,7 @@ private:
     MiscFilter m_filtro;
     int m_refreshes = 0;
     bool m_pronta = false;
+    bool m_avisando = false; // a date's refusal on screen
 
     reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
     QCheckBox *m_todas = nullptr;

@@ -1,5 +1,6 @@
 #include "reports/custody/people/Registration.h"
 
+#include "reports/custody/people/CustodyCorrectionWindow.h"
 #include "reports/custody/people/EmployeeListingWindow.h"
 #include "reports/custody/people/EmployeeSheetsWindow.h"
 #include "reports/custody/people/KitShortfallWindow.h"
@@ -25,6 +26,8 @@ void registerCustodyPeopleWindows(WindowRegistry &registry, std::function<QSqlDa
                  [connection](QWidget *p) { return new UniformSizesWindow(connection(), p); });
     registry.add(QStringLiteral("TForm30"), WindowMode::Modal,
                  [connection](QWidget *p) { return new UsefulLifeWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm31"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new CustodyCorrectionWindow(connection(), p); });
     registry.add(QStringLiteral("TForm50"), WindowMode::Modal,
                  [connection](QWidget *p) { return new LifeExpiryWindow(connection(), p); });
 }

@@ -22,9 +22,9 @@ QString colunasCustodia(const ItemKind &kind)
 } // namespace
 
 bool DevolucoesPrevistas::lista(reporting::ReportBuild &build, const ItemKind &kind, const QDate &de,
-                                const QDate &ate, Ordem ordem, reporting::Linhas *out)
+                                const QDate &ate, Ordem ordem, reporting::Linhas *out, int limite, int offset)
 {
-    const QString sql =
+    QString sql =
         QStringLiteral("SELECT s.DtDevolver AS DtDevolver, %1, e.Nome AS NomeEmpregado, c.Nome AS NomeItem "
                        "FROM %2 s LEFT JOIN empregados e ON e.Matricula = s.Matricula "
                        "LEFT JOIN %3 c ON c.Codigo = s.Codigo "
@@ -32,8 +32,13 @@ bool DevolucoesPrevistas::lista(reporting::ReportBuild &build, const ItemKind &k
                        "ORDER BY s.DtDevolver %4, s.%5")
             .arg(colunasCustodia(kind), kind.custodyTable, kind.catalogue,
                  ordem == Crescente ? QStringLiteral("ASC") : QStringLiteral("DESC"), kind.custodyCounter);
-    return build.le(sql, {{QStringLiteral("zero"), dataVazia()}, {QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}},
-                    out);
+    QVariantMap binds = {{QStringLiteral("zero"), dataVazia()}, {QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}};
+    if (limite > 0) {
+        sql += QStringLiteral(" LIMIT :lim OFFSET :off");
+        binds.insert(QStringLiteral("lim"), limite);
+        binds.insert(QStringLiteral("off"), qMax(0, offset));
+    }
+    return build.le(sql, binds, out);
 }
 
 bool DevolucoesPrevistas::periodoPadrao(reporting::ReportBuild &build, QDate *de, QDate *ate)

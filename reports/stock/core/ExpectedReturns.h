@@ -14,9 +14,10 @@ class DevolucoesPrevistas {
 public:
     enum Ordem { Crescente, Decrescente };
     // Fields: the custody row's own, DtDevolver, NomeEmpregado, NomeItem (empty when
-    // the employee or the item is gone).
+    // the employee or the item is gone). With a limit, only that many rows from
+    // offset (a page of the window's grid).
     static bool lista(reporting::ReportBuild &build, const ItemKind &kind, const QDate &de, const QDate &ate,
-                      Ordem ordem, reporting::Linhas *out);
+                      Ordem ordem, reporting::Linhas *out, int limite = 0, int offset = 0);
     // From the earliest to the latest expected date of the tools, widened by the
     // EPIs'; day zero for both ends when no tool has a date.
     static bool periodoPadrao(reporting::ReportBuild &build, QDate *de, QDate *ate);

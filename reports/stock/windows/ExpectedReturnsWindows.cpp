@@ -257,34 +257,36 @@ bool ExpectedReturnsByDateWindow::leFiltros()
     return leData(data1, &m_de) && leData(data2, &m_ate);
 }
 
-bool ExpectedReturnsByDateWindow::leListas(ReportBuild &build)
-{
-    const ItemKind *kinds[2] = {&itemkind::tools(), &itemkind::epis()};
-    Linhas l[2];
-    for (int i = 0; i < 2; ++i)
-        if (!DevolucoesPrevistas::lista(build, *kinds[i], m_de, m_ate, DevolucoesPrevistas::Decrescente, &l[i]))
-            return false;
-    for (int i = 0; i < 2; ++i)
-        modelos[i]->setLinhas(std::move(l[i]));
-    return true;
-}
-
 bool ExpectedReturnsByDateWindow::filtro()
 {
     if (!leFiltros())
         return false;
-    return executaMontagem([this](ReportBuild &b) { return leListas(b); });
+    // The default period spans every expected date: the grids read a page at a time,
+    // the print reads the whole list itself.
+    const ItemKind *kinds[2] = {&itemkind::tools(), &itemkind::epis()};
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+        const ItemKind *kind = kinds[i];
+        const QDate de = m_de, ate = m_ate;
+        ok = modelos[i]->setPaginas([this, kind, de, ate](int offset, int limite, Linhas *out) {
+            return executaMontagem([&](ReportBuild &b) {
+                return DevolucoesPrevistas::lista(b, *kind, de, ate, DevolucoesPrevistas::Decrescente, out, limite,
+                                                  offset);
+            });
+        });
+    }
+    return ok;
 }
 
 bool ExpectedReturnsByDateWindow::montaRelatorios(ReportBuild &build, std::vector<Relatorio> *out)
 {
-    if (!leListas(build))
-        return false;
     const bool ferr = ferramentas->isChecked();
     const ItemKind &kind = ferr ? itemkind::tools() : itemkind::epis();
+    Linhas l;
+    if (!DevolucoesPrevistas::lista(build, kind, m_de, m_ate, DevolucoesPrevistas::Decrescente, &l))
+        return false;
     out->push_back({DevolucoesPrevistas::chavePorData(kind),
-                    DevolucoesPrevistas::relatorioPorData(modelos[ferr ? 0 : 1]->linhas(), kind, data1->texto(),
-                                                          data2->texto())});
+                    DevolucoesPrevistas::relatorioPorData(l, kind, data1->texto(), data2->texto())});
     return true;
 }
 

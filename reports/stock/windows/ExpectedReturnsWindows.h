@@ -52,6 +52,7 @@ public:
     LinhasModel *modelos[2];
     QRadioButton *ferramentas, *epi;
 
+    // Both grids from their first page; the rest as they scroll.
     bool filtro();
 
 protected:
@@ -60,7 +61,6 @@ protected:
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;
 
 private:
-    bool leListas(reporting::ReportBuild &build);
     QDate m_de, m_ate;
     bool m_mostrada = false;
 };

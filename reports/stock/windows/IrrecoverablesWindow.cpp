@@ -94,6 +94,13 @@ IrrecoverablesWindow::IrrecoverablesWindow(QSqlDatabase db, QWidget *parent)
     escolha[1]->setChecked(true);
     bl->addStretch(1);
     l->addWidget(box);
+    // The list in sight is the one printed: the tab and the choice follow each other.
+    abas->setCurrentIndex(1);
+    connect(grupo, &QButtonGroup::idClicked, abas, &QTabWidget::setCurrentIndex);
+    connect(abas, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i >= 0 && i < 3)
+            escolha[i]->setChecked(true);
+    });
     resize(900, 560);
 
     helpers::onFieldExit(data1, [this] { filtro(); });

@@ -4,6 +4,7 @@
 #include "reports/stock/windows/CaValidityWindow.h"
 #include "reports/stock/windows/ContractMovementsWindow.h"
 #include "reports/stock/windows/EpiPurchasesWindow.h"
+#include "reports/stock/windows/DeliveriesInPeriodWindow.h"
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/ExpectedReturnsWindows.h"
 #include "reports/stock/windows/FinancialSummaryWindow.h"
@@ -15,6 +16,7 @@
 #include "reports/stock/windows/LastPurchaseWindow.h"
 #include "reports/stock/windows/LocatedStockWindow.h"
 #include "reports/stock/windows/MiscPurchaseHistoryWindow.h"
+#include "reports/stock/windows/MonthlyComparisonWindow.h"
 #include "reports/stock/windows/MiscSalesWindow.h"
 #include "reports/stock/windows/PrintedTermsWindow.h"
 #include "reports/stock/windows/PurchasesDeliveriesWindow.h"
@@ -55,8 +57,12 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new PrintedTermsWindow(connection(), p); });
     registry.add(QStringLiteral("TForm17"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ItemLocationWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm25"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new DeliveriesInPeriodWindow(connection(), p); });
     registry.add(QStringLiteral("TForm26"), WindowMode::Modal,
                  [connection](QWidget *p) { return new FinancialSummaryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm132"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MonthlyComparisonWindow(connection(), p); });
     registry.add(QStringLiteral("TForm140"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ContractMovementsWindow(connection(), p); });
     registry.add(QStringLiteral("TFrmItensfor"), WindowMode::Modal,

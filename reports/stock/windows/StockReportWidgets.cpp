@@ -45,14 +45,68 @@ LinhasModel::LinhasModel(QVector<ColunaGrade> colunas, QObject *parent)
 {
 }
 
-void LinhasModel::setLinhas(reporting::Linhas linhas)
+void LinhasModel::indexa()
 {
-    beginResetModel();
-    m_linhas = std::move(linhas);
     m_indices.clear();
     for (const ColunaGrade &c : m_colunas)
         m_indices << m_linhas.coluna(c.campo);
+}
+
+void LinhasModel::setLinhas(reporting::Linhas linhas)
+{
+    beginResetModel();
+    m_le = {};
+    m_mais = false;
+    m_linhas = std::move(linhas);
+    indexa();
     endResetModel();
+}
+
+bool LinhasModel::lePagina(reporting::Linhas *out)
+{
+    // One row past the page tells whether another follows.
+    if (!m_le(int(m_linhas.size()), m_tamanho + 1, out)) {
+        m_mais = false;
+        return false;
+    }
+    m_mais = out->size() > m_tamanho;
+    if (m_mais)
+        out->linhas.resize(m_tamanho);
+    return true;
+}
+
+bool LinhasModel::setPaginas(LePagina le, int tamanho)
+{
+    beginResetModel();
+    m_le = std::move(le);
+    m_tamanho = qMax(1, tamanho);
+    m_linhas = reporting::Linhas();
+    reporting::Linhas pagina;
+    const bool ok = lePagina(&pagina);
+    if (ok)
+        m_linhas = std::move(pagina);
+    indexa();
+    endResetModel();
+    return ok;
+}
+
+bool LinhasModel::canFetchMore(const QModelIndex &p) const
+{
+    return !p.isValid() && m_mais;
+}
+
+void LinhasModel::fetchMore(const QModelIndex &p)
+{
+    if (p.isValid() || !m_mais)
+        return;
+    reporting::Linhas pagina;
+    if (!lePagina(&pagina) || pagina.isEmpty()) {
+        m_mais = false;
+        return;
+    }
+    beginInsertRows({}, m_linhas.size(), m_linhas.size() + pagina.size() - 1);
+    m_linhas.linhas += pagina.linhas;
+    endInsertRows();
 }
 
 int LinhasModel::rowCount(const QModelIndex &p) const
