@@ -220,7 +220,7 @@ int main(int argc, char **argv)
                   f.de = de;
                   f.ate = ate;
                   QVariantMap binds;
-                  model.setQuery(db, ComprasDiversos::sql(f, &binds), binds);
+                  model.setQuery(db, ComprasDiversos::pagina(f, &binds), binds);
                   return true;
               }), "ms");
         print("misc_purchases_first_page_rows", model.rowCount(), "rows");

@@ -160,6 +160,9 @@ QVector<Statement> build()
         // The history print's work table: each workstation and program run refills and
         // reads only its own lines, so two prints at once never mix.
         {"19/12/2026", "ALTER TABLE `agrupar` ADD COLUMN IF NOT EXISTS `Estacao` VARCHAR(64) NOT NULL DEFAULT '', ADD COLUMN IF NOT EXISTS `Execucao` VARCHAR(48) NOT NULL DEFAULT '', ADD INDEX IF NOT EXISTS `ix_estacao` (`Estacao`, `Execucao`, `rid`)"},
+        // The misc purchase history's pages: the keys of each supplier's lines by date,
+        // with every column its filters and order read, from the index alone.
+        {"20/12/2026", "ALTER TABLE `comprainsumos` ADD INDEX IF NOT EXISTS `ix_fornecedor_data` (`Fornecedor`, `Data`, `NotaFiscal`, `Codigo`, `Contrato`)"},
         // The custody reports: the expected-return lists read by date from an index, a
         // sector's EPIs found by their own sector, the terms of a period by date, and
         // the employee's name, sector and management from a narrow index instead of

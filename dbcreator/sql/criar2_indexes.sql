@@ -334,6 +334,7 @@ ALTER TABLE `comprainsumos`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`NotaFiscal`, `Data`, `Fornecedor`, `Codigo`, `Contrato`, `DocumentoCompra`, `NFRemessa`),
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
   ADD INDEX IF NOT EXISTS `ix_fornecedor` (`Fornecedor`),
+  ADD INDEX IF NOT EXISTS `ix_fornecedor_data` (`Fornecedor`, `Data`, `NotaFiscal`, `Codigo`, `Contrato`),
   ADD INDEX IF NOT EXISTS `ix_pedido` (`Pedido`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
 

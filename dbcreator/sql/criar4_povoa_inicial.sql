@@ -198,5 +198,6 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (116, '20/12/2026', NOW()),
   (117, '20/12/2026', NOW()),
   (118, '20/12/2026', NOW()),
-  (119, '20/12/2026', NOW())
+  (119, '20/12/2026', NOW()),
+  (120, '20/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -201,20 +201,29 @@ QString PurchaseHistory::orderBy(const HistoryInputs &in)
                        : QStringLiteral(" ORDER BY a.NotaFiscal, a.Item, a.Contador");
 }
 
+QString PurchaseListModel::pagedByKeys(const QString &keys, const QString &columns, const QString &purchaseTable,
+                                       const QString &joins, const QString &orderBy)
+{
+    // The wide rows of every matching line never go through the sort: the keys are
+    // sorted (from an index where one covers them), and a page reads its own lines.
+    return QStringLiteral("SELECT %1 FROM (%2{page}) k JOIN %3 a ON a.Contador = k.Contador %4")
+               .arg(columns, keys, purchaseTable, joins)
+        + orderBy;
+}
+
 void PurchaseHistory::gerar(const HistoryInputs &in, PurchaseListModel *model) const
 {
     QVariantMap binds;
     const QString keys = select(in, &binds, true);
-    // A page sorts only the keys of the lines, then reads the columns of its own
-    // lines: the wide rows of every matching line never go through the sort.
     const QString cat = in.ferramentas ? QStringLiteral("itens") : QStringLiteral("epi");
-    const QString paged = QStringLiteral(
-        "SELECT a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, f.Nome AS NomeFornece, a.Tipo, a.Item, "
-        "c.Nome AS NomeItem, a.Qtdade, a.ValUnitario, a.Qtdade * a.ValUnitario AS VlTotal, c.Localizacao, "
-        "c.TipoMaterial, a.Contrato, a.Contador "
-        "FROM (%1{page}) k JOIN aquisicoes a ON a.Contador = k.Contador "
-        "JOIN %2 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo")
-        .arg(keys, cat) + orderBy(in);
+    const QString paged = PurchaseListModel::pagedByKeys(
+        keys,
+        QStringLiteral("a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, f.Nome AS NomeFornece, a.Tipo, a.Item, "
+                       "c.Nome AS NomeItem, a.Qtdade, a.ValUnitario, a.Qtdade * a.ValUnitario AS VlTotal, c.Localizacao, "
+                       "c.TipoMaterial, a.Contrato, a.Contador"),
+        QStringLiteral("aquisicoes"),
+        QStringLiteral("JOIN %1 c ON a.Item = c.Codigo JOIN fornecedores f ON a.Fornecedor = f.Codigo").arg(cat),
+        orderBy(in));
     model->setQuery(m_db, paged, binds);
 }
 

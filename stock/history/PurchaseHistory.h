@@ -40,6 +40,13 @@ public:
     QVariant value(int row, const QString &field) const;
     static constexpr int kPage = 100;
 
+    // The statement of a list whose pages sort only the line keys: `keys` selects the
+    // Contador of the matching lines and ends in the list's ORDER BY; a page of those
+    // keys is joined back to `purchaseTable` (as `a`), then to `joins`, for `columns`,
+    // and only the page's own lines are sorted again by `orderBy`.
+    static QString pagedByKeys(const QString &keys, const QString &columns, const QString &purchaseTable,
+                               const QString &joins, const QString &orderBy);
+
 private:
     bool readPage(QVector<QVector<QVariant>> *page);
     QSqlDatabase m_db;

@@ -1,8 +1,9 @@
 // The purchase lists a clerk filters as he types or picks: the misc purchase
 // history (a contained code, whole quantities in the sheet, a supplier not
-// registered), the suppliers of an item (one item by name, two previews), EPIs
-// acquired, the CA validity query opened by its name (+30 days, a refused code, the
-// print of the rows shown) and the CA expiry (a blank end date, both sections).
+// registered, its pages against the whole list), the suppliers of an item (one item
+// by name, two previews), EPIs acquired, the CA validity query opened by its name
+// (+30 days, a refused code, the print of the rows shown) and the CA expiry (a blank
+// end date, both sections).
 #include "data/session/Session.h"
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/WorkbookReader.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,6 +165,60 @@ private slots:
         for (const char *s : {"COMPRA DE ITENS DIVERSOS", "Período: 05/01/2024 a 10/03/2024", "2.500", "Total do período",
                               "9.50"})
             QVERIFY2(p.text().contains(QString::fromUtf8(s)), s);
+    }
+
+    // More lines than a page: page by page, the grid holds the lines of the whole
+    // statement the reports read, in its order (ties on every column but the counter
+    // included), in both orders and under a filter.
+    void miscPagesMatchTheWholeList_data()
+    {
+        QTest::addColumn<bool>("agrupada");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::addColumn<int>("linhas");
+        QTest::newRow("by supplier") << true << QString() << 233;
+        QTest::newRow("plain") << false << QString() << 233;
+        QTest::newRow("by supplier, one supplier") << true << QStringLiteral("zet") << 117;
+    }
+    void miscPagesMatchTheWholeList()
+    {
+        QFETCH(bool, agrupada);
+        QFETCH(QString, fornecedor);
+        QFETCH(int, linhas);
+        QString values;
+        for (int i = 0; i < 230; ++i)
+            values += QStringLiteral("%1('%2', '2025-0%3-01', '0000%4', 'P%5', 1, 1)")
+                          .arg(i ? QStringLiteral(", ") : QString(), i % 3 ? QStringLiteral("00000120") : QStringLiteral("00000300"))
+                          .arg(1 + i % 4)
+                          .arg(1 + i % 2)
+                          .arg(i % 7);
+        QVERIFY(exec(QStringLiteral("INSERT INTO comprainsumos (Codigo, Data, Fornecedor, NotaFiscal, Quantidade, ValUnitario) "
+                                    "VALUES ")
+                     + values));
+        const auto remove = qScopeGuard([&] { exec(QStringLiteral("DELETE FROM comprainsumos WHERE Data >= '2025-01-01'")); });
+        FiltroComprasDiversos f;
+        f.agrupada = agrupada;
+        f.fornecedor = fornecedor;
+        f.de = QDate(2024, 1, 1);
+        f.ate = QDate(2025, 12, 31);
+        QVariantMap binds;
+        PurchaseListModel m;
+        m.setQuery(m_db->db(), ComprasDiversos::pagina(f, &binds), binds);
+        QCOMPARE(m.rowCount(), PurchaseListModel::kPage);
+        while (m.canFetchMore({}))
+            m.fetchMore({});
+        reporting::Linhas whole;
+        {
+            reporting::ReportBuild b(m_db->db());
+            QVERIFY(ComprasDiversos::monta(b, f, &whole));
+            QVERIFY(b.termina());
+        }
+        QStringList paged, all;
+        for (int r = 0; r < m.rowCount(); ++r)
+            paged << m.value(r, QStringLiteral("Contador")).toString() + m.value(r, QStringLiteral("NomeItem")).toString();
+        for (int r = 0; r < whole.size(); ++r)
+            all << whole.valor(r, QStringLiteral("Contador")).toString() + whole.valor(r, QStringLiteral("NomeItem")).toString();
+        QCOMPARE(paged.size(), linhas);
+        QCOMPARE(paged, all);
     }
 
     // One item by name: every item of that name, two previews in turn; the export

@@ -11,17 +11,25 @@ bool VencimentoCa::monta(reporting::ReportBuild &build, bool periodo, const QDat
         binds.insert(QStringLiteral("ate"), ate);
     }
     // A custody row whose code and CA several purchase lines carry shows once, with
-    // the newest of them (by date, then the order they were recorded in).
+    // the newest of them (by date, then the order they were recorded in). The newest
+    // line is sought once per code and CA of the selected custody rows, not ranked over
+    // every purchase line: a month costs what its own rows cost. The outer DISTINCT
+    // keeps the pairs a table of their own, so the look-up runs once per pair and not
+    // once per custody row.
+    auto vence = [&](const char *t) {
+        return periodo ? QStringLiteral(" AND %1.DtVenceCA >= :de AND %1.DtVenceCA <= :ate").arg(QLatin1String(t))
+                       : QString();
+    };
     QString sql = QStringLiteral(
         "SELECT a.Dataca, c.CA, c.Codigo, e.Nome AS NomeEPI, c.Matricula, m.Nome, c.Data, c.NumeroResp, "
         "a.Fabricante, c.DtVenceCA FROM envioepi c "
-        "JOIN (SELECT Item, CA, Dataca, Fabricante, ROW_NUMBER() OVER (PARTITION BY Item, CA "
-        "ORDER BY Data DESC, Contador DESC) AS n FROM aquisicoes WHERE Tipo = 'E' AND CA IS NOT NULL) a "
-        "ON a.Item = c.Codigo AND a.CA = c.CA AND a.n = 1 "
+        "JOIN (SELECT DISTINCT p.Codigo, p.CA, (SELECT n.Contador FROM aquisicoes n WHERE n.Item = p.Codigo "
+        "AND n.Tipo = 'E' AND n.CA = p.CA ORDER BY n.Data DESC, n.Contador DESC LIMIT 1) AS Contador "
+        "FROM (SELECT DISTINCT v.Codigo, v.CA FROM envioepi v WHERE v.DtVenceCA IS NOT NULL%1) p) u "
+        "ON u.Codigo = c.Codigo AND u.CA = c.CA JOIN aquisicoes a ON a.Contador = u.Contador "
         "LEFT JOIN epi e ON e.Codigo = c.Codigo LEFT JOIN empregados m ON m.Matricula = c.Matricula "
-        "WHERE c.DtVenceCA IS NOT NULL");
-    if (periodo)
-        sql += QStringLiteral(" AND c.DtVenceCA >= :de AND c.DtVenceCA <= :ate");
+        "WHERE c.DtVenceCA IS NOT NULL%2")
+                      .arg(vence("v"), vence("c"));
     sql += QStringLiteral(" ORDER BY c.DtVenceCA, c.contador");
     if (!build.le(sql, binds, custodia))
         return false;

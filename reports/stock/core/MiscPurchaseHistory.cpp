@@ -6,15 +6,21 @@
 
 namespace tav::stockreports {
 
-QString ComprasDiversos::sql(const FiltroComprasDiversos &f, QVariantMap *binds)
+namespace {
+
+const char *const kColunas =
+    "a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, fo.Nome AS NomeFornece, 'I' AS Tipo, "
+    "a.Codigo AS Item, c.Nome AS NomeItem, a.Quantidade AS Qtdade, a.ValUnitario, "
+    "COALESCE(a.Quantidade * a.ValUnitario, 0) AS VlTotal, NULL AS localizacao, NULL AS tipomaterial, "
+    "a.Contrato, a.Contador";
+// A line whose supplier is not registered is left out, as in the tool and EPI history.
+const char *const kFornecedor = "JOIN fornecedores fo ON fo.Codigo = a.Fornecedor";
+const char *const kItem = "LEFT JOIN insumos c ON c.Codigo = a.Codigo";
+
+// The period and the contained texts, after the FROM of the purchase lines.
+QString condicoes(const FiltroComprasDiversos &f, QVariantMap *binds)
 {
-    // A line whose supplier is not registered is left out, as in the tool and EPI history.
-    QString s = QStringLiteral(
-        "SELECT a.NotaFiscal, a.Data, a.DocumentoCompra, a.Fornecedor, fo.Nome AS NomeFornece, 'I' AS Tipo, "
-        "a.Codigo AS Item, c.Nome AS NomeItem, a.Quantidade AS Qtdade, a.ValUnitario, "
-        "COALESCE(a.Quantidade * a.ValUnitario, 0) AS VlTotal, NULL AS localizacao, NULL AS tipomaterial, "
-        "a.Contrato, a.Contador FROM comprainsumos a JOIN fornecedores fo ON fo.Codigo = a.Fornecedor "
-        "LEFT JOIN insumos c ON c.Codigo = a.Codigo WHERE a.Data >= :de AND a.Data <= :ate");
+    QString s = QStringLiteral(" WHERE a.Data >= :de AND a.Data <= :ate");
     binds->insert(QStringLiteral("de"), f.de);
     binds->insert(QStringLiteral("ate"), f.ate);
     auto contains = [&](const QString &text, const char *column, const char *name) {
@@ -27,9 +33,33 @@ QString ComprasDiversos::sql(const FiltroComprasDiversos &f, QVariantMap *binds)
     contains(f.fornecedor, "fo.Nome", "forn");
     contains(f.codigo, "a.Codigo", "item");
     contains(f.contrato, "a.Contrato", "contrato");
-    s += f.agrupada ? QStringLiteral(" ORDER BY fo.Nome, a.Data, a.NotaFiscal, a.Codigo, a.Contador")
-                    : QStringLiteral(" ORDER BY a.NotaFiscal, a.Codigo, a.Contador");
     return s;
+}
+
+QString ordem(const FiltroComprasDiversos &f)
+{
+    return f.agrupada ? QStringLiteral(" ORDER BY fo.Nome, a.Data, a.NotaFiscal, a.Codigo, a.Contador")
+                      : QStringLiteral(" ORDER BY a.NotaFiscal, a.Codigo, a.Contador");
+}
+
+} // namespace
+
+QString ComprasDiversos::sql(const FiltroComprasDiversos &f, QVariantMap *binds)
+{
+    return QStringLiteral("SELECT %1 FROM comprainsumos a %2 %3")
+               .arg(QLatin1String(kColunas), QLatin1String(kFornecedor), QLatin1String(kItem))
+        + condicoes(f, binds) + ordem(f);
+}
+
+QString ComprasDiversos::pagina(const FiltroComprasDiversos &f, QVariantMap *binds)
+{
+    // The keys come from the supplier's index (ix_fornecedor_data), which holds every
+    // column the filters and the order read.
+    const QString chaves = QStringLiteral("SELECT a.Contador FROM comprainsumos a %1").arg(QLatin1String(kFornecedor))
+        + condicoes(f, binds) + ordem(f);
+    return PurchaseListModel::pagedByKeys(chaves, QLatin1String(kColunas), QStringLiteral("comprainsumos"),
+                                          QStringLiteral("%1 %2").arg(QLatin1String(kFornecedor), QLatin1String(kItem)),
+                                          ordem(f));
 }
 
 std::pair<QDate, QDate> ComprasDiversos::periodo(QSqlDatabase db)

@@ -20,6 +20,8 @@ class ComprasDiversos {
 public:
     // The statement and its values; the columns are PurchaseHistory::fields().
     static QString sql(const FiltroComprasDiversos &f, QVariantMap *binds);
+    // The same lines for the paged grid (PurchaseListModel): a page sorts only the keys.
+    static QString pagina(const FiltroComprasDiversos &f, QVariantMap *binds);
     // The earliest and latest purchase date after 01/01/1900; null dates when none.
     static std::pair<QDate, QDate> periodo(QSqlDatabase db);
     static bool monta(reporting::ReportBuild &build, const FiltroComprasDiversos &f, reporting::Linhas *out);

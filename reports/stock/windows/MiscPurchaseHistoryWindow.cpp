@@ -131,7 +131,7 @@ bool MiscPurchaseHistoryWindow::gerar()
     if (!filtro(&f))
         return false;
     QVariantMap binds;
-    const QString sql = ComprasDiversos::sql(f, &binds);
+    const QString sql = ComprasDiversos::pagina(f, &binds);
     modelo->setQuery(db(), sql, binds); // a failing statement leaves the grid empty
     return true;
 }

@@ -16,6 +16,7 @@
 #include "reports/stock/windows/LastPurchaseWindow.h"
 #include "reports/stock/windows/LocatedStockWindow.h"
 #include "reports/stock/windows/MiscPurchaseHistoryWindow.h"
+#include "reports/stock/windows/MonthlyComparisonWindow.h"
 #include "reports/stock/windows/MiscSalesWindow.h"
 #include "reports/stock/windows/PrintedTermsWindow.h"
 #include "reports/stock/windows/PurchasesDeliveriesWindow.h"
@@ -60,6 +61,8 @@ void registerStockReportWindows(WindowRegistry &registry, std::function<QSqlData
                  [connection](QWidget *p) { return new DeliveriesInPeriodWindow(connection(), p); });
     registry.add(QStringLiteral("TForm26"), WindowMode::Modal,
                  [connection](QWidget *p) { return new FinancialSummaryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm132"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new MonthlyComparisonWindow(connection(), p); });
     registry.add(QStringLiteral("TForm140"), WindowMode::Modal,
                  [connection](QWidget *p) { return new ContractMovementsWindow(connection(), p); });
     registry.add(QStringLiteral("TFrmItensfor"), WindowMode::Modal,
