@@ -1,5 +1,6 @@
 // The delivery report windows on the benchmark database: the expected-return windows
-// opened (today's period, and the default period over every expected date), the
+// opened (today's period, and the default period over every expected date, whose
+// grids read a page at a time: its rows are those shown on opening), the
 // terms printed in a month and the PDF of every term, and the item location of every
 // EPI, of one sector, and its PDF. Medians of --runs (default 5). With --smoke: a
 // tiny database on the test server, one run each.

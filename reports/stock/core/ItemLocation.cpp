@@ -56,7 +56,10 @@ bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, in
     // no union to gather and sort again. The employee is read from the narrow index
     // of the reports' joins, never from the row that carries the photo.
     for (const Fonte &s : fontes(kind)) {
-        QString sql = QStringLiteral("SELECT s.Matricula, s.%1 AS Data, %2 AS Setor, s.Quantidade, s.Codigo, "
+        // A sector of the rows' own is narrow through its index: those rows are read
+        // first (left alone, the planner walks every employee instead).
+        QString sql = (f.setorSel && s.setorProprio ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT "))
+                      + QStringLiteral("s.Matricula, s.%1 AS Data, %2 AS Setor, s.Quantidade, s.Codigo, "
                                      "%3 AS Documento, c.Codigo AS NoCatalogo, c.Nome, s.Contrato, s.Patrimonio, "
                                      "e.Nome AS Empregado, k.Descricao FROM %4 s "
                                      "LEFT JOIN empregados e FORCE INDEX (ix_matricula_nome) ON e.Matricula = s.Matricula "
