@@ -277,12 +277,20 @@ int main(int argc, char **argv)
             MovementHistoryWindow w(db);
             w.show();
             QApplication::processEvents();
-            int flip = 0;
-            std::printf("history_employee_change_ms: %.1f ms\n", timed(runs, [&] {
-                w.matricula()->setText(flip++ % 2 ? QStringLiteral("00000000") : emp);
+            // From every employee to one: both lists again, the asset list rebuilt.
+            std::vector<double> change;
+            for (int i = 0; i <= runs; ++i) {
+                w.matricula()->setText(QStringLiteral("00000000"));
                 w.saiMatricula();
+                w.matricula()->setText(emp);
+                QElapsedTimer t;
+                t.start();
+                w.saiMatricula();
+                if (i > 0 || runs == 0)
+                    change.push_back(ms(t));
                 perPage = std::max({perPage, w.listaCodigo()->statements(), w.listaPatrimonio()->statements()});
-            }));
+            }
+            std::printf("history_employee_change_ms: %.1f ms\n", bench::median(change));
             std::printf("history_statements_per_page: %d statements\n", perPage);
         }
 
