@@ -2,6 +2,7 @@
 
 #include "reports/custody/history/ConsumablesReturnedWindow.h"
 #include "reports/custody/history/DailyValuesWindow.h"
+#include "reports/custody/history/DeliveryResultsWindow.h"
 #include "reports/custody/history/IrrecoverablesWindow.h"
 #include "reports/custody/history/MovementHistoryWindow.h"
 #include "reports/custody/history/ReturnedInPeriodWindow.h"
@@ -24,6 +25,8 @@ void registerCustodyHistoryWindows(WindowRegistry &registry, std::function<QSqlD
                  [connection](QWidget *p) { return new DailyValuesWindow(connection(), p); });
     registry.add(QStringLiteral("TForm85"), WindowMode::Modal,
                  [connection](QWidget *p) { return new MovementHistoryWindow(connection(), p); });
+    registry.add(QStringLiteral("TForm153"), WindowMode::Modal,
+                 [connection](QWidget *p) { return new DeliveryResultsWindow(connection(), p); });
 }
 
 } // namespace tav
