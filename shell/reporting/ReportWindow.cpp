@@ -360,13 +360,21 @@ bool ReportWindow::exporta()
         t.title = blocoTitulo(p);
         t.headings = p.cabecalhos;
         t.dates = p.datas;
-        int next = 0;
-        t.next = [&](QVector<QVariant> &row) {
-            if (next >= p.linhas.size())
-                return false;
-            row = p.linhas.at(next++);
-            return true;
-        };
+        if (p.proxima) {
+            t.next = p.proxima;
+            t.rowCount = p.total;
+        } else {
+            int next = 0;
+            // Each line is handed over once: the list and the sheet never hold it twice.
+            t.next = [&](QVector<QVariant> &row) {
+                if (next >= p.linhas.size())
+                    return false;
+                row = std::move(p.linhas[next]);
+                p.linhas[next++] = QVector<QVariant>();
+                return true;
+            };
+            t.rowCount = p.linhas.size();
+        }
         m_lastExport = sheet::exportaPlanilha(t, m_exportOptions);
         return m_lastExport.ok;
     }

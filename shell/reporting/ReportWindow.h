@@ -135,6 +135,10 @@ struct PlanilhaExport {
     QStringList cabecalhos;
     QVector<QVector<QVariant>> linhas;
     sheet::DateMode datas = sheet::DateMode::Text;
+    // A long list instead of linhas: each line made as the sheet is written (false at
+    // the end), from rows the build read into memory, and how many lines there are.
+    std::function<bool(QVector<QVariant> &)> proxima;
+    qint64 total = -1;
 };
 
 struct CampoDataset {
