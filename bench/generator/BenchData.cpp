@@ -11,6 +11,7 @@
 #include "bench/generator/GenReturnTerms.h"
 #include "bench/generator/GenMiscWriteoffs.h"
 #include "bench/generator/GenReportRows.h"
+#include "bench/generator/GenPeopleRows.h"
 
 #include "data/Db.h"
 
@@ -956,6 +957,7 @@ bool generate(QSqlDatabase db, const GeneratorOptions &o, QString *error)
     }
     if (!generateMiscWriteoffs(db, o, error)) return false;
     if (!generateReportRows(db, o, error)) return false;
+    if (!generatePeopleRows(db, o, error)) return false;
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tav;
@@ -105,6 +108,17 @@ private slots:
         w.botaoGera()->click();
         QCOMPARE(w.modelo(UniformSizes::Calca)->rowCount(), 2);
         QCOMPARE(w.modelo(UniformSizes::Calca)->item(1, 0)->text(), QStringLiteral("42 "));
+
+        // At the window's opening size each grid shows both columns whole: the count
+        // was cut off behind a scroll bar.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QList<QTableView *> grids = w.findChildren<QTableView *>();
+        QCOMPARE(grids.size(), int(UniformSizes::Pecas));
+        for (QTableView *g : grids) {
+            QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(g->columnWidth(1) >= g->horizontalHeader()->sectionSizeHint(1));
+        }
     }
 };
 

@@ -21,6 +21,8 @@ QGroupBox *AuthorizedPage::radioGroup(const QString &title, const QStringList &i
 {
     auto *box = new QGroupBox(title, this);
     box->setObjectName(QLatin1String(name));
+    // A title wider than its choices was cut at the frame.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(title) + 3 * box->fontMetrics().averageCharWidth());
     auto *g = new QButtonGroup(box);
     auto *layout = new QVBoxLayout(box);
     for (int i = 0; i < items.size(); ++i) {

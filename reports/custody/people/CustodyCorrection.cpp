@@ -215,16 +215,51 @@ QVector<Acerto> CustodyCorrection::colunas(const ItemKind &kind)
 
 int CustodyCorrection::limpaDatas(QSqlDatabase db)
 {
-    // A comparison with a constant rather than YEAR(col): the same rows, zero dates
-    // included, without a function call per row.
-    static const char *const kLimpezas[][2] = {
-        {"envioepi", "DtDevolver"}, {"envioepi", "DtVenceCA"}, {"envioferramenta", "DtDevolver"}, {"saidainsumos", "DtDevolver"}};
+    // The rows are found by a plain read first (no row locked, several times cheaper
+    // than an UPDATE walking the table); each column is then emptied on those rows
+    // alone, with the condition repeated. A comparison with a constant finds the
+    // same rows as YEAR(col) < 1900, zero dates included.
+    struct Limpeza {
+        const ItemKind *kind;
+        const char *colunas[2];
+    };
+    const Limpeza limpezas[] = {{&itemkind::epis(), {"DtDevolver", "DtVenceCA"}},
+                                {&itemkind::tools(), {"DtDevolver", nullptr}},
+                                {&itemkind::miscellaneous(), {"DtDevolver", nullptr}}};
     int falhas = 0;
-    for (const auto &l : kLimpezas) {
-        const QString col = QString::fromLatin1(l[1]);
-        db::Query q(db);
-        if (!q.run(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 < DATE '1900-01-01'").arg(QString::fromLatin1(l[0]), col)))
-            ++falhas;
+    for (const Limpeza &l : limpezas) {
+        QStringList condicoes;
+        for (const char *c : l.colunas)
+            if (c)
+                condicoes << QStringLiteral("%1 < DATE '1900-01-01'").arg(QString::fromLatin1(c));
+        QVariantList contadores;
+        {
+            db::Query q(db);
+            if (!q.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(l.kind->custodyCounter, l.kind->custodyTable, condicoes.join(QStringLiteral(" OR "))))) {
+                falhas += int(condicoes.size());
+                continue;
+            }
+            while (q.next())
+                contadores << q.value(0);
+        }
+        for (int i = 0; i < contadores.size(); i += 500) {
+            const QVariantList lote = contadores.mid(i, 500);
+            for (const char *c : l.colunas) {
+                if (!c)
+                    continue;
+                QString marcas;
+                for (int k = 0; k < lote.size(); ++k)
+                    marcas += k ? QStringLiteral(",?") : QStringLiteral("?");
+                db::Query u(db);
+                bool ok = u.prepare(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IN (%4) AND %2 < DATE '1900-01-01'")
+                                        .arg(l.kind->custodyTable, QString::fromLatin1(c), l.kind->custodyCounter, marcas));
+                for (const QVariant &v : lote)
+                    u.addBindValue(v);
+                if (!ok || !u.exec())
+                    ++falhas;
+            }
+        }
     }
     return falhas;
 }

@@ -67,7 +67,9 @@ UniformSizesWindow::UniformSizesWindow(QSqlDatabase db, QWidget *parent) : QDial
         grid->setModel(m_modelos[p]);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->hide();
-        grid->horizontalHeader()->setStretchLastSection(true);
+        // Both columns in the narrow grid: the size takes what the count leaves.
+        grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         bl->addWidget(grid);
         caixas->addWidget(box);
     }

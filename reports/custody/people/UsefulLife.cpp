@@ -20,11 +20,13 @@ const ItemKind &kindOf(QChar k)
 int UsefulLife::completa(QSqlDatabase db, QChar tipo, QString *error)
 {
     const ItemKind &kind = kindOf(tipo);
-    // The rows to complete and their registry's life, read without locking.
+    // The rows to complete and their registry's life, read without locking. The custody
+    // rows are read first and the registry by its key: left to itself the server walks
+    // the registry and looks each code's custody rows up, several times slower.
     QMap<qint64, QVector<qint64>> porVida;
     {
         db::Query q(db);
-        if (!q.run(QStringLiteral("SELECT h.%1, c.VidaUtil FROM %2 h JOIN %3 c ON c.Codigo = h.Codigo "
+        if (!q.run(QStringLiteral("SELECT h.%1, c.VidaUtil FROM %2 h STRAIGHT_JOIN %3 c ON c.Codigo = h.Codigo "
                                   "WHERE (h.VidaUtil IS NULL OR h.VidaUtil = 0) AND c.VidaUtil <> 0")
                        .arg(kind.custodyCounter, kind.custodyTable, kind.catalogue))) {
             if (error)
@@ -91,9 +93,11 @@ bool UsefulLife::le(reporting::ReportBuild &b, const VidaFiltro &f, reporting::L
     // A row without a delivery date counts from day zero, as the program stores "no
     // date"; its end then shows empty.
     const QString fim = QStringLiteral("DATE_ADD(COALESCE(h.Data, DATE '1899-12-30'), INTERVAL h.VidaUtil DAY)");
+    // Custody rows first, then the employee by his key (the employee table, photos and
+    // all, is the costlier one to walk).
     QString sql = QStringLiteral("SELECT h.Matricula, h.Data, h.Codigo, h.Patrimonio, h.Quantidade, h.VidaUtil, "
                                  "CASE WHEN %1 > DATE '1900-01-01' THEN %1 END AS vence, e.Nome AS funcionario, "
-                                 "e.Setor AS setor, c.Nome FROM %2 h JOIN empregados e ON e.Matricula = h.Matricula "
+                                 "e.Setor AS setor, c.Nome FROM %2 h STRAIGHT_JOIN empregados e ON e.Matricula = h.Matricula "
                                  "LEFT JOIN %3 c ON c.Codigo = h.Codigo WHERE h.VidaUtil > 0 AND e.Dt_Demissao IS NULL "
                                  "AND e.Inativo <> 'S' AND %1 <= :limite")
                       .arg(fim, kind.custodyTable, kind.catalogue);

@@ -86,8 +86,8 @@ UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWin
     m_limite->installEventFilter(this);
     resize(1000, 640);
 
-    // Opening: the list, the completion of missing lives, the list again.
-    gera();
+    // Opening: the completion of missing lives, then the list. The list made before
+    // the completion would never be seen (the window is not shown yet), so it is not made.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString erro;
     m_completados = UsefulLife::completaTodos(db, &erro);
