@@ -1202,6 +1202,15 @@ private:
 
     double groupHeaderHeight(const Group &g, const QString &t, double lh)
     {
+        if (t.isEmpty())
+            return lh;
+        // Most headers are one line across the page: a line of their style, measured once.
+        if (!t.contains(QLatin1Char('\n')) && surelyFits(t, g.headerStyle, m_pageW)) {
+            auto it = m_lineHeight.find(&g.headerStyle);
+            if (it == m_lineHeight.end())
+                it = m_lineHeight.emplace(&g.headerStyle, wrappedHeight(QStringLiteral("X"), g.headerStyle, m_pageW)).first;
+            return std::max(lh, it->second);
+        }
         return std::max(lh, wrappedHeight(t, g.headerStyle, m_pageW));
     }
 
@@ -1446,6 +1455,7 @@ private:
     std::deque<FontEntry> m_fonts; // deque: what font() returned stays where it is
     std::unordered_map<const Style *, std::array<float, 256>> m_charWidths; // styles of the report's cells
     std::unordered_map<const Style *, double> m_figureWidth;
+    std::unordered_map<const Style *, double> m_lineHeight; // one line of a group header's style
     Style m_titleStyle;
     Style m_companyStyle;
     std::vector<double> m_lineHeights;
