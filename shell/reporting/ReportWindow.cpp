@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,6 +106,13 @@ CampoData::CampoData(Tipo tipo, QWidget *parent) : QLineEdit(parent), m_tipo(tip
 {
     setInputMask(QStringLiteral("99/99/9999; "));
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+}
+
+void CampoData::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (!hasSelectedText() && !displayText().contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        setCursorPosition(0);
 }
 
 bool CampoData::vazio() const

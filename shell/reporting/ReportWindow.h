@@ -81,6 +81,11 @@ public:
     // The second date's enter handler: entering it while blank copies the first.
     static void copiaAoEntrar(CampoData *primeira, CampoData *segunda);
 
+protected:
+    // A click into a blank field starts at its first digit, wherever it lands: typing
+    // from the middle would leave the first places blank and the date unread.
+    void mousePressEvent(QMouseEvent *e) override;
+
 private:
     Tipo m_tipo;
     bool m_vazioDiaZero = false;
