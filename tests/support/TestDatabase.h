@@ -3,6 +3,7 @@
 // four creation scripts, and dropped again at the end.
 #include "data/Db.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -44,6 +45,7 @@ private:
     bool m_valid = false;
     QString m_error;
     mutable QStringList m_extra;
+    mutable QMutex m_extraMutex; // tests open connections from several threads at once
 };
 
 } // namespace tav::test
