@@ -122,13 +122,9 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
     m_rights = menu::aplicaDireitos(m_session.direitos, m_session.TipoUsuario);
     refreshEnabled();
 
-    // Opens with a client area of 1180 x 772 below the menu bar; it may be resized and
-    // maximised, the work panel taking the room (a fixed size left a big screen unused).
-    // That size is also the smallest: the status bar's five panels alone would ask for
-    // more width, and the window would open wider and off centre.
-    const QSize opening(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    setMinimumSize(opening);
-    resize(opening);
+    // Fixed border, client area 1180 x 772 below the menu bar; fixed, the status bar's five
+    // panels cannot widen it either (they alone would ask for more and push it off centre).
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }

@@ -385,9 +385,9 @@ private slots:
         qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
     }
 
-    // The main window grows with the screen, and each embedded window opens at its
+    // The main window keeps its designed size, and each embedded window opens at its
     // top-left whatever the panel was scrolled to before.
-    void resizableAndEmbeddedOpenAtTopLeft()
+    void fixedSizeAndEmbeddedOpenAtTopLeft()
     {
         WindowRegistry r;
         registerEverything(r);
@@ -404,11 +404,8 @@ private slots:
         MainWindow w(r, s);
         w.show();
         QCoreApplication::processEvents();
-        QCOMPARE(w.width(), 1180); // opens at its designed width, whatever the status bar asks
-        QVERIFY(w.maximumWidth() > 1600 && w.maximumHeight() > 1200);
-        w.resize(1500, 1100);
-        QCoreApplication::processEvents();
-        QCOMPARE(w.size(), QSize(1500, 1100));
+        QCOMPARE(w.width(), 1180); // its designed width, whatever the status bar asks
+        QCOMPARE(w.minimumSize(), w.maximumSize());
         auto *scroll = w.findChild<QScrollArea *>(u"Panel8Scroll"_s);
         QVERIFY(scroll);
         QVERIFY(w.openWindow(u"TForm3"_s));
