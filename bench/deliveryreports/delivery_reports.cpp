@@ -1,19 +1,28 @@
 // The delivery report windows on the benchmark database: the expected-return windows
 // opened (today's period, and the default period over every expected date), the
-// terms printed in a month and the PDF of every term, and the item location of every
-// EPI, of one sector, and its PDF. Medians of --runs (default 5). With --smoke: a
+// terms printed in a month and the PDF of every term, the item location of every
+// EPI, of one sector, and its PDF; the deliveries of a year per item and of a month
+// per employee, the monthly comparison and the financial summary. Medians of --runs (default 5). With --smoke: a
 // tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
+#include "reports/stock/core/DeliveriesInPeriod.h"
+#include "reports/stock/core/FinancialSummary.h"
 #include "reports/stock/core/ItemLocation.h"
+#include "reports/stock/core/MonthlyComparison.h"
 #include "reports/stock/core/PrintedTerms.h"
+#include "reports/stock/windows/DeliveriesInPeriodWindow.h"
 #include "reports/stock/windows/ExpectedReturnsWindows.h"
+#include "reports/stock/windows/FinancialSummaryWindow.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -66,6 +75,33 @@ bool opens(QSqlDatabase db, int *rows)
     return true;
 }
 
+// A statement with its values written in, for the mariadb client (the benchmark's own
+// dates and words only).
+QString literalSql(QString sql, const QVariantMap &binds)
+{
+    QStringList names = binds.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &n : names) {
+        const QVariant v = binds.value(n);
+        const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        sql.replace(QLatin1Char(':') + n, QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+    }
+    return sql;
+}
+
+bool client(const db::Params &p, const QString &socket, const QString &sql)
+{
+    QProcess c;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+    c.setProcessEnvironment(env);
+    c.setStandardOutputFile(QProcess::nullDevice());
+    c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
+                                        QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
+                                        p.database, QStringLiteral("-e"), sql});
+    return c.waitForFinished(120000) && c.exitCode() == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +130,8 @@ int main(int argc, char **argv)
         return 2;
     }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
+    bench::StderrPrompt prompt;
+    Prompt::install(&prompt);
     QTemporaryDir dir;
 
     // The expected-return windows, from creation to their lists shown.
@@ -160,6 +198,119 @@ int main(int argc, char **argv)
             return pdf(LocalizacaoItens::relatorio(l, itemkind::epis(), LocalizacaoItens::Textos(), true), path);
         });
         print("item_location_pdf_rows_per_s", l.size() / std::max(t, 1.0) * 1000.0, "rows/s");
+    }
+
+    // Deliveries in a period: twelve months of EPIs per item for every employee with
+    // the waiting lines added, the same statements through the mariadb client, and
+    // the grouped list of one month to its preview and to PDF.
+    {
+        EntregasPeriodo::Filtro f;
+        f.kind = &itemkind::epis();
+        f.gerencia = QStringLiteral("Todas as gerências");
+        f.supervisor = f.encarregado = f.empregado = f.setor = f.motivo = f.codigo = QStringLiteral("Todos");
+        f.periodo = true;
+        f.de = today().addMonths(-12);
+        f.ate = today();
+        f.pendentes = true;
+        reporting::Linhas l;
+        qint64 statements = 0;
+        const double itemMs = timed(runs, [&] {
+            const qint64 before = db::statementCount(db);
+            reporting::ReportBuild b(db);
+            const bool ok = EntregasPeriodo::porItem(b, f, &l) && b.termina();
+            statements = db::statementCount(db) - before;
+            return ok;
+        });
+        print("deliveries_per_item_year_ms", itemMs, "ms");
+        print("deliveries_per_item_year_rows", l.size(), "rows");
+        print("deliveries_per_item_year_statements", double(statements), "statements");
+        if (!smoke && !socket.isEmpty()) {
+            // The catalogue's names and both sources; the whole-kind value statement
+            // is the data module's and stays on our side only.
+            QString sql = QStringLiteral("SELECT Codigo, Nome FROM epi;");
+            for (const EntregasPeriodo::Comando &c : EntregasPeriodo::comandos(f, false))
+                sql += literalSql(c.sql, c.binds) + QLatin1Char(';');
+            const double clientMs = timed(runs, [&] { return client(p, socket, sql); });
+            print("deliveries_client_ms", clientMs, "ms");
+            print("deliveries_client_ratio", clientMs > 0 ? itemMs / clientMs : 0.0, "");
+        }
+
+        DeliveriesInPeriodWindow w(db);
+        w.show();
+        QApplication::processEvents();
+        w.tipo->escolhe(1);
+        w.destacar->setChecked(true);
+        w.periodo->setChecked(true);
+        w.data1->setData(smoke ? today().addMonths(-12) : today().addMonths(-1));
+        w.data2->setData(today());
+        qint64 rows = 0;
+        report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) { rows = r.rowCount(0); });
+        print("deliveries_grouped_first_page_ms", timed(runs, [&] { return w.imprime(); }), "ms");
+        print("deliveries_grouped_rows", double(rows), "rows");
+        double pdfMs = 0;
+        const QString path = dir.filePath(QStringLiteral("entregas.pdf"));
+        report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
+            QElapsedTimer t;
+            t.start();
+            if (!report::savePdf(r, path))
+                ++g_failures;
+            pdfMs = ms(t);
+        });
+        if (!w.imprime())
+            ++g_failures;
+        report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
+        print("deliveries_grouped_pdf_rows_per_s", rows / std::max(pdfMs, 1.0) * 1000.0, "rows/s");
+    }
+
+    // Monthly comparison: the six months of every EPI; with the requisitions, to PDF.
+    {
+        ComparativoMensal::Filtro f;
+        f.kind = &itemkind::epis();
+        f.tipoMaterial = QStringLiteral("Todos os tipos de material");
+        f.hoje = today();
+        QVector<ComparativoMensal::Linha> l;
+        print("monthly_comparison_epi_ms", timed(runs, [&] {
+                  reporting::ReportBuild b(db);
+                  return ComparativoMensal::monta(b, f, &l) && b.termina();
+              }), "ms");
+        print("monthly_comparison_epi_rows", l.size(), "rows");
+        f.requisicoes = true;
+        const QString path = dir.filePath(QStringLiteral("comparativo.pdf"));
+        print("monthly_comparison_requisitions_pdf_ms", timed(runs, [&] {
+                  reporting::ReportBuild b(db);
+                  return ComparativoMensal::monta(b, f, &l) && b.termina()
+                         && pdf(ComparativoMensal::relatorio(l, f, QString(), QString()), path);
+              }), "ms");
+        int reqs = 0;
+        for (const ComparativoMensal::Linha &x : l)
+            reqs += int(x.requisicoes.size());
+        print("monthly_comparison_requisitions_rows", reqs, "rows");
+    }
+
+    // Financial summary: the window open (every catalogue valued), then a year of EPIs.
+    {
+        print("financial_summary_open_ms", timed(runs, [&] {
+                  FinancialSummaryWindow w(db);
+                  w.show();
+                  QApplication::processEvents();
+                  return !w.itens().isEmpty();
+              }), "ms");
+        ResumoFinanceiro::Itens itens;
+        {
+            reporting::ReportBuild b(db);
+            if (!ResumoFinanceiro::itens(b, &itens) || !b.termina())
+                ++g_failures;
+        }
+        ResumoFinanceiro::Filtro f;
+        f.kind = &itemkind::epis();
+        f.de = today().addMonths(-12);
+        f.ate = today();
+        reporting::Linhas l;
+        print("financial_summary_epi_year_ms", timed(runs, [&] {
+                  reporting::ReportBuild b(db);
+                  return ResumoFinanceiro::monta(b, f, itens, &l) && b.termina();
+              }), "ms");
+        print("financial_summary_epi_year_rows", l.size(), "rows");
     }
 
     db = QSqlDatabase();

@@ -16,6 +16,7 @@
 #include "loans/terms/core/LoanTermDocument.h"
 #include "loans/terms/core/LoanTermIssue.h"
 #include "loans/terms/windows/LoanTermWindow.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/Opener.h"
 
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QSet>
@@ -181,7 +181,7 @@ LoanReportChoice everyLoan()
 
 bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QStringList &exportArgs)
 {
-    std::vector<double> open, first, pdf, rate, peak;
+    std::vector<double> open, first, all, pdf, rate, peak;
     int rows = 0, pages = 0;
     for (int r = 0; r < s.runs; ++r) {
         QElapsedTimer t;
@@ -208,17 +208,22 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
         report::PreparedReport prepared(buildRelato(lines, relatoLines(everyLoan())));
         const double prepare = ms(t);
         {
-            // The preview shows its first page once the pages are laid out on its printer.
-            QPrinter printer(QPrinter::HighResolution);
-            report::setUpPreviewPrinter(prepared, &printer);
-            QPrintPreviewWidget preview(&printer);
-            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&prepared](QPrinter *pr) {
-                report::Renderer(prepared).render(pr, nullptr, true);
+            // The preview window, as the report window opens it: page 1 on screen, then
+            // every page drawn.
+            report::PreviewWindow preview(prepared);
+            double firstAt = -1;
+            QObject::connect(&preview, &report::PreviewWindow::pageReady, &preview, [&](int page) {
+                if (page == 1) {
+                    QApplication::processEvents(); // painted
+                    firstAt = ms(t);
+                }
             });
-            preview.updatePreview();
+            preview.show();
+            preview.layOut();
             pages = preview.pageCount();
+            first.push_back(firstAt + read);
+            all.push_back(ms(t) + read);
         }
-        first.push_back(ms(t) + read);
         t.restart();
         if (!report::savePdf(prepared, dir + QStringLiteral("/relato.pdf"), &error)) {
             std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
@@ -243,6 +248,7 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
     std::printf("loans_relato_rows: %d rows\n", rows);
     std::printf("loans_relato_pages: %d pages\n", pages);
     std::printf("loans_relato_first_page_ms: %.1f ms\n", bench::median(first));
+    std::printf("loans_relato_preview_all_ms: %.1f ms\n", bench::median(all));
     std::printf("loans_relato_pdf_ms: %.1f ms\n", bench::median(pdf));
     std::printf("loans_export_rows_per_s: %.0f rows/s\n", bench::median(rate));
     std::printf("loans_export_peak_mb: %.1f MB\n", bench::median(peak));

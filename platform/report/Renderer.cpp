@@ -1,6 +1,7 @@
 #include "platform/report/Renderer.h"
 
 #include "platform/Clock.h"
+#include "platform/report/Preview.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -8,10 +9,10 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -178,10 +179,12 @@ QVariant cellRaw(const Cell &c, const Record &rec)
 class Pass {
 public:
     // area: where the page's printable part lies on device (its corner is the origin).
-    Pass(const PreparedReport &report, QPagedPaintDevice *device, QPainter *painter, int pageCount,
-         const QRectF &area)
+    // device gives the metrics (and turns the pages, unless pageEnd does: the preview
+    // puts each page on a picture of its own).
+    Pass(const PreparedReport &report, QPaintDevice *device, QPainter *painter, int pageCount,
+         const QRectF &area, std::function<void(int)> pageEnd = {})
         : m_prep(report), m_r(report.report()), m_device(device), m_p(painter), m_pageCount(pageCount),
-          m_origin(area.topLeft())
+          m_pageEnd(std::move(pageEnd)), m_origin(area.topLeft())
     {
         m_px = device->logicalDpiY() / 25.4;
         m_pageW = area.width();
@@ -210,6 +213,8 @@ public:
         if (m_r.closingLine)
             closing();
         m_segments.push_back(m_page - m_segStart + 1);
+        if (m_pageEnd)
+            m_pageEnd(m_page);
         return m_page;
     }
 
@@ -655,9 +660,13 @@ private:
 
     void startPage()
     {
-        if (m_page > 0 && m_p) {
-            m_device->newPage();
-            m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
+        if (m_page > 0) {
+            if (m_pageEnd)
+                m_pageEnd(m_page);
+            else if (m_p && m_paged)
+                m_paged->newPage();
+            if (m_p)
+                m_p->setWorldTransform(QTransform::fromTranslate(m_origin.x(), m_origin.y()));
         }
         ++m_page;
         if (m_segmentPending) {
@@ -1356,9 +1365,11 @@ private:
 
     const PreparedReport &m_prep;
     const Report &m_r;
-    QPagedPaintDevice *m_device;
+    QPaintDevice *m_device;
+    QPagedPaintDevice *m_paged = dynamic_cast<QPagedPaintDevice *>(m_device);
     QPainter *m_p;
     int m_pageCount;
+    std::function<void(int)> m_pageEnd;
     double m_px = 1, m_pageW = 0, m_pageH = 0;
     double m_boxW = 0, m_boxH = 0, m_textLeft = 0, m_textWidth = 0, m_titleH = 0, m_headerH = 0;
     double m_barcodeW = 0, m_titleWidth = 0, m_captionH = 0;
@@ -1443,6 +1454,87 @@ bool Renderer::render(QPagedPaintDevice *device, QString *error, bool keepLayout
     return painter.end();
 }
 
+namespace {
+
+// A page of the preview: a picture with the metrics of the device it stands for, so
+// its fonts are recorded as that device prints them.
+class PagePicture final : public QPicture {
+public:
+    explicit PagePicture(const QPaintDevice *like)
+    {
+        m_metrics[PdmWidth] = like->width();
+        m_metrics[PdmHeight] = like->height();
+        m_metrics[PdmWidthMM] = like->widthMM();
+        m_metrics[PdmHeightMM] = like->heightMM();
+        m_metrics[PdmNumColors] = like->colorCount();
+        m_metrics[PdmDepth] = like->depth();
+        m_metrics[PdmDpiX] = like->logicalDpiX();
+        m_metrics[PdmDpiY] = like->logicalDpiY();
+        m_metrics[PdmPhysicalDpiX] = like->physicalDpiX();
+        m_metrics[PdmPhysicalDpiY] = like->physicalDpiY();
+        m_metrics[PdmDevicePixelRatio] = 1;
+        m_metrics[PdmDevicePixelRatioScaled] = int(devicePixelRatioFScale());
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        const auto it = m_metrics.find(m);
+        return it != m_metrics.end() ? it->second : QPicture::metric(m);
+    }
+
+private:
+    std::unordered_map<int, int> m_metrics;
+};
+
+struct StopLayout {};
+
+} // namespace
+
+bool Renderer::renderPages(QPagedPaintDevice *device, const std::function<bool(int)> &counted,
+                           const std::function<bool(int, const QPicture &)> &drawn)
+{
+    const QRectF area = printableArea(device);
+    std::vector<int> segments;
+    std::unordered_map<int, std::vector<double>> kept;
+    try {
+        Pass measure(m_report, device, nullptr, 0, area, [&counted](int page) {
+            if (!counted(page))
+                throw StopLayout{};
+        });
+        m_pages = measure.run();
+        segments = measure.segments();
+        kept = measure.keptHeights();
+    } catch (const StopLayout &) {
+        return false;
+    }
+    auto picture = std::make_unique<PagePicture>(device);
+    QPainter painter;
+    auto begin = [&] {
+        painter.begin(picture.get());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    };
+    begin();
+    try {
+        Pass draw(m_report, device, &painter, m_pages, area, [&](int page) {
+            painter.end();
+            const bool goOn = drawn(page, *picture);
+            picture = std::make_unique<PagePicture>(device);
+            begin();
+            if (!goOn)
+                throw StopLayout{};
+        });
+        draw.setKnownSegments(std::move(segments));
+        draw.setKnownKeptHeights(std::move(kept));
+        draw.run();
+    } catch (const StopLayout &) {
+        painter.end();
+        return false;
+    }
+    painter.end();
+    return true;
+}
+
 bool savePdf(const PreparedReport &report, const QString &path, QString *error, int *pages)
 {
     QFile probe(path);
@@ -1480,14 +1572,7 @@ void setUpPreviewPrinter(const PreparedReport &report, QPrinter *printer)
 
 void preview(const PreparedReport &report, QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPreviewPrinter(report, &printer);
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setWindowTitle(report.report().header.title);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&report](QPrinter *p) {
-        Renderer r(report);
-        r.render(p, nullptr, true);
-    });
+    PreviewWindow dlg(report, parent);
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
 }

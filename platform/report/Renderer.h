@@ -10,6 +10,7 @@
 
 class QIODevice;
 class QPagedPaintDevice;
+class QPicture;
 class QPrinter;
 class QWidget;
 
@@ -54,6 +55,12 @@ public:
     explicit Renderer(const PreparedReport &report) : m_report(report) {}
     // Both passes on device (its page layout is set from the report unless keepLayout).
     bool render(QPagedPaintDevice *device, QString *error = nullptr, bool keepLayout = false);
+    // For the preview, laid out as device prints (its layout as it stands): the measuring
+    // pass, calling counted(pages so far) at each page it finds, then each page drawn on a
+    // picture of its own, handed to drawn(page, picture) as soon as it is finished.
+    // Either returning false stops the layout there (and this returns false).
+    bool renderPages(QPagedPaintDevice *device, const std::function<bool(int)> &counted,
+                     const std::function<bool(int, const QPicture &)> &drawn);
     int pageCount() const { return m_pages; }
     // Sets the report's paper, orientation and margins on device.
     void applyLayout(QPagedPaintDevice *device) const;

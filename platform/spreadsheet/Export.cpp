@@ -137,7 +137,8 @@ ExportResult exportaPlanilha(const ExportTable &table, const ExportOptions &opti
         return result;
     }
     result.path = exportFileName(folder, table.title.title);
-    XlsxWriter writer(result.path);
+    XlsxWriter writer(result.path, table.rowCount >= kStreamingRows ? XlsxWriter::Memory::Streaming
+                                                                    : XlsxWriter::Memory::Whole);
     if (!writer.isOpen()) {
         tav::warn(kProblem, QStringLiteral("Erro"));
         return result;
@@ -164,15 +165,16 @@ ExportResult exportModel(const QAbstractItemModel &model, const QString &sheetNa
         return result;
     }
     result.path = exportFileName(folder, title.isEmpty() ? sheetName : title);
-    XlsxWriter writer(result.path);
+    auto &m = const_cast<QAbstractItemModel &>(model);
+    while (m.canFetchMore(QModelIndex()))
+        m.fetchMore(QModelIndex());
+    XlsxWriter writer(result.path, model.rowCount() >= kStreamingRows ? XlsxWriter::Memory::Streaming
+                                                                      : XlsxWriter::Memory::Whole);
     if (!writer.isOpen()) {
         tav::warn(kProblem, QStringLiteral("Erro"));
         return result;
     }
     writer.addSheet(sheetName);
-    auto &m = const_cast<QAbstractItemModel &>(model);
-    while (m.canFetchMore(QModelIndex()))
-        m.fetchMore(QModelIndex());
     const int cols = model.columnCount();
     for (int c = 0; c < cols; ++c)
         writer.writeText(1, c + 1, model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());

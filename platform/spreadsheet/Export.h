@@ -27,7 +27,12 @@ struct ExportTable {
     std::function<bool(QVector<QVariant> &)> next;
     DateMode dates = DateMode::Text;
     QString sheetName;
+    // How many records next gives, when known: from kStreamingRows on, the workbook
+    // streams (XlsxWriter::Memory::Streaming).
+    qint64 rowCount = -1;
 };
+
+constexpr qint64 kStreamingRows = 10000;
 
 struct ExportOptions {
     bool offersOfficeChoice = false; // the window has "Abrir com Open-Office"

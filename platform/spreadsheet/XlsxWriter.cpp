@@ -85,14 +85,23 @@ QString unescapeCellText(const QString &text)
     return r;
 }
 
-XlsxWriter::XlsxWriter(const QString &path) : m_path(path)
+XlsxWriter::XlsxWriter(const QString &path, Memory memory)
+    : m_path(path), m_streaming(memory == Memory::Streaming)
 {
     // A short name beside the final one: the final name may already be as long as
     // the file system allows.
     const QFileInfo fi(path);
     m_partPath = fi.dir().filePath(QStringLiteral(".tavelmor-%1.xlsx.part")
                                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    m_book = workbook_new(QFile::encodeName(m_partPath).constData());
+    if (m_streaming) {
+        m_tmpDir = QFile::encodeName(fi.absolutePath());
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_tmpDir.data();
+        m_book = workbook_new_opt(QFile::encodeName(m_partPath).constData(), &options);
+    } else {
+        m_book = workbook_new(QFile::encodeName(m_partPath).constData());
+    }
     if (m_book) {
         m_dateFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateFormat, "dd/mm/yyyy");

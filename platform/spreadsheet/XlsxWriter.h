@@ -3,6 +3,13 @@
 // numbers stay numbers; formulas are never written (libxlsxwriter stores their
 // results as 0). The workbook is written under a temporary name in the same folder
 // and renamed when complete, so a failed export never leaves half a file.
+//
+// A large export streams: each row goes to the sheet's temporary file (in the
+// workbook's folder, not a /tmp that may live in memory) as soon as a later row is
+// begun, and texts are written inline in their cells instead of the shared-strings
+// table, so memory stays flat however many rows come. Rows must then come in order:
+// a cell of a row already passed is refused and the workbook is not written.
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -20,12 +27,14 @@ enum class DateMode { Text, Value }; // "dd/mm/yyyy" text, or a date serial show
 
 class XlsxWriter {
 public:
-    explicit XlsxWriter(const QString &path);
+    enum class Memory { Whole, Streaming };
+    explicit XlsxWriter(const QString &path, Memory memory = Memory::Whole);
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter &) = delete;
     XlsxWriter &operator=(const XlsxWriter &) = delete;
 
     bool isOpen() const { return m_book != nullptr; }
+    bool streaming() const { return m_streaming; }
     // Starts a sheet (named by sheetName's rules); the cells below go to it. Row and
     // column count from 1, as the windows count them.
     bool addSheet(const QString &name = QString());
@@ -51,10 +60,12 @@ private:
     lxw_format *m_dateTimeFormat = nullptr;
     QString m_path;
     QString m_partPath; // what libxlsxwriter writes; renamed to m_path when complete
+    QByteArray m_tmpDir; // the streaming sheets' temporary files, kept for the library
     QStringList m_sheetNames;
     int m_sheets = 0;
     int m_cut = 0;
     bool m_failed = false;
+    bool m_streaming = false;
 };
 
 QString dateText(const QDate &d); // "dd/mm/yyyy"

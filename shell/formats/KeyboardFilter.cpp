@@ -48,7 +48,7 @@ bool inStandardDialog(QWidget *w)
     return qobject_cast<QMessageBox *>(win) || qobject_cast<QInputDialog *>(win) || qobject_cast<QFileDialog *>(win) ||
            qobject_cast<QProgressDialog *>(win) || win->inherits("QColorDialog") || win->inherits("QFontDialog") ||
            win->inherits("QAbstractPrintDialog") || win->inherits("QPageSetupDialog") ||
-           win->inherits("QPrintPreviewDialog");
+           win->inherits("QPrintPreviewDialog") || win->inherits("tav::report::PreviewWindow");
 }
 
 bool isListOrCombo(QWidget *w)

@@ -75,10 +75,23 @@ bool ReportBuild::le(const QString &sql, const QVariantMap &binds, Linhas *out)
     const int n = rec.count();
     for (int i = 0; i < n; ++i)
         out->campos << rec.fieldName(i);
+    if (q.size() > 0)
+        out->linhas.reserve(q.size());
     while (q.next()) {
         report::Values v(n);
-        for (int i = 0; i < n; ++i)
+        const report::Values *above = out->linhas.isEmpty() ? nullptr : &out->linhas.constLast();
+        for (int i = 0; i < n; ++i) {
             v[i] = q.value(i);
+            // Sorted lists repeat a text down a column (the employee, the contract):
+            // such a row shares the text of the row above instead of a copy of its own.
+            // A null never equals an empty text here: a NULL stays NULL.
+            if (!above || v.at(i).typeId() != QMetaType::QString || above->at(i).typeId() != QMetaType::QString)
+                continue;
+            const QString &mine = *static_cast<const QString *>(v.at(i).constData());
+            const QString &theirs = *static_cast<const QString *>(above->at(i).constData());
+            if (!mine.isNull() && !theirs.isNull() && mine.size() == theirs.size() && mine == theirs)
+                v[i] = above->at(i);
+        }
         out->linhas << std::move(v);
     }
     // A connection lost while the rows came is a failure, not a shorter list.

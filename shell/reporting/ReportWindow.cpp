@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,6 +106,13 @@ CampoData::CampoData(Tipo tipo, QWidget *parent) : QLineEdit(parent), m_tipo(tip
 {
     setInputMask(QStringLiteral("99/99/9999; "));
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+}
+
+void CampoData::mousePressEvent(QMouseEvent *e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (!hasSelectedText() && !displayText().contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        setCursorPosition(0);
 }
 
 bool CampoData::vazio() const
@@ -351,13 +360,21 @@ bool ReportWindow::exporta()
         t.title = blocoTitulo(p);
         t.headings = p.cabecalhos;
         t.dates = p.datas;
-        int next = 0;
-        t.next = [&](QVector<QVariant> &row) {
-            if (next >= p.linhas.size())
-                return false;
-            row = p.linhas.at(next++);
-            return true;
-        };
+        if (p.proxima) {
+            t.next = p.proxima;
+            t.rowCount = p.total;
+        } else {
+            int next = 0;
+            // Each line is handed over once: the list and the sheet never hold it twice.
+            t.next = [&](QVector<QVariant> &row) {
+                if (next >= p.linhas.size())
+                    return false;
+                row = std::move(p.linhas[next]);
+                p.linhas[next++] = QVector<QVariant>();
+                return true;
+            };
+            t.rowCount = p.linhas.size();
+        }
         m_lastExport = sheet::exportaPlanilha(t, m_exportOptions);
         return m_lastExport.ok;
     }

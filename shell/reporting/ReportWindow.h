@@ -81,6 +81,11 @@ public:
     // The second date's enter handler: entering it while blank copies the first.
     static void copiaAoEntrar(CampoData *primeira, CampoData *segunda);
 
+protected:
+    // A click into a blank field starts at its first digit, wherever it lands: typing
+    // from the middle would leave the first places blank and the date unread.
+    void mousePressEvent(QMouseEvent *e) override;
+
 private:
     Tipo m_tipo;
     bool m_vazioDiaZero = false;
@@ -130,6 +135,10 @@ struct PlanilhaExport {
     QStringList cabecalhos;
     QVector<QVector<QVariant>> linhas;
     sheet::DateMode datas = sheet::DateMode::Text;
+    // A long list instead of linhas: each line made as the sheet is written (false at
+    // the end), from rows the build read into memory, and how many lines there are.
+    std::function<bool(QVector<QVariant> &)> proxima;
+    qint64 total = -1;
 };
 
 struct CampoDataset {

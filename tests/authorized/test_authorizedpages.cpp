@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -159,6 +160,26 @@ private slots:
         QVERIFY(tdb->truncate({"registrode_epi"}));
     }
 
+    // The picker and the name sit beside the code field they belong to.
+    void caPickerBesideItsCode()
+    {
+        AuthorizedWindow w(tdb->db());
+        w.resize(1180, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *code = w.findChild<QLineEdit *>("Edit12");
+        auto *picker = w.findChild<QPushButton *>("SpeedButton12");
+        QVERIFY(code && picker);
+        auto *tabs = w.findChild<QTabWidget *>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(code))
+                tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const int gap = picker->mapTo(&w, QPoint(0, 0)).x() - code->mapTo(&w, QPoint(code->width(), 0)).x();
+        QVERIFY2(gap >= 0 && gap <= 30, qPrintable(QString::number(gap)));
+        w.reject();
+    }
+
     // The default filter lists the returns without term of everybody; the term
     // search lists the same employee's deliveries of that EPI up to the return date,
     // newest first; a double click writes the term and the row leaves the list.
@@ -206,6 +227,13 @@ private slots:
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado não encontrado!"));
         p->filterGroup()->button(2)->setChecked(true);
         p->verificahistoricos();
+        QCOMPARE(m->rowCount(), 3);
+        // A day that does not exist is said; the list is not refreshed without a period.
+        p->filterGroup()->button(0)->setChecked(true);
+        p->from()->setText("31/02/2024");
+        p->to()->setText("31/03/2024");
+        p->verificahistoricos();
+        QCOMPARE(prompt.lastMessage(), QStringLiteral("'31/02/2024' não é uma data válida."));
         QCOMPARE(m->rowCount(), 3);
         w.reject();
     }

@@ -206,6 +206,23 @@ private slots:
         QVERIFY(tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000050'"));
     }
 
+    // The number field sits right under its caption, not at the foot of the row.
+    void numberUnderItsCaption()
+    {
+        CheckListWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel *caption = nullptr;
+        for (QLabel *l : w.findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("Matrícula"))
+                caption = l;
+        QVERIFY(caption);
+        // From the caption's text (a stretched label centres it) to the field.
+        const int gap = w.matricula()->mapTo(&w, QPoint(0, 0)).y()
+                        - (caption->mapTo(&w, QPoint(0, 0)).y() + (caption->height() + caption->sizeHint().height()) / 2);
+        QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    }
+
     void termTextKeepsACounterTakenMeanwhile()
     {
         QVERIFY(tdb->exec("UPDATE numeros SET termoCK = 'antigo', NumeroResp = 10"));

@@ -2,6 +2,7 @@
 // as dark as the others (glyphs drawn hinted, as a desktop draws them, snap to whole
 // pixels, and the first one can land on the printable rect's edge); printing from the
 // preview puts every word where printing straight does.
+#include "platform/report/Preview.h"
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
 
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewWidget>
+#include <QPdfWriter>
+#include <QPainter>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,56 @@ int darkest(const QImage &img, int x, int top, int bottom)
     for (int y = top; y < bottom; ++y)
         d = std::min(d, qGray(img.pixel(x, y)));
     return d;
+}
+
+// A list of n numbered rows under a header with its "FL" box, grouped by tens.
+Report numberedReport(int n)
+{
+    QVector<Values> rows;
+    for (int i = 0; i < n; ++i)
+        rows.append({QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("Grupo %1").arg(i / 10 + 1),
+                     QStringLiteral("Martelo de unha %1").arg(i)});
+    Report r;
+    r.header.title = QStringLiteral("RELAÇÃO DE FERRAMENTAS");
+    r.header.code = QStringLiteral("FR-01");
+    r.header.revision = QStringLiteral("02");
+    Section &s = r.addSection(std::make_shared<ListRowSource>(QStringList{"Codigo", "Grupo", "Nome"}, rows));
+    s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 25).field(QStringLiteral("NOME"), QStringLiteral("Nome"), 27, 80);
+    Group g;
+    g.key = [](const Record &rec) { return rec.value("Grupo"); };
+    g.header = [](const Record &rec) { return rec.value("Grupo").toString(); };
+    g.keepTogether = true;
+    s.groups.push_back(g);
+    return r;
+}
+
+// The preview's pages played on a PDF of the same paper, one page each.
+bool playToPdf(PreviewWindow &w, const QString &path)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(w.printer()->logicalDpiX());
+    pdf.setPageLayout(QPageLayout(w.printer()->pageLayout().pageSize(), w.printer()->pageLayout().orientation(),
+                                  QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&pdf))
+        return false;
+    for (int i = 1; i <= w.pagesReady(); ++i) {
+        if (i > 1)
+            pdf.newPage();
+        p.resetTransform();
+        p.scale(QPicture().logicalDpiX() / double(pdf.logicalDpiX()), QPicture().logicalDpiY() / double(pdf.logicalDpiY()));
+        p.drawPicture(0, 0, w.page(i));
+    }
+    return p.end();
+}
+
+// Pages of a PDF, as pdftotext sees their words.
+int pdfPages(const QString &path)
+{
+    int n = 0;
+    for (const tav::test::PdfWord &w : tav::test::pdfWords(path))
+        n = std::max(n, w.page);
+    return n;
 }
 
 } // namespace
@@ -104,6 +158,110 @@ private slots:
         QVERIFY2(stems.size() >= 4, qPrintable(QString::number(stems.size())));
         const int others = *std::max_element(stems.begin() + 1, stems.begin() + 4);
         QVERIFY2(stems.first() <= others + 30, qPrintable(QString("first %1, others up to %2").arg(stems.first()).arg(others)));
+    }
+
+    // The preview window's pages hold what the PDF prints, word for word and where it
+    // prints them: the "FL" box counts every page from the first one shown.
+    void windowPagesAsPrinted()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext missing");
+        PreparedReport prep(numberedReport(140));
+        QTemporaryDir dir;
+        const QString straight = dir.filePath("straight.pdf"), shown = dir.filePath("shown.pdf");
+        // Printed on a printer set up as the preview's.
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPreviewPrinter(prep, &printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(straight);
+        Renderer renderer(prep);
+        QVERIFY(renderer.render(&printer, nullptr, true));
+        const int pages = renderer.pageCount();
+        QVERIFY(pages >= 3);
+        PreviewWindow w(prep);
+        w.show();
+        w.layOut();
+        QVERIFY(w.laidOut());
+        QCOMPARE(w.pageCount(), pages);
+        QCOMPARE(w.pagesReady(), pages);
+        QVERIFY(playToPdf(w, shown));
+        const QVector<tav::test::PdfWord> a = tav::test::pdfWords(straight), b = tav::test::pdfWords(shown);
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(b.size(), a.size());
+        for (int i = 0; i < a.size(); ++i) {
+            QCOMPARE(b[i].text, a[i].text);
+            QCOMPARE(b[i].page, a[i].page);
+            QVERIFY2(std::abs(b[i].box.left() - a[i].box.left()) < 1 && std::abs(b[i].box.top() - a[i].box.top()) < 1,
+                     qPrintable(QString("%1 on page %2").arg(a[i].text).arg(a[i].page)));
+        }
+        QVERIFY(std::any_of(b.begin(), b.end(), [&](const tav::test::PdfWord &x) {
+            return x.page == 1 && x.text == QStringLiteral("1/%1").arg(pages);
+        }));
+    }
+
+    // A long report: page 1 is on screen (counted with every page) while the others are
+    // still to be drawn; the clerk can print, or close, before the last one.
+    void windowShowsThePagesAsTheyAreDrawn_data()
+    {
+        QTest::addColumn<QString>("midway");
+        QTest::newRow("drawn to the end") << QString();
+        QTest::newRow("printed at page 1") << QStringLiteral("print");
+        QTest::newRow("closed at page 3") << QStringLiteral("close");
+    }
+    void windowShowsThePagesAsTheyAreDrawn()
+    {
+        QFETCH(QString, midway);
+        PreparedReport prep(numberedReport(1500));
+        QTemporaryDir dir;
+        PreviewWindow w(prep);
+        w.resize(800, 900);
+        int readyAtFirst = -1, countAtFirst = -1, printed = 0;
+        bool inkAtFirst = false;
+        QObject::connect(&w, &PreviewWindow::pageReady, &w, [&](int page) {
+            if (page == 1) {
+                readyAtFirst = w.pagesReady();
+                countAtFirst = w.pageCount();
+                QApplication::processEvents();
+                // Page 1 drawn in the window: its texts make dark pixels on the page.
+                const QImage img = w.findChild<QScrollArea *>()->viewport()->grab().toImage();
+                for (int y = 0; y < img.height() && !inkAtFirst; y += 2)
+                    for (int x = 0; x < img.width() && !inkAtFirst; ++x)
+                        inkAtFirst = qGray(img.pixel(x, y)) < 60;
+                if (midway == QLatin1String("print")) {
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(dir.filePath("printed.pdf"));
+                    QVERIFY(w.printTo(&printer));
+                    printed = 1;
+                }
+            }
+            if (page == 3 && midway == QLatin1String("close"))
+                w.reject();
+        });
+        w.show();
+        w.layOut();
+        QCOMPARE(readyAtFirst, 1);
+        QVERIFY(countAtFirst > 20);
+        QVERIFY(inkAtFirst);
+        if (midway == QLatin1String("close")) {
+            QVERIFY(!w.laidOut());
+            QCOMPARE(w.pagesReady(), 3);
+            QVERIFY(!w.isVisible());
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            return;
+        }
+        QVERIFY(w.laidOut());
+        QCOMPARE(w.pagesReady(), countAtFirst);
+        if (printed) {
+            if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+                QSKIP("pdftotext missing");
+            QCOMPARE(pdfPages(dir.filePath("printed.pdf")), countAtFirst);
+        }
+        // Paging on: the page box follows.
+        w.goToPage(countAtFirst);
+        QCOMPARE(w.currentPage(), countAtFirst);
+        w.goToPage(2);
+        QCOMPARE(w.currentPage(), 2);
     }
 
     // The preview's print button prints on the preview's printer: the words land where

@@ -296,6 +296,36 @@ private slots:
         QCOMPARE(r.message, message);
     }
 
+    // A clerk clicks anywhere in a blank date and types it: it starts at the first
+    // digit. Into a date already typed, the click places the cursor where it lands.
+    void clickIntoDate_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("masked blank") << int(CampoData::Mascara) << QString() << "01102026" << "01/10/2026";
+        QTest::newRow("zeros blank") << int(CampoData::Zeros) << QString() << "31122026" << "31/12/2026";
+        QTest::newRow("a date typed") << int(CampoData::Mascara) << "15/03/2024" << "" << "15/03/2024";
+    }
+    void clickIntoDate()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        CampoData campo{CampoData::Tipo(kind)};
+        campo.resize(campo.maximumWidth(), campo.sizeHint().height());
+        campo.setTexto(before);
+        QTest::mouseClick(&campo, Qt::LeftButton, {}, QPoint(campo.width() * 2 / 3, campo.height() / 2));
+        if (before.isEmpty())
+            QCOMPARE(campo.cursorPosition(), 0);
+        else
+            QVERIFY(campo.cursorPosition() > 0);
+        QTest::keyClicks(&campo, typed);
+        QCOMPARE(campo.texto(), text);
+    }
+
     // ---- a window on the frame -----------------------------------------------------------
 
     void windowPreviewsPdfAndExportsBothWays()

@@ -71,6 +71,30 @@ ExportTable sampleTable(DateMode dates)
     return t;
 }
 
+// A table of n records whose texts a sheet must keep as typed (blanks at both ends,
+// accents, a literal escape, a carriage return), with numbers, dates and nulls.
+ExportTable longTable(int n)
+{
+    ExportTable t;
+    t.title.company = "Empresa Modelo Ltda";
+    t.title.title = "RELAÇÃO LONGA";
+    t.title.filters = {"Setor:  ", ""};
+    t.headings = {"CÓDIGO", "NOME", "QTD", "DATA", "OBS"};
+    t.dates = DateMode::Value;
+    t.rowCount = n;
+    auto i = std::make_shared<int>(0);
+    t.next = [n, i](QVector<QVariant> &out) {
+        if (*i >= n)
+            return false;
+        const int k = (*i)++;
+        out = {QStringLiteral("%1").arg(k, 8, 10, QLatin1Char('0')), k % 2 ? QStringLiteral("  Luva de raspa nº %1 ").arg(k % 7)
+                                                                        : QStringLiteral("Capacete_x000D_\r%1").arg(k % 5),
+               k * 0.5, QDate(2023, 3, 1).addDays(k % 30), k % 3 ? QVariant() : QVariant(QStringLiteral("ação"))};
+        return true;
+    };
+    return t;
+}
+
 } // namespace
 
 class SpreadsheetTest : public QObject {
@@ -377,6 +401,72 @@ private slots:
         }
     }
 
+    // A long table streams: its texts are written inline (no shared-strings table), and
+    // the workbook reads back cell for cell as the same table written whole.
+    void longExportStreams()
+    {
+        FakeOpener opener;
+        tav::test::ScriptedPrompt prompt;
+        ExportOptions opt;
+        opt.folder = m_dir.filePath("streamed");
+        const int n = int(kStreamingRows) + 1;
+        const ExportResult streamed = exportaPlanilha(longTable(n), opt);
+        QVERIFY(streamed.ok);
+        ExportTable whole = longTable(n);
+        whole.rowCount = -1; // not known: written whole
+        const ExportResult kept = exportaPlanilha(whole, opt);
+        QVERIFY(kept.ok);
+        // Nothing but the two workbooks is left in the folder (no temporary sheet file).
+        QCOMPARE(QDir(opt.folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+        QString error;
+        QVector<CellRow> a, b;
+        auto ra = openWorkbook(streamed.path, &error);
+        QVERIFY2(ra && ra->readAll(0, &a, &error), qPrintable(error));
+        auto rb = openWorkbook(kept.path, &error);
+        QVERIFY2(rb && rb->readAll(0, &b, &error), qPrintable(error));
+        QCOMPARE(a.size(), n + 6);
+        QCOMPARE(a, b);
+        QCOMPARE(a[3].value(0).toString(), "Setor:  ");
+        QCOMPARE(a[6], (CellRow{"00000000", "Capacete_x000D_\r0", 0.0, QDate(2023, 3, 1), "ação"}));
+        QCOMPARE(a[7], (CellRow{"00000001", "  Luva de raspa nº 1 ", 0.5, QDate(2023, 3, 2)}));
+
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip missing");
+        const QString sheet = unzipPart(streamed.path, "xl/worksheets/sheet1.xml");
+        QVERIFY(sheet.contains(QRegularExpression(R"(<c r="B8" t="inlineStr"><is><t xml:space="preserve">  Luva de raspa nº 1 </t></is></c>)")));
+        QVERIFY(!unzipPart(streamed.path, "xl/sharedStrings.xml").contains("Luva"));
+        QVERIFY(unzipPart(kept.path, "xl/sharedStrings.xml").contains("Luva"));
+
+        // Every part is well-formed XML in a sound zip, for another reader than ours.
+        const QString python = QStandardPaths::findExecutable("python3");
+        if (python.isEmpty())
+            QSKIP("python3 missing");
+        QProcess py;
+        py.start(python, {"-c", "import sys, zipfile, xml.dom.minidom as m\n"
+                                "z = zipfile.ZipFile(sys.argv[1])\n"
+                                "assert z.testzip() is None\n"
+                                "[m.parseString(z.read(i)) for i in z.namelist() if i.endswith(('.xml', '.rels'))]\n",
+                          streamed.path});
+        QVERIFY(py.waitForFinished(60000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    }
+
+    // Streaming rows must come in order: a cell of a row already passed fails the
+    // workbook, which is then not written.
+    void streamingRefusesAPassedRow()
+    {
+        QDir dir(m_dir.filePath("order"));
+        QVERIFY(dir.mkpath("."));
+        XlsxWriter w(dir.filePath("fora.xlsx"), XlsxWriter::Memory::Streaming);
+        QVERIFY(w.isOpen());
+        w.writeText(2, 1, "segunda");
+        w.writeText(3, 1, "terceira");
+        w.writeText(2, 2, "atrasada");
+        QVERIFY(!w.close());
+        QVERIFY(dir.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     // A workbook that cannot be put in place leaves nothing behind in the folder.
     void noPartialFile()
     {
@@ -418,6 +508,9 @@ private slots:
         const ExportResult g = exportModel(model, "Grade", "Grade", opt);
         QVERIFY(g.ok);
         files << g.path;
+        const ExportResult l = exportaPlanilha(longTable(int(kStreamingRows)), opt);
+        QVERIFY(l.ok);
+        files << l.path;
         const QString out = m_dir.filePath("office-csv");
         QDir().mkpath(out);
         const QString profile = QUrl::fromLocalFile(m_dir.filePath("office-profile")).toString();
@@ -430,7 +523,10 @@ private slots:
             QFile csv(QDir(out).filePath(QFileInfo(f).completeBaseName() + ".csv"));
             QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csv.fileName()));
             const QString text = QString::fromUtf8(csv.readAll());
-            if (f == g.path) {
+            if (f == l.path) {
+                QVERIFY2(text.contains("00009999") && text.contains("  Luva de raspa nº 3 ") && text.contains("4999.5"),
+                         qPrintable(text.right(300)));
+            } else if (f == g.path) {
                 QVERIFY(text.contains("00042"));
                 QVERIFY2(text.contains("10/03/2023 14:35"), qPrintable(text.left(200)));
                 QVERIFY(text.contains(QString(32000, QLatin1Char('m'))));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tav::authorized {
 
@@ -34,7 +35,13 @@ CaRegistrationPage::CaRegistrationPage(AuthorizedWindow &frame) : AuthorizedPage
     m_modifica->setToolTip(QStringLiteral("Clique aqui para excluir registros nas tabelas do aplicativo."));
     m_modifica->setEnabled(false);
 
+    // The CA boxes as wide as a CA: stretched, they pushed the picker and the name
+    // to the far edge, away from the code they belong to.
+    for (QLineEdit *e : {m_anterior, m_atual})
+        e->setMaximumWidth(std::max(120, e->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('0'))) + 12));
+
     auto *g = new QGridLayout;
+    g->setColumnStretch(4, 1);
     g->addWidget(new QLabel(QStringLiteral("Código"), this), 0, 0, 1, 2);
     g->addWidget(m_code, 1, 0);
     g->addWidget(picker, 1, 1);

@@ -2,6 +2,7 @@
 
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tav::authorized {
 
@@ -243,6 +245,16 @@ TermFilter TermIdentificationPage::currentFilter() const
 
 void TermIdentificationPage::verificahistoricos()
 {
+    // Read as no date, a day that does not exist dropped the period and listed every
+    // return as if it had been asked for.
+    for (QLineEdit *e : {m_de, m_ate}) {
+        const QString t = e->text();
+        if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); }) && !dateOf(e).isValid()) {
+            warn(fieldrules::invalidDateMessage(t));
+            e->setFocus();
+            return;
+        }
+    }
     const TermFilter f = currentFilter();
     for (ReturnRowsModel *m : m_models)
         m->load(f);

@@ -91,8 +91,15 @@ bool ItemsHeld::le(reporting::ReportBuild &b, const HeldFilter &f, reporting::Li
         out->linhas.reserve(out->linhas.size() + rows.linhas.size());
         for (report::Values &v : rows.linhas) {
             const double unit = vals.value(dm::calc::fold(v.at(cc)), 0.0);
-            v << unit << unit * v.at(cq).toDouble();
-            out->linhas << std::move(v);
+            // A row of exactly its columns: appending to the read row would double
+            // its room, and the whole list's memory with it.
+            report::Values w;
+            w.reserve(v.size() + 2);
+            for (QVariant &x : v)
+                w << std::move(x);
+            w << unit << unit * w.at(cq).toDouble();
+            v = report::Values();
+            out->linhas << std::move(w);
         }
     }
     // Kinds mixed: employee, contract, delivery date, description.

@@ -119,6 +119,8 @@ CheckListWindow::CheckListWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
     m_nome->setFont(bold);
     m_nome->hide();
     emp->addWidget(m_nome, 2, 0, 1, 3);
+    // The number right under its caption; the room the boxes beside leave stays below.
+    emp->setRowStretch(3, 1);
     top->addLayout(emp);
     m_foto = new QLabel(this);
     m_foto->setObjectName(QStringLiteral("Foto"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tav::custody {
 namespace {
@@ -159,20 +160,24 @@ bool ItemsHeldWindow::montaRelatorios(reporting::ReportBuild &build, std::vector
 
 bool ItemsHeldWindow::montaPlanilha(reporting::ReportBuild &build, reporting::PlanilhaExport *out)
 {
-    reporting::Linhas rows;
-    if (!ItemsHeld::le(build, m_filtro, &rows))
+    auto rows = std::make_shared<reporting::Linhas>();
+    if (!ItemsHeld::le(build, m_filtro, rows.get()))
         return false;
     const HeldFilter::Tipo t = m_filtro.tipo;
     out->titulo = ItemsHeld::tituloPlanilha(t);
     out->filtros = {ItemsHeld::linhaTipo(t), QString()};
     out->cabecalhos = ItemsHeld::cabecalhos(t);
     out->datas = sheet::DateMode::Value;
-    out->linhas.reserve(rows.size());
-    // Each row is let go once its sheet line is made: one copy of the list at a time.
-    for (int r = 0; r < rows.size(); ++r) {
-        out->linhas << ItemsHeld::linhaPlanilha(t, rows, r);
-        rows.linhas[r] = report::Values();
-    }
+    out->total = rows->size();
+    // Each sheet line is made as it is written and its row let go: the rows are held
+    // once, never beside a second list of lines.
+    out->proxima = [rows, t, r = 0](QVector<QVariant> &line) mutable {
+        if (r >= rows->size())
+            return false;
+        line = ItemsHeld::linhaPlanilha(t, *rows, r);
+        rows->linhas[r++] = report::Values();
+        return true;
+    };
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "data/module/Calculated.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace tav::stockreports {
 
 QString ResumoFinanceiro::chaveItem(QChar tipo, const QVariant &codigo)
@@ -35,31 +38,65 @@ bool ResumoFinanceiro::monta(reporting::ReportBuild &build, const Filtro &f, con
     QString pendentes;
     if (kind.letter == QLatin1Char('I'))
         // Misc items waiting for their term (no number, or 0) count as held when issued in the period.
-        pendentes = QStringLiteral("SELECT Matricula, Codigo, 0 AS a, Quantidade AS p FROM saidainsumos "
+        pendentes = QStringLiteral("SELECT Matricula, Codigo, 0, SUM(COALESCE(Quantidade, 0)) FROM saidainsumos "
                                    "WHERE Data >= :de AND Data <= :ate AND (NumeroTermo IS NULL OR NumeroTermo = 0)")
                     + contrato;
     else
-        pendentes = QStringLiteral("SELECT Matricula, Codigo, Quantidade AS a, 0 AS p FROM %1 WHERE 1 = 1")
+        pendentes = QStringLiteral("SELECT Matricula, Codigo, SUM(COALESCE(Quantidade, 0)), 0 FROM %1 WHERE 1 = 1")
                         .arg(itemkind::delivery(kind).pendingTable)
                     + contrato;
-    const QString historico = QStringLiteral("SELECT Matricula, Codigo, 0 AS a, Quantidade AS p FROM historicoenvios "
+    const QString historico = QStringLiteral("SELECT Matricula, Codigo, 0, SUM(COALESCE(Quantidade, 0)) FROM historicoenvios "
                                              "WHERE Tipo = :tipo AND Data >= :de AND Data <= :ate")
                               + contrato;
-    const QString sql =
-        QStringLiteral("SELECT x.Matricula, x.Codigo, SUM(COALESCE(x.a, 0)) AS AEnviar, SUM(COALESCE(x.p, 0)) AS EmPoder, "
-                       "e.Nome AS NomeEmpregado, e.Cargo, e.Turma, e.Supervisores, e.Encarregado, e.Setor, "
-                       "e.Contrato AS ContratoEmpregado FROM (%1 UNION ALL %2) x "
-                       "LEFT JOIN empregados e ON e.Matricula = x.Matricula "
-                       "GROUP BY x.Matricula, x.Codigo ORDER BY x.Matricula, x.Codigo")
-            .arg(pendentes, historico);
-    QVariantMap binds{{QStringLiteral("tipo"), QString(kind.letter)},
-                      {QStringLiteral("de"), f.de},
-                      {QStringLiteral("ate"), f.ate}};
+    QVariantMap binds{{QStringLiteral("de"), f.de}, {QStringLiteral("ate"), f.ate}};
     if (f.contratoSel)
         binds.insert(QStringLiteral("contrato"), f.contrato);
-    reporting::Linhas l;
-    if (!build.le(sql, binds, &l))
+
+    // Each source grouped on its own and merged here by (Matricula, Codigo) as the
+    // server compares them: one grouped statement over the union of both, joined to
+    // the employees, cost the server several times as much.
+    struct Soma {
+        QVariant matricula, codigo;
+        double a = 0, p = 0;
+    };
+    QHash<QPair<QString, QString>, int> indice;
+    QVector<Soma> somas;
+    for (const QString &sql : {pendentes, historico}) {
+        QVariantMap b = binds;
+        if (sql.contains(QLatin1String(":tipo")))
+            b.insert(QStringLiteral("tipo"), QString(kind.letter));
+        if (!sql.contains(QLatin1String(":de"))) {
+            b.remove(QStringLiteral("de"));
+            b.remove(QStringLiteral("ate"));
+        }
+        reporting::Linhas l;
+        if (!build.le(sql + QStringLiteral(" GROUP BY Matricula, Codigo"), b, &l))
+            return false;
+        for (const report::Values &v : l.linhas) {
+            const QPair<QString, QString> k{dm::calc::fold(v.value(0)), dm::calc::fold(v.value(1))};
+            auto it = indice.constFind(k);
+            if (it == indice.constEnd()) {
+                it = indice.insert(k, int(somas.size()));
+                somas.push_back({v.value(0), v.value(1)});
+            }
+            somas[*it].a += v.value(2).toDouble();
+            somas[*it].p += v.value(3).toDouble();
+        }
+    }
+    reporting::Linhas empregados;
+    if (!build.le(QStringLiteral("SELECT Matricula, Nome, Cargo, Turma, Supervisores, Encarregado, Setor, Contrato "
+                                 "FROM empregados"),
+                  {}, &empregados))
         return false;
+    QHash<QString, int> empregado;
+    for (int i = 0; i < empregados.size(); ++i)
+        empregado.insert(dm::calc::fold(empregados.linhas.at(i).value(0)), i);
+    QVector<int> ordem(somas.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    QVector<QPair<QString, QString>> chaves(somas.size());
+    for (auto it = indice.constBegin(); it != indice.constEnd(); ++it)
+        chaves[*it] = it.key();
+    std::sort(ordem.begin(), ordem.end(), [&](int x, int y) { return chaves[x] < chaves[y]; });
 
     *out = reporting::Linhas();
     out->campos = {QStringLiteral("Matricula"),     QStringLiteral("Codigo"),       QStringLiteral("Tipo"),
@@ -68,15 +105,18 @@ bool ResumoFinanceiro::monta(reporting::ReportBuild &build, const Filtro &f, con
                    QStringLiteral("Total"),         QStringLiteral("ValorTotal"),   QStringLiteral("NomeEmpregado"),
                    QStringLiteral("Cargo"),         QStringLiteral("Turma"),        QStringLiteral("Supervisores"),
                    QStringLiteral("Encarregado"),   QStringLiteral("Setor"),        QStringLiteral("ContratoEmpregado")};
-    for (const report::Values &v : l.linhas) {
-        const auto it = itens.constFind(chaveItem(kind.letter, v.value(1)));
+    out->linhas.reserve(somas.size());
+    for (int i : ordem) {
+        const Soma &s = somas.at(i);
+        const auto it = itens.constFind(chaveItem(kind.letter, s.codigo));
         // An item missing from its catalogue: no name, valued at 0.
         const double valor = it == itens.constEnd() ? 0.0 : it->preco;
-        const double a = v.value(2).toDouble(), p = v.value(3).toDouble();
-        out->linhas.push_back(report::Values{v.value(0), v.value(1), QString(kind.letter), a, p,
-                                             it == itens.constEnd() ? QVariant() : QVariant(it->nome), valor, a * valor,
-                                             p * valor, a + p, a * valor + p * valor, v.value(4), v.value(5), v.value(6),
-                                             v.value(7), v.value(8), v.value(9), v.value(10)});
+        const int e = empregado.value(chaves[i].first, -1);
+        auto emp = [&](int c) { return e < 0 ? QVariant() : empregados.linhas.at(e).value(c); };
+        out->linhas.push_back(report::Values{s.matricula, s.codigo, QString(kind.letter), s.a, s.p,
+                                             it == itens.constEnd() ? QVariant() : QVariant(it->nome), valor, s.a * valor,
+                                             s.p * valor, s.a + s.p, s.a * valor + s.p * valor, emp(1), emp(2), emp(3),
+                                             emp(4), emp(5), emp(6), emp(7)});
     }
     return true;
 }

@@ -2,9 +2,10 @@
 // The financial summary: per employee and item of one kind, the quantity waiting for
 // its term and the quantity held under one in a period, valued at the item's present
 // UltimoValor. Tools and EPIs waiting for their term count whatever their date; misc
-// items waiting for their term count as held when issued in the period. Every
-// source in one grouped statement keyed (Matricula, Codigo); the report grouped by
-// employee and the 17-column workbook with the employee's organisation.
+// items waiting for their term count as held when issued in the period. Each
+// source is one statement grouped by (Matricula, Codigo), merged here as the server
+// compares the keys; the report grouped by employee and the 17-column workbook with
+// the employee's organisation.
 #include "platform/report/Report.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/reporting/ReportWindow.h"
