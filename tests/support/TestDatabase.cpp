@@ -113,7 +113,10 @@ db::Params TestDatabase::params() const
 
 QSqlDatabase TestDatabase::connect(const QString &connectionName) const
 {
-    m_extra << connectionName;
+    {
+        QMutexLocker lock(&m_extraMutex);
+        m_extra << connectionName;
+    }
     return db::connect(connectionName, params());
 }
 

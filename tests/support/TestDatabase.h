@@ -3,6 +3,7 @@
 // four creation scripts, and dropped again at the end.
 #include "data/Db.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,8 @@ private:
     QString m_name;
     bool m_valid = false;
     QString m_error;
+    // Tests open extra connections from several threads at once.
+    mutable QMutex m_extraMutex;
     mutable QStringList m_extra;
 };
 
