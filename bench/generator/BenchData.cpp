@@ -5,6 +5,7 @@
 // would cost several times the load time for no safety gain.
 #include "bench/generator/BenchData.h"
 #include "bench/generator/GenVouchers.h"
+#include "bench/generator/GenCustodyWriteoffs.h"
 #include "bench/generator/GenReleases.h"
 #include "bench/generator/GenLoans.h"
 #include "bench/generator/GenReturnTerms.h"
@@ -263,6 +264,7 @@ public:
         tav::bench::generateVouchers(m_db, {m_c.scale, m_seed, m_today, m_nEmp, m_nCode['F'], m_nCode['E'], m_nCode['I']});
         tav::bench::addReturnTermData(m_db, m_c.scale, m_today);
         tav::bench::addLoanData(m_db, {m_c.scale, m_today, m_nCode['F'], m_nCode['E'], m_nCode['I']});
+        tav::bench::addCustodyWriteoffData(m_db, m_c.scale, m_nEmp);
     }
 
     // A long maintenance history and a backlog of quantities at the firms. Drawn from a

@@ -73,6 +73,8 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("lbNome"));
     empRow->addWidget(m_nome, 1);
+    // With no name shown the caption took the row's room and pushed the field away.
+    empRow->addStretch(0);
     fields->addLayout(empRow);
     auto *itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));

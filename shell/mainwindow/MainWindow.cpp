@@ -124,7 +124,11 @@ MainWindow::MainWindow(WindowRegistry &registry, Session &session, QWidget *pare
 
     // Opens with a client area of 1180 x 772 below the menu bar; it may be resized and
     // maximised, the work panel taking the room (a fixed size left a big screen unused).
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // That size is also the smallest: the status bar's five panels alone would ask for
+    // more width, and the window would open wider and off centre.
+    const QSize opening(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(opening);
+    resize(opening);
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }

@@ -322,6 +322,8 @@ private slots:
         test::ScriptedPrompt prompt;
         MovementHistoryWindow w(tdb->db());
         QCOMPARE(w.listaCodigo()->rowCount(), 7); // tools, everything
+        // Times as the grid shows them.
+        QCOMPARE(w.listaCodigo()->index(1, 8).data().toString(), QString("08:00"));
         QCOMPARE(w.listaPatrimonio()->rowCount(), 13);
         const int antes = w.refreshes();
         // Ticking "Venda" with tools refreshes nothing.

@@ -212,6 +212,37 @@ private slots:
         QVERIFY(tdb->exec("DELETE FROM agrupar"));
     }
 
+    // A run that ended without clearing its lines leaves them to the next history's
+    // first refill; a live run's lines and the older program's stay.
+    void deadRunsLinesAreCleared()
+    {
+        QVERIFY(tdb->exec("INSERT INTO agrupar (Tipo, Codigo) VALUES ('E','OLD00001')"));
+        HistoryLine l;
+        l.tipo = QStringLiteral("E");
+        {
+            QSqlDatabase gone = tdb->connect(QStringLiteral("gone"));
+            CustodyHistory g(gone, QStringLiteral("WS3"), QStringLiteral("run-gone"));
+            l.codigo = QStringLiteral("GGG");
+            QVERIFY(g.regrava({l, l}));
+        }
+        db::disconnect(QStringLiteral("gone")); // the program ended: its lock is free
+        QSqlDatabase live = tdb->connect(QStringLiteral("live"));
+        CustodyHistory b(live, QStringLiteral("WS2"), QStringLiteral("run-live"));
+        l.codigo = QStringLiteral("BBB");
+        QVERIFY(b.regrava({l}));
+        CustodyHistory c(tdb->db(), QStringLiteral("WS1"), QStringLiteral("run-new"));
+        l.codigo = QStringLiteral("CCC");
+        QVERIFY(c.regrava({l}));
+        QCOMPARE(tdb->count("agrupar", "Codigo = 'GGG'"), qint64(0));
+        QCOMPARE(tdb->count("agrupar", "Codigo = 'BBB'"), qint64(1));
+        QCOMPARE(tdb->count("agrupar", "Codigo = 'CCC'"), qint64(1));
+        QCOMPARE(tdb->count("agrupar", "Codigo = 'OLD00001'"), qint64(1));
+        // The live run refills as before: it still holds its lock.
+        QVERIFY(b.regrava({l, l}));
+        QCOMPARE(tdb->count("agrupar", "Execucao = 'run-live'"), qint64(2));
+        QVERIFY(tdb->exec("DELETE FROM agrupar"));
+    }
+
     void windowShowsPrintsAndExports()
     {
         test::ScriptedPrompt prompt;

@@ -403,6 +403,8 @@ private slots:
         s.TelaEmbutida = u"Sim"_s;
         MainWindow w(r, s);
         w.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 1180); // opens at its designed width, whatever the status bar asks
         QVERIFY(w.maximumWidth() > 1600 && w.maximumHeight() > 1200);
         w.resize(1500, 1100);
         QCoreApplication::processEvents();

@@ -103,6 +103,11 @@ private slots:
         shot(&w, QStringLiteral("tdevolucao_all"));
         auto *mat = child<QLineEdit>(&w, "edMatricula");
         QCOMPARE(mat->text(), kTodos);
+        // No employee named: the number still sits beside its caption.
+        w.resize(1180, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(mat->mapTo(&w, QPoint(0, 0)).x() < 250, qPrintable(QString::number(mat->mapTo(&w, QPoint(0, 0)).x())));
         type(mat, QStringLiteral("10"));
         QCOMPARE(mat->text(), kEmp);
         QCOMPARE(child<QLabel>(&w, "lbNome")->text(), QStringLiteral("Maria Souza"));

@@ -44,9 +44,8 @@ private:
     QString m_name;
     bool m_valid = false;
     QString m_error;
-    // Tests open extra connections from several threads at once.
-    mutable QMutex m_extraMutex;
     mutable QStringList m_extra;
+    mutable QMutex m_extraMutex; // tests open connections from several threads at once
 };
 
 } // namespace tav::test

@@ -28,6 +28,10 @@ QString numero(const QVariant &v)
 QVariant orNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 QVariant orNull(const QTime &t) { return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QTime)); }
 
+// Held by a run's connection while the run lives; the server frees it when the
+// connection ends, which tells a dead run's lines from a live one's.
+QString lockName(const QString &execucao) { return QStringLiteral("tavagrupar:") + execucao; }
+
 } // namespace
 
 CustodyHistory::CustodyHistory(QSqlDatabase db, QString estacao, QString execucao)
@@ -88,8 +92,48 @@ QVector<HistoryLine> CustodyHistory::linhas(const StatusKind &k, const StatusLis
     return out;
 }
 
+void CustodyHistory::seguraExecucao()
+{
+    // Taken again when the connection was opened anew; a run clearing this one's
+    // lines as dead holds it for a moment, so wait a little for it.
+    db::Query q(m_db);
+    q.run(QStringLiteral("SELECT IF(IS_USED_LOCK(:n) = CONNECTION_ID(), 1, GET_LOCK(:n, 5))"),
+          {{QStringLiteral("n"), lockName(m_execucao)}});
+}
+
+int CustodyHistory::limpaExecucoesMortas()
+{
+    // Lines without a run are the older program's, which empties the table itself.
+    db::Query q(m_db);
+    if (!q.run(QStringLiteral("SELECT DISTINCT Estacao, Execucao FROM agrupar WHERE Execucao <> '' AND Execucao <> :x"),
+               {{QStringLiteral("x"), m_execucao}}))
+        return -1;
+    QVector<QPair<QString, QString>> runs;
+    while (q.next())
+        runs.append({q.value(0).toString(), q.value(1).toString()});
+    int gone = 0;
+    for (const auto &[estacao, execucao] : runs) {
+        // A live run holds its lock. Taking it here keeps that run, should it come
+        // back on a new connection, from refilling while its old lines go.
+        db::Query lock(m_db);
+        if (!lock.run(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), lockName(execucao)}})
+            || !lock.next() || lock.value(0).toInt() != 1)
+            continue;
+        db::Query del(m_db);
+        if (del.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao = :e AND Execucao = :x"),
+                    {{QStringLiteral("e"), estacao}, {QStringLiteral("x"), execucao}}))
+            gone += del.numRowsAffected();
+        db::Query release(m_db);
+        release.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(execucao)}});
+    }
+    return gone;
+}
+
 bool CustodyHistory::regrava(const QVector<HistoryLine> &linhas, QString *error)
 {
+    seguraExecucao();
+    if (!m_limpou)
+        m_limpou = limpaExecucoesMortas() >= 0;
     return db::inTransaction(m_db, [&](QSqlError *err) {
         db::Query del(m_db);
         if (!del.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao = :e AND Execucao = :x"),

@@ -9,6 +9,10 @@
 // writes its new ones in one transaction, committed before any preview or workbook
 // opens; the print and the sheet read only those lines, in the order written. Two
 // prints at once on two workstations never mix or lose lines.
+//
+// A run holds a named lock of the server while it lives (taken at each refill), so
+// the lines of a run that ended without clearing them are told apart: the first
+// refill of each history deletes them, under that run's lock.
 #include "reports/custody/core/CustodyStatus.h"
 
 #include <QDate>
@@ -46,9 +50,16 @@ public:
     // Quantidade, Motivo, Documento, Patrimonio.
     bool le(reporting::ReportBuild &b, reporting::Linhas *out) const;
 
+    // The lines of runs that hold no lock any more (ended, or their connection lost)
+    // deleted; how many, -1 when they could not be listed.
+    int limpaExecucoesMortas();
+
 private:
+    void seguraExecucao();
+
     QSqlDatabase m_db;
     QString m_estacao, m_execucao;
+    bool m_limpou = false;
 };
 
 } // namespace tav::custody

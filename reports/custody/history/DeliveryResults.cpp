@@ -51,38 +51,47 @@ struct Linha {
 
 // The employees' lines of one item or of every item of the kind, in item code and
 // employee-name order.
-bool linhas(reporting::ReportBuild &b, const ItemKind &kind, const QString &codigo, QVector<Linha> *out)
+} // namespace
+
+QVector<MiscQuery> DeliveryResults::consultas(const ItemKind &kind, const QString &codigo)
 {
     const Devolucoes dev = devolucoes(kind);
-    QVariantMap binds{{QStringLiteral("tipo"), QString(kind.letter)}};
+    const QVariantMap tipo{{QStringLiteral("tipo"), QString(kind.letter)}};
     QString umItem, umItemDev, umItemIrr;
+    QVector<MiscQuery> q(3);
+    q[0].binds = q[2].binds = tipo;
     if (!codigo.isEmpty()) {
-        binds.insert(QStringLiteral("codigo"), codigo);
+        for (MiscQuery &x : q)
+            x.binds.insert(QStringLiteral("codigo"), codigo);
         umItem = QStringLiteral(" AND h.Codigo = :codigo");
         umItemDev = QStringLiteral(" WHERE r.%1 = :codigo").arg(QLatin1String(dev.codigo));
         umItemIrr = QStringLiteral(" AND i.Codigo = :codigo");
     }
+    q[0].sql = QStringLiteral("SELECT h.Codigo, h.Matricula, e.Nome, h.NumeroTermo, SUM(h.Quantidade) AS Qt, h.Data "
+                              "FROM historicoenvios h JOIN empregados e ON e.Matricula = h.Matricula WHERE h.Tipo = :tipo%1 "
+                              "GROUP BY h.Codigo, h.Matricula, e.Nome, h.NumeroTermo, h.Quantidade, h.Data "
+                              "ORDER BY h.Codigo, e.Nome, h.Matricula, h.Data")
+                   .arg(umItem);
+    q[1].sql = QStringLiteral("SELECT r.%1 AS Codigo, r.Matricula, r.NumeroResp, SUM(r.%2) AS Qt, MIN(r.Data) AS Primeira, "
+                              "MAX(r.Data) AS Ultima FROM %3 r%4 GROUP BY r.%1, r.Matricula, r.NumeroResp")
+                   .arg(QLatin1String(dev.codigo), QLatin1String(dev.quantidade), QLatin1String(dev.tabela), umItemDev);
+    q[2].sql = QStringLiteral("SELECT i.Codigo, i.Matricula, SUM(i.Quantidade) AS Qt FROM irrecuperavel i WHERE i.Tipo = :tipo%1 "
+                              "AND %2 GROUP BY i.Codigo, i.Matricula")
+                   .arg(umItemIrr, loanwriteoffs::isEmployeeWriteOff(QStringLiteral("i")));
+    return q;
+}
+
+namespace {
+
+bool linhas(reporting::ReportBuild &b, const ItemKind &kind, const QString &codigo, QVector<Linha> *out)
+{
+    const QVector<MiscQuery> q = DeliveryResults::consultas(kind, codigo);
     reporting::Linhas entregas, retornos, perdas;
-    if (!b.le(QStringLiteral("SELECT h.Codigo, h.Matricula, e.Nome, h.NumeroTermo, SUM(h.Quantidade) AS Qt, h.Data "
-                             "FROM historicoenvios h JOIN empregados e ON e.Matricula = h.Matricula WHERE h.Tipo = :tipo%1 "
-                             "GROUP BY h.Codigo, h.Matricula, e.Nome, h.NumeroTermo, h.Quantidade, h.Data "
-                             "ORDER BY h.Codigo, e.Nome, h.Matricula, h.Data")
-                  .arg(umItem),
-              binds, &entregas))
+    if (!b.le(q[0].sql, q[0].binds, &entregas))
         return false;
     if (entregas.isEmpty())
         return true;
-    QVariantMap bDev = binds;
-    bDev.remove(QStringLiteral("tipo"));
-    if (!b.le(QStringLiteral("SELECT r.%1 AS Codigo, r.Matricula, r.NumeroResp, SUM(r.%2) AS Qt, MIN(r.Data) AS Primeira, "
-                             "MAX(r.Data) AS Ultima FROM %3 r%4 GROUP BY r.%1, r.Matricula, r.NumeroResp")
-                  .arg(QLatin1String(dev.codigo), QLatin1String(dev.quantidade), QLatin1String(dev.tabela), umItemDev),
-              bDev, &retornos))
-        return false;
-    if (!b.le(QStringLiteral("SELECT i.Codigo, i.Matricula, SUM(i.Quantidade) AS Qt FROM irrecuperavel i WHERE i.Tipo = :tipo%1 "
-                             "AND %2 GROUP BY i.Codigo, i.Matricula")
-                  .arg(umItemIrr, loanwriteoffs::isEmployeeWriteOff(QStringLiteral("i"))),
-              binds, &perdas))
+    if (!b.le(q[1].sql, q[1].binds, &retornos) || !b.le(q[2].sql, q[2].binds, &perdas))
         return false;
 
     struct Retorno {

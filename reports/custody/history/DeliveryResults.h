@@ -13,6 +13,7 @@
 // under the holder's number, never counts against an employee (loanwriteoffs).
 #include "data/ItemKind.h"
 #include "platform/report/Report.h"
+#include "reports/custody/core/MiscDeliveries.h"
 #include "shell/reporting/ReportBuild.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -49,6 +50,9 @@ public:
     // NumeroTermo; in employee-name and delivery-date order.
     static bool porPeriodo(reporting::ReportBuild &b, const ItemKind &kind, const ItemResultado &item, const QDate &de,
                            const QDate &ate, reporting::Linhas *out);
+    // The grouped statements of modes one and two: delivery groups, returns per term,
+    // employees' write-offs; an empty code: every item of the kind.
+    static QVector<MiscQuery> consultas(const ItemKind &kind, const QString &codigo);
     // The empty table of the mode (its fields).
     static reporting::Linhas vazia(Modo m);
 

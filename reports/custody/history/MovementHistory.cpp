@@ -680,6 +680,12 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     const QVariant v = m_rows.valor(index.row(), campo);
     if (v.metaType().id() == QMetaType::QTime)
         return v.toTime().toString(QStringLiteral("HH:mm"));
+    // A union's time can come back as its text ("08:00:00"): shown "HH:mm" too.
+    if (campo.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0 && v.metaType().id() == QMetaType::QString) {
+        const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
+        if (t.isValid())
+            return t.toString(QStringLiteral("HH:mm"));
+    }
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return v;

@@ -1,0 +1,365 @@
+// The custody reports of what came back, was lost or consumed, and the movement
+// histories, on the benchmark database: the irrecoverable listing and a ranking, the
+// returns of a year, the history window opening with its defaults and its refreshes,
+// deliveries against losses of one EPI and of every EPI, the consumables returned and
+// the daily values of a year. Medians of several runs after one warm-up; the ratios
+// compare the same statements through the mariadb client. With --smoke it runs once
+// on a tiny database of the test server.
+#include "bench/generator/BenchCommon.h"
+#include "data/Db.h"
+#include "platform/Clock.h"
+#include "platform/report/Renderer.h"
+#include "reports/custody/history/ConsumablesReturned.h"
+#include "reports/custody/history/DailyValues.h"
+#include "reports/custody/history/DeliveryResults.h"
+#include "reports/custody/history/Irrecoverables.h"
+#include "reports/custody/history/MovementHistory.h"
+#include "reports/custody/history/MovementHistoryWindow.h"
+#include "reports/custody/history/ReturnedInPeriod.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tav;
+using namespace tav::custody;
+
+namespace {
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+QString top(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.run(sql) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+double timed(int runs, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i > 0 || runs == 0)
+            v.push_back(ms(t));
+    }
+    return bench::median(v);
+}
+
+// A statement with its bound values written in, for the client (our own values:
+// codes, numbers and dates of this program).
+QString literal(const MiscQuery &q)
+{
+    QString sql = q.sql;
+    QStringList names = q.binds.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &n : names) {
+        const QVariant v = q.binds.value(n);
+        QString text;
+        if (v.isNull())
+            text = QStringLiteral("NULL");
+        else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+            text = v.toString();
+        else if (v.metaType().id() == QMetaType::QDate)
+            text = QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+        else
+            text = QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        sql.replace(QLatin1Char(':') + n, text);
+    }
+    return sql;
+}
+
+class Client {
+public:
+    Client(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))
+    {
+        QFile f(m_cnf);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QString c = QStringLiteral("[client]\nuser=%1\npassword=%2\ndefault-character-set=utf8mb4\n").arg(p.user, p.password);
+            c += p.socket.isEmpty() ? QStringLiteral("host=%1\nport=%2\nprotocol=TCP\n").arg(p.host).arg(p.port)
+                                    : QStringLiteral("socket=%1\n").arg(p.socket);
+            f.write(c.toUtf8());
+        }
+    }
+    ~Client() { QFile::remove(m_cnf); }
+    // Milliseconds of the statements run by the client, its output thrown away; < 0 on failure.
+    double run(int runs, const QStringList &sqls)
+    {
+        bool ok = true;
+        const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
+        const double t = timed(runs, [&] {
+            QProcess c;
+            c.setStandardOutputFile(QProcess::nullDevice());
+            c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + m_cnf,
+                                                QStringLiteral("--database=") + m_p.database, QStringLiteral("--batch"),
+                                                QStringLiteral("--quick")});
+            if (!c.waitForStarted(10000)) {
+                ok = false;
+                return;
+            }
+            c.write(script);
+            c.closeWriteChannel();
+            c.waitForFinished(-1);
+            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
+                std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
+                ok = false;
+            }
+        });
+        return ok ? t : -1;
+    }
+
+private:
+    db::Params m_p;
+    QString m_cnf;
+};
+
+DailyFilter umAno()
+{
+    DailyFilter f;
+    f.tipo = DailyFilter::Todos;
+    f.ate = tav::today();
+    f.de = f.ate.addYears(-1);
+    return f;
+}
+
+// The daily values of a year, read and printed in a process of its own, for its peak memory.
+int daily(const QString &pdf)
+{
+    QString err;
+    QSqlDatabase db = db::connect(QStringLiteral("daily"), bench::importConnection(), &err);
+    if (!db.isOpen())
+        return 1;
+    reporting::Linhas rows;
+    {
+        reporting::ReportBuild b(db);
+        if (!DailyValues::le(b, umAno(), &rows))
+            return 1;
+    }
+    report::savePdf(report::PreparedReport(DailyValues::relatorio(rows, QString())), pdf);
+    std::printf("%.0f\n", bench::peakRssMb());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--daily"))
+        return daily(args[2]);
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const int runs = smoke ? 0 : 5;
+
+    db::Params p;
+    QString err;
+    const QString smokeName = QStringLiteral("bench_custodyhistory_smoke");
+    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+            return 2;
+        }
+        Client client(p, dir.path());
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+
+        // The irrecoverable listing of every kind, no period, and a ranking by employee.
+        {
+            IrrecoverableFilter f;
+            f.tipo = IrrecoverableFilter::Todos;
+            reporting::Linhas rows;
+            qint64 statements = 0, snapshot = 0;
+            {
+                // What the build's own snapshot runs, apart from the report's statements.
+                const qint64 before = db::statementCount(db);
+                reporting::ReportBuild b(db);
+                b.termina();
+                snapshot = db::statementCount(db) - before;
+            }
+            const double t = timed(runs, [&] {
+                const qint64 before = db::statementCount(db);
+                reporting::ReportBuild b(db);
+                Irrecoverables::le(b, f, &rows);
+                b.termina();
+                statements = db::statementCount(db) - before - snapshot;
+            });
+            std::printf("irrecoverable_list_ms: %.1f ms\n", t);
+            std::printf("irrecoverable_statements: %lld statements\n", statements);
+            std::printf("irrecoverable_rows: %d rows\n", rows.size());
+            QVector<RankLine> lines;
+            std::printf("ranking_ms: %.1f ms\n", timed(runs, [&] {
+                reporting::ReportBuild b(db);
+                reporting::Linhas r;
+                Irrecoverables::le(b, f, &r);
+                Irrecoverables::rank(b, f, Relacao::RankEmpregado, OrdemRank::Total, r, &lines);
+            }));
+        }
+
+        // The returns of a year, three tabs, and their print.
+        {
+            std::array<reporting::Linhas, ReturnedInPeriod::kTipos> rows;
+            const QDate ate = tav::today(), de = ate.addYears(-1);
+            std::printf("returned_period_year_ms: %.1f ms\n", timed(runs, [&] {
+                reporting::ReportBuild b(db);
+                ReturnedInPeriod::le(b, de, ate, &rows);
+            }));
+            qint64 n = 0;
+            for (const reporting::Linhas &l : rows)
+                n += l.size();
+            QElapsedTimer t;
+            t.start();
+            report::savePdf(report::PreparedReport(ReturnedInPeriod::relatorio(rows, QString())), pdf);
+            std::printf("returned_period_pdf_rows_per_s: %.0f rows/s\n", n / (ms(t) / 1000));
+        }
+
+        // The history window with its defaults: every tool movement, every unit and
+        // every unit's movement, first pages shown.
+        {
+            int perPage = 0;
+            const double open = timed(runs, [&] {
+                MovementHistoryWindow w(db);
+                w.show();
+                QApplication::processEvents();
+                perPage = std::max({w.listaCodigo()->statements(), w.listaPatrimonio()->statements()});
+            });
+            std::printf("history_open_s: %.2f s\n", open / 1000);
+            HistoryFilter f;
+            const auto page = [](MiscQuery q) {
+                q.sql += QStringLiteral(" LIMIT 101 OFFSET 0");
+                return literal(q);
+            };
+            const double c = client.run(runs, {page(MovementHistory::unidades(QString())),
+                                               page(MovementHistory::query(MovementHistory::PorPatrimonio, f)),
+                                               page(MovementHistory::query(MovementHistory::PorCodigo, f))});
+            if (c > 0)
+                std::printf("history_open_ratio: %.2f x\n", open / c);
+
+            HistoryFilter item;
+            item.item = top(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'F' GROUP BY Codigo "
+                                               "ORDER BY COUNT(*) DESC LIMIT 1"));
+            HistoryListModel m(db, HistoryListModel::Historico, MovementHistory::PorCodigo);
+            std::printf("history_one_item_ms: %.1f ms\n",
+                        timed(runs, [&] { m.setQuery(MovementHistory::query(MovementHistory::PorCodigo, item)); }));
+            perPage = std::max(perPage, m.statements());
+
+            HistoryFilter unit;
+            unit.patrimonio = top(db, QStringLiteral("SELECT Patrimonio FROM historicoenvios WHERE Patrimonio IS NOT NULL "
+                                                     "GROUP BY Patrimonio ORDER BY COUNT(*) DESC LIMIT 1"));
+            HistoryListModel u(db, HistoryListModel::Unidades, MovementHistory::PorPatrimonio);
+            HistoryListModel h(db, HistoryListModel::Historico, MovementHistory::PorPatrimonio);
+            std::printf("history_one_unit_ms: %.1f ms\n", timed(runs, [&] {
+                u.setQuery(MovementHistory::unidades(unit.patrimonio));
+                h.setQuery(MovementHistory::query(MovementHistory::PorPatrimonio, unit));
+            }));
+            perPage = std::max(perPage, h.statements());
+
+            const QString emp = top(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'F' "
+                                                       "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
+            MovementHistoryWindow w(db);
+            w.show();
+            QApplication::processEvents();
+            // From every employee to one: both lists again, the asset list rebuilt.
+            std::vector<double> change;
+            for (int i = 0; i <= runs; ++i) {
+                w.matricula()->setText(QStringLiteral("00000000"));
+                w.saiMatricula();
+                w.matricula()->setText(emp);
+                QElapsedTimer t;
+                t.start();
+                w.saiMatricula();
+                if (i > 0 || runs == 0)
+                    change.push_back(ms(t));
+                perPage = std::max({perPage, w.listaCodigo()->statements(), w.listaPatrimonio()->statements()});
+            }
+            std::printf("history_employee_change_ms: %.1f ms\n", bench::median(change));
+            std::printf("history_statements_per_page: %d statements\n", perPage);
+        }
+
+        // Deliveries against losses: the most delivered EPI, and every EPI.
+        {
+            const QString epi = top(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'E' GROUP BY Codigo "
+                                                       "ORDER BY SUM(Quantidade) DESC LIMIT 1"));
+            std::printf("results_one_item_ms: %.1f ms\n", timed(runs, [&] {
+                ItemResultado it;
+                bool found = false;
+                DeliveryResults::item(db, itemkind::epis(), epi, &it, &found);
+                reporting::ReportBuild b(db);
+                reporting::Linhas t;
+                DeliveryResults::porItem(b, itemkind::epis(), it, &t);
+            }));
+            reporting::Linhas geral;
+            const int synthesisRuns = smoke ? 0 : 5;
+            const double s = timed(synthesisRuns, [&] {
+                reporting::ReportBuild b(db);
+                DeliveryResults::sintese(b, itemkind::epis(), &geral);
+            });
+            std::printf("results_synthesis_epi_s: %.2f s\n", s / 1000);
+            std::printf("results_synthesis_items: %d items\n", geral.size());
+            QStringList sqls;
+            for (const MiscQuery &q : DeliveryResults::consultas(itemkind::epis(), QString()))
+                sqls << literal(q);
+            const double c = client.run(synthesisRuns, sqls);
+            if (c > 0)
+                std::printf("results_synthesis_ratio: %.2f x\n", s / c);
+        }
+
+        // The consumables returned of every employee: read and printed.
+        {
+            ConsumedFilter f;
+            reporting::Linhas rows;
+            QElapsedTimer t;
+            t.start();
+            {
+                reporting::ReportBuild b(db);
+                ConsumablesReturned::le(b, f, &rows);
+            }
+            report::savePdf(report::PreparedReport(ConsumablesReturned::relatorio(rows)), pdf);
+            std::printf("consumables_report_rows_per_s: %.0f rows/s\n", rows.size() / (ms(t) / 1000));
+        }
+
+        // The daily values of a year, every kind and employee.
+        {
+            reporting::Linhas rows;
+            std::printf("daily_values_year_s: %.2f s\n", timed(smoke ? 0 : 5, [&] {
+                reporting::ReportBuild b(db);
+                DailyValues::le(b, umAno(), &rows);
+            }) / 1000);
+            QElapsedTimer t;
+            t.start();
+            report::savePdf(report::PreparedReport(DailyValues::relatorio(rows, QString())), pdf);
+            std::printf("daily_values_pdf_rows_per_s: %.0f rows/s\n", rows.size() / (ms(t) / 1000));
+            std::printf("daily_values_rows: %d rows\n", rows.size());
+            bench::exportConnection(p);
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--daily"), pdf});
+            child.waitForFinished(-1);
+            const QString peak = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+            if (child.exitCode() == 0 && !peak.isEmpty())
+                std::printf("daily_values_peak_mb: %s MB\n", qPrintable(peak));
+        }
+    }
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        bench::dropSmokeDatabase(smokeName);
+    return 0;
+}
