@@ -7,7 +7,9 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <QRegularExpression>
@@ -187,6 +189,7 @@ public:
           m_pageEnd(std::move(pageEnd)), m_origin(area.topLeft())
     {
         m_px = device->logicalDpiY() / 25.4;
+        m_shapeOnce = m_p && m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Pdf;
         m_pageW = area.width();
         m_pageH = area.height();
         if (m_p)
@@ -247,12 +250,20 @@ private:
 
     // A report uses a handful of fonts and asks for one at every text it draws or
     // measures: found by comparing the style's fields, with no key text built.
+    // A text of one line, shaped: its glyphs from the layout's origin, its width and height.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0, advance = 0, height = 0;
+        bool plain = false; // false: drawn by drawText every time
+    };
+
     struct FontEntry {
         QString family;
         double pointSize;
         bool bold, italic;
         QFont font;
         std::optional<QFontMetricsF> metrics;
+        std::unordered_map<QString, Shaped> shaped;
     };
 
     FontEntry &fontEntry(const Style &st)
@@ -277,11 +288,63 @@ private:
             return;
         // Set only when it changes: setting a font gives the painter a fresh copy that
         // looks its glyphs up again at the next text.
-        const QFont &f = font(st);
-        if (!(m_p->font() == f))
-            m_p->setFont(f);
+        FontEntry &e = fontEntry(st);
+        if (!(m_p->font() == e.font))
+            m_p->setFont(e.font);
         m_p->setPen(color.isValid() ? color : st.color);
-        m_p->drawText(r, flags, t);
+        if (!m_shapeOnce || !drawShaped(r, flags, t, e))
+            m_p->drawText(r, flags, t);
+    }
+
+    // On a PDF (a file, a printer), a text of one line is shaped once per font and
+    // placed where drawText places it: a report repeats most of its texts (dates,
+    // codes, names) and shaping them was most of what drawing them cost. False: not
+    // such a text, or one drawText clips (it runs out of its box).
+    bool drawShaped(const QRectF &r, int flags, const QString &t, FontEntry &e)
+    {
+        constexpr int lineFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextShowMnemonic | Qt::TextExpandTabs
+                                  | Qt::TextJustificationForced | Qt::TextIncludeTrailingSpaces | Qt::AlignJustify;
+        if (flags & lineFlags)
+            return false;
+        auto it = e.shaped.find(t);
+        if (it == e.shaped.end()) {
+            if (e.shaped.size() > 20000)
+                e.shaped.clear();
+            Shaped sh;
+            sh.plain = !t.isRightToLeft()
+                       && std::none_of(t.begin(), t.end(), [](QChar c) {
+                              return c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
+                                     || c == QChar::LineSeparator || c.unicode() == 0x9c || c.category() == QChar::Other_Format;
+                          });
+            if (sh.plain) {
+                QTextLayout layout(t, e.font, m_device);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(0x01000000);
+                layout.endLayout();
+                sh.width = line.naturalTextWidth();
+                sh.advance = line.horizontalAdvance();
+                sh.height = line.height();
+                sh.runs = layout.glyphRuns();
+            }
+            it = e.shaped.emplace(t, std::move(sh)).first;
+        }
+        const Shaped &sh = it->second;
+        if (!sh.plain)
+            return false;
+        // As drawText: the box checked with the text's width, the line placed by its advance.
+        auto offset = [&](double w) {
+            return (flags & Qt::AlignRight) ? r.width() - w : (flags & Qt::AlignHCenter) ? (r.width() - w) / 2 : 0.0;
+        };
+        const double yoff = (flags & Qt::AlignBottom)    ? r.height() - sh.height
+                            : (flags & Qt::AlignVCenter) ? (r.height() - sh.height) / 2
+                                                         : 0.0;
+        if (!(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + offset(sh.width), r.y() + yoff, sh.width, sh.height)))
+            return false;
+        const QPointF at(r.x() + offset(sh.advance), r.y() + yoff);
+        for (const QGlyphRun &g : sh.runs)
+            m_p->drawGlyphRun(at, g);
+        return true;
     }
 
     // ---- texts that share a band
@@ -1379,6 +1442,7 @@ private:
     QPainter *m_p;
     int m_pageCount;
     std::function<void(int)> m_pageEnd;
+    bool m_shapeOnce = false;
     double m_px = 1, m_pageW = 0, m_pageH = 0;
     double m_boxW = 0, m_boxH = 0, m_textLeft = 0, m_textWidth = 0, m_titleH = 0, m_headerH = 0;
     double m_barcodeW = 0, m_titleWidth = 0, m_captionH = 0;

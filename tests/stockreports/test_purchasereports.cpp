@@ -6,11 +6,9 @@
 // bought, undated lines, a tie on the date, the exact filters. Purchases against
 // deliveries: lines summed per item, codes outside the catalogue ignored, deliveries
 // only on request, blank dates. EPIs acquired: an empty-text CA kept, an EPI
-// without lines absent, two EPIs of one name together. Suppliers of an item: the
-// code of the item named as the supplier in the description. CA expiry: a custody
-// row with two purchase lines once, with the newer (on one date the later
-// recorded); a CA no purchase carries left out; stock 0 left out; day-zero
-// validities listed without a period.
+// without lines absent, two EPIs of one name together. CA expiry: a custody row
+// with two purchase lines once, with the newer (on one date the later recorded); a CA no purchase carries left out;
+// stock 0 left out; day-zero validities listed without a period.
 #include "reports/stock/core/CaExpiry.h"
 #include "reports/stock/core/EpiPurchases.h"
 #include "reports/stock/core/LastPurchases.h"
@@ -60,8 +58,6 @@ private slots:
         const QStringList sql = {
             "INSERT INTO fornecedores (Codigo, Nome) VALUES ('00001', 'Zeta'), ('00002', 'Acme'), ('00003', 'Acme')",
             "INSERT INTO itens (Codigo, Nome) VALUES ('00000001', 'Martelo'), ('00000003', 'Alicate')",
-            // Tools named as suppliers are: exactly, twice (the lower code), in another case.
-            "INSERT INTO itens (Codigo, Nome) VALUES ('00000006', 'Acme'), ('00000004', 'Acme'), ('00000005', 'zeta')",
             "INSERT INTO epi (Codigo, Nome) VALUES ('00000002', 'Luva'), ('00000009', 'Bota')",
             "INSERT INTO insumos (Codigo, Nome) VALUES ('00000001', 'Pilha')",
             // Two identical tool lines of one invoice; a tool code only the EPIs have.
@@ -193,40 +189,6 @@ private slots:
         f.de = QDate(2024, 1, 5);
         f.ate = QDate(2024, 1, 31);
         QCOMPARE(build(f).size(), linhas);
-    }
-
-    // The suppliers of the tools: a line whose supplier bears exactly the name of a
-    // tool shows that tool's code as its description (another letter case is another
-    // name); the list stays in the order of the catalogue's names.
-    void suppliersOfItemDescription_data()
-    {
-        QTest::addColumn<bool>("umItem");
-        QTest::addColumn<QStringList>("linhas"); // code / supplier / description
-        QTest::newRow("all items") << false
-                                   << QStringList{"00000003/Acme/00000004", "00000001/Zeta/Martelo",
-                                                  "00000001/Zeta/Martelo", "00000001/Acme/00000004", "00000001//Martelo"};
-        QTest::newRow("one item") << true
-                                  << QStringList{"00000001/Zeta/Martelo", "00000001/Zeta/Martelo",
-                                                 "00000001/Acme/00000004", "00000001//Martelo"};
-    }
-    void suppliersOfItemDescription()
-    {
-        QFETCH(bool, umItem);
-        QFETCH(QStringList, linhas);
-        FiltroFornecedoresItem f;
-        f.kind = &itemkind::tools();
-        if (umItem)
-            f.item = QStringLiteral("Martelo");
-        reporting::Linhas rows;
-        reporting::ReportBuild b(m_db->db());
-        QVERIFY(FornecedoresItem::monta(b, f, &rows));
-        QVERIFY(b.termina());
-        QStringList got;
-        for (int i = 0; i < rows.size(); ++i)
-            got << rows.valor(i, QStringLiteral("codigo")).toString() + QLatin1Char('/')
-                       + rows.valor(i, QStringLiteral("Nome")).toString() + QLatin1Char('/')
-                       + rows.valor(i, QStringLiteral("NomeItem")).toString();
-        QCOMPARE(got, linhas);
     }
 
     void lastPurchase()

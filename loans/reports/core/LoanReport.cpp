@@ -4,10 +4,14 @@
 #include "loans/terms/core/LoanTermDocument.h"
 #include "shell/reporting/ReportFilters.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <array>
+#include <map>
 
 namespace tav::loans {
 
@@ -41,6 +45,34 @@ QFont bandFont(double pt, bool bold)
     return f;
 }
 
+// text cut with "…" to width on the painter's font. A text whose characters' advances
+// (Latin-1, kept per font and resolution) add up to clearly less than width is not
+// shaped for it: a holder's name nearly always fits, and there is one at every line.
+QString fitted(QPainter &p, const QString &text, double width)
+{
+    thread_local std::map<std::pair<QString, int>, std::array<float, 256>> advances;
+    const QFont &f = p.font();
+    auto &adv = advances.try_emplace({f.key(), p.device()->logicalDpiY()}).first->second;
+    if (adv[0] == 0) {
+        const QFontMetricsF fm(f, p.device());
+        for (int c = 0; c < 256; ++c)
+            adv[size_t(c)] = float(fm.horizontalAdvance(QChar(c)));
+        adv[0] = std::max(adv[0], 1e-3f);
+    }
+    double sum = 0;
+    bool latin = true;
+    for (QChar ch : text) {
+        if (ch.unicode() > 255) {
+            latin = false;
+            break;
+        }
+        sum += adv[ch.unicode()];
+    }
+    if (latin && sum * 1.05 < width)
+        return text;
+    return p.fontMetrics().elidedText(text, Qt::ElideRight, int(width));
+}
+
 // The group headings are drawn bands of a fixed height: a report of every loan has a
 // holder heading at nearly every line (the list runs by date), and measuring each as
 // free text cost more than the lines themselves.
@@ -56,8 +88,7 @@ report::Band entityBand(const QString &text)
         p.setPen(Qt::black);
         const double w = c.rect.width() / c.pxPerMm;
         p.drawRect(c.mm(0, 0.3, w, 5.4));
-        p.drawText(c.mm(2, 0.3, w - 4, 5.4), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(c.mm(0, 0, w - 4, 0).width())));
+        p.drawText(c.mm(2, 0.3, w - 4, 5.4), Qt::AlignLeft | Qt::AlignVCenter, fitted(p, text, c.mm(0, 0, w - 4, 0).width()));
     };
     return b;
 }
@@ -67,6 +98,8 @@ struct CaptionRuns {
     int dpi = 0;
     double pxPerMm = 0;
     std::vector<std::pair<QPointF, QList<QGlyphRun>>> runs; // from the captions' box top left
+    QGlyphRun all;       // every caption's glyphs, placed
+    bool merged = false; // all of them in one font (else drawn run by run)
 
     void prepare(QPaintDevice *d, const QFont &font, double px)
     {
@@ -88,6 +121,23 @@ struct CaptionRuns {
             const double y = (3.8 * px - line.height()) / 2;
             runs.emplace_back(QPointF(x, y), layout.glyphRuns());
         }
+        // All of them as one run, drawn at once (one text object for the PDF, not seven).
+        all = QGlyphRun();
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        bool oneFont = true;
+        for (const auto &[at, glyphs] : runs)
+            for (const QGlyphRun &g : glyphs) {
+                if (all.rawFont() == QRawFont())
+                    all.setRawFont(g.rawFont());
+                oneFont = oneFont && g.rawFont() == all.rawFont();
+                indexes += g.glyphIndexes();
+                for (const QPointF &pos : g.positions())
+                    positions.push_back(pos + at);
+            }
+        all.setGlyphIndexes(indexes);
+        all.setPositions(positions);
+        merged = oneFont;
     }
 };
 
@@ -104,8 +154,7 @@ report::Band holderBand(const QString &text)
         p.setPen(Qt::black);
         const double w = c.rect.width() / c.pxPerMm;
         p.setFont(heading);
-        p.drawText(c.mm(0, 0.5, w, 4.2), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(c.mm(0, 0, w, 0).width())));
+        p.drawText(c.mm(0, 0.5, w, 4.2), Qt::AlignLeft | Qt::AlignVCenter, fitted(p, text, c.mm(0, 0, w, 0).width()));
         p.drawLine(c.mm(0, 5.2, w, 0).topLeft(), c.mm(0, 5.2, w, 0).topRight());
         p.setFont(captions);
         if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
@@ -113,9 +162,13 @@ report::Band holderBand(const QString &text)
             thread_local CaptionRuns runs;
             runs.prepare(p.device(), captions, c.pxPerMm);
             const QPointF origin = c.mm(0, 5.5, 0, 0).topLeft();
-            for (const auto &[at, glyphs] : runs.runs)
-                for (const QGlyphRun &g : glyphs)
-                    p.drawGlyphRun(origin + at, g);
+            if (runs.merged) {
+                p.drawGlyphRun(origin, runs.all);
+            } else {
+                for (const auto &[at, glyphs] : runs.runs)
+                    for (const QGlyphRun &g : glyphs)
+                        p.drawGlyphRun(origin + at, g);
+            }
         } else {
             // The preview records its pages as pictures, which draw glyph runs slowly.
             for (const Col &col : kCols) {

@@ -70,7 +70,8 @@ bool ResumoFinanceiro::monta(reporting::ReportBuild &build, const Filtro &f, con
             b.remove(QStringLiteral("ate"));
         }
         reporting::Linhas l;
-        if (!build.le(sql + QStringLiteral(" GROUP BY Matricula, Codigo"), b, &l))
+        // Grouped in the order of the (Tipo, Codigo, Matricula, ...) indexes: no temporary table.
+        if (!build.le(sql + QStringLiteral(" GROUP BY Codigo, Matricula"), b, &l))
             return false;
         for (const report::Values &v : l.linhas) {
             const QPair<QString, QString> k{dm::calc::fold(v.value(0)), dm::calc::fold(v.value(1))};

@@ -211,25 +211,18 @@ bool FornecedoresItem::monta(reporting::ReportBuild &build, const FiltroForneced
     *out = reporting::Linhas();
     const ItemKind &kind = *f.kind;
     const bool aquisicoes = kind.purchaseTable == QLatin1String("aquisicoes");
-    // A line whose supplier's name is exactly (letter case and spaces included) the
-    // name of an item of the kind shows that item's code as its description, the
-    // lowest code when several bear it; every other line the catalogue's name.
-    const QString nomeItem =
-        QStringLiteral("COALESCE((SELECT MIN(x.Codigo) FROM %1 x WHERE x.Nome = fo.Nome "
-                       "AND BINARY x.Nome = BINARY fo.Nome), c.Nome)")
-            .arg(kind.catalogue);
     QString sql =
         aquisicoes
-            ? QStringLiteral("SELECT a.Tipo AS Tipo, a.Item AS codigo, %2 AS NomeItem, a.Fornecedor AS fornecedor, "
+            ? QStringLiteral("SELECT a.Tipo AS Tipo, a.Item AS codigo, c.Nome AS NomeItem, a.Fornecedor AS fornecedor, "
                              "fo.Nome AS Nome, a.Data AS data, a.NotaFiscal AS notafiscal, a.Qtdade AS qtdade, "
                              "a.ValUnitario AS valunitario FROM aquisicoes a JOIN %1 c ON a.Item = c.Codigo "
                              "LEFT JOIN fornecedores fo ON fo.Codigo = a.Fornecedor WHERE a.Tipo = :tipo")
-                  .arg(kind.catalogue, nomeItem)
-            : QStringLiteral("SELECT 'I' AS Tipo, a.Codigo AS codigo, %3 AS NomeItem, a.Fornecedor AS fornecedor, "
+                  .arg(kind.catalogue)
+            : QStringLiteral("SELECT 'I' AS Tipo, a.Codigo AS codigo, c.Nome AS NomeItem, a.Fornecedor AS fornecedor, "
                              "fo.Nome AS Nome, a.Data AS data, a.NotaFiscal AS notafiscal, a.Quantidade AS qtdade, "
                              "a.ValUnitario AS valunitario FROM %1 a JOIN %2 c ON a.Codigo = c.Codigo "
                              "LEFT JOIN fornecedores fo ON fo.Codigo = a.Fornecedor WHERE 1 = 1")
-                  .arg(kind.purchaseTable, kind.catalogue, nomeItem);
+                  .arg(kind.purchaseTable, kind.catalogue);
     QVariantMap binds;
     if (aquisicoes)
         binds.insert(QStringLiteral("tipo"), QString(kind.letter));
@@ -250,9 +243,8 @@ bool FornecedoresItem::monta(reporting::ReportBuild &build, const FiltroForneced
         binds.insert(QStringLiteral("de"), f.de);
         binds.insert(QStringLiteral("ate"), f.ate);
     }
-    // The single item's lines come as the server gives them; the list by the
-    // catalogue's name, whatever the description shows.
-    sql += f.item ? QStringLiteral(" ORDER BY a.Contador") : QStringLiteral(" ORDER BY c.Nome, a.Contador");
+    // The single item's lines come as the server gives them; the list by name.
+    sql += f.item ? QStringLiteral(" ORDER BY a.Contador") : QStringLiteral(" ORDER BY NomeItem, a.Contador");
     if (f.fornecedor && f.fornecedor->isEmpty())
         sql += QStringLiteral(" LIMIT 0"); // no supplier bears the typed name
     return build.le(sql, binds, out);

@@ -47,8 +47,7 @@ struct FiltroFornecedoresItem {
 
 // The suppliers of an item, or of every item of a kind: its purchase lines with the
 // catalogue's name (QItensFornece: Tipo, codigo, NomeItem, fornecedor, Nome, data,
-// notafiscal, qtdade, valunitario). NomeItem holds instead the code of the kind's
-// item named exactly as the line's supplier, when there is one.
+// notafiscal, qtdade, valunitario).
 class FornecedoresItem {
 public:
     static bool monta(reporting::ReportBuild &build, const FiltroFornecedoresItem &f, reporting::Linhas *out);
