@@ -240,13 +240,6 @@ int main(int argc, char **argv)
             QStringList sqls;
             for (QChar k : {QChar('E'), QChar('F'), QChar('I')})
                 sqls << ItemsHeld::query(k, all).sql;
-            const double app = timed(heldRuns, [&] {
-                reporting::ReportBuild b(db);
-                for (const QString &sql : sqls) {
-                    reporting::Linhas r;
-                    b.le(sql, {}, &r);
-                }
-            });
             const QString cnf = dir.filePath(QStringLiteral("client.cnf"));
             {
                 QFile f(cnf);
@@ -261,7 +254,14 @@ int main(int argc, char **argv)
             }
             bool clientOk = true;
             const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
-            const double client = timed(heldRuns, [&] {
+            auto viaApp = [&] {
+                reporting::ReportBuild b(db);
+                for (const QString &sql : sqls) {
+                    reporting::Linhas r;
+                    b.le(sql, {}, &r);
+                }
+            };
+            auto viaClient = [&] {
                 QProcess c;
                 c.setStandardOutputFile(QProcess::nullDevice());
                 c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + cnf,
@@ -278,9 +278,29 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
                     clientOk = false;
                 }
-            });
-            if (clientOk)
-                std::printf("items_held_statements_ratio: %.2f x\n", app / client);
+            };
+            // Each run times both ways back to back, so a machine shared with other work
+            // weighs on both alike; the figure is the median of the runs' ratios.
+            std::vector<double> ratios, apps, clients;
+            for (int i = 0; i <= heldRuns; ++i) {
+                QElapsedTimer t;
+                t.start();
+                viaApp();
+                const double a = ms(t);
+                t.restart();
+                viaClient();
+                const double c = ms(t);
+                if (i == 0 && heldRuns > 0)
+                    continue; // warm-up
+                apps.push_back(a);
+                clients.push_back(c);
+                ratios.push_back(a / c);
+            }
+            if (clientOk) {
+                std::printf("items_held_statements_app_ms: %.0f ms\n", bench::median(apps));
+                std::printf("items_held_statements_client_ms: %.0f ms\n", bench::median(clients));
+                std::printf("items_held_statements_ratio: %.2f x\n", bench::median(ratios));
+            }
             QFile::remove(cnf);
         }
 
