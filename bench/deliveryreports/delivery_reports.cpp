@@ -1,5 +1,6 @@
 // The delivery report windows on the benchmark database: the expected-return windows
-// opened (today's period, and the default period over every expected date), the
+// opened (today's period, and the default period over every expected date, whose
+// grids read a page at a time: its rows are those shown on opening), the
 // terms printed in a month and the PDF of every term, the item location of every
 // EPI, of one sector, and its PDF; the deliveries of a year per item and of a month
 // per employee, the monthly comparison and the financial summary. Medians of --runs (default 5). With --smoke: a

@@ -163,6 +163,16 @@ QVector<Statement> build()
         // The misc purchase history's pages: the keys of each supplier's lines by date,
         // with every column its filters and order read, from the index alone.
         {"20/12/2026", "ALTER TABLE `comprainsumos` ADD INDEX IF NOT EXISTS `ix_fornecedor_data` (`Fornecedor`, `Data`, `NotaFiscal`, `Codigo`, `Contrato`)"},
+        // The custody reports: the expected-return lists read by date from an index, a
+        // sector's EPIs found by their own sector, the terms of a period by date, and
+        // the employee's name, sector and management from a narrow index instead of
+        // the row that carries the photo.
+        {"20/12/2026", "ALTER TABLE `envioferramenta` ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`)"},
+        {"20/12/2026", "ALTER TABLE `envioepi` ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`), ADD INDEX IF NOT EXISTS `ix_setor` (`Setor`)"},
+        {"20/12/2026", "ALTER TABLE `saidainsumos` ADD INDEX IF NOT EXISTS `ix_devolver` (`DtDevolver` DESC, `Contador`)"},
+        {"20/12/2026", "ALTER TABLE `registrode_epi` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
+        {"20/12/2026", "ALTER TABLE `registrosdevresp` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
+        {"20/12/2026", "ALTER TABLE `empregados` ADD INDEX IF NOT EXISTS `ix_matricula_nome` (`Matricula`, `Nome`, `Setor`, `Turma`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -136,7 +136,8 @@ ALTER TABLE `saidainsumos`
   ADD INDEX IF NOT EXISTS `ix_codigo_termo` (`Codigo`, `TermoI`),
   ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `Contador`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
-  ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`);
+  ADD INDEX IF NOT EXISTS `ix_limites` (`Codigo`, `Matricula`, `NumeroTermo`, `Data`, `Quantidade`),
+  ADD INDEX IF NOT EXISTS `ix_devolver` (`DtDevolver` DESC, `Contador`);
 
 ALTER TABLE `envioferramenta`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Data`, `Hora`, `Codigo`, `Patrimonio`),
@@ -146,7 +147,8 @@ ALTER TABLE `envioferramenta`
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`);
 
 ALTER TABLE `envioepi`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Data`, `Hora`, `Codigo`, `Patrimonio`),
@@ -156,7 +158,9 @@ ALTER TABLE `envioepi`
   ADD INDEX IF NOT EXISTS `ix_devolucao` (`Data` DESC, `Matricula`, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_devolucao_matricula` (`Matricula`, `Data` DESC, `Codigo`, `contador`),
   ADD INDEX IF NOT EXISTS `ix_consumiveis` (`Matricula`, `Codigo`, `Data`, `contador`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_devolver` (`Dtdevolver` DESC, `contador`),
+  ADD INDEX IF NOT EXISTS `ix_setor` (`Setor`);
 
 ALTER TABLE `historicoenvios`
   ADD INDEX IF NOT EXISTS `ix_ordem` (`Matricula`, `Data`, `Hora`, `Codigo`, `Contrato`, `Tipo`),
@@ -169,10 +173,12 @@ ALTER TABLE `historicoenvios`
   ADD INDEX IF NOT EXISTS `ix_limites` (`Tipo`, `Codigo`, `Matricula`, `Data`, `Quantidade`);
 
 ALTER TABLE `registrosdevresp`
-  ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`);
+  ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`),
+  ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`);
 
 ALTER TABLE `registrode_epi`
-  ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`);
+  ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`),
+  ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`);
 
 ALTER TABLE `reginsumos`
   ADD INDEX IF NOT EXISTS `ix_matricula_numero` (`Matricula`, `Numero`);
@@ -285,7 +291,8 @@ ALTER TABLE `aglibera`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`matricula`);
 
 ALTER TABLE `empregados`
-  ADD INDEX IF NOT EXISTS `ix_nome` (`Nome`);
+  ADD INDEX IF NOT EXISTS `ix_nome` (`Nome`),
+  ADD INDEX IF NOT EXISTS `ix_matricula_nome` (`Matricula`, `Nome`, `Setor`, `Turma`);
 
 ALTER TABLE `cargos`
   ADD INDEX IF NOT EXISTS `ix_grupo` (`grupo`);

@@ -159,6 +159,46 @@ private slots:
         QCOMPARE(numero, 1 + int(quantidades.size()));
     }
 
+    // An EPI's own stored sector, compared trimmed and exact: leading and trailing
+    // blanks go, letter case counts, no sector is the empty one.
+    void storedSector_data()
+    {
+        QTest::addColumn<QString>("setor");
+        QTest::addColumn<QList<double>>("quantidades");
+        QTest::newRow("blanks either side") << "Obra" << QList<double>{11, 12, 13};
+        QTest::newRow("empty") << "" << QList<double>{15, 16, 17};
+        QTest::newRow("case counts") << "obra" << QList<double>{14};
+    }
+    void storedSector()
+    {
+        QFETCH(QString, setor);
+        QFETCH(QList<double>, quantidades);
+        QVERIFY(exec("INSERT INTO envioepi (contador, Matricula, Codigo, Data, Quantidade, Setor) VALUES "
+                     "(11, '00000010', '00000002', '2024-03-11', 11, ' Obra'), "
+                     "(12, '00000010', '00000002', '2024-03-11', 12, 'Obra  '), "
+                     "(13, '00000010', '00000002', '2024-03-11', 13, 'Obra'), "
+                     "(14, '00000010', '00000002', '2024-03-11', 14, 'obra'), "
+                     "(15, '00000010', '00000002', '2024-03-11', 15, NULL), "
+                     "(16, '00000010', '00000002', '2024-03-11', 16, ''), "
+                     "(17, '00000010', '00000002', '2024-03-11', 17, '  ')"));
+        LocalizacaoItens::Filtro f;
+        f.kind = &itemkind::epis();
+        f.itemSel = true;
+        f.codigo = QStringLiteral("00000002");
+        f.setorSel = true;
+        f.setor = setor;
+        reporting::ReportBuild b(m_db->db());
+        reporting::Linhas l;
+        int numero = 1;
+        const bool ok = LocalizacaoItens::coleta(b, f, &numero, &l) && b.termina();
+        QVERIFY(exec("DELETE FROM envioepi WHERE contador BETWEEN 11 AND 17"));
+        QVERIFY(ok);
+        QList<double> got;
+        for (int i = 0; i < l.size(); ++i)
+            got << l.valor(i, "Quantidade").toDouble();
+        QCOMPARE(got, quantidades);
+    }
+
     // The fields of each row: the reservation without a term number, the catalogue's
     // name and value, nothing of them outside the catalogue.
     void rowFields()

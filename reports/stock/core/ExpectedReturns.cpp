@@ -24,9 +24,11 @@ QString colunasCustodia(const ItemKind &kind)
 bool DevolucoesPrevistas::lista(reporting::ReportBuild &build, const ItemKind &kind, const QDate &de,
                                 const QDate &ate, Ordem ordem, reporting::Linhas *out, int limite, int offset)
 {
+    // Read in the order of the custody tables' expected-date index; the name from the
+    // narrow index of the reports' joins, not the row with the photo.
     QString sql =
         QStringLiteral("SELECT s.DtDevolver AS DtDevolver, %1, e.Nome AS NomeEmpregado, c.Nome AS NomeItem "
-                       "FROM %2 s LEFT JOIN empregados e ON e.Matricula = s.Matricula "
+                       "FROM %2 s LEFT JOIN empregados e FORCE INDEX (ix_matricula_nome) ON e.Matricula = s.Matricula "
                        "LEFT JOIN %3 c ON c.Codigo = s.Codigo "
                        "WHERE s.DtDevolver > :zero AND s.DtDevolver >= :de AND s.DtDevolver <= :ate "
                        "ORDER BY s.DtDevolver %4, s.%5")

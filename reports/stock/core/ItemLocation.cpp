@@ -33,36 +33,6 @@ bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, in
         return build.falha(erro);
 
     QVariantMap binds;
-    QStringList partes;
-    const QVector<Fonte> fs = fontes(kind);
-    for (int i = 0; i < fs.size(); ++i) {
-        const Fonte &s = fs.at(i);
-        QString sql = QStringLiteral("SELECT %1 AS fonte, s.%2 AS ordem, s.Matricula, s.%3 AS Data, %4 AS Setor, "
-                                     "s.Quantidade, s.Codigo, %5 AS Documento, c.Codigo AS NoCatalogo, c.Nome, "
-                                     "s.Contrato, s.Patrimonio AS patrimonio, e.Nome AS Empregado, "
-                                     "k.Descricao AS Descreve FROM %6 s "
-                                     "LEFT JOIN empregados e ON e.Matricula = s.Matricula "
-                                     "LEFT JOIN %7 c ON c.Codigo = s.Codigo "
-                                     "LEFT JOIN contratos k ON k.Contrato = s.Contrato WHERE 1 = 1")
-                          .arg(QString::number(i), s.contador, s.data,
-                               s.setor.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.setor,
-                               s.documento.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.documento,
-                               s.tabela, kind.catalogue);
-        // The server's collation ignores case, accents and trailing blanks; these
-        // filters compare as typed.
-        if (f.itemSel)
-            sql += QStringLiteral(" AND BINARY s.Codigo = :codigo");
-        if (f.setorSel)
-            sql += s.setorProprio ? QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(s.Setor, '')) = :setor")
-                                  : QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Setor, '')) = :setor");
-        if (f.gerenciaSel)
-            sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Turma, '')) = :gerencia");
-        if (f.contratoSel)
-            sql += QStringLiteral(" AND BINARY COALESCE(s.Contrato, '') = :contrato");
-        if (f.periodo)
-            sql += QStringLiteral(" AND s.%1 >= :de AND s.%1 <= :ate").arg(s.data);
-        partes << sql;
-    }
     if (f.itemSel)
         binds.insert(QStringLiteral("codigo"), f.codigo);
     if (f.setorSel)
@@ -75,9 +45,6 @@ bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, in
         binds.insert(QStringLiteral("de"), f.de);
         binds.insert(QStringLiteral("ate"), f.ate);
     }
-    reporting::Linhas l;
-    if (!build.le(partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY fonte, ordem"), binds, &l))
-        return false;
 
     if (out->campos.isEmpty())
         out->campos = {QStringLiteral("Numero"),    QStringLiteral("Matricula"), QStringLiteral("Data"),
@@ -85,24 +52,63 @@ bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, in
                        QStringLiteral("Documento"), QStringLiteral("Tipo"),       QStringLiteral("Nome"),
                        QStringLiteral("Contrato"),  QStringLiteral("Valor"),      QStringLiteral("patrimonio"),
                        QStringLiteral("Empregado"), QStringLiteral("Descreve"),   QStringLiteral("Total")};
-    const int cMat = l.coluna(QStringLiteral("Matricula")), cData = l.coluna(QStringLiteral("Data")),
-              cSetor = l.coluna(QStringLiteral("Setor")), cQt = l.coluna(QStringLiteral("Quantidade")),
-              cCod = l.coluna(QStringLiteral("Codigo")), cDoc = l.coluna(QStringLiteral("Documento")),
-              cCat = l.coluna(QStringLiteral("NoCatalogo")), cNome = l.coluna(QStringLiteral("Nome")),
-              cCon = l.coluna(QStringLiteral("Contrato")), cPat = l.coluna(QStringLiteral("patrimonio")),
-              cEmp = l.coluna(QStringLiteral("Empregado")), cDesc = l.coluna(QStringLiteral("Descreve"));
-    for (const report::Values &v : l.linhas) {
-        const bool noCatalogo = !v.value(cCat).isNull();
-        QVariant valor, total;
-        if (noCatalogo) {
-            valor = valores.value(dm::calc::fold(v.value(cCod)), 0.0);
-            if (!v.value(cQt).isNull())
-                total = v.value(cQt).toDouble() * valor.toDouble();
+    // One statement per source, each in its counter's order (the pending rows first):
+    // no union to gather and sort again. The employee is read from the narrow index
+    // of the reports' joins, never from the row that carries the photo.
+    for (const Fonte &s : fontes(kind)) {
+        // A sector of the rows' own is narrow through its index: those rows are read
+        // first (left alone, the planner walks every employee instead).
+        QString sql = (f.setorSel && s.setorProprio ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT "))
+                      + QStringLiteral("s.Matricula, s.%1 AS Data, %2 AS Setor, s.Quantidade, s.Codigo, "
+                                     "%3 AS Documento, c.Codigo AS NoCatalogo, c.Nome, s.Contrato, s.Patrimonio, "
+                                     "e.Nome AS Empregado, k.Descricao FROM %4 s "
+                                     "LEFT JOIN empregados e FORCE INDEX (ix_matricula_nome) ON e.Matricula = s.Matricula "
+                                     "LEFT JOIN %5 c ON c.Codigo = s.Codigo "
+                                     "LEFT JOIN contratos k ON k.Contrato = s.Contrato WHERE 1 = 1")
+                          .arg(s.data, s.setor.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.setor,
+                               s.documento.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("s.") + s.documento,
+                               s.tabela, kind.catalogue);
+        // The server's collation ignores case, accents and trailing blanks; these
+        // filters compare as typed.
+        if (f.itemSel)
+            sql += QStringLiteral(" AND BINARY s.Codigo = :codigo");
+        if (f.setorSel) {
+            if (s.setorProprio)
+                // The plain comparison finds every row the exact one can take (the
+                // collation's match, a leading blank, no sector) through the index.
+                sql += QStringLiteral(" AND (s.Setor = :setor OR s.Setor LIKE ' %' OR s.Setor IS NULL)"
+                                      " AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(s.Setor, '')) = :setor");
+            else
+                sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Setor, '')) = :setor");
         }
-        out->linhas.push_back(report::Values{(*numero)++, v.value(cMat), v.value(cData), v.value(cSetor), v.value(cQt),
-                                             v.value(cCod), v.value(cDoc), QString(kind.letter),
-                                             noCatalogo ? v.value(cNome) : QVariant(), v.value(cCon), valor,
-                                             v.value(cPat), v.value(cEmp), v.value(cDesc), total});
+        if (f.gerenciaSel)
+            sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND BINARY TRIM(COALESCE(e.Turma, '')) = :gerencia");
+        if (f.contratoSel)
+            sql += QStringLiteral(" AND BINARY COALESCE(s.Contrato, '') = :contrato");
+        if (f.periodo)
+            sql += QStringLiteral(" AND s.%1 >= :de AND s.%1 <= :ate").arg(s.data);
+        sql += QStringLiteral(" ORDER BY s.%1").arg(s.contador);
+
+        db::Query q(build.db());
+        if (!build.executa(q, sql, binds))
+            return false;
+        while (q.next()) {
+            const bool noCatalogo = !q.value(6).isNull();
+            const QVariant quantidade = q.value(3), codigo = q.value(4);
+            QVariant valor, total;
+            if (noCatalogo) {
+                valor = valores.value(dm::calc::fold(codigo), 0.0);
+                if (!quantidade.isNull())
+                    total = quantidade.toDouble() * valor.toDouble();
+            }
+            out->linhas.push_back(report::Values{(*numero)++, q.value(0), q.value(1), q.value(2), quantidade, codigo,
+                                                 q.value(5), QString(kind.letter),
+                                                 noCatalogo ? q.value(7) : QVariant(), q.value(8), valor, q.value(9),
+                                                 q.value(10), q.value(11), total});
+        }
+        // A connection lost while the rows came is a failure, not a shorter list.
+        if (q.lastError().isValid())
+            return build.falha(q.lastError());
     }
     return true;
 }

@@ -5,8 +5,10 @@ namespace tav::stockreports {
 bool TermosImpressos::lista(reporting::ReportBuild &build, Registro registro, const Filtro &f, reporting::Linhas *out)
 {
     const QString tabela = registro == Epis ? QStringLiteral("registrode_epi") : QStringLiteral("registrosdevresp");
+    // The name from the narrow index of the reports' joins, not the row with the photo.
     QString sql = QStringLiteral("SELECT r.Tipo, r.Numero, r.Data, r.Matricula, e.Nome FROM %1 r "
-                                 "LEFT JOIN empregados e ON e.Matricula = r.Matricula WHERE ")
+                                 "LEFT JOIN empregados e FORCE INDEX (ix_matricula_nome) ON e.Matricula = r.Matricula "
+                                 "WHERE ")
                       .arg(tabela);
     QVariantMap binds;
     if (f.periodo) {
