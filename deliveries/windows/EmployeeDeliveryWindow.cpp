@@ -624,8 +624,8 @@ void EmployeeDeliveryWindow::showEvent(QShowEvent *event)
     m_histGroup->hide();
     m_panel->hide();
     m_btEntrega->setEnabled(false);
-    // The clerk comes to deliver: the entry tab, where "Nova matrícula" opens the form.
-    m_tabs->setCurrentIndex(0);
+    // Opens on the pending list; "Nova matrícula" brings the entry tab forward.
+    m_tabs->setCurrentIndex(1);
     m_btContrato->setEnabled(session().direitos.granted(QStringLiteral("VerCadastC"))
                              && windowRegistry().contains(QStringLiteral("TForm62")));
     m_btNovoItem->setFocus();

@@ -181,17 +181,18 @@ private slots:
         w.item()->sai();
         QCOMPARE(prompt.lastMessage(), QString("EPI não cadastrado!"));
         QVERIFY(w.item()->edit()->text().isEmpty());
-        // No item: said, and the (empty) table still prints.
+        // No item and no period: the period is said first, and the (empty) table still prints.
+        QVERIFY(w.imprime());
+        QCOMPARE(prompt.lastMessage(), QString("Período inválido!"));
+        QCOMPARE(shown, 1);
+        w.de()->setData(QDate(2026, 3, 1));
+        w.ate()->setData(QDate(2026, 3, 31));
         QVERIFY(w.imprime());
         QCOMPARE(prompt.lastMessage(), QString("Informe o item!"));
-        QCOMPARE(shown, 1);
+        QCOMPARE(shown, 2);
         w.item()->edit()->setText("E0000009");
         w.item()->sai();
         QCOMPARE(w.itemValidado().vidaUtil, 60);
-        QVERIFY(w.imprime());
-        QCOMPARE(prompt.lastMessage(), QString("Período inválido!"));
-        w.de()->setData(QDate(2026, 3, 1));
-        w.ate()->setData(QDate(2026, 3, 31));
         QVERIFY(w.imprime());
         QCOMPARE(w.tabela(DeliveryResults::Periodo).size(), 3);
         // A refused date stops the computation; the last table prints again.

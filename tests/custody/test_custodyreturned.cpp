@@ -121,6 +121,13 @@ private slots:
         w.ate()->setTexto(QString());
         QVERIFY(w.imprime());
         QVERIFY(palavras(pdf).contains("EPIs DEVOLVIDOS"));
+        // A date that does not exist stops the print with the field's message.
+        w.de()->setTexto("31/02/2026");
+        w.ate()->setData(QDate(2026, 3, 31));
+        QVERIFY(QFile::remove(pdf));
+        QVERIFY(!w.imprime());
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(prompt.lastMessage(), QString("'31/02/2026' não é uma data válida."));
         // Nothing returned in the period: the header alone.
         w.de()->setData(QDate(2025, 1, 1));
         w.ate()->setData(QDate(2025, 1, 2));

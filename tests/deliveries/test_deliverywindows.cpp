@@ -161,8 +161,8 @@ private slots:
         QVERIFY(tdb->exec("DELETE FROM dideduzov WHERE Numero = 90"));
     }
 
-    // The window opens on the entry tab, and the entry's fields stay where they are
-    // while the employee's and the item's groups appear below them.
+    // The window opens on the pending list, "Nova matrícula" brings the entry tab, and the
+    // entry's fields stay where they are while the employee's and the item's groups appear.
     void entryFieldsStayPut()
     {
         test::ScriptedPrompt prompt;
@@ -171,9 +171,10 @@ private slots:
             w.resize(1100, 720);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(w.findChild<QTabWidget *>()->currentIndex(), 0);
+            QCOMPARE(w.findChild<QTabWidget *>()->currentIndex(), 1);
             w.novaMatricula();
             QCoreApplication::processEvents();
+            QCOMPARE(w.findChild<QTabWidget *>()->currentIndex(), 0);
             QList<QWidget *> fields{child<QLineEdit>(w, "Edit2"), child<QComboBox>(w, "DBLookupComboBox10"),
                                     child<QLineEdit>(w, "DateEdit1"), child<QComboBox>(w, "DBLookupComboBox2")};
             auto places = [&] {

@@ -135,12 +135,13 @@ bool DeliveryResultsWindow::calcula(reporting::ReportBuild &build)
 {
     const DeliveryResults::Modo m = modoAtual();
     const QString texto = m_item->edit()->text();
-    if (m != DeliveryResults::Sintese && texto.trimmed().isEmpty()) {
-        avisoAposMontagem(QStringLiteral("Informe o item!"));
-        return true;
-    }
+    // Over a period the dates are said before the item.
     if (m == DeliveryResults::Periodo && (m_de->vazio() || m_ate->vazio())) {
         avisoAposMontagem(QStringLiteral("Período inválido!"));
+        return true;
+    }
+    if (m != DeliveryResults::Sintese && texto.trimmed().isEmpty()) {
+        avisoAposMontagem(QStringLiteral("Informe o item!"));
         return true;
     }
     session().TipoItemAtual = QString(kind().letter);

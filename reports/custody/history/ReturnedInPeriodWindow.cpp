@@ -95,8 +95,10 @@ bool ReturnedInPeriodWindow::filtra()
 
 bool ReturnedInPeriodWindow::leFiltros()
 {
-    // The print shows the period the tabs hold, refreshed first when both dates are filled.
-    filtra();
+    // The print shows the period the tabs hold, refreshed first when both dates are filled;
+    // a filled date that is no date stops it rather than heading the old period with it.
+    if (!m_de->vazio() && !m_ate->vazio())
+        return filtra();
     return m_temPeriodo;
 }
 
