@@ -16,7 +16,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm127");
@@ -45,7 +45,7 @@ QGroupBox *grupo(const QString &titulo, const QStringList &textos, QRadioButton 
 
 } // namespace
 
-ItemsHeldWindow::ItemsHeldWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+ItemsHeldWindow::ItemsHeldWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *tipos = grupo(QStringLiteral("Tipo de item"),

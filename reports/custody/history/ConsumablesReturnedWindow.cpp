@@ -15,7 +15,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm2");
@@ -32,7 +32,7 @@ reporting::ReportWindowSpec especificacao()
 } // namespace
 
 ConsumablesReturnedWindow::ConsumablesReturnedWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, especificacao(), parent)
+    : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *box = new QGroupBox(QStringLiteral("Tipo de item"), areaFiltros());

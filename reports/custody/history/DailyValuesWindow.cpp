@@ -18,7 +18,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm167");
@@ -46,7 +46,7 @@ const QString kTodos = QStringLiteral("Todos os empregados");
 
 } // namespace
 
-DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Período"), areaFiltros()), 0, 0);

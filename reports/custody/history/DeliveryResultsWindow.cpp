@@ -17,7 +17,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm153");
@@ -31,7 +31,7 @@ reporting::ReportWindowSpec especificacao()
 
 } // namespace
 
-DeliveryResultsWindow::DeliveryResultsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+DeliveryResultsWindow::DeliveryResultsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *tipos = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());

@@ -18,7 +18,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm142");
@@ -57,7 +57,7 @@ QComboBox *lista(const char *nome, QWidget *parent)
 
 } // namespace
 
-IrrecoverablesWindow::IrrecoverablesWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+IrrecoverablesWindow::IrrecoverablesWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *tipos = grupo(QStringLiteral("Tipo de item"),

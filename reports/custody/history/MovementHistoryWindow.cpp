@@ -28,7 +28,7 @@ namespace {
 const QString kTodosEmpregados = QStringLiteral("Todos os empregados");
 const QString kZeros = QStringLiteral("00000000");
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm85");
@@ -55,7 +55,7 @@ QTableView *MovementHistoryWindow::grade(HistoryListModel *m, QWidget *parent)
     return v;
 }
 
-MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *top = new QVBoxLayout(areaFiltros());
     top->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm135");
@@ -26,7 +26,7 @@ reporting::ReportWindowSpec especificacao()
 
 } // namespace
 
-ReturnedInPeriodWindow::ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+ReturnedInPeriodWindow::ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Período da consulta"), areaFiltros()), 0, 0);

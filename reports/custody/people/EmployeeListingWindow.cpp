@@ -14,7 +14,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm53");
@@ -44,7 +44,7 @@ const Def kDefs[EmployeeListingWindow::Listas] = {
 
 } // namespace
 
-EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     for (int i = 0; i < Listas; ++i) {

@@ -12,7 +12,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm84");
@@ -33,7 +33,7 @@ QStringList nomes(QSqlDatabase db, bool *ok)
 
 } // namespace
 
-EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     struct Def {
         const char *rotulo, *todos;

@@ -26,7 +26,7 @@ namespace {
 
 const QString kZeros = QStringLiteral("00000000");
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm166");
@@ -64,7 +64,7 @@ QComboBox *lista(const QString &nome, QWidget *parent)
 
 } // namespace
 
-KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Matrícula do Empregado (zero para todos)"), areaFiltros()), 0, 0);

@@ -13,7 +13,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm50");
@@ -27,7 +27,7 @@ reporting::ReportWindowSpec especificacao()
 
 } // namespace
 
-LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *box = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());

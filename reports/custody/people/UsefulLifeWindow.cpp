@@ -21,7 +21,7 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec especificacao()
+reporting::ReportWindowSpec desenhoJanela()
 {
     reporting::ReportWindowSpec s;
     s.nomeDesigner = QStringLiteral("TForm30");
@@ -36,7 +36,7 @@ const QChar kTipos[3] = {QChar('E'), QChar('F'), QChar('I')};
 
 } // namespace
 
-UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, especificacao(), parent)
+UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Setor"), areaFiltros()), 0, 0);
