@@ -147,7 +147,7 @@ bool Irrecoverables::le(reporting::ReportBuild &b, const IrrecoverableFilter &f,
     const int ct = rows.coluna(QStringLiteral("Tipo")), cc = rows.coluna(QStringLiteral("Codigo")),
               cq = rows.coluna(QStringLiteral("Quantidade"));
     out->linhas.reserve(rows.size());
-    for (report::Values v : rows.linhas) {
+    for (report::Values &v : rows.linhas) {
         const QString letra = v.at(ct).toString().trimmed().toUpper();
         const QChar k = letra.isEmpty() ? QChar() : letra.at(0);
         const double preco = valores.value(k).value(dm::calc::fold(v.at(cc)), 0.0);
@@ -162,10 +162,15 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
 {
     out->clear();
     QHash<QString, int> onde;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString m = rows.valor(i, QStringLiteral("Matricula")).toString();
-        const QString t = rows.valor(i, QStringLiteral("Tipo")).toString();
-        const QString c = rows.valor(i, QStringLiteral("Codigo")).toString();
+    // The columns are found once; a column the rows lack reads as empty.
+    auto col = [&](const char *n) { return rows.coluna(QString::fromLatin1(n)); };
+    const int cm = col("Matricula"), ct = col("Tipo"), cc = col("Codigo"), ce = col("NomeEmpregado"),
+              ca = col("DtAdmissao"), cn = col("Nome"), cq = col("Quantidade"), cp = col("preco");
+    for (const report::Values &v : rows.linhas) {
+        auto at = [&v](int c) { return c >= 0 && c < v.size() ? v.at(c) : QVariant(); };
+        const QString m = at(cm).toString();
+        const QString t = at(ct).toString();
+        const QString c = at(cc).toString();
         const QString key = chaveRank(r, m, t, c);
         auto it = onde.find(key);
         if (it == onde.end()) {
@@ -175,17 +180,17 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
         RankLine &l = (*out)[*it];
         if (r != Relacao::RankItem) {
             l.matricula = m;
-            l.empregado = rows.valor(i, QStringLiteral("NomeEmpregado")).toString();
-            l.dtAdmissao = rows.valor(i, QStringLiteral("DtAdmissao"));
+            l.empregado = at(ce).toString();
+            l.dtAdmissao = at(ca);
         }
         if (r != Relacao::RankEmpregado) {
             l.tipo = t;
             l.codigo = c;
-            l.nomeItem = rows.valor(i, QStringLiteral("Nome")).toString();
+            l.nomeItem = at(cn).toString();
         }
-        const double q = rows.valor(i, QStringLiteral("Quantidade")).toDouble();
+        const double q = at(cq).toDouble();
         l.total += q;
-        l.valor += q * rows.valor(i, QStringLiteral("preco")).toDouble();
+        l.valor += q * at(cp).toDouble();
     }
     if (!out->isEmpty()) {
         // Every "Vale" voucher of the key and period, in one grouped statement.
