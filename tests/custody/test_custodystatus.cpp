@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -340,6 +342,42 @@ private slots:
         w.saiMatricula();
         QCOMPARE(w.setor(), QStringLiteral("Manutenção"));
         report::setPreviewHandler({});
+    }
+
+    void listsStayWhenTheWindowGetsTheFocus()
+    {
+        // The lowest number holds two EPIs, so the opening shows them.
+        QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Setor, Empresa) VALUES ('00000001','Carla Lima','Obras','X')"));
+        QVERIFY(tdb->exec("INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo) VALUES"
+                          " ('00000001','EPI00001','2026-03-01','08:00',1,50,'1234','Novo'),"
+                          " ('00000001','EPI00002','2026-03-01','08:00',1,50,'99','Novo')"));
+        test::ScriptedPrompt prompt;
+        CustodyStatusWindow w(tdb->db(), StatusKind::epis());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.matricula());
+        QCOMPARE(w.somaQuantidade(2)->text(), QStringLiteral("2"));
+        w.abas()->setCurrentIndex(int(Lista::EmPoder));
+        QTableView *grid = w.grade(Lista::EmPoder);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QVERIFY(grid->visualRect(grid->model()->index(1, 0)).intersects(grid->viewport()->rect()));
+
+        // Another window taking the focus and giving it back is neither leaving nor
+        // entering the field: a half-typed number is not looked up, the lists stay.
+        w.matricula()->setText("99");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.matricula());
+        QVERIFY(prompt.lastMessage().isEmpty());
+        QCOMPARE(w.modelo(Lista::EmPoder)->rowCount(), 2);
+
+        QVERIFY(tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000001'"));
+        QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula = '00000001'"));
     }
 };
 
