@@ -129,6 +129,10 @@ CustodyStatusWindow::CustodyStatusWindow(QSqlDatabase db, const StatusKind &kind
     QFont bold = m_nome->font();
     bold.setBold(true);
     m_nome->setFont(bold);
+    // Its room stays when it hides, so the number field does not jump on an unknown number.
+    QSizePolicy keep = m_nome->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_nome->setSizePolicy(keep);
     m_nome->hide();
     eg->addWidget(m_nome, 2, 0, 1, 3);
     eg->setColumnStretch(2, 1);
