@@ -59,9 +59,18 @@ case "$cmd" in
     # servers, and a temporary table of an information_schema read vanishing under
     # the server fails the read.
     mkdir -p "$D/tmp"
-    setsid "$SERVER" $OPTS --socket="$SOCK" --port="$PORT" --bind-address=127.0.0.1 \
-      --pid-file="$PIDF" --tmpdir="$D/tmp" --log-error="$D/mysqld.err" --skip-name-resolve \
-      --max-connections=500 </dev/null >/dev/null 2>&1 &
+    # The server outlives this script: it must not keep the caller's other descriptors,
+    # or a lock taken around the start (flock on the benchmark lock) stays held as long
+    # as the server runs.
+    (
+      for fd in /proc/$BASHPID/fd/*; do
+        fd=${fd##*/}
+        [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+      done
+      exec setsid "$SERVER" $OPTS --socket="$SOCK" --port="$PORT" --bind-address=127.0.0.1 \
+        --pid-file="$PIDF" --tmpdir="$D/tmp" --log-error="$D/mysqld.err" --skip-name-resolve \
+        --max-connections=500 </dev/null >/dev/null 2>&1
+    ) &
     for _ in $(seq 1 300); do
       if mariadb-admin --no-defaults --socket="$SOCK" -uping --connect-timeout=1 ping >/dev/null 2>&1; then
         break

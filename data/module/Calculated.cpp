@@ -262,6 +262,16 @@ QString newestLineSql(char kind, const QString &codeFilter)
              codeFilter.isEmpty() ? QString() : QStringLiteral(" AND p.Item IN (%1)").arg(codeFilter));
 }
 
+// The purchase lines that can be the newest of the catalogue row c: FROM and WHERE of
+// a correlated look-up, the same rule as newestLineSql.
+QString newestLineOfCode(char kind)
+{
+    if (kind == 'I')
+        return QStringLiteral("comprainsumos p WHERE p.Codigo = c.Codigo AND p.Data IS NOT NULL");
+    return QStringLiteral("aquisicoes p WHERE p.Item = c.Codigo AND p.Tipo = :tipo%1")
+        .arg(kind == 'F' ? QStringLiteral(" AND p.Data IS NOT NULL") : QString());
+}
+
 // codes null: every code of the kind. A failed statement gives no rows and *error.
 QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<QVector<QVariant>> *codes,
                                        QSqlError *error = nullptr)
@@ -567,15 +577,18 @@ QHash<QString, double> ultimoValor(QSqlDatabase db, char kind, QSqlError *error)
     const ItemKind *k = itemkind::fromLetter(QString(QLatin1Char(kind)));
     if (!k)
         return out;
-    // The catalogue joined to the newest line of each code: one statement for the kind.
+    // One statement for the kind: the newest line is looked up only for the codes whose
+    // UnitBase does not decide, each read backwards from the index by code and date (the
+    // primary key Contador breaks ties), instead of numbering every line of the kind.
     db::Query q(db);
     q.setForwardOnly(true);
     QVariantMap binds;
     if (kind != 'I')
         binds.insert(QStringLiteral("tipo"), QString(QLatin1Char(kind)));
-    if (!q.run(QStringLiteral("SELECT c.Codigo, c.UnitBase, x.ValUnitario FROM %1 c LEFT JOIN (%2) x "
-                              "ON x.item = c.Codigo AND x.rn = 1")
-                   .arg(k->catalogue, newestLineSql(kind, QString())),
+    if (!q.run(QStringLiteral("SELECT c.Codigo, c.UnitBase, CASE WHEN c.UnitBase > 0 THEN NULL ELSE "
+                              "(SELECT p.ValUnitario FROM %1 ORDER BY p.Data DESC, p.Contador DESC LIMIT 1) END "
+                              "FROM %2 c")
+                   .arg(newestLineOfCode(kind), k->catalogue),
                binds)) {
         if (error)
             *error = q.lastError();

@@ -150,6 +150,37 @@ private slots:
         report::setPreviewHandler({});
     }
 
+    // The name beside the number is always the number's: never an earlier employee's.
+    void employeeLabelFollowsTheNumber_data()
+    {
+        QTest::addColumn<QStringList>("entradas");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("filtro");
+        QTest::newRow("found") << QStringList{"2"} << "Beto" << "00000002";
+        QTest::newRow("found, then not found") << QStringList{"2", "9"} << "" << "00000009";
+        QTest::newRow("found, then emptied") << QStringList{"2", ""} << "Todos os empregados" << "";
+        QTest::newRow("found, then blanks") << QStringList{"2", "  "} << "Todos os empregados" << "";
+    }
+    void employeeLabelFollowsTheNumber()
+    {
+        QFETCH(QStringList, entradas);
+        QFETCH(QString, nome);
+        QFETCH(QString, filtro);
+        test::ScriptedPrompt prompt;
+        report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
+        DailyValuesWindow w(tdb->db());
+        w.de()->setData(kDe);
+        w.ate()->setData(kAte);
+        for (const QString &m : entradas) {
+            w.matricula()->setText(m);
+            w.saiMatricula();
+        }
+        QCOMPARE(w.nome()->text(), nome);
+        QVERIFY(w.imprime());
+        QCOMPARE(w.filtro().matricula, filtro);
+        report::setPreviewHandler({});
+    }
+
     void prints()
     {
         test::ScriptedPrompt prompt;

@@ -161,6 +161,83 @@ private slots:
         QCOMPARE(l.valor(3, "total").toDouble(), 0.0);
     }
 
+    // The term and vouchers of one write-off, each case on rows of its own employee.
+    // History rows "counter term delivery-date [time]"; vouchers "counter instalment value
+    // [type] [time]" ("-" a null instalment or value); times default to the write-off's.
+    void termAndVoucherCases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("vouchers");
+        QTest::addColumn<QVariant>("term");
+        QTest::addColumn<QDate>("delivered");
+        QTest::addColumn<double>("vales");
+        const QVariant none;
+        QTest::newRow("tool: earliest counter, other time out")
+            << "F" << QStringList{"31 7 2026-01-03", "30 6 2026-01-02", "29 5 2026-01-01 09:00"} << QStringList{}
+            << QVariant(6) << QDate(2026, 1, 2) << 0.0;
+        QTest::newRow("misc: the earliest row's empty term stays empty")
+            << "I" << QStringList{"40 - 2026-01-02", "41 8 2026-01-03"} << QStringList{} << none << QDate(2026, 1, 2)
+            << 0.0;
+        QTest::newRow("EPI: no return row") << "E" << QStringList{} << QStringList{} << none << QDate() << 0.0;
+        QTest::newRow("instalments only") << "E" << QStringList{} << QStringList{"50 1 4", "51 2 6"} << none << QDate()
+                                          << 10.0;
+        QTest::newRow("single vouchers only: the lowest counter")
+            << "F" << QStringList{} << QStringList{"61 0 9", "60 0 3"} << none << QDate() << 3.0;
+        QTest::newRow("the first single voucher without a value counts 0")
+            << "I" << QStringList{} << QStringList{"70 0 -", "71 0 5", "72 1 2"} << none << QDate() << 2.0;
+        QTest::newRow("null instalment, other type and other time out")
+            << "E" << QStringList{} << QStringList{"80 - 9", "81 1 5 Desc", "82 0 7 Vale 11:00", "83 1 1"} << none
+            << QDate() << 1.0;
+    }
+    void termAndVoucherCases()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, vouchers);
+        QFETCH(QVariant, term);
+        QFETCH(QDate, delivered);
+        QFETCH(double, vales);
+        const QString who = "00000009";
+        auto clear = [&] {
+            for (const char *t : {"irrecuperavel", "vales", "histepi", "histdev", "devolveinsumos"})
+                tdb->exec(QString("DELETE FROM %1 WHERE Matricula = '%2'").arg(t, who));
+        };
+        clear();
+        QVERIFY(tdb->exec(QString("INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Data, Hora, Matricula, Quantidade) "
+                                  "VALUES (100, 'C0000001', '%1', '2026-05-05', '10:00', '%2', 1)").arg(kind, who)));
+        const QString table = kind == "E" ? "histepi" : kind == "F" ? "histdev" : "devolveinsumos";
+        const QString code = kind == "E" ? "EPI" : kind == "F" ? "Ferramenta" : "Codigo";
+        const QString counter = kind == "F" ? "Cotador" : "Contador";
+        auto orNull = [](const QString &v) { return v == "-" ? QString("NULL") : v; };
+        for (const QString &h : history) {
+            const QStringList f = h.split(' ');
+            QVERIFY(tdb->exec(QString("INSERT INTO %1 (%2, %3, Matricula, Data, Hora, NumeroResp, DataEntrega) VALUES "
+                                      "(%4, 'C0000001', '%5', '2026-05-05', '%6', %7, '%8')")
+                                  .arg(table, counter, code, f[0], who, f.value(3, "10:00"), orNull(f[1]), f[2])));
+        }
+        for (const QString &v : vouchers) {
+            const QStringList f = v.split(' ');
+            QVERIFY(tdb->exec(QString("INSERT INTO vales (Contador, Matricula, Tipo, Item, Data, Hora, TipoVV, NParcela, "
+                                      "ValorVale) VALUES (%1, '%2', '%3', 'C0000001', '2026-05-05', '%4', '%5', %6, %7)")
+                                  .arg(f[0], who, kind, f.value(4, "10:00"), f.value(3, "Vale"), orNull(f[1]),
+                                       orNull(f[2]))));
+        }
+        IrrecoverableFilter filter;
+        filter.tipo = IrrecoverableFilter::Todos;
+        filter.matricula = who;
+        reporting::Linhas l;
+        const bool ok = lista(filter, &l);
+        clear();
+        QVERIFY(ok);
+        QCOMPARE(numeros(l), QStringList{"100"});
+        QCOMPARE(l.valor(0, "TermoResp").isNull(), term.isNull());
+        if (!term.isNull())
+            QCOMPARE(l.valor(0, "TermoResp").toInt(), term.toInt());
+        QCOMPARE(l.valor(0, "DataEntrega").toDate(), delivered);
+        QCOMPARE(l.valor(0, "Vales").toDouble(), vales);
+    }
+
     void rankings_data()
     {
         QTest::addColumn<int>("relacao");

@@ -10,6 +10,9 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +103,28 @@ private slots:
         QVERIFY(w.filtra());
         QCOMPARE(w.lista(ReturnedInPeriod::Epi)->rowCount(), 2);
         QCOMPARE(w.lista(ReturnedInPeriod::Insumos)->rowCount(), 1);
+    }
+
+    // The tabs show the time and the voucher value as the print does.
+    void gridsShowTimeAndMoney()
+    {
+        test::ScriptedPrompt prompt;
+        ReturnedInPeriodWindow w(tdb->db());
+        w.de()->setData(QDate(2026, 3, 1));
+        QVERIFY(w.filtra());
+        auto *v = qobject_cast<QTableView *>(w.abas()->widget(ReturnedInPeriod::Epi));
+        QVERIFY(v);
+        auto shown = [&](int row, int col) {
+            const QModelIndex i = v->model()->index(row, col);
+            auto *d = qobject_cast<QStyledItemDelegate *>(v->itemDelegateForIndex(i));
+            return d ? d->displayText(i.data(), v->locale()) : i.data().toString();
+        };
+        QCOMPARE(shown(0, ReturnedInPeriod::kColunaHora), QString("08:00"));
+        QCOMPARE(shown(1, ReturnedInPeriod::kColunaHora), QString("17:00"));
+        QCOMPARE(shown(0, ReturnedInPeriod::kColunaValorVale), QString("12.50"));
+        QCOMPARE(shown(1, ReturnedInPeriod::kColunaValorVale), QString("0.00"));
+        // The date keeps the grids' own day/month/year.
+        QCOMPARE(shown(0, 0), QString("01/03/2026"));
     }
 
     void printsOnlyKindsWithRows()

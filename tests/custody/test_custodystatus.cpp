@@ -15,6 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -305,11 +309,14 @@ private slots:
         QCOMPARE(tdb->count("agrupar", "Tipo = 'V'"), qint64(0));
         QCOMPARE(tdb->count("agrupar"), qint64(7));
 
-        // An unknown number, then a print with nobody chosen.
+        // An unknown number, then a print with nobody chosen. The field stays where it was.
+        const QPoint at = w.matricula()->mapTo(&w, QPoint(0, 0));
         w.matricula()->setText("99");
         w.saiMatricula();
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado não cadastrado"));
         QVERIFY(w.nome()->isHidden());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.matricula()->mapTo(&w, QPoint(0, 0)), at);
         QVERIFY(w.setor().isEmpty());
         session().MatriculaAtual = QStringLiteral("00000000");
         QVERIFY(!w.imprime());
@@ -340,6 +347,74 @@ private slots:
         w.saiMatricula();
         QCOMPARE(w.setor(), QStringLiteral("Manutenção"));
         report::setPreviewHandler({});
+    }
+
+    void listsStayWhenTheWindowGetsTheFocus()
+    {
+        // The lowest number holds two EPIs, so the opening shows them.
+        QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Setor, Empresa) VALUES ('00000001','Carla Lima','Obras','X')"));
+        QVERIFY(tdb->exec("INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo) VALUES"
+                          " ('00000001','EPI00001','2026-03-01','08:00',1,50,'1234','Novo'),"
+                          " ('00000001','EPI00002','2026-03-01','08:00',1,50,'99','Novo')"));
+        test::ScriptedPrompt prompt;
+        CustodyStatusWindow w(tdb->db(), StatusKind::epis());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.matricula());
+        QCOMPARE(w.somaQuantidade(2)->text(), QStringLiteral("2"));
+        w.abas()->setCurrentIndex(int(Lista::EmPoder));
+        QTableView *grid = w.grade(Lista::EmPoder);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QVERIFY(grid->visualRect(grid->model()->index(1, 0)).intersects(grid->viewport()->rect()));
+
+        // Another window taking the focus and giving it back is neither leaving nor
+        // entering the field: a half-typed number is not looked up, the lists stay.
+        w.matricula()->setText("99");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.matricula());
+        QVERIFY(prompt.lastMessage().isEmpty());
+        QCOMPARE(w.modelo(Lista::EmPoder)->rowCount(), 2);
+
+        QVERIFY(tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000001'"));
+        QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula = '00000001'"));
+    }
+
+    // The seven tabs do not fit: the bar's scroll buttons must show their arrows under
+    // the shipped skin, whose buttons have wide margins.
+    void tabScrollButtonsShowArrows()
+    {
+        QFile skin(QDir(qEnvironmentVariable("TAVELMOR_BIN_DIR")).filePath("Skins/MACOS.qss"));
+        QVERIFY2(skin.open(QIODevice::ReadOnly), qPrintable(skin.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        test::ScriptedPrompt prompt;
+        CustodyStatusWindow w(tdb->db(), StatusKind::ferramentas());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // On the first tab only the right one is enabled, so only its arrow is dark.
+        int shown = 0, enabled = 0;
+        for (QToolButton *b : w.abas()->tabBar()->findChildren<QToolButton *>()) {
+            if (!b->isVisible())
+                continue;
+            ++shown;
+            if (!b->isEnabled())
+                continue;
+            const QImage im = b->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    dark += qGray(im.pixel(x, y)) < 140;
+            QVERIFY2(dark >= 4, qPrintable(QString("%1 dark pixels in a %2x%3 button").arg(dark).arg(im.width()).arg(im.height())));
+            ++enabled;
+        }
+        QCOMPARE(shown, 2);
+        QCOMPARE(enabled, 1);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -150,6 +151,18 @@ private slots:
         // Rows 1, 3 and 6 of Ana, 9 of Duda (completed earlier): by employee.
         QCOMPARE(w.modelo()->rowCount(), 4);
         QCOMPARE(w.modelo()->item(3, 0)->text(), QStringLiteral("00000004"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/TForm30.png"));
+        // No column of the list cuts what it shows (dates, codes, names).
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        QVERIFY(grid);
+        for (int r = 0; r < w.modelo()->rowCount(); ++r)
+            for (int c = 0; c < w.modelo()->columnCount(); ++c) {
+                const QString t = w.modelo()->item(r, c)->text();
+                QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(t), qPrintable(t));
+            }
         // Misc items not yet under a term are listed like the others.
         w.tipo(2)->click();
         QCOMPARE(w.modelo()->rowCount(), 1);

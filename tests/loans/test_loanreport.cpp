@@ -328,6 +328,41 @@ private slots:
         QVERIFY(prompt.messages.isEmpty());
     }
 
+    // An impossible date is refused on leaving the field, by the date rule of every
+    // period field: its message, the focus back, the list as it was; "Relação" and
+    // the export refuse it too.
+    void windowRefusesAnImpossibleDate_data()
+    {
+        QTest::addColumn<bool>("inicio");
+        QTest::newRow("start") << true;
+        QTest::newRow("end") << false;
+    }
+    void windowRefusesAnImpossibleDate()
+    {
+        QFETCH(bool, inicio);
+        test::ScriptedPrompt prompt;
+        LoanReportWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.list()->model()->rowCount(), 5);
+        reporting::CampoData *d = inicio ? w.startDate() : w.endDate();
+        d->setFocus();
+        d->setTexto("31/02/2024");
+        w.list()->setFocus();
+        const QString refused = QStringLiteral("'31/02/2024' não é uma data válida.");
+        QCOMPARE(prompt.lastMessage(), refused);
+        QVERIFY(d->hasFocus());
+        QCOMPARE(w.list()->model()->rowCount(), 5);
+        prompt.messages.clear();
+        m_previewCompany.clear();
+        w.reportButton()->click();
+        QCOMPARE(prompt.lastMessage(), refused);
+        QVERIFY(m_previewCompany.isEmpty());
+        prompt.messages.clear();
+        QVERIFY(!w.exporta().ok);
+        QCOMPARE(prompt.lastMessage(), refused);
+    }
+
     // No loan, or a failed statement: the message or the database's text; nothing
     // printed, nothing exported, and the list itself stays silent.
     void nothingPrinted()

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -442,6 +444,33 @@ private slots:
         QCOMPARE(w.item->edit()->text(), QStringLiteral("Todos"));
         QVERIFY(!w.periodo->isChecked());
         QVERIFY(w.destacar->isChecked());
+    }
+
+    // Under the shipped skin, which moves a box's title in from its edge, every
+    // option box is wide enough for its whole title.
+    void titlesUnderSkin()
+    {
+        QFile qss(QDir(qEnvironmentVariable("TAVELMOR_BIN_DIR")).filePath(QStringLiteral("Skins/MACOS.qss")));
+        QVERIFY2(qss.open(QIODevice::ReadOnly), qPrintable(qss.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+        {
+            DeliveriesInPeriodWindow w(m_db->db());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (qEnvironmentVariableIsSet("TAVELMOR_KEEP_REPORTS"))
+                w.grab().save(m_tmp.filePath(QStringLiteral("TForm25-skin.png")));
+            const QList<GrupoOpcoes *> grupos = w.findChildren<GrupoOpcoes *>();
+            QVERIFY(!grupos.isEmpty());
+            for (GrupoOpcoes *g : grupos) {
+                QStyleOptionGroupBox opt;
+                opt.initFrom(g);
+                opt.text = g->title();
+                opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect r = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+                QVERIFY2(r.right() < g->width(), qPrintable(g->title()));
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

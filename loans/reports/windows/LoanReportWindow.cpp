@@ -130,6 +130,7 @@ QWidget *LoanReportWindow::buildListTab()
     m_porEntrega->setChecked(true);
     pl->addWidget(m_porEntrega);
     pl->addWidget(m_porDevolucao);
+    pl->addStretch(1); // the room left goes after the choices, not between "a" and the end date
     filters->addWidget(period, 0, 0);
     auto *tipo = new QGroupBox(QStringLiteral("Tipo"), w);
     tipo->setObjectName(QStringLiteral("RadioGroup1"));
@@ -184,8 +185,14 @@ QWidget *LoanReportWindow::buildListTab()
     connect(m_exporta, &QPushButton::clicked, this, &LoanReportWindow::exporta);
     connect(m_relacao, &QPushButton::clicked, this, &LoanReportWindow::relacao);
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_de, &QLineEdit::editingFinished, this, &LoanReportWindow::filtro);
-    connect(m_ate, &QLineEdit::editingFinished, this, &LoanReportWindow::filtro);
+    // Leaving a date runs the list; an impossible date is refused first, by the
+    // date rule every period field follows, and the list stays as it was.
+    for (reporting::CampoData *d : {m_de, m_ate})
+        connect(d, &QLineEdit::editingFinished, this, [this, d] {
+            QDate lida;
+            if (reporting::ReportWindow::leData(d, &lida))
+                filtro();
+        });
     for (QRadioButton *r : {m_porEntrega, m_porDevolucao})
         connect(r, &QRadioButton::clicked, this, &LoanReportWindow::filtro);
     connect(kindGroup, &QButtonGroup::idClicked, this, [this](int) { kindChanged(); });
@@ -349,14 +356,10 @@ void LoanReportWindow::filtro()
 
 bool LoanReportWindow::readRows(QList<LoanLine> *rows)
 {
-    for (reporting::CampoData *d : {m_de, m_ate}) {
-        const fieldrules::DateRead r = d->leitura();
-        if (!r.ok) {
-            tav::warn(r.message);
-            d->setFocus();
+    QDate lida;
+    for (reporting::CampoData *d : {m_de, m_ate})
+        if (!reporting::ReportWindow::leData(d, &lida))
             return false;
-        }
-    }
     QString error;
     if (!readLoanReport(m_db, choice(), rows, &error)) {
         tav::error(error);

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
 #include "reports/custody/employee/RowsModel.h"
+#include "shell/helpers/FieldExit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -111,7 +112,13 @@ CustodyStatusWindow::CustodyStatusWindow(QSqlDatabase db, const StatusKind &kind
     m_matricula = new QLineEdit(emp);
     m_matricula->setObjectName(QStringLiteral("Edit1"));
     m_matricula->setMaxLength(8);
-    m_matricula->installEventFilter(this);
+    // Showing the window sends its focus field an entering of its own while the field
+    // has no focus yet: that is no entering, the lists read at opening must stay.
+    helpers::onFieldEnter(m_matricula, [this] {
+        if (!m_focando && m_matricula->hasFocus())
+            entraMatricula();
+    });
+    helpers::onFieldExit(m_matricula, [this] { saiMatricula(); });
     eg->addWidget(m_matricula, 1, 0);
     m_pick = new QToolButton(emp);
     m_pick->setObjectName(QStringLiteral("SpeedButton1"));
@@ -122,6 +129,10 @@ CustodyStatusWindow::CustodyStatusWindow(QSqlDatabase db, const StatusKind &kind
     QFont bold = m_nome->font();
     bold.setBold(true);
     m_nome->setFont(bold);
+    // Its room stays when it hides, so the number field does not jump on an unknown number.
+    QSizePolicy keep = m_nome->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_nome->setSizePolicy(keep);
     m_nome->hide();
     eg->addWidget(m_nome, 2, 0, 1, 3);
     eg->setColumnStretch(2, 1);
@@ -211,17 +222,6 @@ void CustodyStatusWindow::closeEvent(QCloseEvent *e)
     ReportWindow::closeEvent(e);
 }
 
-bool CustodyStatusWindow::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == m_matricula) {
-        if (e->type() == QEvent::FocusIn)
-            entraMatricula();
-        else if (e->type() == QEvent::FocusOut)
-            saiMatricula();
-    }
-    return ReportWindow::eventFilter(o, e);
-}
-
 void CustodyStatusWindow::abre()
 {
     m_matricula->clear();
@@ -239,9 +239,9 @@ void CustodyStatusWindow::abre()
     filtra();
     // Focus without the enter handler emptying what was just read.
     m_matricula->blockSignals(true);
-    m_matricula->removeEventFilter(this);
+    m_focando = true;
     m_matricula->setFocus();
-    m_matricula->installEventFilter(this);
+    m_focando = false;
     m_matricula->blockSignals(false);
 }
 

@@ -52,7 +52,6 @@ protected:
     bool montaPlanilha(reporting::ReportBuild &build, reporting::PlanilhaExport *out) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void fechaListas();
@@ -64,6 +63,7 @@ private:
     CustodyHistory m_history;
     QString m_setor;
     bool m_aberta = false;
+    bool m_focando = false;
 
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_pick = nullptr;

@@ -106,8 +106,11 @@ DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent) : ReportW
 
 void DailyValuesWindow::saiMatricula()
 {
-    if (m_matricula->text().isEmpty())
+    // An emptied number filters no employee, as the "T" does.
+    if (m_matricula->text().trimmed().isEmpty()) {
+        m_nome->setText(kTodos);
         return;
+    }
     const QString m = reporting::padCodigo(m_matricula->text());
     session().MatriculaAtual = m;
     m_matricula->setText(m);
@@ -118,7 +121,8 @@ void DailyValuesWindow::saiMatricula()
         return;
     }
     if (!e.encontrado) {
-        // The number stays and still filters.
+        // The number stays and still filters; the name of an earlier one goes.
+        m_nome->clear();
         error(QStringLiteral("Empregado não encontrado"));
         return;
     }

@@ -26,16 +26,24 @@ const Historico kHistoricos[] = {
     {"I", "devolveinsumos", "Codigo", "Contador"},
 };
 
-// A column of the earliest return-history row of the write-off.
+// The earliest return-history row of the write-off (same employee, code, date and
+// time), joined by its counter: one look-up per row, only in the row's own kind.
+QString joinHistoricos()
+{
+    QString s;
+    for (const Historico &h : kHistoricos)
+        s += QStringLiteral(" LEFT JOIN %1 h%2 ON h%2.%3 = CASE WHEN i.Tipo = '%2' THEN (SELECT MIN(h.%3) FROM %1 h "
+                            "WHERE h.%4 = i.Codigo AND h.Matricula = i.Matricula AND h.Data = i.Data AND h.Hora = i.Hora) END")
+                 .arg(QLatin1String(h.tabela), QLatin1String(h.letra), QLatin1String(h.contador), QLatin1String(h.codigo));
+    return s;
+}
+
 QString doHistorico(const char *coluna)
 {
-    QString s = QStringLiteral("CASE i.Tipo");
+    QStringList c;
     for (const Historico &h : kHistoricos)
-        s += QStringLiteral(" WHEN '%1' THEN (SELECT h.%2 FROM %3 h WHERE h.%4 = i.Codigo AND h.Matricula = i.Matricula "
-                            "AND h.Data = i.Data AND h.Hora = i.Hora ORDER BY h.%5 LIMIT 1)")
-                 .arg(QLatin1String(h.letra), QLatin1String(coluna), QLatin1String(h.tabela), QLatin1String(h.codigo),
-                      QLatin1String(h.contador));
-    return s + QStringLiteral(" END");
+        c << QStringLiteral("h%1.%2").arg(QLatin1String(h.letra), QLatin1String(coluna));
+    return QStringLiteral("COALESCE(%1)").arg(c.join(QStringLiteral(", ")));
 }
 
 QString doCatalogo(const char *coluna)
@@ -44,12 +52,15 @@ QString doCatalogo(const char *coluna)
         .arg(QLatin1String(coluna));
 }
 
-const char kVales[] =
-    "(SELECT COALESCE(SUM(v.ValorVale), 0) FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
-    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela > 0) + "
-    "COALESCE((SELECT v.ValorVale FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
-    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela = 0 "
-    "ORDER BY v.Contador LIMIT 1), 0)";
+// The vouchers of each return, grouped once: the sum of its instalments and the
+// counter of its first single voucher, whose value is joined by that counter.
+const char kJoinVales[] =
+    " LEFT JOIN (SELECT v.Matricula, v.Tipo, v.Item, v.Data, v.Hora, "
+    "SUM(CASE WHEN v.NParcela > 0 THEN v.ValorVale END) AS Parcelas, MIN(CASE WHEN v.NParcela = 0 THEN v.Contador END) "
+    "AS Unico FROM vales v WHERE v.TipoVV = 'Vale' AND v.NParcela >= 0 GROUP BY v.Matricula, v.Tipo, v.Item, v.Data, "
+    "v.Hora) vg ON vg.Matricula = i.Matricula AND vg.Tipo = i.Tipo AND vg.Item = i.Codigo AND vg.Data = i.Data "
+    "AND vg.Hora = i.Hora LEFT JOIN vales v1 ON v1.Contador = vg.Unico";
+const char kVales[] = "COALESCE(vg.Parcelas, 0) + COALESCE(v1.ValorVale, 0)";
 
 QString letraDe(IrrecoverableFilter::Tipo t)
 {
@@ -97,9 +108,9 @@ MiscQuery Irrecoverables::query(const IrrecoverableFilter &f)
                                  "FROM irrecuperavel i LEFT JOIN empregados e ON e.Matricula = i.Matricula "
                                  "LEFT JOIN epi ce ON i.Tipo = 'E' AND ce.Codigo = i.Codigo "
                                  "LEFT JOIN itens cf ON i.Tipo = 'F' AND cf.Codigo = i.Codigo "
-                                 "LEFT JOIN insumos ci ON i.Tipo = 'I' AND ci.Codigo = i.Codigo WHERE ")
+                                 "LEFT JOIN insumos ci ON i.Tipo = 'I' AND ci.Codigo = i.Codigo%6%7 WHERE ")
                       .arg(doCatalogo("Nome"), doCatalogo("Unidade"), doHistorico("NumeroResp"),
-                           doHistorico("DataEntrega"), QLatin1String(kVales));
+                           doHistorico("DataEntrega"), QLatin1String(kVales), joinHistoricos(), QLatin1String(kJoinVales));
     if (f.tipo == IrrecoverableFilter::Todos) {
         sql += QStringLiteral("i.Tipo IS NOT NULL");
     } else {
@@ -147,7 +158,7 @@ bool Irrecoverables::le(reporting::ReportBuild &b, const IrrecoverableFilter &f,
     const int ct = rows.coluna(QStringLiteral("Tipo")), cc = rows.coluna(QStringLiteral("Codigo")),
               cq = rows.coluna(QStringLiteral("Quantidade"));
     out->linhas.reserve(rows.size());
-    for (report::Values v : rows.linhas) {
+    for (report::Values &v : rows.linhas) {
         const QString letra = v.at(ct).toString().trimmed().toUpper();
         const QChar k = letra.isEmpty() ? QChar() : letra.at(0);
         const double preco = valores.value(k).value(dm::calc::fold(v.at(cc)), 0.0);
@@ -162,10 +173,15 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
 {
     out->clear();
     QHash<QString, int> onde;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString m = rows.valor(i, QStringLiteral("Matricula")).toString();
-        const QString t = rows.valor(i, QStringLiteral("Tipo")).toString();
-        const QString c = rows.valor(i, QStringLiteral("Codigo")).toString();
+    // The columns are found once; a column the rows lack reads as empty.
+    auto col = [&](const char *n) { return rows.coluna(QString::fromLatin1(n)); };
+    const int cm = col("Matricula"), ct = col("Tipo"), cc = col("Codigo"), ce = col("NomeEmpregado"),
+              ca = col("DtAdmissao"), cn = col("Nome"), cq = col("Quantidade"), cp = col("preco");
+    for (const report::Values &v : rows.linhas) {
+        auto at = [&v](int c) { return c >= 0 && c < v.size() ? v.at(c) : QVariant(); };
+        const QString m = at(cm).toString();
+        const QString t = at(ct).toString();
+        const QString c = at(cc).toString();
         const QString key = chaveRank(r, m, t, c);
         auto it = onde.find(key);
         if (it == onde.end()) {
@@ -175,17 +191,17 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
         RankLine &l = (*out)[*it];
         if (r != Relacao::RankItem) {
             l.matricula = m;
-            l.empregado = rows.valor(i, QStringLiteral("NomeEmpregado")).toString();
-            l.dtAdmissao = rows.valor(i, QStringLiteral("DtAdmissao"));
+            l.empregado = at(ce).toString();
+            l.dtAdmissao = at(ca);
         }
         if (r != Relacao::RankEmpregado) {
             l.tipo = t;
             l.codigo = c;
-            l.nomeItem = rows.valor(i, QStringLiteral("Nome")).toString();
+            l.nomeItem = at(cn).toString();
         }
-        const double q = rows.valor(i, QStringLiteral("Quantidade")).toDouble();
+        const double q = at(cq).toDouble();
         l.total += q;
-        l.valor += q * rows.valor(i, QStringLiteral("preco")).toDouble();
+        l.valor += q * at(cp).toDouble();
     }
     if (!out->isEmpty()) {
         // Every "Vale" voucher of the key and period, in one grouped statement.

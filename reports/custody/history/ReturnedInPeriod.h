@@ -21,6 +21,7 @@ public:
     // Columns Data, Hora, Matricula, Empregado, Codigo, Descricao, QtdPagas, QtdDev,
     // Vale, ValorVale, Termo, Patrimonio, and for EPIs CA.
     static MiscQuery query(Tipo t, const QDate &de, const QDate &ate);
+    static constexpr int kColunaHora = 1, kColunaValorVale = 9;
     static QStringList titulosGrade(Tipo t);
     static QString aba(Tipo t);
 

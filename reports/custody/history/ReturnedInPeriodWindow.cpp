@@ -3,12 +3,15 @@
 #include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
 #include "platform/Clock.h"
+#include "platform/report/Format.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTime>
 
 namespace tav::custody {
 namespace {
@@ -23,6 +26,31 @@ reporting::ReportWindowSpec desenhoJanela()
     s.fonteLogo = reporting::FonteLogo::Empresa;
     return s;
 }
+
+// The tabs read as the print does: the time in hours and minutes, the voucher value
+// as money.
+class CelulaDelegate : public QStyledItemDelegate {
+public:
+    enum Tipo { Hora, Dinheiro };
+    CelulaDelegate(Tipo t, QObject *parent) : QStyledItemDelegate(parent), m_tipo(t) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (m_tipo == Hora) {
+            // The driver may hand a time over as its text ("08:00:00").
+            const QTime t = value.typeId() == QMetaType::QTime
+                ? value.toTime()
+                : QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
+            if (t.isValid())
+                return t.toString(QStringLiteral("HH:mm"));
+        }
+        if (m_tipo == Dinheiro && !value.isNull() && value.canConvert<double>())
+            return report::formatMoney(value.toDouble());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    Tipo m_tipo;
+};
 
 } // namespace
 
@@ -51,6 +79,8 @@ ReturnedInPeriodWindow::ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent)
         for (int i = 0; i < titulos.size(); ++i)
             m_listas[t]->setHeaderData(i, Qt::Horizontal, titulos.at(i));
         grid::apply(v, {.stretchColumn = 5});
+        v->setItemDelegateForColumn(ReturnedInPeriod::kColunaHora, new CelulaDelegate(CelulaDelegate::Hora, v));
+        v->setItemDelegateForColumn(ReturnedInPeriod::kColunaValorVale, new CelulaDelegate(CelulaDelegate::Dinheiro, v));
         m_abas->addTab(v, ReturnedInPeriod::aba(ReturnedInPeriod::Tipo(t)));
     }
     g->addWidget(m_abas, 1, 0, 1, 5);

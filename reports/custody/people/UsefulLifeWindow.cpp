@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace tav::custody {
 namespace {
@@ -38,7 +39,11 @@ const QChar kTipos[3] = {QChar('E'), QChar('F'), QChar('I')};
 
 UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
 {
-    auto *g = new QGridLayout(areaFiltros());
+    // The filters in their own grid: the list spanning it would otherwise widen the
+    // label column and push the combo away from its label.
+    auto *v = new QVBoxLayout(areaFiltros());
+    auto *g = new QGridLayout;
+    v->addLayout(g);
     g->addWidget(new QLabel(QStringLiteral("Setor"), areaFiltros()), 0, 0);
     m_setor = new QComboBox(areaFiltros());
     m_setor->setObjectName(QStringLiteral("ComboBox1"));
@@ -59,21 +64,22 @@ UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWin
         bl->addWidget(m_tipos[i]);
     }
     m_tipos[0]->setChecked(true);
-    g->addWidget(box, 2, 0, 1, 2);
+    v->addWidget(box);
     m_model = new QStandardItemModel(0, 9, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Código"),
                                         QStringLiteral("Patrimônio"), QStringLiteral("Nome"), QStringLiteral("setor"),
                                         QStringLiteral("Qtdade"), QStringLiteral("Vida Útil"), QStringLiteral("vence")});
-    auto *grid = new QTableView(areaFiltros());
-    grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setModel(m_model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->setMinimumHeight(300);
-    grid->horizontalHeader()->setMinimumSectionSize(60);
-    grid->resizeColumnsToContents();
-    g->addWidget(grid, 3, 0, 1, 2);
-    g->setColumnStretch(1, 1);
+    m_grid = new QTableView(areaFiltros());
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setMinimumHeight(300);
+    m_grid->horizontalHeader()->setMinimumSectionSize(60);
+    m_grid->resizeColumnsToContents();
+    v->addWidget(m_grid, 1);
+    m_setor->setMinimumWidth(260);
+    g->setColumnStretch(2, 1);
 
     bool ok = true;
     const QStringList setores = listaPessoas(db, ListaPessoas::Setores, &ok);
@@ -143,6 +149,8 @@ void UsefulLifeWindow::mostra(const reporting::Linhas &rows)
         }
         m_model->appendRow(linha);
     }
+    // Sized to what is now in the list, so no date or code is cut.
+    m_grid->resizeColumnsToContents();
 }
 
 bool UsefulLifeWindow::leFiltros()

@@ -8,6 +8,7 @@
 class QComboBox;
 class QRadioButton;
 class QStandardItemModel;
+class QTableView;
 
 namespace tav::custody {
 
@@ -40,6 +41,7 @@ private:
     reporting::CampoData *m_limite = nullptr;
     QRadioButton *m_tipos[3] = {};
     QStandardItemModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
     int m_completados = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace tav::stockreports {
 
@@ -22,6 +24,23 @@ GrupoOpcoes::GrupoOpcoes(const QString &titulo, const QStringList &opcoes, const
         m_group->button(0)->setChecked(true);
     connect(m_group, &QButtonGroup::idClicked, this, &GrupoOpcoes::clicado);
 }
+
+QSize GrupoOpcoes::cabeTitulo(QSize s) const
+{
+    // A skin may move the title in from the frame's edge; the group box's own hint
+    // counts only the text, so a box as narrow as its options cut the title's end.
+    QStyleOptionGroupBox opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(0, 0, 4096, qMax(s.height(), 1));
+    const QRect r = style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, this);
+    if (r.isValid())
+        s.setWidth(qMax(s.width(), r.right() + 1 + qMax(r.left(), 0)));
+    return s;
+}
+
+QSize GrupoOpcoes::minimumSizeHint() const { return cabeTitulo(QGroupBox::minimumSizeHint()); }
+
+QSize GrupoOpcoes::sizeHint() const { return cabeTitulo(QGroupBox::sizeHint()); }
 
 int GrupoOpcoes::escolhido() const
 {

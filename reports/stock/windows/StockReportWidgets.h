@@ -22,11 +22,15 @@ public:
     void escolhe(int i);
     QString texto() const;
     QButtonGroup *botoes() const { return m_group; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 signals:
     void clicado(int i);
 
 private:
+    // At least as wide as the title where the style draws it.
+    QSize cabeTitulo(QSize s) const;
     QButtonGroup *m_group;
 };
 
