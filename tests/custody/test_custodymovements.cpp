@@ -58,8 +58,12 @@ const char *const kSeed[] = {
     // Open maintenance: no DataSaida.
     "INSERT INTO histmanut (Contador, Codigo, Patrimonio, Tipo, DataEntrada, DataSaida, Quantidade) VALUES"
     " (1,'FER00001','A1234','F','2026-02-01',NULL,1)",
-    "INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Matricula, Data, Hora, Quantidade, Patrimonio) VALUES"
-    " (1,'EPI00001','E','00000001','2026-02-05','08:00',1,'E-77')",
+    "INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Matricula, Data, Hora, Quantidade, Patrimonio, Unidade) VALUES"
+    " (1,'EPI00001','E','00000001','2026-02-05','08:00',1,'E-77',NULL),"
+    // A loan's write-off under the same number as Ana's: never in the histories.
+    " (2,'EPI00001','E','00000001','2026-02-07','08:00',1,'E-77','001')",
+    "INSERT INTO emprestimos (Numero, Empresa, Codigo, Tipo, Matricula, DataDevol, Irrecuperavel) VALUES"
+    " (1,'001','EPI00001','E','00000001','2026-02-07','S')",
     "INSERT INTO consumidos (Contador, Codigo, Tipo, Matricula, DataBaixa, Hora, Quantidade, numerodevol) VALUES"
     " (1,'INS00001','I','00000001','2026-02-06','08:00',3,30)",
     "INSERT INTO afericao (Codigo, Patrimonio, DataIda, HoraIda, Data, Hora) VALUES"

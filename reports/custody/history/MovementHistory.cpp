@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/LoanWriteOffs.h"
 #include "data/status/UnitStatus.h"
 
 #include <QHash>
@@ -124,6 +125,9 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
         sql += QLatin1String(s.condicao);
     else
         sql += QStringLiteral("Patrimonio IS NOT NULL");
+    // A loan's write-off sits under the holder's number: it is no movement of an employee.
+    if (qstrcmp(s.tabela, "irrecuperavel") == 0)
+        sql += QStringLiteral(" AND ") + loanwriteoffs::isEmployeeWriteOff(QStringLiteral("irrecuperavel"));
     if (s.condicao && QByteArray(s.condicao).contains(":vTipo"))
         binds->insert(QStringLiteral("vTipo"), QString(f.tipo));
     if (porCodigo && !f.item.trimmed().isEmpty()) {
