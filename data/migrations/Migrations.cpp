@@ -173,6 +173,12 @@ QVector<Statement> build()
         {"20/12/2026", "ALTER TABLE `registrode_epi` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
         {"20/12/2026", "ALTER TABLE `registrosdevresp` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
         {"20/12/2026", "ALTER TABLE `empregados` ADD INDEX IF NOT EXISTS `ix_matricula_nome` (`Matricula`, `Nome`, `Setor`, `Turma`)"},
+        // The irrecoverable items: each write-off's return row and vouchers found by
+        // employee, item, date and time, and the rankings' voucher sums read from the
+        // vouchers' index alone.
+        {"20/12/2026", "ALTER TABLE `histepi` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `EPI`, `Data`, `Hora`)"},
+        {"20/12/2026", "ALTER TABLE `histdev` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Ferramenta`, `Data`, `Hora`)"},
+        {"20/12/2026", "ALTER TABLE `vales` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Tipo`, `Item`, `Data`, `Hora`, `TipoVV`, `NParcela`, `ValorVale`)"},
     };
     QVector<Statement> out;
     int n = 0;

@@ -199,5 +199,8 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (117, '20/12/2026', NOW()),
   (118, '20/12/2026', NOW()),
   (119, '20/12/2026', NOW()),
-  (120, '20/12/2026', NOW())
+  (120, '20/12/2026', NOW()),
+  (121, '20/12/2026', NOW()),
+  (122, '20/12/2026', NOW()),
+  (123, '20/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;
