@@ -7,6 +7,8 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The client library under the Qt driver: report builds stream their rows with it.
+pkg_check_modules(MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 
 # zint ships no pkg-config file.
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)

@@ -70,6 +70,12 @@ QSqlError refusal(const QString &text, const QString &code = QString())
 } // namespace
 
 namespace detail {
+// RowStream.cpp counts its statements here too.
+void countStatement(const QString &connection)
+{
+    tav::db::countStatement(connection);
+}
+
 // What every opened connection starts with.
 void startSession(QSqlDatabase db)
 {

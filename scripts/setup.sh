@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-translations-l10n
   mariadb-server mariadb-client
   libxlsxwriter-dev libminizip-dev libfreexl-dev libzint-dev libsodium-dev
-  libcurl4-openssl-dev libsane-dev sane-utils
+  libcurl4-openssl-dev libmariadb-dev libsane-dev sane-utils
   breeze-icon-theme libqt6svg6
   xvfb xauth x11-utils xdotool imagemagick poppler-utils unzip python3
   zbar-tools python3-pyftpdlib python3-xlwt

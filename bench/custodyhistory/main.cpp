@@ -4,7 +4,7 @@
 // deliveries against losses of one EPI and of every EPI, the consumables returned and
 // the daily values of a year. Medians of several runs after one warm-up; the ratios
 // compare the same statements through the mariadb client. With --smoke it runs once
-// on a tiny database of the test server.
+// on a tiny database of the test server; with --history only the history window.
 #include "bench/generator/BenchCommon.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
@@ -163,6 +163,8 @@ int main(int argc, char **argv)
         return daily(args[2]);
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 0 : 5;
+    // --history: the history window's figures only.
+    const bool todos = !args.contains(QStringLiteral("--history"));
 
     db::Params p;
     QString err;
@@ -183,7 +185,7 @@ int main(int argc, char **argv)
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
 
         // The irrecoverable listing of every kind, no period, and a ranking by employee.
-        {
+        if (todos) {
             IrrecoverableFilter f;
             f.tipo = IrrecoverableFilter::Todos;
             reporting::Linhas rows;
@@ -215,7 +217,7 @@ int main(int argc, char **argv)
         }
 
         // The returns of a year, three tabs, and their print.
-        {
+        if (todos) {
             std::array<reporting::Linhas, ReturnedInPeriod::kTipos> rows;
             const QDate ate = tav::today(), de = ate.addYears(-1);
             std::printf("returned_period_year_ms: %.1f ms\n", timed(runs, [&] {
@@ -295,7 +297,7 @@ int main(int argc, char **argv)
         }
 
         // Deliveries against losses: the most delivered EPI, and every EPI.
-        {
+        if (todos) {
             const QString epi = top(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'E' GROUP BY Codigo "
                                                        "ORDER BY SUM(Quantidade) DESC LIMIT 1"));
             std::printf("results_one_item_ms: %.1f ms\n", timed(runs, [&] {
@@ -323,7 +325,7 @@ int main(int argc, char **argv)
         }
 
         // The consumables returned of every employee: read and printed.
-        {
+        if (todos) {
             ConsumedFilter f;
             reporting::Linhas rows;
             QElapsedTimer t;
@@ -337,7 +339,7 @@ int main(int argc, char **argv)
         }
 
         // The daily values of a year, every kind and employee.
-        {
+        if (todos) {
             reporting::Linhas rows;
             std::printf("daily_values_year_s: %.2f s\n", timed(smoke ? 0 : 5, [&] {
                 reporting::ReportBuild b(db);

@@ -173,6 +173,12 @@ QVector<Statement> build()
         {"20/12/2026", "ALTER TABLE `registrode_epi` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
         {"20/12/2026", "ALTER TABLE `registrosdevresp` ADD INDEX IF NOT EXISTS `ix_data` (`Data`, `Matricula`)"},
         {"20/12/2026", "ALTER TABLE `empregados` ADD INDEX IF NOT EXISTS `ix_matricula_nome` (`Matricula`, `Nome`, `Setor`, `Turma`)"},
+        // The movement history of the units whose asset number contains a text: the
+        // matching numbers read from a narrow index of each movement table.
+        {"20/12/2026", "ALTER TABLE `consumidos` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
+        {"20/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
+        {"20/12/2026", "ALTER TABLE `afericao` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
+        {"20/12/2026", "ALTER TABLE `testes` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
         // The irrecoverable items: each write-off's return row and vouchers found by
         // employee, item, date and time, and the rankings' voucher sums read from the
         // vouchers' index alone.

@@ -249,6 +249,7 @@ ALTER TABLE `irrecuperavel`
 
 ALTER TABLE `consumidos`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),
+  ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_codigo_tipo` (`Codigo`, `Tipo`),
   ADD INDEX IF NOT EXISTS `ix_databaixa` (`DataBaixa`),
   ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
@@ -364,6 +365,7 @@ ALTER TABLE `manutencao`
 
 ALTER TABLE `histmanut`
   ADD INDEX IF NOT EXISTS `ix_codigo_patrimonio_dataentrada` (`Codigo`, `Patrimonio`, `DataEntrada`),
+  ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),
   ADD INDEX IF NOT EXISTS `ix_local` (`local`),
   ADD INDEX IF NOT EXISTS `ix_motivo` (`Motivo`),
@@ -373,10 +375,12 @@ ALTER TABLE `histmanut`
 
 ALTER TABLE `afericao`
   ADD INDEX IF NOT EXISTS `Afericao_IDX` (`Codigo`),
+  ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `Afericao_IDX2` (`Codigo`, `Patrimonio`, `DataIda`);
 
 ALTER TABLE `testes`
   ADD INDEX IF NOT EXISTS `Testes_IDX` (`Codigo`),
+  ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `Testes_IDX2` (`Codigo`, `Patrimonio`, `DataIda`);
 
 ALTER TABLE `digitais`

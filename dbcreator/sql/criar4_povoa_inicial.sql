@@ -202,5 +202,9 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (120, '20/12/2026', NOW()),
   (121, '20/12/2026', NOW()),
   (122, '20/12/2026', NOW()),
-  (123, '20/12/2026', NOW())
+  (123, '20/12/2026', NOW()),
+  (124, '20/12/2026', NOW()),
+  (125, '20/12/2026', NOW()),
+  (126, '20/12/2026', NOW()),
+  (127, '20/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

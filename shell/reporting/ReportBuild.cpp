@@ -1,5 +1,7 @@
 #include "shell/reporting/ReportBuild.h"
 
+#include "data/RowStream.h"
+
 #include <QSqlRecord>
 
 namespace tav::reporting {
@@ -68,6 +70,28 @@ bool ReportBuild::executa(db::Query &q, const QString &sql, const QVariantMap &b
 bool ReportBuild::le(const QString &sql, const QVariantMap &binds, Linhas *out)
 {
     *out = Linhas();
+    if (m_failed)
+        return false;
+    if (!db::RowStream::available(m_db))
+        return leQuery(sql, binds, out);
+    // The rows are converted while the server still sends the next ones.
+    db::RowStream s(m_db);
+    if (!s.run(sql, binds))
+        return fail(s.lastError());
+    out->campos = s.fieldNames();
+    report::Values v;
+    while (s.next(&v, out->linhas.isEmpty() ? nullptr : &out->linhas.constLast()))
+        out->linhas << std::move(v);
+    // A connection lost while the rows came is a failure, not a shorter list.
+    if (s.lastError().isValid()) {
+        *out = Linhas();
+        return fail(s.lastError());
+    }
+    return true;
+}
+
+bool ReportBuild::leQuery(const QString &sql, const QVariantMap &binds, Linhas *out)
+{
     db::Query q(m_db);
     if (!executa(q, sql, binds))
         return false;
@@ -94,9 +118,10 @@ bool ReportBuild::le(const QString &sql, const QVariantMap &binds, Linhas *out)
         }
         out->linhas << std::move(v);
     }
-    // A connection lost while the rows came is a failure, not a shorter list.
-    if (q.lastError().isValid())
+    if (q.lastError().isValid()) {
+        *out = Linhas();
         return fail(q.lastError());
+    }
     return true;
 }
 

@@ -66,6 +66,7 @@ public:
 
 private:
     bool fail(const QSqlError &e);
+    bool leQuery(const QString &sql, const QVariantMap &binds, Linhas *out); // through QSqlQuery
 
     QSqlDatabase m_db;
     std::unique_ptr<db::LongWork> m_longWork;

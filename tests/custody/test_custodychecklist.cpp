@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -221,6 +223,37 @@ private slots:
         const int gap = w.matricula()->mapTo(&w, QPoint(0, 0)).y()
                         - (caption->mapTo(&w, QPoint(0, 0)).y() + (caption->height() + caption->sizeHint().height()) / 2);
         QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+    }
+
+    // A clerk reads the whole padded number and both lines of the print buttons, with
+    // the photo and the name shown beside them.
+    void numberAndButtonsShowWhole()
+    {
+        // Under the shipped skin, whose buttons have wide margins.
+        QFile skin(QDir(qEnvironmentVariable("TAVELMOR_BIN_DIR")).filePath("Skins/MACOS.qss"));
+        QVERIFY2(skin.open(QIODevice::ReadOnly), qPrintable(skin.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        test::ScriptedPrompt prompt;
+        CheckListWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.matricula()->setText("42");
+        w.saiMatricula();
+        QCOMPARE(w.matricula()->text(), QStringLiteral("00000042"));
+        QTest::qWait(50);
+        QLineEdit *f = w.matricula();
+        QStyleOptionFrame opt;
+        opt.initFrom(f);
+        const int room = f->style()->subElementRect(QStyle::SE_LineEditContents, &opt, f).width() - 4;
+        QVERIFY2(room >= f->fontMetrics().horizontalAdvance(f->text()),
+                 qPrintable(QString("%1 px for %2").arg(room).arg(f->fontMetrics().horizontalAdvance(f->text()))));
+        for (QPushButton *b : w.findChildren<QPushButton *>()) {
+            if (!b->text().contains('\n'))
+                continue;
+            QVERIFY2(b->height() >= b->sizeHint().height(),
+                     qPrintable(QString("%1: %2 px, needs %3").arg(b->objectName()).arg(b->height()).arg(b->sizeHint().height())));
+        }
     }
 
     void termTextKeepsACounterTakenMeanwhile()

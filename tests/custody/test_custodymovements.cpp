@@ -214,6 +214,11 @@ private slots:
         QTest::newRow("assets, 123 finds A1234") << P << "F" << "123" << "" << "" << -1
             << QStringList{"A1234|A ser enviado|01-05", "A1234|Enviado|01-11", "A1234|Devolvida|01-22",
                            "A1234|Entrada manut|02-01", "A1234|Aferição Ida|02-10", "A1234|Aferição Ret|03-10"};
+        // Typed "%" and "_" are wildcards; the match ignores case.
+        QTest::newRow("assets, wildcards typed") << P << "F" << "e%7" << "" << "" << -1
+            << QStringList{"E-77|A ser enviado|01-06", "E-77|Devolvida|01-20", "E-77|Irrecuperavel|02-05", "E-77|Testes Ida|02-11"};
+        QTest::newRow("assets, one character wildcard") << P << "F" << "1_3" << "" << "2026-01-01 2026-01-31" << -1
+            << QStringList{"A1234|A ser enviado|01-05", "A1234|Enviado|01-11", "A1234|Devolvida|01-22"};
         QTest::newRow("assets, one employee") << P << "F" << "" << "00000001" << "" << -1
             << QStringList{"|A ser enviado|01-07", "|A ser enviado|01-07", "A1234|A ser enviado|01-05",
                            "E-77|A ser enviado|01-06", "E-77|Devolvida|01-20", "E-77|Irrecuperavel|02-05", "I-9|Venda|02-12"};
@@ -251,6 +256,22 @@ private slots:
         std::sort(a.begin(), a.end());
         std::sort(p.begin(), p.end());
         QCOMPARE(a, p);
+    }
+
+    void assetPatternOnTheRowItself()
+    {
+        // Equal asset numbers but for a trailing blank: the typed "_" matches the
+        // blank, so only that row is listed, though the two compare equal.
+        QVERIFY(tdb->exec("INSERT INTO vendas (Contador, Codigo, Patrimonio, Data, Hora, Matricula) VALUES"
+                          " (901,'INS00001','Z-5 ','2026-02-13','08:00','00000001'),"
+                          " (902,'INS00001','Z-5','2026-02-14','08:00','00000001')"));
+        HistoryFilter f;
+        f.patrimonio = "5_";
+        reporting::Linhas rows;
+        const bool ok = leTudo(tdb->db(), MovementHistory::query(MovementHistory::PorPatrimonio, f), &rows);
+        QVERIFY(tdb->exec("DELETE FROM vendas WHERE Contador IN (901, 902)"));
+        QVERIFY(ok);
+        QCOMPARE(resumo(rows, true), QStringList{"Z-5 |Venda|02-13"});
     }
 
     void everyCombinationRuns()
@@ -381,6 +402,53 @@ private slots:
         const int antesClique = w.refreshes();
         QTest::mouseClick(w.gradeUnidades()->viewport(), Qt::LeftButton);
         QCOMPARE(w.refreshes(), antesClique + 1);
+    }
+
+    void aBadDateIsSaidAndKeepsTheLists_data()
+    {
+        QTest::addColumn<int>("gatilho");
+        QTest::addColumn<int>("leituras"); // refreshes of the asset history
+        QTest::newRow("another employee") << 0 << 0;
+        QTest::newRow("a movement box") << 1 << 0;
+        QTest::newRow("the asset field") << 2 << 0;
+        // Ticked again it lists everything; unticked the bad date is said again.
+        QTest::newRow("Todo ticked and unticked") << 3 << 1;
+    }
+    void aBadDateIsSaidAndKeepsTheLists()
+    {
+        QFETCH(int, gatilho);
+        QFETCH(int, leituras);
+        test::ScriptedPrompt prompt;
+        MovementHistoryWindow w(tdb->db());
+        w.todo()->setChecked(false);
+        w.de()->setTexto("31/02/2024");
+        w.ate()->setData(QDate(2026, 3, 31));
+        const int antes = w.refreshes();
+        const int codigo = w.listaCodigo()->rowCount(), patrimonio = w.listaPatrimonio()->rowCount();
+        if (gatilho == 0) {
+            w.matricula()->setText("2");
+            w.saiMatricula();
+        } else if (gatilho == 1) {
+            w.fonte(Devolucoes)->setChecked(false);
+        } else if (gatilho == 2) {
+            w.patrimonio()->setText("77");
+            w.atualizaPatrimonio();
+        } else {
+            w.todo()->setChecked(true);
+            QCOMPARE(w.listaCodigo()->rowCount(), codigo);
+            w.todo()->setChecked(false);
+        }
+        QCOMPARE(prompt.lastMessage(), QString("'31/02/2024' não é uma data válida."));
+        QCOMPARE(w.refreshes(), antes + leituras);
+        QCOMPARE(w.listaCodigo()->rowCount(), codigo);
+        QCOMPARE(w.listaPatrimonio()->rowCount(), patrimonio);
+        QCOMPARE(w.unidades()->rowCount(), 3);
+
+        // Once the date is one, the lists follow the period.
+        w.de()->setTexto("01/02/2026");
+        w.atualiza();
+        QCOMPARE(w.refreshes(), antes + leituras + 1);
+        QVERIFY(w.listaPatrimonio()->rowCount() < patrimonio);
     }
 
     void badDatesRefused_data()

@@ -9,16 +9,21 @@
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tav;
 using namespace tav::custody;
@@ -307,11 +312,14 @@ private slots:
         QCOMPARE(tdb->count("agrupar", "Tipo = 'V'"), qint64(0));
         QCOMPARE(tdb->count("agrupar"), qint64(7));
 
-        // An unknown number, then a print with nobody chosen.
+        // An unknown number, then a print with nobody chosen. The field stays where it was.
+        const QPoint at = w.matricula()->mapTo(&w, QPoint(0, 0));
         w.matricula()->setText("99");
         w.saiMatricula();
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado não cadastrado"));
         QVERIFY(w.nome()->isHidden());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.matricula()->mapTo(&w, QPoint(0, 0)), at);
         QVERIFY(w.setor().isEmpty());
         session().MatriculaAtual = QStringLiteral("00000000");
         QVERIFY(!w.imprime());
@@ -378,6 +386,88 @@ private slots:
 
         QVERIFY(tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000001'"));
         QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula = '00000001'"));
+    }
+
+    // The sheet's Hora: a time value for EPIs, "hh:mm" text for tools; a line without
+    // a time leaves the cell empty.
+    void exportedTimes_data()
+    {
+        QTest::addColumn<bool>("tools");
+        QTest::newRow("EPIs") << false;
+        QTest::newRow("tools") << true;
+    }
+    void exportedTimes()
+    {
+        QFETCH(bool, tools);
+        QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Setor, Empresa) VALUES ('00000009','Davi Horas','Obras','X')"));
+        QVERIFY(tdb->exec(tools ? "INSERT INTO envioferramenta (Matricula, Codigo, Data, Hora, Patrimonio, Motivo, Quantidade,"
+                                  " NumeroResp, VidaUtil) VALUES ('00000009','FER00001','2026-03-01','14:35','P9','Obra',1,60,30)"
+                                : "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo)"
+                                  " VALUES ('00000009','EPI00001','2026-03-01','14:35',1,60,'1234','Novo')"));
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO irrecuperavel (Codigo, Tipo, Matricula, Quantidade, Data, DataBaixa, Hora)"
+                                         " VALUES ('%1','%2','00000009',1,'2026-03-02','2026-03-02',NULL)")
+                              .arg(tools ? "FER00001" : "EPI00001", tools ? "F" : "E")));
+        auto clean = qScopeGuard([&] {
+            tdb->exec("DELETE FROM envioferramenta WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM irrecuperavel WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM empregados WHERE Matricula = '00000009'");
+        });
+        test::ScriptedPrompt prompt;
+        QTemporaryDir dir;
+        CustodyStatusWindow w(tdb->db(), tools ? StatusKind::ferramentas() : StatusKind::epis());
+        w.setOpcoesExportacao({false, false, dir.path(), false});
+        w.show();
+        w.matricula()->setText("9");
+        w.saiMatricula();
+        QVERIFY(w.exporta());
+        const QString file = w.ultimaExportacao().path;
+        // Title block and filters in rows 1-6, heads in 7: the delivery, then the write-off.
+        QCOMPARE(test::sheetCell(file, "A8").format, QStringLiteral("dd/mm/yyyy"));
+        const test::SheetCell hora = test::sheetCell(file, "B8");
+        QVERIFY(hora.present);
+        if (tools) {
+            QVERIFY(hora.type == "s");
+            QVERIFY(test::zipPart(file, "xl/sharedStrings.xml").contains("14:35"));
+        } else {
+            QVERIFY2(hora.type.isEmpty(), qPrintable(hora.type));
+            QVERIFY2(std::abs(hora.value.toDouble() - (14 * 60 + 35) / 1440.0) < 1e-9, qPrintable(hora.value));
+            QCOMPARE(hora.format, QStringLiteral("hh:mm"));
+        }
+        QVERIFY(test::sheetCell(file, "A9").present);
+        QVERIFY(!test::sheetCell(file, "B9").present);
+    }
+
+    // The seven tabs do not fit: the bar's scroll buttons must show their arrows under
+    // the shipped skin, whose buttons have wide margins.
+    void tabScrollButtonsShowArrows()
+    {
+        QFile skin(QDir(qEnvironmentVariable("TAVELMOR_BIN_DIR")).filePath("Skins/MACOS.qss"));
+        QVERIFY2(skin.open(QIODevice::ReadOnly), qPrintable(skin.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+        auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        test::ScriptedPrompt prompt;
+        CustodyStatusWindow w(tdb->db(), StatusKind::ferramentas());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // On the first tab only the right one is enabled, so only its arrow is dark.
+        int shown = 0, enabled = 0;
+        for (QToolButton *b : w.abas()->tabBar()->findChildren<QToolButton *>()) {
+            if (!b->isVisible())
+                continue;
+            ++shown;
+            if (!b->isEnabled())
+                continue;
+            const QImage im = b->grab().toImage();
+            int dark = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    dark += qGray(im.pixel(x, y)) < 140;
+            QVERIFY2(dark >= 4, qPrintable(QString("%1 dark pixels in a %2x%3 button").arg(dark).arg(im.width()).arg(im.height())));
+            ++enabled;
+        }
+        QCOMPARE(shown, 2);
+        QCOMPARE(enabled, 1);
     }
 };
 

@@ -170,6 +170,11 @@ private slots:
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado não encontrado"));
         QCOMPARE(w.matricula()->text(), QStringLiteral("00000000"));
         QCOMPARE(w.nomeEmpregado()->text(), QStringLiteral("Todos os empregados"));
+        if (const QString grabs = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !grabs.isEmpty()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(grabs + QStringLiteral("/TForm166.png"));
+        }
         w.matricula()->setText("6");
         w.saiMatricula();
         QCOMPARE(w.nomeEmpregado()->text(), QStringLiteral("Fabio"));

@@ -110,6 +110,11 @@ private slots:
         w.de()->setTexto("01/06/2026");
         w.ate()->setTexto("30/06/2026");
         w.item()->setCurrentText("Bota");
+        if (const QString grabs = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !grabs.isEmpty()) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(grabs + QStringLiteral("/TForm50.png"));
+        }
         const QString pdf = dir.filePath("x.pdf");
         report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) { report::savePdf(r, pdf); });
         QVERIFY(w.imprime());

@@ -130,6 +130,7 @@ QWidget *LoanReportWindow::buildListTab()
     m_porEntrega->setChecked(true);
     pl->addWidget(m_porEntrega);
     pl->addWidget(m_porDevolucao);
+    pl->addStretch(1); // the room left goes after the choices, not between "a" and the end date
     filters->addWidget(period, 0, 0);
     auto *tipo = new QGroupBox(QStringLiteral("Tipo"), w);
     tipo->setObjectName(QStringLiteral("RadioGroup1"));

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -238,6 +239,22 @@ void CheckListWindow::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_aberta) {
         m_aberta = true;
+        // The padded number stays readable whole when the photo and the name take
+        // room beside it; measured once the skin's margins are known.
+        QStyleOptionFrame o;
+        o.initFrom(m_matricula);
+        o.lineWidth = m_matricula->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, m_matricula);
+        const QFontMetrics fm(m_matricula->font());
+        const QMargins tm = m_matricula->textMargins();
+        const QSize text(fm.horizontalAdvance(QStringLiteral("00000000")) + 4 + tm.left() + tm.right() + 2,
+                         fm.height());
+        m_matricula->setMinimumWidth(
+            m_matricula->style()->sizeFromContents(QStyle::CT_LineEdit, &o, text, m_matricula).width());
+        // The row's layout keeps the one-line height it measured before the skin's
+        // margins: the two-line print captions ask for their own.
+        for (QPushButton *b : findChildren<QPushButton *>())
+            if (b->text().contains(QLatin1Char('\n')))
+                b->setMinimumHeight(b->sizeHint().height());
         m_matricula->setFocus();
     }
 }

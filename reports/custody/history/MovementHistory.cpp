@@ -92,7 +92,11 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
     const bool porCodigo = l == MovementHistory::PorCodigo;
     const QString contratoVazio = porCodigo ? kBrancos20 : kBrancos14;
     const QString tipo = s.tipo ? literal(QString(QLatin1Char(s.tipo))) : QStringLiteral("Tipo");
-    QString sql = QStringLiteral("SELECT %1 AS Codigo, Patrimonio AS patrimonio, %2 AS Tipo, %3 AS Matricula, %4 AS Descreve, "
+    const bool porUnidade = !porCodigo && !f.patrimonio.trimmed().isEmpty();
+    // STRAIGHT_JOIN: the server cannot tell how few asset numbers a contains pattern
+    // matches and would scan the table first; the matching numbers go first.
+    QString sql = porUnidade ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
+    sql += QStringLiteral("%1 AS Codigo, Patrimonio AS patrimonio, %2 AS Tipo, %3 AS Matricula, %4 AS Descreve, "
                                  "%5 AS Data, %6 AS Contrato, %7 AS Hora, %8 AS NumeroTermo, ")
                       .arg(QLatin1String(s.codigo), tipo,
                            s.semEmpregado ? literal(QString(8, QLatin1Char(' '))) : QStringLiteral("Matricula"),
@@ -101,8 +105,19 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
                            s.termo ? QLatin1String(s.termo) : QLatin1String("0"));
     if (porCodigo)
         sql += QStringLiteral("%1 AS Quantidade, ").arg(s.quantidade ? QLatin1String(s.quantidade) : QLatin1String("1"));
-    sql += QStringLiteral("%1 AS PResponsa FROM %2 WHERE ")
-               .arg(s.responsavel ? QStringLiteral("PResponsa") : literal(kBrancos20), QLatin1String(s.tabela));
+    sql += QStringLiteral("%1 AS PResponsa FROM ").arg(s.responsavel ? QStringLiteral("PResponsa") : literal(kBrancos20));
+    if (porUnidade) {
+        // A contains pattern can use no index: the distinct matching asset numbers are
+        // read off the table's narrow index on Patrimonio alone, and the rows then by
+        // equality. The pattern stays on the row too, so the rows are exactly those it
+        // matches (equality ignores trailing blanks, the pattern does not).
+        sql += QStringLiteral("(SELECT DISTINCT x.Patrimonio AS pm FROM %1 x WHERE x.Patrimonio LIKE :vPatri) m "
+                              "JOIN %1 ON Patrimonio = m.pm")
+                   .arg(QLatin1String(s.tabela));
+    } else {
+        sql += QLatin1String(s.tabela);
+    }
+    sql += QStringLiteral(" WHERE ");
     if (s.condicao)
         sql += QLatin1String(s.condicao);
     else
@@ -113,7 +128,7 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
         // A registered code padded to 8: the contains match is the code itself.
         sql += QStringLiteral(" AND %1 = :vCodi").arg(QLatin1String(s.codigo));
         binds->insert(QStringLiteral("vCodi"), f.item.trimmed());
-    } else if (!porCodigo && !f.patrimonio.trimmed().isEmpty()) {
+    } else if (porUnidade) {
         sql += QStringLiteral(" AND Patrimonio LIKE :vPatri");
         binds->insert(QStringLiteral("vPatri"), QLatin1Char('%') + f.patrimonio.trimmed() + QLatin1Char('%'));
     }

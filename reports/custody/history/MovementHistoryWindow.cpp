@@ -242,10 +242,9 @@ MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent) :
 
 bool MovementHistoryWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if ((o == m_de || o == m_ate) && e->type() == QEvent::MouseButtonPress && !m_todo->isChecked()) {
-        if (!static_cast<reporting::CampoData *>(o)->vazio() && static_cast<reporting::CampoData *>(o)->leitura().ok)
-            atualiza();
-    }
+    // A bad date was said when its field was left: a click refreshes only a whole period.
+    if ((o == m_de || o == m_ate) && e->type() == QEvent::MouseButtonPress && !m_todo->isChecked() && periodoValido())
+        atualiza();
     // A click or a key in the asset list rebuilds it once, back on its first row.
     if ((o == m_gradeUnidades->viewport() && e->type() == QEvent::MouseButtonRelease)
         || (o == m_gradeUnidades && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(e)->isAutoRepeat()))
@@ -258,6 +257,20 @@ bool MovementHistoryWindow::periodoValido() const
     if (m_todo->isChecked())
         return true;
     return !m_de->vazio() && !m_ate->vazio() && m_de->leitura().ok && m_ate->leitura().ok;
+}
+
+bool MovementHistoryWindow::periodoLegivel()
+{
+    // A typed text that is no date is said, and nothing is refreshed, so the lists never
+    // stand under a period they were not read for; a blank date refreshes nothing.
+    if (m_todo->isChecked())
+        return true;
+    for (reporting::CampoData *c : {m_de, m_ate}) {
+        QDate d;
+        if (!c->vazio() && !leData(c, &d))
+            return false;
+    }
+    return true;
 }
 
 HistoryFilter MovementHistoryWindow::filtroAtual() const
@@ -279,7 +292,7 @@ HistoryFilter MovementHistoryWindow::filtroAtual() const
 
 void MovementHistoryWindow::atualiza()
 {
-    if (m_montando)
+    if (m_montando || !periodoLegivel())
         return;
     if (!atualizaPatrimonio())
         return; // "A serem enviados" was ticked again, which refreshed both lists
@@ -288,7 +301,7 @@ void MovementHistoryWindow::atualiza()
 
 bool MovementHistoryWindow::atualizaPatrimonio()
 {
-    if (m_montando || m_patrimonio->text().startsWith(QLatin1Char(' ')))
+    if (m_montando || m_patrimonio->text().startsWith(QLatin1Char(' ')) || !periodoLegivel())
         return true;
     const HistoryFilter f = filtroAtual();
     m_unidades->setQuery(MovementHistory::unidades(f.patrimonio));

@@ -58,6 +58,7 @@ protected:
 
 private:
     bool periodoValido() const;
+    bool periodoLegivel();
     void atualizaCodigo();
     QString linhaPeriodo() const;
     QTableView *grade(HistoryListModel *m, QWidget *parent);
