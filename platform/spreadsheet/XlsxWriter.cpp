@@ -18,6 +18,11 @@ QString dateText(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+QVariant timeValue(const QTime &time)
+{
+    return time.isValid() ? QVariant::fromValue(TimeValue{time}) : QVariant();
+}
+
 namespace {
 
 // At most n UTF-16 units, never half of a surrogate pair.
@@ -107,6 +112,8 @@ XlsxWriter::XlsxWriter(const QString &path, Memory memory)
         format_set_num_format(m_dateFormat, "dd/mm/yyyy");
         m_dateTimeFormat = workbook_add_format(m_book);
         format_set_num_format(m_dateTimeFormat, "dd/mm/yyyy hh:mm");
+        m_timeFormat = workbook_add_format(m_book);
+        format_set_num_format(m_timeFormat, "hh:mm");
     }
 }
 
@@ -191,10 +198,26 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime &when)
         m_failed = true;
 }
 
+void XlsxWriter::writeTime(int row, int col, const QTime &time)
+{
+    if (!m_sheet && !addSheet())
+        return;
+    if (!time.isValid())
+        return;
+    // The day's fraction, as a sheet keeps a time of day.
+    if (worksheet_write_number(m_sheet, row - 1, col - 1, time.msecsSinceStartOfDay() / 86400000.0, m_timeFormat)
+        != LXW_NO_ERROR)
+        m_failed = true;
+}
+
 void XlsxWriter::writeValue(int row, int col, const QVariant &value, DateMode dates)
 {
     if (value.isNull() || !value.isValid())
         return;
+    if (value.metaType() == QMetaType::fromType<TimeValue>()) {
+        writeTime(row, col, value.value<TimeValue>().time);
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

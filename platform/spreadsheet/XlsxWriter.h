@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 struct lxw_workbook;
@@ -24,6 +26,15 @@ namespace tav::sheet {
 
 // How a QDate value lands in a cell.
 enum class DateMode { Text, Value }; // "dd/mm/yyyy" text, or a date serial shown dd/mm/yyyy
+
+// A time of day a cell holds as a time value (a day fraction shown hh:mm). A plain
+// QTime stays "hh:mm" text, as most exports write it; an export asks for the value
+// cell by cell with timeValue.
+struct TimeValue {
+    QTime time;
+};
+// Null when the time is not valid: an empty cell.
+QVariant timeValue(const QTime &time);
 
 class XlsxWriter {
 public:
@@ -43,8 +54,9 @@ public:
     void writeNumber(int row, int col, double value); // not finite: an empty cell
     void writeDate(int row, int col, const QDate &date); // a date value
     void writeDateTime(int row, int col, const QDateTime &when); // date and time value
-    // By the value's type: numbers as numbers, dates by mode, booleans as "S"/"N"
-    // texts; null writes nothing.
+    void writeTime(int row, int col, const QTime &time); // a time value; not valid: empty
+    // By the value's type: numbers as numbers, dates by mode, a TimeValue as a time,
+    // QTime as "hh:mm" text, booleans as "S"/"N" texts; null writes nothing.
     void writeValue(int row, int col, const QVariant &value, DateMode dates = DateMode::Text);
     // Writes the file; false and *error when it cannot be written.
     bool close(QString *error = nullptr);
@@ -58,6 +70,7 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
+    lxw_format *m_timeFormat = nullptr;
     QString m_path;
     QString m_partPath; // what libxlsxwriter writes; renamed to m_path when complete
     QByteArray m_tmpDir; // the streaming sheets' temporary files, kept for the library
@@ -79,3 +92,5 @@ QString escapeCellText(const QString &text);
 QString unescapeCellText(const QString &text);
 
 } // namespace tav::sheet
+
+Q_DECLARE_METATYPE(tav::sheet::TimeValue)

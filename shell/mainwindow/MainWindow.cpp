@@ -310,6 +310,9 @@ void MainWindow::buildCentre()
     m_panelScroll->setFrameShape(QFrame::NoFrame);
     m_panelScroll->setWidgetResizable(true);
     m_panelScroll->setWidget(m_panel8);
+    // Scrolling is no leaving of the field being typed: a click on the scroll bar
+    // would give the area the focus and run that field's leaving handler.
+    m_panelScroll->setFocusPolicy(Qt::NoFocus);
     v->addWidget(m_panelScroll, 1);
 
     m_alertBar = new AlertBar;

@@ -7,6 +7,7 @@
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tav;
 using namespace tav::custody;
@@ -124,6 +127,28 @@ private slots:
         w.empregado()->setEditText(QStringLiteral("Fulano"));
         QVERIFY(!w.imprime());
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Empregado não encontrado"));
+    }
+
+    // The sheet's Hora is a time value; a return without a time leaves it empty.
+    void exportedTimes()
+    {
+        QVERIFY(tdb->exec("INSERT INTO consumidos (Contador, Codigo, Matricula, DataBaixa, Quantidade, Tipo, Hora) VALUES"
+                          " (5,'EPI00001','00000002','2026-03-20',1,'E',NULL)"));
+        auto clean = qScopeGuard([&] { tdb->exec("DELETE FROM consumidos WHERE Contador = 5"); });
+        test::ScriptedPrompt prompt;
+        QTemporaryDir dir;
+        ConsumablesReturnedWindow w(tdb->db());
+        w.setOpcoesExportacao({false, false, dir.path(), false});
+        QVERIFY(w.exporta());
+        const QString file = w.ultimaExportacao().path;
+        // Rows 1-5 the title block, 6 the heads; returns 3, 2, 1 and then the new one.
+        const test::SheetCell first = test::sheetCell(file, "G7");
+        QVERIFY(first.present && first.type.isEmpty());
+        QVERIFY2(std::abs(first.value.toDouble() - 10 / 24.0) < 1e-9, qPrintable(first.value));
+        QCOMPARE(first.format, QStringLiteral("hh:mm"));
+        QCOMPARE(test::sheetCell(file, "F10").format, QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(!test::sheetCell(file, "G10").present);
+        QVERIFY(!test::sheetCell(file, "A11").present);
     }
 };
 

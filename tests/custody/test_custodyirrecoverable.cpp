@@ -9,6 +9,7 @@
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tav;
 using namespace tav::custody;
@@ -379,6 +382,39 @@ private slots:
         QCOMPARE(shown, 0);
         QVERIFY2(prompt.lastMessage().contains("vales"), qPrintable(prompt.lastMessage()));
         report::setPreviewHandler({});
+    }
+
+    // The listing's sheet holds the return's date and time and the delivery date as
+    // values; a write-off without a time or a delivery leaves those cells empty.
+    void exportedDatesAndTimes()
+    {
+        QVERIFY(tdb->exec("INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Data, Hora, Matricula, Quantidade) VALUES"
+                          " (8,'A0000001','E','2026-05-01',NULL,'00000002',1)"));
+        auto clean = qScopeGuard([&] { tdb->exec("DELETE FROM irrecuperavel WHERE Numero = 8"); });
+        test::ScriptedPrompt prompt;
+        QTemporaryDir dir;
+        IrrecoverablesWindow w(tdb->db());
+        w.setOpcoesExportacao({false, false, dir.path(), false});
+        w.tipo(IrrecoverableFilter::Todos)->setChecked(true);
+        w.relacao(int(Relacao::Simples))->setChecked(true);
+        QVERIFY(w.exporta());
+        const QString file = w.ultimaExportacao().path;
+        // Rows 1-4 the title block, 5 the heads; write-off 1 first, 8 last.
+        const struct {
+            const char *ref;
+            double value;
+            const char *format;
+        } cells[] = {{"H6", 46091, "dd/mm/yyyy"}, {"I6", 10 / 24.0, "hh:mm"}, {"L6", 46054, "dd/mm/yyyy"},
+                     {"H11", 46143, "dd/mm/yyyy"}};
+        for (const auto &c : cells) {
+            const test::SheetCell got = test::sheetCell(file, c.ref);
+            QVERIFY2(got.present && got.type.isEmpty(), c.ref);
+            QVERIFY2(std::abs(got.value.toDouble() - c.value) < 1e-9, qPrintable(QString(c.ref) + " " + got.value));
+            QCOMPARE(got.format, QString(c.format));
+        }
+        QVERIFY(!test::sheetCell(file, "I11").present);
+        QVERIFY(!test::sheetCell(file, "L11").present);
+        QVERIFY(!test::sheetCell(file, "A12").present);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace tav;
 using namespace tav::custody;
@@ -383,6 +386,56 @@ private slots:
 
         QVERIFY(tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000001'"));
         QVERIFY(tdb->exec("DELETE FROM empregados WHERE Matricula = '00000001'"));
+    }
+
+    // The sheet's Hora: a time value for EPIs, "hh:mm" text for tools; a line without
+    // a time leaves the cell empty.
+    void exportedTimes_data()
+    {
+        QTest::addColumn<bool>("tools");
+        QTest::newRow("EPIs") << false;
+        QTest::newRow("tools") << true;
+    }
+    void exportedTimes()
+    {
+        QFETCH(bool, tools);
+        QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Setor, Empresa) VALUES ('00000009','Davi Horas','Obras','X')"));
+        QVERIFY(tdb->exec(tools ? "INSERT INTO envioferramenta (Matricula, Codigo, Data, Hora, Patrimonio, Motivo, Quantidade,"
+                                  " NumeroResp, VidaUtil) VALUES ('00000009','FER00001','2026-03-01','14:35','P9','Obra',1,60,30)"
+                                : "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, NumeroResp, CA, Motivo)"
+                                  " VALUES ('00000009','EPI00001','2026-03-01','14:35',1,60,'1234','Novo')"));
+        QVERIFY(tdb->exec(QStringLiteral("INSERT INTO irrecuperavel (Codigo, Tipo, Matricula, Quantidade, Data, DataBaixa, Hora)"
+                                         " VALUES ('%1','%2','00000009',1,'2026-03-02','2026-03-02',NULL)")
+                              .arg(tools ? "FER00001" : "EPI00001", tools ? "F" : "E")));
+        auto clean = qScopeGuard([&] {
+            tdb->exec("DELETE FROM envioferramenta WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM envioepi WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM irrecuperavel WHERE Matricula = '00000009'");
+            tdb->exec("DELETE FROM empregados WHERE Matricula = '00000009'");
+        });
+        test::ScriptedPrompt prompt;
+        QTemporaryDir dir;
+        CustodyStatusWindow w(tdb->db(), tools ? StatusKind::ferramentas() : StatusKind::epis());
+        w.setOpcoesExportacao({false, false, dir.path(), false});
+        w.show();
+        w.matricula()->setText("9");
+        w.saiMatricula();
+        QVERIFY(w.exporta());
+        const QString file = w.ultimaExportacao().path;
+        // Title block and filters in rows 1-6, heads in 7: the delivery, then the write-off.
+        QCOMPARE(test::sheetCell(file, "A8").format, QStringLiteral("dd/mm/yyyy"));
+        const test::SheetCell hora = test::sheetCell(file, "B8");
+        QVERIFY(hora.present);
+        if (tools) {
+            QVERIFY(hora.type == "s");
+            QVERIFY(test::zipPart(file, "xl/sharedStrings.xml").contains("14:35"));
+        } else {
+            QVERIFY2(hora.type.isEmpty(), qPrintable(hora.type));
+            QVERIFY2(std::abs(hora.value.toDouble() - (14 * 60 + 35) / 1440.0) < 1e-9, qPrintable(hora.value));
+            QCOMPARE(hora.format, QStringLiteral("hh:mm"));
+        }
+        QVERIFY(test::sheetCell(file, "A9").present);
+        QVERIFY(!test::sheetCell(file, "B9").present);
     }
 
     // The seven tabs do not fit: the bar's scroll buttons must show their arrows under

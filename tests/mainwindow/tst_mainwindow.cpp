@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -418,6 +419,45 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
         QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+        qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
+    }
+
+    // Scrolling a tall embedded window by its scroll bar leaves the focus in the field
+    // being typed: the field's leaving handler (a new record dropped when its code is
+    // still empty) must not run.
+    void scrollingKeepsTheFocusedField()
+    {
+        WindowRegistry r;
+        registerEverything(r);
+        QLineEdit *field = nullptr;
+        r.add(u"TForm3"_s, WindowMode::Embedded, [&field](QWidget *p) {
+            auto *tall = new QWidget(p);
+            auto *l = new QVBoxLayout(tall);
+            field = new QLineEdit;
+            l->addWidget(field);
+            auto *body = new QWidget;
+            body->setMinimumSize(400, 2000);
+            l->addWidget(body);
+            return tall;
+        });
+        Session s;
+        s.TelaEmbutida = u"Sim"_s;
+        MainWindow w(r, s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.openWindow(u"TForm3"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(field);
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        auto *scroll = w.findChild<QScrollArea *>(u"Panel8Scroll"_s);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+        QCoreApplication::processEvents();
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(QApplication::focusWidget(), field);
         qDeleteAll(w.findChildren<QWidget *>(u"TForm3"_s));
     }
 

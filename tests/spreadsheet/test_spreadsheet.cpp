@@ -5,6 +5,7 @@
 #include "platform/spreadsheet/Opener.h"
 #include "platform/spreadsheet/WorkbookReader.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -450,6 +451,55 @@ private slots:
                           streamed.path});
         QVERIFY(py.waitForFinished(60000));
         QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    }
+
+    // A time of day is a number (the day's fraction) in a cell styled hh:mm, whole and
+    // streamed; a plain QTime stays text, an invalid time leaves the cell empty.
+    void timeCellsReadBack_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("whole") << false;
+        QTest::newRow("streaming") << true;
+    }
+    void timeCellsReadBack()
+    {
+        QFETCH(bool, streaming);
+        QDir dir(m_dir.filePath("times"));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath(QStringLiteral("horas-%1.xlsx").arg(QTest::currentDataTag()));
+        XlsxWriter w(file, streaming ? XlsxWriter::Memory::Streaming : XlsxWriter::Memory::Whole);
+        QVERIFY(w.isOpen());
+        w.writeText(1, 1, "Hora");
+        w.writeTime(2, 1, QTime(14, 35));
+        w.writeValue(2, 2, timeValue(QTime(0, 0)), DateMode::Value);
+        w.writeValue(2, 3, timeValue(QTime(23, 59, 59)), DateMode::Text);
+        w.writeValue(2, 4, timeValue(QTime()), DateMode::Value);
+        w.writeTime(2, 5, QTime(25, 0));
+        w.writeValue(2, 6, QVariant(QTime(8, 5)), DateMode::Value);
+        w.writeDate(2, 7, QDate(2023, 3, 10));
+        QVERIFY(w.close());
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip missing");
+        const struct {
+            const char *ref;
+            double fraction;
+        } times[] = {{"A2", (14 * 60 + 35) / 1440.0}, {"B2", 0.0}, {"C2", (86400 - 1) / 86400.0}};
+        for (const auto &t : times) {
+            const tav::test::SheetCell c = tav::test::sheetCell(file, t.ref);
+            QVERIFY2(c.present, t.ref);
+            QVERIFY2(c.type.isEmpty() || c.type == "n", qPrintable(c.type));
+            QVERIFY2(std::abs(c.value.toDouble() - t.fraction) < 1e-9, qPrintable(c.value));
+            QCOMPARE(c.format, QStringLiteral("hh:mm"));
+        }
+        QVERIFY(!tav::test::sheetCell(file, "D2").present);
+        QVERIFY(!tav::test::sheetCell(file, "E2").present);
+        const tav::test::SheetCell text = tav::test::sheetCell(file, "F2");
+        QVERIFY(text.type == "s" || text.type == "inlineStr");
+        QCOMPARE(tav::test::sheetCell(file, "G2").format, QStringLiteral("dd/mm/yyyy"));
+        if (streaming)
+            QCOMPARE(text.value, QStringLiteral("08:05"));
+        else
+            QVERIFY(unzipPart(file, "xl/sharedStrings.xml").contains("08:05"));
     }
 
     // Streaming rows must come in order: a cell of a row already passed fails the

@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
+#include "platform/spreadsheet/XlsxWriter.h"
 #include "reports/custody/employee/RowsModel.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -416,7 +417,7 @@ bool CustodyStatusWindow::montaPlanilha(reporting::ReportBuild &build, reporting
         if (m_k.horaComoTexto)
             line << v.at(1).toTime().toString(QStringLiteral("hh:mm:ss")).left(5);
         else
-            line << v.at(1);
+            line << sheet::timeValue(v.at(1).toTime());
         line << v.at(2) << v.at(3) << v.at(4) << v.at(5).toDouble() << v.at(6) << v.at(7) << v.at(8);
         if (m_k.horaComoTexto)
             line << QString();

@@ -1,5 +1,7 @@
 #include "reports/custody/history/ConsumablesReturned.h"
 
+#include "platform/spreadsheet/XlsxWriter.h"
+
 #include <QVariant>
 
 namespace tav::custody {
@@ -111,7 +113,7 @@ QVector<QVariant> ConsumablesReturned::linhaPlanilha(const reporting::Linhas &ro
     const QVariant d = v("DataBaixa"), h = v("Hora"), t = v("numerotermo");
     return {v("Matricula").toString(), v("NomeEmpregado").toString(), v("Codigo").toString(), v("Nome").toString(),
             v("Patrimonio").toString(), d.toDate().isValid() ? QVariant(d.toDate()) : QVariant(),
-            h.isNull() ? QVariant() : QVariant(h.toTime().toString(QStringLiteral("HH:mm"))), v("Quantidade").toDouble(),
+            sheet::timeValue(h.toTime()), v("Quantidade").toDouble(),
             v("Unidade").toString(), v("Valor").toDouble(), t.isNull() ? QVariant() : QVariant(t.toLongLong())};
 }
 

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/LoanWriteOffs.h"
 #include "data/module/Calculated.h"
+#include "platform/spreadsheet/XlsxWriter.h"
 
 #include <QHash>
 #include <QVariant>
@@ -423,10 +424,9 @@ QVector<QVariant> Irrecoverables::linhaPlanilha(const reporting::Linhas &rows, i
 {
     auto v = [&](const char *f) { return rows.valor(r, QString::fromLatin1(f)); };
     auto data = [](const QVariant &d) { return d.toDate().isValid() ? QVariant(d.toDate()) : QVariant(); };
-    const QVariant hora = v("Hora");
     return {v("Codigo").toString(), v("Tipo").toString(), v("Nome").toString(), v("Patrimonio").toString(),
             v("Matricula").toString(), v("NomeEmpregado").toString(), data(v("DtAdmissao")), data(v("Data")),
-            hora.isNull() ? QVariant() : QVariant(hora.toTime().toString(QStringLiteral("HH:mm"))),
+            sheet::timeValue(v("Hora").toTime()),
             v("Quantidade").toDouble(), v("Unidade").toString(), data(v("DataEntrega")),
             v("TermoResp").isNull() ? QVariant() : QVariant(v("TermoResp").toLongLong()), v("preco").toDouble(),
             v("total").toDouble(), v("Vales").toDouble(), v("Motivo").toString(), v("Defeito").toString()};

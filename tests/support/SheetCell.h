@@ -1,0 +1,72 @@
+#pragma once
+// One cell of a written workbook as the file's own XML gives it (read with unzip, not
+// with the program's reader): its type, the stored value and the number format of its
+// style, so a test sees a time stored as a number shown hh:mm, not as text.
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace tav::test {
+
+struct SheetCell {
+    bool present = false; // the sheet has a <c> with a value for the reference
+    QString type;         // the t attribute: "s", "inlineStr", "" for a number...
+    QString value;        // <v> (a shared string's index for "s")
+    QString format;       // the style's format code; "General" for none
+};
+
+inline QByteArray zipPart(const QString &file, const QString &part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, part});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+// ref as "B8"; the first sheet unless told.
+inline SheetCell sheetCell(const QString &file, const QString &ref, int sheet = 1)
+{
+    SheetCell cell;
+    int style = 0;
+    QXmlStreamReader r(zipPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    bool inCell = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"c") {
+            inCell = r.attributes().value(QStringLiteral("r")) == ref;
+            if (inCell) {
+                cell.type = r.attributes().value(QStringLiteral("t")).toString();
+                style = r.attributes().value(QStringLiteral("s")).toInt();
+            }
+        } else if (inCell && r.isStartElement() && (r.name() == u"v" || r.name() == u"t")) {
+            cell.value = r.readElementText();
+            cell.present = true;
+        } else if (inCell && r.isEndElement() && r.name() == u"c") {
+            break;
+        }
+    }
+    // The style's numFmtId, then its code (custom codes from 164; 0 is General).
+    QHash<int, QString> codes{{0, QStringLiteral("General")}};
+    QList<int> xfs;
+    QXmlStreamReader s(zipPart(file, QStringLiteral("xl/styles.xml")));
+    bool inXfs = false;
+    while (!s.atEnd()) {
+        s.readNext();
+        if (s.isStartElement() && s.name() == u"numFmt")
+            codes.insert(s.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                         s.attributes().value(QStringLiteral("formatCode")).toString());
+        else if (s.isStartElement() && s.name() == u"cellXfs")
+            inXfs = true;
+        else if (s.isEndElement() && s.name() == u"cellXfs")
+            inXfs = false;
+        else if (inXfs && s.isStartElement() && s.name() == u"xf")
+            xfs << s.attributes().value(QStringLiteral("numFmtId")).toInt();
+    }
+    const int id = style < xfs.size() ? xfs.at(style) : 0;
+    cell.format = codes.value(id, QStringLiteral("builtin %1").arg(id));
+    return cell;
+}
+
+} // namespace tav::test
