@@ -108,11 +108,13 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
     sql += QStringLiteral("%1 AS PResponsa FROM ").arg(s.responsavel ? QStringLiteral("PResponsa") : literal(kBrancos20));
     if (porUnidade) {
         // A contains pattern can use no index: the distinct matching asset numbers are
-        // read off the table's narrow index on Patrimonio alone, and the rows then by
-        // equality. The pattern stays on the row too, so the rows are exactly those it
-        // matches (equality ignores trailing blanks, the pattern does not).
-        sql += QStringLiteral("(SELECT DISTINCT x.Patrimonio AS pm FROM %1 x WHERE x.Patrimonio LIKE :vPatri) m "
-                              "JOIN %1 ON Patrimonio = m.pm")
+        // read off the table's narrow index on Patrimonio alone (its non-null range, in
+        // order), and the rows then by equality. COUNT(*) keeps the server from jumping
+        // from number to number in the index, far slower than reading the range through.
+        // The pattern stays on the row too, so the rows are exactly those it matches
+        // (equality ignores trailing blanks, the pattern does not).
+        sql += QStringLiteral("(SELECT x.Patrimonio AS pm FROM %1 x WHERE x.Patrimonio IS NOT NULL AND x.Patrimonio LIKE :vPatri "
+                              "GROUP BY x.Patrimonio HAVING COUNT(*) > 0) m JOIN %1 ON Patrimonio = m.pm")
                    .arg(QLatin1String(s.tabela));
     } else {
         sql += QLatin1String(s.tabela);
