@@ -1,13 +1,22 @@
 #include "shell/formats/DialogTexts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace tav::dialogs {
 
@@ -108,6 +117,67 @@ Prompt::Button fromStandard(int r)
     }
 }
 
+// A box as narrow as its text gets a title bar as narrow, and the window manager cuts
+// the title ("Atenção — Tavelmor" as "Atenção… velmor"). A spacer in the box's own
+// layout widens it: the box sets its size from that layout, so a minimum width set on
+// the box would be overridden.
+void fitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    // What the title bar shows: the platform adds the program's name after the title.
+    QString shown = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    // Title bars are mostly drawn in bold; the wider of the two fonts Qt gives for them.
+    int text = 0;
+    for (QFont f : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font("QMdiSubWindowTitleBar")}) {
+        f.setBold(true);
+        text = std::max(text, QFontMetrics(f).horizontalAdvance(shown));
+    }
+    // The icon and the buttons beside the title, each about a bar's height wide.
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    int width = text + 4 * bar;
+    if (const QScreen *screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 2 * bar);
+    const QMargins m = grid->contentsMargins();
+    width -= m.left() + m.right();
+    if (width > 0)
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      std::max(1, grid->columnCount()));
+}
+
+// QMessageBox's static helpers, with the box fitted to its title first.
+QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString &title, const QString &msg,
+                                   QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                   const QString &detail = QString())
+{
+    QMessageBox box(icon, title, msg, QMessageBox::NoButton, QApplication::activeWindow());
+    auto *bar = box.findChild<QDialogButtonBox *>();
+    // As the helpers do: buttons in their order, the default asked for, else the first
+    // accepting one.
+    for (uint mask = QMessageBox::FirstButton; mask <= QMessageBox::LastButton; mask <<= 1) {
+        const uint sb = uint(buttons) & mask;
+        if (!sb)
+            continue;
+        QPushButton *b = box.addButton(QMessageBox::StandardButton(sb));
+        if (box.defaultButton())
+            continue;
+        if ((defaultButton == QMessageBox::NoButton && bar && bar->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            || (defaultButton != QMessageBox::NoButton && sb == uint(defaultButton)))
+            box.setDefaultButton(b);
+    }
+    if (!detail.isNull())
+        box.setInformativeText(detail);
+    fitTitle(box);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
+}
+
 } // namespace
 
 QString qtTranslationFile()
@@ -148,31 +218,23 @@ QString PortuguesePrompt::titleFor(Kind kind)
 
 void PortuguesePrompt::message(Kind kind, const QString &msg, const QString &title)
 {
-    const QString t = title.isEmpty() ? titleFor(kind) : title;
-    QWidget *parent = QApplication::activeWindow();
-    switch (kind) {
-    case Kind::Information: QMessageBox::information(parent, t, msg); break;
-    case Kind::Warning: QMessageBox::warning(parent, t, msg); break;
-    case Kind::Error: QMessageBox::critical(parent, t, msg); break;
-    }
+    message(kind, msg, QString(), title);
 }
 
 void PortuguesePrompt::message(Kind kind, const QString &msg, const QString &detail, const QString &title)
 {
-    QMessageBox box(kind == Kind::Information ? QMessageBox::Information
-                        : kind == Kind::Warning ? QMessageBox::Warning
-                                                : QMessageBox::Critical,
-                    title.isEmpty() ? titleFor(kind) : title, msg, QMessageBox::Ok, QApplication::activeWindow());
-    box.setInformativeText(detail);
-    box.exec();
+    runBox(kind == Kind::Information ? QMessageBox::Information
+           : kind == Kind::Warning   ? QMessageBox::Warning
+                                     : QMessageBox::Critical,
+           title.isEmpty() ? titleFor(kind) : title, msg, QMessageBox::Ok, QMessageBox::NoButton, detail);
 }
 
 Prompt::Button PortuguesePrompt::question(const QString &msg, int buttons, Button defaultButton,
                                           const QString &title)
 {
     const QString t = title.isEmpty() ? text(Text::TitleConfirmation) : title;
-    const auto r = QMessageBox::question(QApplication::activeWindow(), t, msg, toStandard(buttons),
-                                         QMessageBox::StandardButton(int(toStandard(defaultButton))));
+    const auto r = runBox(QMessageBox::Question, t, msg, toStandard(buttons),
+                          QMessageBox::StandardButton(int(toStandard(defaultButton))));
     return fromStandard(r);
 }
 

@@ -255,6 +255,13 @@ private slots:
         reporting::Linhas cheap;
         QVERIFY(leTudo(tdb->db(), MovementHistory::query(l, f), &cheap));
         MovementHistory::removeRepetidas(&cheap);
+        // Read through the matching asset numbers: the same rows in the same order.
+        HistoryFilter g = f;
+        g.poucasUnidades = true;
+        reporting::Linhas porNumeros;
+        QVERIFY2(leTudo(tdb->db(), MovementHistory::query(l, g), &porNumeros, &erro), qPrintable(erro));
+        MovementHistory::removeRepetidas(&porNumeros);
+        QCOMPARE(emTexto(porNumeros), emTexto(cheap));
         QStringList a = emTexto(cheap), p = emTexto(plain);
         QCOMPARE(a.size(), p.size());
         std::sort(a.begin(), a.end());
@@ -271,6 +278,7 @@ private slots:
                           " (902,'INS00001','Z-5','2026-02-14','08:00','00000001')"));
         HistoryFilter f;
         f.patrimonio = "5_";
+        f.poucasUnidades = true;
         reporting::Linhas rows;
         const bool ok = leTudo(tdb->db(), MovementHistory::query(MovementHistory::PorPatrimonio, f), &rows);
         QVERIFY(tdb->exec("DELETE FROM vendas WHERE Contador IN (901, 902)"));
@@ -293,6 +301,7 @@ private slots:
                         f.matricula = "00000001";
                         f.item = "EPI00001";
                         f.patrimonio = "7";
+                        f.poucasUnidades = mask & 4; // both ways of reading the asset history
                     }
                     if (mask & 2) {
                         f.todoPeriodo = false;

@@ -11,11 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -340,6 +344,59 @@ private slots:
             QCOMPARE(title, expected);
             QCOMPARE(texts, QStringList{u"OK"_s});
         }
+    }
+
+    // Every box is wide enough for its title bar: the title, the program's name the
+    // platform adds after it, in a bold title font, and the bar's icon and buttons.
+    void boxesFitTheirTitle_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("warning") << 0 << u"Atenção"_s;
+        QTest::newRow("error with detail") << 1 << u"Erro"_s;
+        QTest::newRow("question") << 2 << u"Confirmação"_s;
+        QTest::newRow("title of its own") << 3 << u"Itens irrecuperáveis"_s;
+        // Wider than the screen: the box stops at the screen's width.
+        QTest::newRow("title wider than the screen") << 3 << QString(200, u'M');
+    }
+    void boxesFitTheirTitle()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, title);
+        const QString before = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(u"Tavelmor - Controle de Almoxarifado"_s);
+        auto restore = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(before); });
+        dialogs::PortuguesePrompt prompt;
+        int width = 0, screen = 0;
+        QString shownTitle;
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            screen = box->screen()->availableGeometry().width();
+            shownTitle = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                texts << b->text();
+            if (QFile::exists(qEnvironmentVariable("TAV_GRAB_DIR")))
+                box->grab().save(QDir(qEnvironmentVariable("TAV_GRAB_DIR")).filePath(QTest::currentDataTag() + u".png"_s));
+            box->buttons().constFirst()->click();
+        });
+        switch (which) {
+        case 0: prompt.message(Prompt::Kind::Warning, u"x"_s, QString()); break;
+        case 1: prompt.message(Prompt::Kind::Error, u"x"_s, u"detalhe"_s, QString()); break;
+        case 2: prompt.question(u"Confirma?"_s, Prompt::Yes | Prompt::No, Prompt::No, QString()); break;
+        default: prompt.message(Prompt::Kind::Information, u"x"_s, title); break;
+        }
+        QCOMPARE(shownTitle, title);
+        texts.sort();
+        QCOMPARE(texts, which == 2 ? QStringList({u"&Não"_s, u"&Sim"_s}) : QStringList{u"OK"_s});
+        QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title + u" \u2014 Tavelmor - Controle de Almoxarifado"_s);
+        if (needed < screen / 2)
+            QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
+        QVERIFY2(width <= screen, qPrintable(u"%1 > %2"_s.arg(width).arg(screen)));
     }
 };
 

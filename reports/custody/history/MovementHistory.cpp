@@ -93,7 +93,8 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
     const bool porCodigo = l == MovementHistory::PorCodigo;
     const QString contratoVazio = porCodigo ? kBrancos20 : kBrancos14;
     const QString tipo = s.tipo ? literal(QString(QLatin1Char(s.tipo))) : QStringLiteral("Tipo");
-    const bool porUnidade = !porCodigo && !f.patrimonio.trimmed().isEmpty();
+    const bool comPatrimonio = !porCodigo && !f.patrimonio.trimmed().isEmpty();
+    const bool porUnidade = comPatrimonio && f.poucasUnidades;
     // STRAIGHT_JOIN: the server cannot tell how few asset numbers a contains pattern
     // matches and would scan the table first; the matching numbers go first.
     QString sql = porUnidade ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
@@ -134,7 +135,7 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
         // A registered code padded to 8: the contains match is the code itself.
         sql += QStringLiteral(" AND %1 = :vCodi").arg(QLatin1String(s.codigo));
         binds->insert(QStringLiteral("vCodi"), f.item.trimmed());
-    } else if (porUnidade) {
+    } else if (comPatrimonio) {
         sql += QStringLiteral(" AND Patrimonio LIKE :vPatri");
         binds->insert(QStringLiteral("vPatri"), QLatin1Char('%') + f.patrimonio.trimmed() + QLatin1Char('%'));
     }
