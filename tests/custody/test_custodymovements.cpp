@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -349,6 +350,23 @@ private slots:
         QCOMPARE(u.valor(0, "Nome").toString(), QString("Chave"));
         QVERIFY(!u.valor(0, "Status").toString().isEmpty());
         QCOMPARE(u.valor(2, "Status").toString(), QString("Venda"));
+    }
+
+    void assetHintShowsWhole()
+    {
+        MovementHistoryWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *campo = w.findChild<QLineEdit *>("Patrimonio");
+        QVERIFY(campo);
+        QCOMPARE(campo->placeholderText(), QString("<enter para consulta>"));
+        // The line edit keeps 2 px each side inside its contents and text margins.
+        const QMargins m = campo->textMargins();
+        const int cabe = campo->contentsRect().width() - m.left() - m.right() - 4;
+        QVERIFY2(campo->fontMetrics().horizontalAdvance(campo->placeholderText()) <= cabe,
+                 qPrintable(QString("the hint needs %1 px, the field shows %2")
+                                .arg(campo->fontMetrics().horizontalAdvance(campo->placeholderText()))
+                                .arg(cabe)));
     }
 
     void windowFieldsAndRefreshes()

@@ -156,6 +156,9 @@ MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent) :
     m_patrimonio->setObjectName(QStringLiteral("Patrimonio"));
     m_patrimonio->setMaxLength(20);
     m_patrimonio->setPlaceholderText(QStringLiteral("<enter para consulta>"));
+    // The hint is the field's only instruction: it shows whole, with the frame's margins.
+    m_patrimonio->setMinimumWidth(m_patrimonio->fontMetrics().horizontalAdvance(m_patrimonio->placeholderText())
+                                  + 4 * m_patrimonio->fontMetrics().averageCharWidth());
     lp->addWidget(m_patrimonio);
     lp->addStretch(1);
     vp->addLayout(lp);
