@@ -179,6 +179,12 @@ QVector<Statement> build()
         {"20/12/2026", "ALTER TABLE `histmanut` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
         {"20/12/2026", "ALTER TABLE `afericao` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
         {"20/12/2026", "ALTER TABLE `testes` ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`)"},
+        // The irrecoverable items: each write-off's return row and vouchers found by
+        // employee, item, date and time, and the rankings' voucher sums read from the
+        // vouchers' index alone.
+        {"20/12/2026", "ALTER TABLE `histepi` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `EPI`, `Data`, `Hora`)"},
+        {"20/12/2026", "ALTER TABLE `histdev` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Ferramenta`, `Data`, `Hora`)"},
+        {"20/12/2026", "ALTER TABLE `vales` ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Tipo`, `Item`, `Data`, `Hora`, `TipoVV`, `NParcela`, `ValorVale`)"},
     };
     QVector<Statement> out;
     int n = 0;

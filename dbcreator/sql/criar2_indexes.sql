@@ -216,7 +216,8 @@ ALTER TABLE `histdev`
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerodevol` (`NumeroDevol`),
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Ferramenta`, `Data`, `Hora`);
 
 ALTER TABLE `histepi`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),
@@ -224,7 +225,8 @@ ALTER TABLE `histepi`
   ADD INDEX IF NOT EXISTS `ix_patrimonio` (`Patrimonio`),
   ADD INDEX IF NOT EXISTS `ix_numerodevol` (`NumeroDevol`),
   ADD INDEX IF NOT EXISTS `ix_data` (`Data`),
-  ADD INDEX IF NOT EXISTS `ix_local` (`Local`);
+  ADD INDEX IF NOT EXISTS `ix_local` (`Local`),
+  ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `EPI`, `Data`, `Hora`);
 
 ALTER TABLE `retornoferramenta`
   ADD INDEX IF NOT EXISTS `ix_codigo_data` (`Codigo`, `Data`),
@@ -255,7 +257,8 @@ ALTER TABLE `consumidos`
 ALTER TABLE `vales`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),
   ADD INDEX IF NOT EXISTS `ix_item` (`Item`),
-  ADD INDEX IF NOT EXISTS `ix_numerodevol` (`NumeroDevol`);
+  ADD INDEX IF NOT EXISTS `ix_numerodevol` (`NumeroDevol`),
+  ADD INDEX IF NOT EXISTS `ix_retorno` (`Matricula`, `Tipo`, `Item`, `Data`, `Hora`, `TipoVV`, `NParcela`, `ValorVale`);
 
 ALTER TABLE `baixainsumos`
   ADD INDEX IF NOT EXISTS `ix_matricula` (`Matricula`),

@@ -203,5 +203,8 @@ INSERT INTO `atualizacaotabelas` (`Numero`, `Data`, `Aplicada`) VALUES
   (121, '20/12/2026', NOW()),
   (122, '20/12/2026', NOW()),
   (123, '20/12/2026', NOW()),
-  (124, '20/12/2026', NOW())
+  (124, '20/12/2026', NOW()),
+  (125, '20/12/2026', NOW()),
+  (126, '20/12/2026', NOW()),
+  (127, '20/12/2026', NOW())
   ON DUPLICATE KEY UPDATE `Numero` = `Numero`;

@@ -223,7 +223,7 @@ private slots:
     void theList()
     {
         const QVector<migrations::Statement> &l = migrations::list();
-        QCOMPARE(l.size(), 124);
+        QCOMPARE(l.size(), 127);
         QCOMPARE(l[0].date, QStringLiteral("04/10/2019"));
         QCOMPARE(l[49].date, QStringLiteral("08/03/2023"));
         QDate previous;
@@ -247,7 +247,7 @@ private slots:
         const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
         QCOMPARE(r.status, migrations::DatabaseRun::Migrated);
         QCOMPARE(r.applied + r.alreadyThere + r.failed, 0);
-        QCOMPARE(r.skipped, 124);
+        QCOMPARE(r.skipped, 127);
     }
 
     void everyStatementLeavesScriptSchemaAlone()
@@ -294,7 +294,8 @@ private slots:
         for (const auto &[tabela, indice] : {std::pair{"envioferramenta", "ix_devolver"}, {"envioepi", "ix_devolver"},
                                              {"envioepi", "ix_setor"}, {"saidainsumos", "ix_devolver"},
                                              {"registrode_epi", "ix_data"}, {"registrosdevresp", "ix_data"},
-                                             {"empregados", "ix_matricula_nome"}})
+                                             {"empregados", "ix_matricula_nome"}, {"histepi", "ix_retorno"},
+                                             {"histdev", "ix_retorno"}, {"vales", "ix_retorno"}})
             QVERIFY2(hasIndex(*d, QString::fromLatin1(tabela), QString::fromLatin1(indice)), indice);
         QCOMPARE(columnFact(*d, QStringLiteral("usuarios"), QStringLiteral("Senha"), "CHARACTER_MAXIMUM_LENGTH"),
                  QStringLiteral("255"));
@@ -310,7 +311,7 @@ private slots:
         QCOMPARE(d->scalar(QStringLiteral("SELECT desmobilizado FROM indiepi WHERE Codigo = 'LG000001'")).toString(),
                  QStringLiteral("N"));
         // Everything is recorded, and a second run finds nothing to do.
-        QCOMPARE(migrations::appliedNumbers(d->db()).size() + r.failed, 124);
+        QCOMPARE(migrations::appliedNumbers(d->db()).size() + r.failed, 127);
         const migrations::DatabaseRun again = migrations::migrateDatabase(d->db());
         QCOMPARE(again.applied, 0);
         QCOMPARE(again.alreadyThere, 0);
@@ -331,14 +332,14 @@ private slots:
             QVERIFY(d->exec(QStringLiteral("INSERT INTO atualizacaotabelas (Numero) VALUES (%1)").arg(n)));
         const migrations::DatabaseRun r = migrations::migrateDatabase(d->db());
         QCOMPARE(r.skipped, 30);
-        QCOMPARE(r.applied + r.alreadyThere + r.failed, 94);
+        QCOMPARE(r.applied + r.alreadyThere + r.failed, 97);
         // 23 is not run again: the blank location stays blank.
         QCOMPARE(d->scalar(QStringLiteral("SELECT local FROM indiepi WHERE Codigo = 'LG000001'")).toString(), QString());
         // The empty-NULL repair of 17 did not run either: it was recorded.
         QVERIFY(d->scalar(QStringLiteral("SELECT Empresa FROM empregados WHERE Matricula = '00000077'")).isNull());
         QVERIFY(hasColumn(*d, QStringLiteral("numeros"), QStringLiteral("hifen")));
         QVERIFY(hasColumn(*d, QStringLiteral("empresa"), QStringLiteral("logopatrocinado")));
-        QCOMPARE(migrations::appliedNumbers(d->db()).size(), 124 - r.failed);
+        QCOMPARE(migrations::appliedNumbers(d->db()).size(), 127 - r.failed);
     }
 
     void twoDatabasesThenOneAddedLater()
@@ -365,7 +366,7 @@ private slots:
         QVERIFY(hasColumn(*a, QStringLiteral("numeros"), QStringLiteral("hifen")));
         QVERIFY(hasColumn(*b, QStringLiteral("numeros"), QStringLiteral("hifen")));
         QCOMPARE(zodi::migrationDate(zodi()), migrations::newestDate());
-        QCOMPARE(progress.last(), qMakePair(248, 248));
+        QCOMPARE(progress.last(), qMakePair(254, 254));
 
         // A third company joins the list after the date has moved on: it gets all it lacks.
         test::TestDatabase *c = legacyDatabase(2);

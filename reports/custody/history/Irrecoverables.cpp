@@ -53,15 +53,14 @@ QString doCatalogo(const char *coluna)
         .arg(QLatin1String(coluna));
 }
 
-// The vouchers of each return, grouped once: the sum of its instalments and the
-// counter of its first single voucher, whose value is joined by that counter.
-const char kJoinVales[] =
-    " LEFT JOIN (SELECT v.Matricula, v.Tipo, v.Item, v.Data, v.Hora, "
-    "SUM(CASE WHEN v.NParcela > 0 THEN v.ValorVale END) AS Parcelas, MIN(CASE WHEN v.NParcela = 0 THEN v.Contador END) "
-    "AS Unico FROM vales v WHERE v.TipoVV = 'Vale' AND v.NParcela >= 0 GROUP BY v.Matricula, v.Tipo, v.Item, v.Data, "
-    "v.Hora) vg ON vg.Matricula = i.Matricula AND vg.Tipo = i.Tipo AND vg.Item = i.Codigo AND vg.Data = i.Data "
-    "AND vg.Hora = i.Hora LEFT JOIN vales v1 ON v1.Contador = vg.Unico";
-const char kVales[] = "COALESCE(vg.Parcelas, 0) + COALESCE(v1.ValorVale, 0)";
+// The vouchers of the return: its instalments plus its first single voucher, each
+// found by the vouchers' index on employee, kind, item, date and time.
+const char kVales[] =
+    "(SELECT COALESCE(SUM(v.ValorVale), 0) FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
+    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela > 0) + "
+    "COALESCE((SELECT v.ValorVale FROM vales v WHERE v.Matricula = i.Matricula AND v.Tipo = i.Tipo "
+    "AND v.Item = i.Codigo AND v.Data = i.Data AND v.Hora = i.Hora AND v.TipoVV = 'Vale' AND v.NParcela = 0 "
+    "ORDER BY v.Contador LIMIT 1), 0)";
 
 QString letraDe(IrrecoverableFilter::Tipo t)
 {
@@ -109,9 +108,9 @@ MiscQuery Irrecoverables::query(const IrrecoverableFilter &f)
                                  "FROM irrecuperavel i LEFT JOIN empregados e ON e.Matricula = i.Matricula "
                                  "LEFT JOIN epi ce ON i.Tipo = 'E' AND ce.Codigo = i.Codigo "
                                  "LEFT JOIN itens cf ON i.Tipo = 'F' AND cf.Codigo = i.Codigo "
-                                 "LEFT JOIN insumos ci ON i.Tipo = 'I' AND ci.Codigo = i.Codigo%6%7 WHERE ")
+                                 "LEFT JOIN insumos ci ON i.Tipo = 'I' AND ci.Codigo = i.Codigo%6 WHERE ")
                       .arg(doCatalogo("Nome"), doCatalogo("Unidade"), doHistorico("NumeroResp"),
-                           doHistorico("DataEntrega"), QLatin1String(kVales), joinHistoricos(), QLatin1String(kJoinVales));
+                           doHistorico("DataEntrega"), QLatin1String(kVales), joinHistoricos());
     if (f.tipo == IrrecoverableFilter::Todos) {
         sql += QStringLiteral("i.Tipo IS NOT NULL");
     } else {
