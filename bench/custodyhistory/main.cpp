@@ -270,6 +270,7 @@ int main(int argc, char **argv)
             HistoryListModel h(db, HistoryListModel::Historico, MovementHistory::PorPatrimonio);
             std::printf("history_one_unit_ms: %.1f ms\n", timed(runs, [&] {
                 u.setQuery(MovementHistory::unidades(unit.patrimonio));
+                unit.poucasUnidades = !u.canFetchMore(); // as the window reads it
                 h.setQuery(MovementHistory::query(MovementHistory::PorPatrimonio, unit));
             }));
             perPage = std::max(perPage, h.statements());

@@ -58,8 +58,12 @@ const char *const kSeed[] = {
     // Open maintenance: no DataSaida.
     "INSERT INTO histmanut (Contador, Codigo, Patrimonio, Tipo, DataEntrada, DataSaida, Quantidade) VALUES"
     " (1,'FER00001','A1234','F','2026-02-01',NULL,1)",
-    "INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Matricula, Data, Hora, Quantidade, Patrimonio) VALUES"
-    " (1,'EPI00001','E','00000001','2026-02-05','08:00',1,'E-77')",
+    "INSERT INTO irrecuperavel (Numero, Codigo, Tipo, Matricula, Data, Hora, Quantidade, Patrimonio, Unidade) VALUES"
+    " (1,'EPI00001','E','00000001','2026-02-05','08:00',1,'E-77',NULL),"
+    // A loan's write-off under the same number as Ana's: never in the histories.
+    " (2,'EPI00001','E','00000001','2026-02-07','08:00',1,'E-77','001')",
+    "INSERT INTO emprestimos (Numero, Empresa, Codigo, Tipo, Matricula, DataDevol, Irrecuperavel) VALUES"
+    " (1,'001','EPI00001','E','00000001','2026-02-07','S')",
     "INSERT INTO consumidos (Contador, Codigo, Tipo, Matricula, DataBaixa, Hora, Quantidade, numerodevol) VALUES"
     " (1,'INS00001','I','00000001','2026-02-06','08:00',3,30)",
     "INSERT INTO afericao (Codigo, Patrimonio, DataIda, HoraIda, Data, Hora) VALUES"
@@ -251,6 +255,13 @@ private slots:
         reporting::Linhas cheap;
         QVERIFY(leTudo(tdb->db(), MovementHistory::query(l, f), &cheap));
         MovementHistory::removeRepetidas(&cheap);
+        // Read through the matching asset numbers: the same rows in the same order.
+        HistoryFilter g = f;
+        g.poucasUnidades = true;
+        reporting::Linhas porNumeros;
+        QVERIFY2(leTudo(tdb->db(), MovementHistory::query(l, g), &porNumeros, &erro), qPrintable(erro));
+        MovementHistory::removeRepetidas(&porNumeros);
+        QCOMPARE(emTexto(porNumeros), emTexto(cheap));
         QStringList a = emTexto(cheap), p = emTexto(plain);
         QCOMPARE(a.size(), p.size());
         std::sort(a.begin(), a.end());
@@ -267,6 +278,7 @@ private slots:
                           " (902,'INS00001','Z-5','2026-02-14','08:00','00000001')"));
         HistoryFilter f;
         f.patrimonio = "5_";
+        f.poucasUnidades = true;
         reporting::Linhas rows;
         const bool ok = leTudo(tdb->db(), MovementHistory::query(MovementHistory::PorPatrimonio, f), &rows);
         QVERIFY(tdb->exec("DELETE FROM vendas WHERE Contador IN (901, 902)"));
@@ -289,6 +301,7 @@ private slots:
                         f.matricula = "00000001";
                         f.item = "EPI00001";
                         f.patrimonio = "7";
+                        f.poucasUnidades = mask & 4; // both ways of reading the asset history
                     }
                     if (mask & 2) {
                         f.todoPeriodo = false;

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/LoanWriteOffs.h"
 #include "data/status/UnitStatus.h"
 
 #include <QHash>
@@ -92,7 +93,8 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
     const bool porCodigo = l == MovementHistory::PorCodigo;
     const QString contratoVazio = porCodigo ? kBrancos20 : kBrancos14;
     const QString tipo = s.tipo ? literal(QString(QLatin1Char(s.tipo))) : QStringLiteral("Tipo");
-    const bool porUnidade = !porCodigo && !f.patrimonio.trimmed().isEmpty();
+    const bool comPatrimonio = !porCodigo && !f.patrimonio.trimmed().isEmpty();
+    const bool porUnidade = comPatrimonio && f.poucasUnidades;
     // STRAIGHT_JOIN: the server cannot tell how few asset numbers a contains pattern
     // matches and would scan the table first; the matching numbers go first.
     QString sql = porUnidade ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
@@ -124,13 +126,16 @@ QString select(MovementHistory::Lista l, const Fonte &s, const HistoryFilter &f,
         sql += QLatin1String(s.condicao);
     else
         sql += QStringLiteral("Patrimonio IS NOT NULL");
+    // A loan's write-off sits under the holder's number: it is no movement of an employee.
+    if (qstrcmp(s.tabela, "irrecuperavel") == 0)
+        sql += QStringLiteral(" AND ") + loanwriteoffs::isEmployeeWriteOff(QStringLiteral("irrecuperavel"));
     if (s.condicao && QByteArray(s.condicao).contains(":vTipo"))
         binds->insert(QStringLiteral("vTipo"), QString(f.tipo));
     if (porCodigo && !f.item.trimmed().isEmpty()) {
         // A registered code padded to 8: the contains match is the code itself.
         sql += QStringLiteral(" AND %1 = :vCodi").arg(QLatin1String(s.codigo));
         binds->insert(QStringLiteral("vCodi"), f.item.trimmed());
-    } else if (porUnidade) {
+    } else if (comPatrimonio) {
         sql += QStringLiteral(" AND Patrimonio LIKE :vPatri");
         binds->insert(QStringLiteral("vPatri"), QLatin1Char('%') + f.patrimonio.trimmed() + QLatin1Char('%'));
     }

@@ -38,6 +38,10 @@ struct HistoryFilter {
     QChar tipo = QLatin1Char('F');                  // the item-code list's kind
     QString item;       // a registered code padded to 8; empty: every item of the kind
     QString patrimonio; // the asset text as typed; empty: every numbered unit
+    // How the asset history is read, never what: the asset list found few units, so
+    // each table's matching asset numbers are read first and their rows by equality;
+    // a text that most units contain is read in one pass over each table instead.
+    bool poucasUnidades = false;
 };
 
 // Runs one statement into rows: a report build's, or a plain read.

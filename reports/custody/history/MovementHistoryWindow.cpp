@@ -287,6 +287,7 @@ HistoryFilter MovementHistoryWindow::filtroAtual() const
     f.tipo = m_tipos[1]->isChecked() ? QLatin1Char('E') : m_tipos[2]->isChecked() ? QLatin1Char('I') : QLatin1Char('F');
     f.item = m_selecionado->isChecked() ? m_item->edit()->text() : QString();
     f.patrimonio = m_patrimonio->text();
+    f.poucasUnidades = !m_unidades->canFetchMore();
     return f;
 }
 
@@ -303,9 +304,10 @@ bool MovementHistoryWindow::atualizaPatrimonio()
 {
     if (m_montando || m_patrimonio->text().startsWith(QLatin1Char(' ')) || !periodoLegivel())
         return true;
-    const HistoryFilter f = filtroAtual();
+    HistoryFilter f = filtroAtual();
     m_unidades->setQuery(MovementHistory::unidades(f.patrimonio));
     m_gradeUnidades->setCurrentIndex(m_unidades->index(0, 0));
+    f.poucasUnidades = !m_unidades->canFetchMore();
     if (!MovementHistory::algumaFonte(MovementHistory::PorPatrimonio, f)) {
         m_fontes[AEnviar]->setChecked(true);
         return false;
