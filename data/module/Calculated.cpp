@@ -290,13 +290,33 @@ QHash<QString, Purchase> lastPurchases(QSqlDatabase db, char kind, const QList<Q
         }
     if (kind != 'I')
         binds.insert(QStringLiteral("tipo"), QString(QLatin1Char(kind)));
+    QString sql;
+    if (codes) {
+        sql = QStringLiteral("SELECT x.item, x.Data, x.NotaFiscal, x.Fornecedor, x.ValUnitario, f.Nome, x.NFRemessa, "
+                             "x.DocumentoCompra FROM (%1) x LEFT JOIN fornecedores f ON f.Codigo = x.Fornecedor "
+                             "WHERE x.rn = 1")
+                  .arg(newestLineSql(kind, ph.join(QStringLiteral(", "))));
+    } else {
+        // Every code bought: each one's newest line read backwards from the index by
+        // code and date, instead of numbering every line of the kind.
+        const bool misc = kind == 'I';
+        const QString code = misc ? QStringLiteral("Codigo") : QStringLiteral("Item");
+        sql = QStringLiteral("SELECT p.%1, p.Data, p.NotaFiscal, p.Fornecedor, p.ValUnitario, f.Nome, %2 FROM "
+                             "(SELECT DISTINCT d.%1 AS Codigo FROM %3 d WHERE %4) c JOIN %3 p ON p.Contador = "
+                             "(SELECT p.Contador FROM %5 ORDER BY p.Data DESC, p.Contador DESC LIMIT 1) "
+                             "LEFT JOIN fornecedores f ON f.Codigo = p.Fornecedor")
+                  .arg(code, misc ? QStringLiteral("p.NFRemessa, p.DocumentoCompra") : QStringLiteral("NULL, NULL"),
+                       misc ? QStringLiteral("comprainsumos") : QStringLiteral("aquisicoes"),
+                       misc ? QStringLiteral("d.Data IS NOT NULL")
+                            : kind == 'F' ? QStringLiteral("d.Tipo = :tipo2 AND d.Data IS NOT NULL")
+                                          : QStringLiteral("d.Tipo = :tipo2"),
+                       newestLineOfCode(kind));
+        if (!misc)
+            binds.insert(QStringLiteral("tipo2"), QString(QLatin1Char(kind)));
+    }
     db::Query qq(db);
     qq.setForwardOnly(true);
-    if (!qq.run(QStringLiteral("SELECT x.item, x.Data, x.NotaFiscal, x.Fornecedor, x.ValUnitario, f.Nome, x.NFRemessa, "
-                               "x.DocumentoCompra FROM (%1) x LEFT JOIN fornecedores f ON f.Codigo = x.Fornecedor "
-                               "WHERE x.rn = 1")
-                    .arg(newestLineSql(kind, ph.join(QStringLiteral(", ")))),
-                binds)) {
+    if (!qq.run(sql, binds)) {
         if (error)
             *error = qq.lastError();
         return out;

@@ -413,8 +413,8 @@ void MaintenanceHistoryWindow::exporta()
             return false;
         const HistoryRow &r = m_rows[i++];
         const auto &v = r.values;
-        out = {v[7], v[8], v[9], r.empregado, v[0], v[1], v[10], v[4], v[2], v[3], v[11], v[6], r.defeito,
-               r.servtroca, v[16], v[14], v[5], r.unidade, v[15]};
+        out = {v[7], v[8], v[9], r.empregado, v[0], sheet::timeValue(v[1].toTime()), v[10], v[4], v[2], v[3], v[11],
+               v[6], r.defeito, r.servtroca, v[16], sheet::timeValue(v[14].toTime()), v[5], r.unidade, v[15]};
         return true;
     };
     sheet::exportaPlanilha(t);

@@ -473,7 +473,8 @@ void MaintenanceReportsWindow::exporta()
             return false;
         const ReportsRow &r = m_rows[i++];
         const auto &v = r.values;
-        out = {v[0], v[5], v[2], v[3], v[1], v[7], v[6], v[8], v[4], r.defeito, r.servtroca, v[10], v[16], v[9], v[13]};
+        out = {v[0], v[5], v[2], sheet::timeValue(v[3].toTime()), v[1], v[7], v[6], v[8], v[4], r.defeito, r.servtroca,
+               v[10], sheet::timeValue(v[16].toTime()), v[9], v[13]};
         return true;
     };
     sheet::exportaPlanilha(t);

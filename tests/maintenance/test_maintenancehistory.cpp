@@ -3,7 +3,10 @@
 #include "maintenance/reports/MaintenanceHistory.h"
 #include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "platform/report/Renderer.h"
+#include "platform/spreadsheet/Export.h"
+#include "platform/spreadsheet/Opener.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -11,10 +14,27 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
 using namespace tav::maintenance;
+
+namespace {
+// Exports are kept in the test's folder, never opened.
+struct KeepOpener final : sheet::Opener {
+    KeepOpener() { sheet::Opener::install(this); }
+    ~KeepOpener() override { sheet::Opener::install(nullptr); }
+    bool openDefault(const QString &) override { return true; }
+    bool openOffice(const QString &) override { return true; }
+};
+
+QString onlyWorkbook(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+} // namespace
 
 class TestMaintenanceHistory : public QObject {
     Q_OBJECT
@@ -201,6 +221,41 @@ private slots:
         w.copyBack(0);
         QCOMPARE(prompt.questions.last(), QStringLiteral("Deseja gravar na tabela de manutenções Furadeira ?"));
         QCOMPARE(tdb->count("manutencao"), 1);
+    }
+
+    // The sheet holds the entry and return times as time values; a row without one
+    // leaves its cell empty.
+    void exportWritesTimes()
+    {
+        QVERIFY(tdb->exec("INSERT INTO histmanut (Codigo, Patrimonio, Tipo, Motivo, Firma, DataEntrada, Hora, DataSaida, "
+                          "HoraDV, Quantidade, Valor, Matricula) VALUES ('00000001', 'T-9', 'F', 'Retorna ao estoque', "
+                          "'Reparos A', '2026-04-01', '14:35', '2026-04-02', NULL, 1, 0, '')"));
+        auto clean = qScopeGuard([&] { tdb->exec("DELETE FROM histmanut WHERE Patrimonio = 'T-9'"); });
+        test::ScriptedPrompt prompt;
+        KeepOpener opener;
+        QTemporaryDir dir;
+        sheet::setExportFolder(dir.path());
+        auto folder = qScopeGuard([] { sheet::setExportFolder(QString()); });
+        MaintenanceHistoryWindow w(tdb->db());
+        w.exporta();
+        const QString file = onlyWorkbook(dir.path());
+        QVERIFY(!file.isEmpty());
+        // Rows 1-5 the title block, 6 the heads; Hora in column F, the return's in P.
+        int found = 0, untimed = 0;
+        for (int r = 7; test::sheetCell(file, QStringLiteral("A%1").arg(r)).present; ++r) {
+            const test::SheetCell hora = test::sheetCell(file, QStringLiteral("F%1").arg(r));
+            if (test::sheetCell(file, QStringLiteral("B%1").arg(r)).value != "T-9") {
+                untimed += !hora.present;
+                continue;
+            }
+            found = r;
+            QVERIFY(hora.present && hora.type.isEmpty());
+            QVERIFY2(std::abs(hora.value.toDouble() - (14 * 60 + 35) / 1440.0) < 1e-9, qPrintable(hora.value));
+            QCOMPARE(hora.format, QStringLiteral("hh:mm"));
+            QVERIFY(!test::sheetCell(file, QStringLiteral("P%1").arg(r)).present);
+        }
+        QVERIFY(found);
+        QVERIFY(untimed > 0); // the seeded rows have no time
     }
 };
 

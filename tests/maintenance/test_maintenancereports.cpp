@@ -7,7 +7,10 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "platform/report/Renderer.h"
+#include "platform/spreadsheet/Export.h"
+#include "platform/spreadsheet/Opener.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -19,10 +22,27 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using namespace tav;
 using namespace tav::maintenance;
+
+namespace {
+// Exports are kept in the test's folder, never opened.
+struct KeepOpener final : sheet::Opener {
+    KeepOpener() { sheet::Opener::install(this); }
+    ~KeepOpener() override { sheet::Opener::install(nullptr); }
+    bool openDefault(const QString &) override { return true; }
+    bool openOffice(const QString &) override { return true; }
+};
+
+QString onlyWorkbook(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+} // namespace
 
 namespace {
 const QString kEpi = QStringLiteral("00000012");
@@ -307,6 +327,31 @@ private slots:
         QVERIFY(!prompt.lastMessage().isEmpty());
         QCOMPARE(w.model()->item(0, col("Quantidade"))->data(Qt::EditRole).toDouble(), 1.0);
         QCOMPARE(total(kEpi), 9.0);
+    }
+
+    // The sheet holds the entry time as a time value; no return time, an empty cell.
+    void exportWritesTimes()
+    {
+        send(2);
+        QVERIFY(tdb->exec("UPDATE manutencao SET Hora = '14:35', HoraDV = NULL"));
+        test::ScriptedPrompt prompt;
+        KeepOpener opener;
+        QTemporaryDir dir;
+        sheet::setExportFolder(dir.path());
+        auto folder = qScopeGuard([] { sheet::setExportFolder(QString()); });
+        MaintenanceReportsWindow w(tdb->db());
+        w.patrimonioField()->setText(" "); // the row has no asset number
+        w.exporta();
+        const QString file = onlyWorkbook(dir.path());
+        QVERIFY(!file.isEmpty());
+        // Rows 1-6 the title block, 7 the heads; Hora in column D, the return's in M.
+        const test::SheetCell hora = test::sheetCell(file, "D8");
+        QVERIFY(hora.present && hora.type.isEmpty());
+        QVERIFY2(std::abs(hora.value.toDouble() - (14 * 60 + 35) / 1440.0) < 1e-9, qPrintable(hora.value));
+        QCOMPARE(hora.format, QStringLiteral("hh:mm"));
+        QCOMPARE(test::sheetCell(file, "C8").format, QStringLiteral("dd/mm/yyyy"));
+        QVERIFY(!test::sheetCell(file, "M8").present);
+        QVERIFY(!test::sheetCell(file, "A9").present);
     }
 
     // After the item picker the code it leaves must be in the kind's catalogue: found,

@@ -13,7 +13,7 @@ namespace tav::test {
 struct SheetCell {
     bool present = false; // the sheet has a <c> with a value for the reference
     QString type;         // the t attribute: "s", "inlineStr", "" for a number...
-    QString value;        // <v> (a shared string's index for "s")
+    QString value;        // <v>; for "s" the shared string itself
     QString format;       // the style's format code; "General" for none
 };
 
@@ -46,6 +46,18 @@ inline SheetCell sheetCell(const QString &file, const QString &ref, int sheet = 
         } else if (inCell && r.isEndElement() && r.name() == u"c") {
             break;
         }
+    }
+    if (cell.type == u"s") {
+        QStringList strings;
+        QXmlStreamReader t(zipPart(file, QStringLiteral("xl/sharedStrings.xml")));
+        while (!t.atEnd()) {
+            t.readNext();
+            if (t.isStartElement() && t.name() == u"si")
+                strings << QString();
+            else if (t.isStartElement() && t.name() == u"t" && !strings.isEmpty())
+                strings.last() += t.readElementText();
+        }
+        cell.value = strings.value(cell.value.toInt());
     }
     // The style's numFmtId, then its code (custom codes from 164; 0 is General).
     QHash<int, QString> codes{{0, QStringLiteral("General")}};

@@ -5,9 +5,10 @@
 //
 // Loans are not custody: a loan's write-off, written under the holder's number, is
 // never listed nor ranked (loanwriteoffs). The listing is one bound statement with
-// the employee, the item of the row's kind, the term of the matching return (same
-// employee, code, date and time; the earliest row) and the vouchers of the return
-// (its instalments plus its first single voucher) joined; the unit value comes from
+// the employee, the item of the row's kind and the term of the matching return (same
+// employee, code, date and time; the earliest row) joined, and the vouchers of the
+// return (its instalments plus its first single voucher) looked up by index in the
+// same statement; the unit value comes from
 // the whole-kind UltimoValor, one statement per kind listed. A ranking's vouchers are
 // one grouped statement over every "Vale" voucher of its keys and the period, whether
 // or not it was raised for a write-off.
