@@ -28,21 +28,8 @@
 using namespace tav;
 using namespace tav::maintenance;
 
-namespace {
-// Exports are kept in the test's folder, never opened.
-struct KeepOpener final : sheet::Opener {
-    KeepOpener() { sheet::Opener::install(this); }
-    ~KeepOpener() override { sheet::Opener::install(nullptr); }
-    bool openDefault(const QString &) override { return true; }
-    bool openOffice(const QString &) override { return true; }
-};
-
-QString onlyWorkbook(const QString &folder)
-{
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
-    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
-}
-} // namespace
+using test::KeepOpener;
+using test::onlyWorkbook;
 
 namespace {
 const QString kEpi = QStringLiteral("00000012");

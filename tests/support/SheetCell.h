@@ -2,6 +2,9 @@
 // One cell of a written workbook as the file's own XML gives it (read with unzip, not
 // with the program's reader): its type, the stored value and the number format of its
 // style, so a test sees a time stored as a number shown hh:mm, not as text.
+#include "platform/spreadsheet/Opener.h"
+
+#include <QDir>
 #include <QHash>
 #include <QProcess>
 #include <QString>
@@ -9,6 +12,21 @@
 #include <QXmlStreamReader>
 
 namespace tav::test {
+
+// Exports are kept in the test's folder, never opened.
+struct KeepOpener final : sheet::Opener {
+    KeepOpener() { sheet::Opener::install(this); }
+    ~KeepOpener() override { sheet::Opener::install(nullptr); }
+    bool openDefault(const QString &) override { return true; }
+    bool openOffice(const QString &) override { return true; }
+};
+
+// The one workbook an export left in the folder; empty when none or several.
+inline QString onlyWorkbook(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
 
 struct SheetCell {
     bool present = false; // the sheet has a <c> with a value for the reference
