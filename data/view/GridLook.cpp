@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTime>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
@@ -346,6 +347,18 @@ void fitSmallButton(QPushButton *button)
 {
     if (button)
         new CaptionWidth(button);
+}
+
+QVariant shortTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime().toString(QStringLiteral("HH:mm"));
+    if (value.typeId() == QMetaType::QString) {
+        const QTime t = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
+        if (t.isValid())
+            return t.toString(QStringLiteral("HH:mm"));
+    }
+    return value;
 }
 
 void apply(QTableView *view, const Options &options)

@@ -49,6 +49,10 @@ void refit(QTableView *view);
 // The cell's whole text when the view draws it cut, else an empty string.
 QString cutCellText(const QAbstractItemView *view, const QModelIndex &index);
 
+// A time of day as the grids show it, "HH:mm": from a QTime or from the time text the
+// driver gives for a TIME column ("08:00:00"); any other value as it stands.
+QVariant shortTime(const QVariant &value);
+
 // The width a date column needs for "00/00/0000" in the view's font and delegate margins.
 int dateWidth(const QAbstractItemView *view);
 

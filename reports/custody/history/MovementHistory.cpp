@@ -4,11 +4,11 @@
 #include "data/ItemKind.h"
 #include "data/LoanWriteOffs.h"
 #include "data/status/UnitStatus.h"
+#include "data/view/GridLook.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlRecord>
-#include <QTime>
 
 namespace tav::custody {
 namespace {
@@ -701,13 +701,10 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     const QString campo = m_campos.at(index.column());
     const QVariant v = m_rows.valor(index.row(), campo);
     if (v.metaType().id() == QMetaType::QTime)
-        return v.toTime().toString(QStringLiteral("HH:mm"));
+        return grid::shortTime(v);
     // A union's time can come back as its text ("08:00:00"): shown "HH:mm" too.
-    if (campo.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0 && v.metaType().id() == QMetaType::QString) {
-        const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss"));
-        if (t.isValid())
-            return t.toString(QStringLiteral("HH:mm"));
-    }
+    if (campo.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0)
+        return grid::shortTime(v);
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return v;

@@ -11,7 +11,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTime>
 
 namespace tav::custody {
 namespace {
@@ -35,14 +34,8 @@ public:
     CelulaDelegate(Tipo t, QObject *parent) : QStyledItemDelegate(parent), m_tipo(t) {}
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
-        if (m_tipo == Hora) {
-            // The driver may hand a time over as its text ("08:00:00").
-            const QTime t = value.typeId() == QMetaType::QTime
-                ? value.toTime()
-                : QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
-            if (t.isValid())
-                return t.toString(QStringLiteral("HH:mm"));
-        }
+        if (m_tipo == Hora)
+            return QStyledItemDelegate::displayText(grid::shortTime(value), locale);
         if (m_tipo == Dinheiro && !value.isNull() && value.canConvert<double>())
             return report::formatMoney(value.toDouble());
         return QStyledItemDelegate::displayText(value, locale);
