@@ -35,95 +35,6 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-QString top(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql) || !q.next())
-        return QString();
-    return q.value(0).toString();
-}
-
-double timed(int runs, const std::function<void()> &f)
-{
-    std::vector<double> v;
-    for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        if (i > 0 || runs == 0)
-            v.push_back(ms(t));
-    }
-    return bench::median(v);
-}
-
-// A statement with its bound values written in, for the client (our own values:
-// codes, numbers and dates of this program).
-QString literal(const MiscQuery &q)
-{
-    QString sql = q.sql;
-    QStringList names = q.binds.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &n : names) {
-        const QVariant v = q.binds.value(n);
-        QString text;
-        if (v.isNull())
-            text = QStringLiteral("NULL");
-        else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
-            text = v.toString();
-        else if (v.metaType().id() == QMetaType::QDate)
-            text = QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-        else
-            text = QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
-        sql.replace(QLatin1Char(':') + n, text);
-    }
-    return sql;
-}
-
-class Client {
-public:
-    Client(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))
-    {
-        QFile f(m_cnf);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QString c = QStringLiteral("[client]\nuser=%1\npassword=%2\ndefault-character-set=utf8mb4\n").arg(p.user, p.password);
-            c += p.socket.isEmpty() ? QStringLiteral("host=%1\nport=%2\nprotocol=TCP\n").arg(p.host).arg(p.port)
-                                    : QStringLiteral("socket=%1\n").arg(p.socket);
-            f.write(c.toUtf8());
-        }
-    }
-    ~Client() { QFile::remove(m_cnf); }
-    // Milliseconds of the statements run by the client, its output thrown away; < 0 on failure.
-    double run(int runs, const QStringList &sqls)
-    {
-        bool ok = true;
-        const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
-        const double t = timed(runs, [&] {
-            QProcess c;
-            c.setStandardOutputFile(QProcess::nullDevice());
-            c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + m_cnf,
-                                                QStringLiteral("--database=") + m_p.database, QStringLiteral("--batch"),
-                                                QStringLiteral("--quick")});
-            if (!c.waitForStarted(10000)) {
-                ok = false;
-                return;
-            }
-            c.write(script);
-            c.closeWriteChannel();
-            c.waitForFinished(-1);
-            if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
-                std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
-                ok = false;
-            }
-        });
-        return ok ? t : -1;
-    }
-
-private:
-    db::Params m_p;
-    QString m_cnf;
-};
-
 DailyFilter umAno()
 {
     DailyFilter f;
@@ -181,7 +92,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "connect: %s\n", qPrintable(err));
             return 2;
         }
-        Client client(p, dir.path());
+        bench::MariadbClient client(p, dir.path());
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
 
         // The irrecoverable listing of every kind, no period, and a ranking by employee.
@@ -197,7 +108,7 @@ int main(int argc, char **argv)
                 b.termina();
                 snapshot = db::statementCount(db) - before;
             }
-            const double t = timed(runs, [&] {
+            const double t = bench::timedMedian(runs, [&] {
                 const qint64 before = db::statementCount(db);
                 reporting::ReportBuild b(db);
                 Irrecoverables::le(b, f, &rows);
@@ -208,7 +119,7 @@ int main(int argc, char **argv)
             std::printf("irrecoverable_statements: %lld statements\n", statements);
             std::printf("irrecoverable_rows: %d rows\n", rows.size());
             QVector<RankLine> lines;
-            std::printf("ranking_ms: %.1f ms\n", timed(runs, [&] {
+            std::printf("ranking_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
                 reporting::ReportBuild b(db);
                 reporting::Linhas r;
                 Irrecoverables::le(b, f, &r);
@@ -220,7 +131,7 @@ int main(int argc, char **argv)
         if (todos) {
             std::array<reporting::Linhas, ReturnedInPeriod::kTipos> rows;
             const QDate ate = tav::today(), de = ate.addYears(-1);
-            std::printf("returned_period_year_ms: %.1f ms\n", timed(runs, [&] {
+            std::printf("returned_period_year_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
                 reporting::ReportBuild b(db);
                 ReturnedInPeriod::le(b, de, ate, &rows);
             }));
@@ -237,7 +148,7 @@ int main(int argc, char **argv)
         // every unit's movement, first pages shown.
         {
             int perPage = 0;
-            const double open = timed(runs, [&] {
+            const double open = bench::timedMedian(runs, [&] {
                 MovementHistoryWindow w(db);
                 w.show();
                 QApplication::processEvents();
@@ -247,7 +158,7 @@ int main(int argc, char **argv)
             HistoryFilter f;
             const auto page = [](MiscQuery q) {
                 q.sql += QStringLiteral(" LIMIT 101 OFFSET 0");
-                return literal(q);
+                return bench::withValuesWrittenIn(q.sql, q.binds);
             };
             const double c = client.run(runs, {page(MovementHistory::unidades(QString())),
                                                page(MovementHistory::query(MovementHistory::PorPatrimonio, f)),
@@ -256,26 +167,26 @@ int main(int argc, char **argv)
                 std::printf("history_open_ratio: %.2f x\n", open / c);
 
             HistoryFilter item;
-            item.item = top(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'F' GROUP BY Codigo "
+            item.item = bench::firstValue(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'F' GROUP BY Codigo "
                                                "ORDER BY COUNT(*) DESC LIMIT 1"));
             HistoryListModel m(db, HistoryListModel::Historico, MovementHistory::PorCodigo);
             std::printf("history_one_item_ms: %.1f ms\n",
-                        timed(runs, [&] { m.setQuery(MovementHistory::query(MovementHistory::PorCodigo, item)); }));
+                        bench::timedMedian(runs, [&] { m.setQuery(MovementHistory::query(MovementHistory::PorCodigo, item)); }));
             perPage = std::max(perPage, m.statements());
 
             HistoryFilter unit;
-            unit.patrimonio = top(db, QStringLiteral("SELECT Patrimonio FROM historicoenvios WHERE Patrimonio IS NOT NULL "
+            unit.patrimonio = bench::firstValue(db, QStringLiteral("SELECT Patrimonio FROM historicoenvios WHERE Patrimonio IS NOT NULL "
                                                      "GROUP BY Patrimonio ORDER BY COUNT(*) DESC LIMIT 1"));
             HistoryListModel u(db, HistoryListModel::Unidades, MovementHistory::PorPatrimonio);
             HistoryListModel h(db, HistoryListModel::Historico, MovementHistory::PorPatrimonio);
-            std::printf("history_one_unit_ms: %.1f ms\n", timed(runs, [&] {
+            std::printf("history_one_unit_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
                 u.setQuery(MovementHistory::unidades(unit.patrimonio));
                 unit.poucasUnidades = !u.canFetchMore(); // as the window reads it
                 h.setQuery(MovementHistory::query(MovementHistory::PorPatrimonio, unit));
             }));
             perPage = std::max(perPage, h.statements());
 
-            const QString emp = top(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'F' "
+            const QString emp = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'F' "
                                                        "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
             MovementHistoryWindow w(db);
             w.show();
@@ -299,9 +210,9 @@ int main(int argc, char **argv)
 
         // Deliveries against losses: the most delivered EPI, and every EPI.
         if (todos) {
-            const QString epi = top(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'E' GROUP BY Codigo "
+            const QString epi = bench::firstValue(db, QStringLiteral("SELECT Codigo FROM historicoenvios WHERE Tipo = 'E' GROUP BY Codigo "
                                                        "ORDER BY SUM(Quantidade) DESC LIMIT 1"));
-            std::printf("results_one_item_ms: %.1f ms\n", timed(runs, [&] {
+            std::printf("results_one_item_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
                 ItemResultado it;
                 bool found = false;
                 DeliveryResults::item(db, itemkind::epis(), epi, &it, &found);
@@ -311,7 +222,7 @@ int main(int argc, char **argv)
             }));
             reporting::Linhas geral;
             const int synthesisRuns = smoke ? 0 : 5;
-            const double s = timed(synthesisRuns, [&] {
+            const double s = bench::timedMedian(synthesisRuns, [&] {
                 reporting::ReportBuild b(db);
                 DeliveryResults::sintese(b, itemkind::epis(), &geral);
             });
@@ -319,7 +230,7 @@ int main(int argc, char **argv)
             std::printf("results_synthesis_items: %d items\n", geral.size());
             QStringList sqls;
             for (const MiscQuery &q : DeliveryResults::consultas(itemkind::epis(), QString()))
-                sqls << literal(q);
+                sqls << bench::withValuesWrittenIn(q.sql, q.binds);
             const double c = client.run(synthesisRuns, sqls);
             if (c > 0)
                 std::printf("results_synthesis_ratio: %.2f x\n", s / c);
@@ -342,7 +253,7 @@ int main(int argc, char **argv)
         // The daily values of a year, every kind and employee.
         if (todos) {
             reporting::Linhas rows;
-            std::printf("daily_values_year_s: %.2f s\n", timed(smoke ? 0 : 5, [&] {
+            std::printf("daily_values_year_s: %.2f s\n", bench::timedMedian(smoke ? 0 : 5, [&] {
                 reporting::ReportBuild b(db);
                 DailyValues::le(b, umAno(), &rows);
             }) / 1000);

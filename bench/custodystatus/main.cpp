@@ -35,28 +35,6 @@ namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-QString top(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql) || !q.next())
-        return QString();
-    return q.value(0).toString();
-}
-
-// Median of runs after one warm-up.
-double timed(int runs, const std::function<void()> &f)
-{
-    std::vector<double> v;
-    for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        if (i > 0 || runs == 0)
-            v.push_back(ms(t));
-    }
-    return bench::median(v);
-}
-
 // One worker: 50 histories of its own employees, each refilled and read back.
 int worker(int n, const QStringList &employees)
 {
@@ -126,17 +104,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "connect: %s\n", qPrintable(err));
             return 2;
         }
-        const QString most = top(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
+        const QString most = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
                                                     "SELECT Matricula FROM envioferramenta) u GROUP BY Matricula "
                                                     "ORDER BY COUNT(*) DESC LIMIT 1"));
-        const QString mostEpi = top(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'E' "
+        const QString mostEpi = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Tipo = 'E' "
                                                        "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"));
 
         // Status windows of the employee holding most.
         double openWorst = 0;
         qint64 statements = 0;
         for (const StatusKind *k : {&StatusKind::ferramentas(), &StatusKind::epis()}) {
-            const double t = timed(runs, [&] {
+            const double t = bench::timedMedian(runs, [&] {
                 CustodyStatusWindow w(db, *k);
                 w.show();
                 QApplication::processEvents();
@@ -163,14 +141,14 @@ int main(int argc, char **argv)
             report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
                 report::savePdf(r, dir.filePath(QStringLiteral("h.pdf")), nullptr, &pages);
             });
-            std::printf("history_print_pdf_ms: %.1f ms\n", timed(runs, [&] { w.imprime(); }));
+            std::printf("history_print_pdf_ms: %.1f ms\n", bench::timedMedian(runs, [&] { w.imprime(); }));
             std::printf("history_print_pages: %d pages\n", pages);
             report::setPreviewHandler({});
         }
 
         // The check-list.
         {
-            std::printf("checklist_open_ms: %.1f ms\n", timed(runs, [&] {
+            std::printf("checklist_open_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
                 CheckListWindow w(db);
                 w.show();
                 w.matricula()->setText(most);
@@ -183,20 +161,20 @@ int main(int argc, char **argv)
             report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
                 report::savePdf(r, dir.filePath(QStringLiteral("c.pdf")));
             });
-            std::printf("checklist_pdf_ms: %.1f ms\n", timed(runs, [&] { w.imprimeCheckList(); }));
+            std::printf("checklist_pdf_ms: %.1f ms\n", bench::timedMedian(runs, [&] { w.imprimeCheckList(); }));
             report::setPreviewHandler({});
         }
 
         // The EPI history of the employee with most EPI deliveries, every period.
         {
             QVector<EpiDelivery> rows;
-            const double t = timed(runs, [&] { EpiHistory::carrega(db, mostEpi, EpiHistory::Periodo{}, &rows); });
+            const double t = bench::timedMedian(runs, [&] { EpiHistory::carrega(db, mostEpi, EpiHistory::Periodo{}, &rows); });
             std::printf("epi_history_build_ms: %.1f ms\n", t);
             std::printf("epi_history_rows: %lld rows\n", qint64(rows.size()));
         }
 
         // The misc-item query opening on every row.
-        std::printf("misc_query_open_ms: %.1f ms\n", timed(runs, [&] {
+        std::printf("misc_query_open_ms: %.1f ms\n", bench::timedMedian(runs, [&] {
             MiscDeliveriesWindow w(db);
             w.show();
             QApplication::processEvents();
@@ -210,7 +188,7 @@ int main(int argc, char **argv)
                 w.tipo(kind)->setChecked(true);
                 qint64 rows = 0;
                 report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) { rows = r.rowCount(0); });
-                const double t = timed(heldRuns, [&] { w.imprime(); });
+                const double t = bench::timedMedian(heldRuns, [&] { w.imprime(); });
                 std::printf("items_held_%s_first_page_s: %.2f s\n", kind == HeldFilter::Epi ? "epi" : "all", t / 1000);
                 if (kind == HeldFilter::Todos) {
                     double pdfMs = 0;
@@ -240,43 +218,13 @@ int main(int argc, char **argv)
             QStringList sqls;
             for (QChar k : {QChar('E'), QChar('F'), QChar('I')})
                 sqls << ItemsHeld::query(k, all).sql;
-            const QString cnf = dir.filePath(QStringLiteral("client.cnf"));
-            {
-                QFile f(cnf);
-                if (f.open(QIODevice::WriteOnly)) {
-                    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                    QString c = QStringLiteral("[client]\nuser=%1\npassword=%2\ndefault-character-set=utf8mb4\n")
-                                    .arg(p.user, p.password);
-                    c += p.socket.isEmpty() ? QStringLiteral("host=%1\nport=%2\nprotocol=TCP\n").arg(p.host).arg(p.port)
-                                            : QStringLiteral("socket=%1\n").arg(p.socket);
-                    f.write(c.toUtf8());
-                }
-            }
+            bench::MariadbClient client(p, dir.path());
             bool clientOk = true;
-            const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
             auto viaApp = [&] {
                 reporting::ReportBuild b(db);
                 for (const QString &sql : sqls) {
                     reporting::Linhas r;
                     b.le(sql, {}, &r);
-                }
-            };
-            auto viaClient = [&] {
-                QProcess c;
-                c.setStandardOutputFile(QProcess::nullDevice());
-                c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + cnf,
-                                                    QStringLiteral("--database=") + p.database, QStringLiteral("--batch"),
-                                                    QStringLiteral("--quick")});
-                if (!c.waitForStarted(10000)) {
-                    clientOk = false;
-                    return;
-                }
-                c.write(script);
-                c.closeWriteChannel();
-                c.waitForFinished(-1);
-                if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
-                    std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
-                    clientOk = false;
                 }
             };
             // Each run times both ways back to back, so a machine shared with other work
@@ -287,9 +235,9 @@ int main(int argc, char **argv)
                 t.start();
                 viaApp();
                 const double a = ms(t);
-                t.restart();
-                viaClient();
-                const double c = ms(t);
+                const double c = client.runOnce(sqls);
+                if (c < 0)
+                    clientOk = false;
                 if (i == 0 && heldRuns > 0)
                     continue; // warm-up
                 apps.push_back(a);
@@ -301,7 +249,6 @@ int main(int argc, char **argv)
                 std::printf("items_held_statements_client_ms: %.0f ms\n", bench::median(clients));
                 std::printf("items_held_statements_ratio: %.2f x\n", bench::median(ratios));
             }
-            QFile::remove(cnf);
         }
 
         // 8 processes refilling and reading back 50 histories each, of different employees.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlError>
+#include <QVariant>
 #include <algorithm>
 #include <cstdio>
 
@@ -283,6 +284,95 @@ std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &ar
         ps.push_back(std::move(pr));
     }
     return ps;
+}
+
+double timedMedian(int runs, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i > 0 || runs == 0)
+            v.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(v);
+}
+
+QString firstValue(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    if (!q.run(sql) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+QString withValuesWrittenIn(const QString &sql, const QVariantMap &binds)
+{
+    QString out = sql;
+    // Longer names first, so :c1 never eats the start of :c10.
+    QStringList names = binds.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &n : names) {
+        const QVariant v = binds.value(n);
+        QString text;
+        if (v.isNull())
+            text = QStringLiteral("NULL");
+        else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+            text = v.toString();
+        else if (v.metaType().id() == QMetaType::QDate)
+            text = QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+        else
+            text = QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        out.replace(QLatin1Char(':') + n, text);
+    }
+    return out;
+}
+
+MariadbClient::MariadbClient(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))
+{
+    QFile f(m_cnf);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString c = QStringLiteral("[client]\nuser=%1\npassword=%2\ndefault-character-set=utf8mb4\n").arg(p.user, p.password);
+        c += p.socket.isEmpty() ? QStringLiteral("host=%1\nport=%2\nprotocol=TCP\n").arg(p.host).arg(p.port)
+                                : QStringLiteral("socket=%1\n").arg(p.socket);
+        f.write(c.toUtf8());
+    }
+}
+
+MariadbClient::~MariadbClient() { QFile::remove(m_cnf); }
+
+double MariadbClient::runOnce(const QStringList &sqls)
+{
+    const QByteArray script = (sqls.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
+    QElapsedTimer t;
+    t.start();
+    QProcess c;
+    c.setStandardOutputFile(QProcess::nullDevice());
+    c.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + m_cnf,
+                                        QStringLiteral("--database=") + m_p.database, QStringLiteral("--batch"),
+                                        QStringLiteral("--quick")});
+    if (!c.waitForStarted(10000))
+        return -1;
+    c.write(script);
+    c.closeWriteChannel();
+    c.waitForFinished(-1);
+    if (c.exitStatus() != QProcess::NormalExit || c.exitCode() != 0) {
+        std::fprintf(stderr, "mariadb: %s\n", c.readAllStandardError().constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double MariadbClient::run(int runs, const QStringList &sqls)
+{
+    bool ok = true;
+    const double t = timedMedian(runs, [&] {
+        if (ok && runOnce(sqls) < 0)
+            ok = false;
+    });
+    return ok ? t : -1;
 }
 
 } // namespace tav::bench

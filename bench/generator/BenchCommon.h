@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,33 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 void exportConnection(const db::Params &p);
 db::Params importConnection();
 std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &arg);
+
+// Median milliseconds of `runs` calls of f after one warm-up call (runs 0: the one call).
+double timedMedian(int runs, const std::function<void()> &f);
+// The first column of the statement's first row; empty when none or on failure.
+QString firstValue(QSqlDatabase db, const QString &sql);
+
+// A statement with its bound values written in, for the mariadb client. Only for the
+// benchmark's own values (codes, numbers and dates of this program), never outside input.
+QString withValuesWrittenIn(const QString &sql, const QVariantMap &binds);
+
+// The mariadb client on the benchmark's database, for the ratio figures: its account
+// sits in an owner-only option file in `dir`, removed when the object goes.
+class MariadbClient {
+public:
+    MariadbClient(const db::Params &p, const QString &dir);
+    ~MariadbClient();
+    MariadbClient(const MariadbClient &) = delete;
+    MariadbClient &operator=(const MariadbClient &) = delete;
+    // Milliseconds of one run of the statements, their output thrown away; < 0 on failure.
+    double runOnce(const QStringList &sqls);
+    // The median of `runs` runs after a warm-up; < 0 when any failed.
+    double run(int runs, const QStringList &sqls);
+
+private:
+    db::Params m_p;
+    QString m_cnf;
+};
 
 // The first n employees still employed, by number.
 QStringList activeEmployees(QSqlDatabase db, int n);
