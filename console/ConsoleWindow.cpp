@@ -9,9 +9,11 @@
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/Export.h"
 #include "shell/company/CompanyList.h"
+#include "shell/formats/DialogTexts.h"
 #include "shell/skins/Skins.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,10 +54,20 @@ QRadioButton *radio(const QString &caption, const QString &name, QWidget *parent
 }
 } // namespace
 
+void setUpConsoleProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Pranvesta"));
+    // No display name: the desktop would add it to every window's title.
+    dialogs::install();
+    static dialogs::PortuguesePrompt prompt;
+    Prompt::install(&prompt);
+}
+
 ConsoleWindow::ConsoleWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pranvesta"));
+    setWindowIconText(kConsoleApplicationTitle);
     build();
 }
 
@@ -82,6 +94,8 @@ void ConsoleWindow::build()
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setMinimumHeight(90);
+    // Two columns, each half the list wide, filled top to bottom (see eventFilter).
+    m_list->setUniformItemSizes(true);
     top->addWidget(m_list);
 
     // Period.
@@ -164,6 +178,12 @@ void ConsoleWindow::build()
     il->addWidget(m_all, 1, 2);
     il->addWidget(m_itemName, 2, 0, 1, 3);
     m_itemPanel->hide();
+    // The two panels take turns in one place: as wide as the wider, and a long item
+    // name is cut rather than widening the window.
+    m_itemName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const int panelWidth = std::max(m_kindsPanel->sizeHint().width(), m_itemPanel->sizeHint().width());
+    m_kindsPanel->setMinimumWidth(panelWidth);
+    m_itemPanel->setMinimumWidth(panelWidth);
     left->addWidget(m_itemPanel);
     left->addStretch();
     middle->addLayout(left);
@@ -260,6 +280,11 @@ bool ConsoleWindow::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::Resize:
+        if (watched == m_list->viewport())
+            m_list->setGridSize(QSize(std::max(1, m_list->viewport()->width() / 2),
+                                      m_list->fontMetrics().height() + 6));
+        break;
     case QEvent::FocusIn:
         if (watched == m_code)
             enterItemCode();

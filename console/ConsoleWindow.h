@@ -22,6 +22,13 @@ class QToolButton;
 
 namespace tav {
 
+// The program's names and message boxes, before its window: the window bar shows
+// "Pranvesta" alone (the desktop adds no second program name to it), the application
+// title "Pranvesta - Múltiplas Bases" goes to the window's icon text, and the boxes
+// are the main program's (Portuguese titles, wide enough for them).
+void setUpConsoleProgram();
+inline const QString kConsoleApplicationTitle = QStringLiteral("Pranvesta - Múltiplas Bases");
+
 class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "console/ConsoleWindow.h"
 #include "shell/formats/Formats.h"
+#include "shell/formats/WheelGuard.h"
 
 #include <QApplication>
 
@@ -7,8 +8,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     tav::fmt::applyProgramFormats();
-    QApplication::setApplicationName(QStringLiteral("Pranvesta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pranvesta - Múltiplas Bases"));
+    tav::setUpConsoleProgram();
+    tav::WheelGuard::install();
     tav::ConsoleWindow window;
     window.show();
     if (window.ended())

@@ -1,6 +1,9 @@
 #pragma once
 // Database access shared by the four programs: connecting, counted statements,
-// transactions with deadlock retry.
+// transactions with deadlock retry. A unit of work is whole or absent: once one of
+// its statements failed, or the server ended its transaction, every later statement
+// of it is refused and its commit rolls back. A lost connection fails the statement
+// in hand; the next statement (or unit) outside a transaction opens it again.
 #include "data/ReadGuard.h"
 
 #include <QSqlDatabase>
@@ -44,16 +47,46 @@ public:
     bool exec(const QString &sql);
     // Prepares, binds name/value pairs and executes.
     bool run(const QString &sql, const QVariantMap &binds = {});
+    // The statement's error; a refusal of a failed unit, or a lost connection told
+    // with the program's message (the server's error number kept).
+    QSqlError lastError() const;
+    // The caller handles a refusal of this statement (a duplicate key, a value the
+    // column refuses) and goes on: the server undid that statement alone, so the unit
+    // stays whole. A deadlock, a lock wait, a kill or a lost connection still fails it.
+    void setRefusalHandled(bool handled) { m_refusalHandled = handled; }
 
 private:
+    bool admit();
+    void settle(bool ok);
     QString m_connection;
+    QSqlError m_error;
+    bool m_refusalHandled = false;
 };
 
 // MariaDB error number of a failed statement, 0 when none.
 int errorCode(const QSqlError &e);
-// Deadlock (1213) or lock wait timeout (1205): the whole operation can be run again.
+// Deadlock (1213), lock wait timeout (1205) or a transaction the server ended: the
+// whole operation can be run again.
 bool isRetryable(const QSqlError &e);
-// A message for the user: the server's own text, without connection details.
+// The connection to the server was lost (2006, 2013 and their kin).
+bool isLostConnection(const QSqlError &e);
+bool isLostConnectionCode(int code);
+// "O servidor host:port parou de responder."
+QString lostConnectionText(const QString &host, int port);
+// A commit whose answer never came: the unit may or may not have been written.
+bool isUncertain(const QSqlError &e);
+bool isUncertain(const QString &errorText);
+QString uncertainText();
+// A transaction (db::Transaction) is open on the connection.
+bool transactionOpen(const QSqlDatabase &db);
+// The pause before try number attempt + 1 of a unit that lost a deadlock: growing,
+// randomised so two workstations do not meet again at once.
+int retryPauseMs(int attempt);
+// Opens the connection again when it was lost and nothing is open on it; true when
+// it is usable. Statements and units call it themselves.
+bool reopenIfLost(const QSqlDatabase &db, QSqlError *error = nullptr);
+// A message for the user: a refused value in the program's words (ErrorText.h), else the
+// server's own text, without connection details.
 QString errorText(const QSqlError &e);
 
 // Begins on construction, rolls back on destruction unless committed. Refused while a
@@ -65,9 +98,13 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     bool isActive() const { return m_active; }
+    // Rolls back instead, and fails, when a statement of the unit failed or the
+    // server ended the transaction (retryable when the cause is).
     bool commit();
     void rollback();
     QSqlError lastError() const { return m_error; }
+    // The first failure inside the open unit; none while it is whole.
+    QSqlError failure() const;
 
 private:
     QSqlDatabase m_db;
@@ -99,11 +136,20 @@ private:
     QSqlError m_error;
 };
 
-// Runs work inside a transaction, retrying the whole of it on deadlock or lock wait
-// (a few times). work returns true to commit; on false or a database error it rolls
-// back. Returns true when committed; *error holds the last error otherwise.
+// Runs work inside a transaction, retrying the whole of it (work runs again from the
+// top) on deadlock, lock wait or a transaction the server ended, up to `attempts`
+// tries with a growing pause; a unit whose connection was lost before its commit was
+// sent runs once more on the reopened connection. work returns true to commit; on
+// false or a database error it rolls back. Returns true when committed; *error holds
+// the last error otherwise (uncertainText() when the commit got no answer: never
+// retried, the caller reads its rows again).
 bool inTransaction(QSqlDatabase db, const std::function<bool(QSqlError *)> &work,
-                   QString *error = nullptr, int attempts = 4);
+                   QString *error = nullptr, int attempts = 10);
+
+namespace detail {
+// Tests: run right before each COMMIT of a db::Transaction (to cut the connection there).
+void setBeforeCommitHook(std::function<void(const QString &connectionName)> hook);
+}
 
 // `name` quoted as an identifier (backticks, inner backticks doubled).
 QString quoteIdentifier(const QString &name);

@@ -1,14 +1,17 @@
 #include "data/RowStream.h"
+#include "data/Db.h"
 #include "data/ReadGuard.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QTime>
 
 #include <mysql.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -169,6 +172,8 @@ struct Column {
     unsigned long length = 0;
     my_bool isNull = 0;
     my_bool truncated = 0;
+    bool binaryTime = false;   // a TIME read into a MYSQL_TIME, its text made here
+    unsigned decimals = 0;     // of a TIME: the digits of its fraction
     bool shareable = false;    // a text: may share the copy of the row above
     std::vector<char> prevBytes; // the text of the row before, while sharing
     bool prevValid = false;
@@ -227,10 +232,31 @@ struct RowStream::Impl {
     QVariant value(Column &c) const;
 };
 
+// The text the client library gives for a TIME read as text: "-" when negative, the
+// hours (days included) in two digits at least, minutes, seconds and the column's
+// digits of the fraction.
+static QString timeText(const Column &c)
+{
+    const auto *t = reinterpret_cast<const MYSQL_TIME *>(c.buf.data());
+    char out[48];
+    int n = std::snprintf(out, sizeof out, "%s%02lu:%02u:%02u", t->neg ? "-" : "",
+                          static_cast<unsigned long>(t->hour) + static_cast<unsigned long>(t->day) * 24, t->minute,
+                          t->second);
+    if (c.decimals > 0 && c.decimals <= 6 && n > 0) {
+        char ms[16];
+        std::snprintf(ms, sizeof ms, ".%06lu", static_cast<unsigned long>(t->second_part));
+        ms[c.decimals + 1] = 0;
+        n += std::snprintf(out + n, sizeof out - size_t(n), "%s", ms);
+    }
+    return QString::fromLatin1(out, n);
+}
+
 QVariant RowStream::Impl::value(Column &c) const
 {
     if (c.isNull)
         return QVariant(QMetaType(c.type));
+    if (c.binaryTime)
+        return timeText(c);
     const char *p = c.buf.data();
     if (isInteger(c.type)) {
         QVariant v(QMetaType(c.type), p);
@@ -359,6 +385,11 @@ bool RowStream::run(const QString &sql, const QVariantMap &values)
             room = 256; // grown when a value does not fit
         } else if (isTimeOrDate(f->type)) {
             room = sizeof(MYSQL_TIME);
+        } else if (f->type == MYSQL_TYPE_TIME) {
+            // Read as a time, not as text the client library prints for each row.
+            room = sizeof(MYSQL_TIME);
+            c.binaryTime = true;
+            c.decimals = f->decimals;
         } else if (isInteger(c.type)) {
             room = 8;
         } else {
@@ -480,6 +511,37 @@ bool RowStream::run(const QString &sql, const QVariantMap &values)
 
 bool RowStream::next(QVector<QVariant> *row, const QVector<QVariant> *above)
 {
+    if (!fetch())
+        return false;
+    const int n = int(d->cols.size());
+    row->resize(n);
+    const bool share = above && above->size() == n;
+    for (int i = 0; i < n; ++i) {
+        Column &c = d->cols[size_t(i)];
+        if (c.shareable) {
+            // Sorted lists repeat a text down a column (the employee, the contract):
+            // such a row shares the text of the row above instead of a copy of its own.
+            // A NULL never equals an empty text.
+            const bool same = share && !c.isNull && c.prevValid && c.prevBytes.size() == c.length
+                              && std::memcmp(c.prevBytes.data(), c.buf.data(), c.length) == 0;
+            if (same) {
+                const QVariant &up = above->at(i);
+                if (up.typeId() == QMetaType::QString && !static_cast<const QString *>(up.constData())->isNull()) {
+                    (*row)[i] = up;
+                    continue;
+                }
+            }
+            c.prevValid = !c.isNull;
+            if (c.prevValid)
+                c.prevBytes.assign(c.buf.data(), c.buf.data() + c.length);
+        }
+        (*row)[i] = d->value(c);
+    }
+    return true;
+}
+
+bool RowStream::fetch()
+{
     if (!d->reading)
         return false;
     const int rc = mysql_stmt_fetch(d->stmt);
@@ -509,29 +571,145 @@ bool RowStream::next(QVector<QVariant> *row, const QVector<QVariant> *above)
         if (mysql_stmt_bind_result(d->stmt, d->binds.data()) != 0)
             return d->fail(d->stmtError(QStringLiteral("Unable to bind outvalues")));
     }
-    row->resize(n);
-    const bool share = above && above->size() == n;
-    for (int i = 0; i < n; ++i) {
-        Column &c = d->cols[size_t(i)];
-        if (c.shareable) {
-            // Sorted lists repeat a text down a column (the employee, the contract):
-            // such a row shares the text of the row above instead of a copy of its own.
-            // A NULL never equals an empty text.
-            const bool same = share && !c.isNull && c.prevValid && c.prevBytes.size() == c.length
-                              && std::memcmp(c.prevBytes.data(), c.buf.data(), c.length) == 0;
-            if (same) {
-                const QVariant &up = above->at(i);
-                if (up.typeId() == QMetaType::QString && !static_cast<const QString *>(up.constData())->isNull()) {
-                    (*row)[i] = up;
-                    continue;
-                }
-            }
-            c.prevValid = !c.isNull;
-            if (c.prevValid)
-                c.prevBytes.assign(c.buf.data(), c.buf.data() + c.length);
-        }
-        (*row)[i] = d->value(c);
+    return true;
+}
+
+int RowStream::columnCount() const
+{
+    return int(d->cols.size());
+}
+
+QVariant RowStream::value(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return {};
+    return d->value(d->cols[size_t(column)]);
+}
+
+bool RowStream::isNull(int column) const
+{
+    return column >= 0 && column < int(d->cols.size()) && d->cols[size_t(column)].isNull;
+}
+
+QByteArrayView RowStream::bytes(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return {};
+    const Column &c = d->cols[size_t(column)];
+    if (c.isNull || c.binaryTime || isInteger(c.type) || (isTimeOrDate(c.fieldType) && c.length == sizeof(MYSQL_TIME)))
+        return {};
+    return QByteArrayView(c.buf.data(), qsizetype(c.length));
+}
+
+bool RowStream::isText(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return false;
+    const Column &c = d->cols[size_t(column)];
+    return !c.binaryTime && (c.type == QMetaType::QString || c.type == QMetaType::QByteArray);
+}
+
+QString RowStream::text(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return {};
+    const Column &c = d->cols[size_t(column)];
+    if (c.isNull)
+        return QVariant(QMetaType(c.type)).toString(); // "0" for a number, as the driver's value
+    if (!c.binaryTime && (c.type == QMetaType::QString || c.type == QMetaType::QByteArray))
+        return QString::fromUtf8(c.buf.data(), qsizetype(c.length));
+    return d->value(const_cast<Column &>(c)).toString();
+}
+
+qint64 RowStream::integer(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return 0;
+    const Column &c = d->cols[size_t(column)];
+    if (c.isNull)
+        return 0;
+    if (!isInteger(c.type))
+        return d->value(const_cast<Column &>(c)).toLongLong();
+    const char *p = c.buf.data();
+    switch (c.type) {
+    case QMetaType::Char: return *reinterpret_cast<const signed char *>(p);
+    case QMetaType::UChar: return *reinterpret_cast<const unsigned char *>(p);
+    case QMetaType::Short: return *reinterpret_cast<const qint16 *>(p);
+    case QMetaType::UShort: return *reinterpret_cast<const quint16 *>(p);
+    case QMetaType::Int: return *reinterpret_cast<const qint32 *>(p);
+    case QMetaType::UInt: return *reinterpret_cast<const quint32 *>(p);
+    default: return *reinterpret_cast<const qint64 *>(p);
     }
+}
+
+QDate RowStream::date(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return {};
+    const Column &c = d->cols[size_t(column)];
+    if (c.isNull)
+        return {};
+    if (isTimeOrDate(c.fieldType) && c.length == sizeof(MYSQL_TIME)) {
+        const auto *t = reinterpret_cast<const MYSQL_TIME *>(c.buf.data());
+        return QDate(int(t->year), int(t->month), int(t->day));
+    }
+    return d->value(const_cast<Column &>(c)).toDate();
+}
+
+QTime RowStream::time(int column) const
+{
+    if (column < 0 || column >= int(d->cols.size()))
+        return {};
+    const Column &c = d->cols[size_t(column)];
+    if (c.isNull)
+        return {};
+    if (c.binaryTime) {
+        // A time of day without a fraction, the common case, without a text in between.
+        const auto *t = reinterpret_cast<const MYSQL_TIME *>(c.buf.data());
+        if (!t->neg && t->day == 0 && t->hour < 24 && t->second_part == 0)
+            return QTime(int(t->hour), int(t->minute), int(t->second));
+    }
+    return d->value(const_cast<Column &>(c)).toTime();
+}
+
+bool forEachRow(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds,
+                const std::function<void(const QVector<QVariant> &row)> &f, QSqlError *error)
+{
+    auto failed = [error](const QSqlError &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (RowStream::available(db)) {
+        RowStream s(db);
+        if (!s.run(sql, binds))
+            return failed(s.lastError());
+        QVector<QVariant> rows[2];
+        int cur = 0;
+        bool first = true;
+        while (s.next(&rows[cur], first ? nullptr : &rows[cur ^ 1])) {
+            f(rows[cur]);
+            first = false;
+            cur ^= 1;
+        }
+        // A connection lost while the rows came is a failure, not fewer rows.
+        if (s.lastError().isValid())
+            return failed(s.lastError());
+        return true;
+    }
+    Query q(db);
+    q.setForwardOnly(true);
+    if (!q.run(sql, binds))
+        return failed(q.lastError());
+    const int n = q.record().count();
+    QVector<QVariant> row(n);
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        f(row);
+    }
+    if (q.lastError().isValid())
+        return failed(q.lastError());
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "platform/spreadsheet/Export.h"
 #include "platform/spreadsheet/Opener.h"
 #include "shell/connection/Connection.h"
+#include "shell/formats/DialogTexts.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/settings/ZodiSettings.h"
 #include "shell/skins/Skins.h"
 
@@ -31,6 +33,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -313,6 +317,15 @@ ImporterWindow::ImporterWindow(QWidget *parent)
         w->installEventFilter(this);
 }
 
+void setUpImporterProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Dozireve"));
+    // No display name: the desktop would add it to the window's title.
+    dialogs::install();
+    static dialogs::PortuguesePrompt prompt;
+    Prompt::install(&prompt);
+}
+
 ImporterWindow::~ImporterWindow()
 {
     db::disconnect(kConnection);
@@ -333,6 +346,22 @@ void ImporterWindow::showEvent(QShowEvent *event)
             }
             area->setMinimumWidth(widest + area->verticalScrollBar()->sizeHint().width() + 12);
         }
+        // The field list never scrolls sideways: as wide as the longest caption of
+        // any table, with its check box, in the skin's font.
+        m_fields->ensurePolished();
+        int longest = 0;
+        for (Choice c : {Choice::Empregados, Choice::Ferramentas, Choice::Epis, Choice::Diversos,
+                         Choice::Fornecedores, Choice::Contratos, Choice::Patrimonio})
+            for (const QString &caption : captions(tableLayout(c)))
+                longest = qMax(longest, m_fields->fontMetrics().horizontalAdvance(caption));
+        QStyleOptionViewItem opt;
+        opt.initFrom(m_fields);
+        const int check = m_fields->style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, m_fields)
+            + 2 * m_fields->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, m_fields) + 8;
+        m_fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_fields->setTextElideMode(Qt::ElideRight); // a long photo file name
+        m_fields->setMinimumWidth(qMax(m_fields->minimumWidth(), longest + check + 2 * m_fields->frameWidth()
+                                                                       + m_fields->verticalScrollBar()->sizeHint().width() + 8));
         for (QGroupBox *box : findChildren<QGroupBox *>()) {
             box->ensurePolished();
             box->setMinimumWidth(qMax(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->title()) + 40));
@@ -378,7 +407,7 @@ void ImporterWindow::openDatabase()
     bool portOk = false;
     const int port = m_port->text().trimmed().toInt(&portOk);
     if (!portOk) {
-        m_connectError = QStringLiteral("\"%1\" não é um número de porta válido").arg(m_port->text());
+        m_connectError = fieldrules::invalidNumberMessage(m_port->text());
         return;
     }
     db::Params p;
@@ -397,12 +426,12 @@ void ImporterWindow::openDatabase()
     // A table that cannot be opened is told by the first statement on it.
     QStringList tables;
     for (int c = 0; c <= int(Choice::Fotos); ++c) {
-        const TableSpec &spec = tableSpec(Choice(c));
-        if (!spec.table.isEmpty() && !tables.contains(spec.table))
-            tables << spec.table;
-        for (int fi : spec.lookupOrder)
-            if (!tables.contains(spec.fields.at(fi).lookupTable))
-                tables << spec.fields.at(fi).lookupTable;
+        const TableLayout &layout = tableLayout(Choice(c));
+        if (!layout.table.isEmpty() && !tables.contains(layout.table))
+            tables << layout.table;
+        for (int fi : layout.lookupOrder)
+            if (!tables.contains(layout.fields.at(fi).lookupTable))
+                tables << layout.fields.at(fi).lookupTable;
     }
     tables << QStringLiteral("indiepi") << QStringLiteral("indifer") << QStringLiteral("indiidi");
     connection::checkTables(db, tables);
@@ -447,7 +476,7 @@ void ImporterWindow::fillFields()
 {
     m_fixing = true;
     m_fields->clear();
-    for (const QString &caption : captions(tableSpec(m_choice))) {
+    for (const QString &caption : captions(tableLayout(m_choice))) {
         auto *item = new QListWidgetItem(caption, m_fields);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
@@ -463,7 +492,7 @@ void ImporterWindow::keepKeysChecked()
     if (m_fixing || !m_haveChoice || m_choice == Choice::Fotos)
         return;
     m_fixing = true;
-    const int keys = tableSpec(m_choice).keyFields;
+    const int keys = tableLayout(m_choice).keyFields;
     for (int i = 0; i < keys && i < m_fields->count(); ++i)
         m_fields->item(i)->setCheckState(Qt::Checked);
     m_fixing = false;
@@ -524,12 +553,12 @@ void ImporterWindow::importClicked()
         importPhotos();
         return;
     }
-    const TableSpec &spec = tableSpec(m_choice);
+    const TableLayout &layout = tableLayout(m_choice);
     const QVector<bool> checked = checkedFields();
     // The whole sheet is read and checked before the database is touched.
     QVector<SheetRow> rows;
     QString readError;
-    if (!readRows(m_path, spec, checked, &rows, &readError)) {
+    if (!readRows(m_path, layout, checked, &rows, &readError)) {
         error(readError);
         return;
     }
@@ -544,7 +573,7 @@ void ImporterWindow::importClicked()
         Options o;
         o.protect = m_protect->isChecked();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_last = importRows(db, spec, checked, rows, o);
+        m_last = importRows(db, layout, checked, rows, o);
         QApplication::restoreOverrideCursor();
     }
     if (!m_last.ok) {
@@ -595,14 +624,14 @@ void ImporterWindow::exportClicked()
         error(m_connectError.isEmpty() ? connection::cannotOpenMessage() : m_connectError);
         return;
     }
-    const TableSpec &spec = tableSpec(m_choice);
-    const QString path = sheet::exportFileName(sheet::exportFolder(), spec.title);
+    const TableLayout &layout = tableLayout(m_choice);
+    const QString path = sheet::exportFileName(sheet::exportFolder(), layout.title);
     ExportOutcome out;
     {
         WaitWindow wait(this);
         wait.showMessage(QStringLiteral("Aguarde, EXPORTANDO ..."));
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        out = exportTable(db, spec, checkedFields(), path);
+        out = exportTable(db, layout, checkedFields(), path);
         QApplication::restoreOverrideCursor();
     }
     if (!out.ok) {
@@ -619,10 +648,10 @@ void ImporterWindow::templateClicked()
         warn(QStringLiteral("Selecione a planilha do item para criar!"));
         return;
     }
-    const TableSpec &spec = tableSpec(m_choice);
-    const QString path = sheet::exportFileName(sheet::exportFolder(), QStringLiteral("Modelo ") + spec.title);
+    const TableLayout &layout = tableLayout(m_choice);
+    const QString path = sheet::exportFileName(sheet::exportFolder(), QStringLiteral("Modelo ") + layout.title);
     QString why;
-    if (!writeTemplate(spec, checkedFields(), path, &why)) {
+    if (!writeTemplate(layout, checkedFields(), path, &why)) {
         error(kNoExcel);
         return;
     }

@@ -23,6 +23,10 @@ class QFrame;
 
 namespace tav {
 
+// The program's name and message boxes, before its window: the window bar shows the
+// window's caption alone, and the boxes are the main program's.
+void setUpImporterProgram();
+
 class ImporterWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,12 +1,13 @@
 #include "importer/ImporterWindow.h"
+#include "shell/formats/WheelGuard.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dozireve"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dozireve"));
+    tav::setUpImporterProgram();
+    tav::WheelGuard::install();
     tav::ImporterWindow window;
     window.show();
     return app.exec();

@@ -27,4 +27,14 @@ QDate dataVazia() { return QDate(1899, 12, 30); }
 
 bool isEmptyDate(const QDate &d) { return !d.isValid() || d == dataVazia(); }
 
+QString shownDate(const QDate &d, bool shortYear)
+{
+    return isEmptyDate(d) ? QString() : d.toString(shortYear ? QStringLiteral("dd/MM/yy") : QStringLiteral("dd/MM/yyyy"));
+}
+
+QString shownDateTime(const QDateTime &dt)
+{
+    return isEmptyDate(dt.date()) ? QString() : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+}
+
 } // namespace tav

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 namespace tav {
 
@@ -16,5 +17,10 @@ QDate dataVazia(); // 30/12/1899
 // A date a clerk sees as empty: none at all, or 30/12/1899, which the program and the
 // databases it inherits store for "no date". Shown blank in grids and documents.
 bool isEmptyDate(const QDate &d);
+
+// The one text of a date for grids, printouts and exports: "dd/mm/yyyy" ("dd/mm/yy"
+// short), "dd/mm/yyyy hh:mm" with the time; blank for an empty date.
+QString shownDate(const QDate &d, bool shortYear = false);
+QString shownDateTime(const QDateTime &dt);
 
 } // namespace tav

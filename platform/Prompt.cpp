@@ -1,8 +1,10 @@
 #include "platform/Prompt.h"
+#include "platform/UncertainWrite.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMutex>
 #include <QTimer>
 
 namespace tav {
@@ -96,6 +98,43 @@ private:
 
 Prompt *g_installed = nullptr;
 
+QMutex g_notedMutex;
+QList<QPair<QString, QString>> g_noted; // text, detail; the newest last
+
+QString takeDetail(const QString &text)
+{
+    QMutexLocker lock(&g_notedMutex);
+    for (qsizetype i = g_noted.size() - 1; i >= 0; --i)
+        if (text.contains(g_noted[i].first))
+            return g_noted.takeAt(i).second;
+    return QString();
+}
+
+std::function<void()> g_uncertainHandler;
+
+// True when the message was the uncertain write, shown here.
+bool uncertainShown(Prompt::Kind kind, const QString &text, const QString &detail, const QString &title)
+{
+    const QString sentence = uncertainWriteText();
+    if (!text.contains(sentence) && !detail.contains(sentence))
+        return false;
+    Prompt::current().message(kind, sentence, title);
+    if (g_uncertainHandler)
+        g_uncertainHandler();
+    return true;
+}
+
+void show(Prompt::Kind kind, const QString &text, const QString &title)
+{
+    if (kind != Prompt::Kind::Information && uncertainShown(kind, text, QString(), title))
+        return;
+    const QString detail = takeDetail(text);
+    if (detail.isEmpty())
+        Prompt::current().message(kind, text, title);
+    else
+        Prompt::current().message(kind, text, detail, title);
+}
+
 } // namespace
 
 Prompt &Prompt::current()
@@ -106,22 +145,40 @@ Prompt &Prompt::current()
 
 void Prompt::install(Prompt *p) { g_installed = p; }
 
-void info(const QString &text, const QString &title)
+QString uncertainWriteText()
 {
-    Prompt::current().message(Prompt::Kind::Information, text, title);
+    return QStringLiteral("Não foi possível confirmar se a operação foi gravada; confira antes de repetir.");
 }
-void warn(const QString &text, const QString &title)
+
+void setUncertainWriteHandler(std::function<void()> handler) { g_uncertainHandler = std::move(handler); }
+
+void noteDetail(const QString &text, const QString &detail)
 {
-    Prompt::current().message(Prompt::Kind::Warning, text, title);
+    if (text.isEmpty() || detail.isEmpty())
+        return;
+    QMutexLocker lock(&g_notedMutex);
+    g_noted.removeIf([&](const QPair<QString, QString> &n) { return n.first == text; });
+    g_noted.append({text, detail});
+    while (g_noted.size() > 8)
+        g_noted.removeFirst();
 }
-void error(const QString &text, const QString &title)
-{
-    Prompt::current().message(Prompt::Kind::Error, text, title);
-}
+
+void info(const QString &text, const QString &title) { show(Prompt::Kind::Information, text, title); }
+void warn(const QString &text, const QString &title) { show(Prompt::Kind::Warning, text, title); }
+void error(const QString &text, const QString &title) { show(Prompt::Kind::Error, text, title); }
 
 void errorWithDetail(const QString &text, const QString &detail, const QString &title)
 {
-    Prompt::current().message(Prompt::Kind::Error, text, detail, title);
+    if (detail.isEmpty()) {
+        show(Prompt::Kind::Error, text, title);
+        return;
+    }
+    if (uncertainShown(Prompt::Kind::Error, text, detail, title))
+        return;
+    // The detail may itself be a worded refusal: its reason goes under it.
+    const QString more = takeDetail(text + QLatin1Char('\n') + detail);
+    Prompt::current().message(Prompt::Kind::Error, text,
+                              more.isEmpty() || detail.contains(more) ? detail : detail + QLatin1Char('\n') + more, title);
 }
 bool ask(const QString &text, const QString &title, bool defaultYes)
 {

@@ -51,6 +51,10 @@ void warn(const QString &text, const QString &title = QString());
 void error(const QString &text, const QString &title = QString());
 // An error with its reason shown under the text.
 void errorWithDetail(const QString &text, const QString &detail, const QString &title = QString());
+// The reason behind a message worded elsewhere (the server's text behind a refusal the
+// program words itself): the next box shown without a detail whose text holds `text`
+// gets `detail` under it. The last few are kept.
+void noteDetail(const QString &text, const QString &detail);
 // Yes/No question; true for Yes.
 bool ask(const QString &text, const QString &title = QString(), bool defaultYes = true);
 // The self-closing box most windows use: caption "Informação", the information icon,

@@ -15,7 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev libmariadb-dev libsane-dev sane-utils
   breeze-icon-theme libqt6svg6
   xvfb xauth x11-utils xdotool imagemagick poppler-utils unzip python3
-  zbar-tools python3-pyftpdlib python3-xlwt
+  zbar-tools python3-pyftpdlib python3-xlwt openbox
 )
 
 if [ "${TAVELMOR_WITH_OFFICE:-0}" = 1 ]; then

@@ -1,6 +1,7 @@
 #include "admin/core/CaRenewal.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 
 namespace tav::admin {
 
@@ -11,6 +12,11 @@ CaRenewalResult renovaValidadeCA(QSqlDatabase db, const QString &ca, const QDate
         const char *table, *dateColumn;
     } kTables[] = {{"aenviarepi", "DataCriacao"}, {"envioepi", "Data"}, {"historicoenvios", "Data"}};
     CaRenewalResult r;
+    // The new validity is a day of the program's years; nothing is written otherwise.
+    if (!values::isDate(validade)) {
+        r.error = values::invalidDate();
+        return r;
+    }
     QString why;
     r.ok = db::inTransaction(db, [&](QSqlError *e) {
         r.rows = 0;

@@ -180,15 +180,18 @@ LocalChoices leLocais(Session &s, const QString &path)
     c.biometrico = zodi::isSim(bio);
     c.telaEmbutida = zodi::isSim(tela);
     c.backup = zodi::isSim(backup);
-    c.skinEdit = skins::isNone(skin) || skin.trimmed().isEmpty()
-                     ? QStringLiteral("none")
-                     : QDir(skins::folder()).filePath(skin.trimmed() + QStringLiteral(".qss"));
+    // An empty name is the default look and goes back to the file as it came.
+    c.skinEdit = skin.trimmed().isEmpty() ? QString()
+                 : skins::isNone(skin)    ? QStringLiteral("none")
+                                          : QDir(skins::folder()).filePath(skin.trimmed() + QStringLiteral(".qss"));
     return c;
 }
 
 QString skinName(const QString &skinEdit)
 {
-    if (skinEdit.trimmed() == QLatin1String("none") || skinEdit.trimmed().isEmpty())
+    if (skinEdit.trimmed().isEmpty())
+        return QString();
+    if (skinEdit.trimmed() == QLatin1String("none"))
         return QStringLiteral("none");
     return QFileInfo(skinEdit.trimmed()).completeBaseName();
 }

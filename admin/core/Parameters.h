@@ -65,7 +65,7 @@ struct LocalChoices {
     bool biometrico = false;
     bool telaEmbutida = true;
     bool backup = false;
-    QString skinEdit; // "none", or the sheet's full path
+    QString skinEdit; // "none", the sheet's full path, or empty (the default look)
 };
 
 // Reading on showing: blank keys get "não", "Sim" and "Não" (file and session); the
@@ -75,7 +75,7 @@ LocalChoices leLocais(Session &s, const QString &path);
 // have ("sim"/"não", "Sim"/"Não"). False when the file could not be written.
 bool gravaLocais(const LocalChoices &c, Session &s, const QString &path, QString *error = nullptr);
 // The skin name kept for an edit's text: the file name without folder and extension,
-// or "none".
+// "none", or empty for an empty edit.
 QString skinName(const QString &skinEdit);
 // The .qss sheets of the skins folder, by name (no folder, no extension).
 QStringList skinSheets();

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKind.h"
+#include "data/StoredValues.h"
 #include "deliveries/backtostock/BackToStock.h"
 #include "platform/camera/ResizeBitmap.h"
 #include "platform/IniFile.h"
@@ -291,8 +292,18 @@ bool Repairs::runPendingStep(const Step &s, QList<RepairFailure> *failures)
     return ok;
 }
 
+// The date the repairs write into rows without one: a real day of the program's years.
+static QList<RepairFailure> refusedDay(const QDate &hoje)
+{
+    if (values::isDate(hoje))
+        return {};
+    return {RepairFailure{QStringLiteral("Data de hoje"), values::invalidDate()}};
+}
+
 QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate &hoje)
 {
+    if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
+        return refused;
     QList<RepairFailure> failures;
     QString empresa;
     {
@@ -312,6 +323,8 @@ QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate
 
 QList<RepairFailure> Repairs::acertaTermos(const QDate &hoje)
 {
+    if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
+        return refused;
     QList<RepairFailure> failures;
     const QVariantMap binds{{u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}};
     for (const Step &s : termosSteps())

@@ -8,6 +8,7 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
+#include "platform/secrets/SealedSecret.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/settings/ZodiSettings.h"
 #include "shell/skins/Skins.h"
@@ -458,9 +459,33 @@ QWidget *ParametersWindow::buildPage3()
     row(QStringLiteral("Host (smtp)"), textEdit(QStringLiteral("Hostsmtp"), 140));
     row(QStringLiteral("Porta"), intEdit(QStringLiteral("Portasmtp")));
     row(QStringLiteral("UserID"), textEdit(QStringLiteral("UserIdsmtp"), 140));
-    // Kept as typed for the mail sender that reads it; never shown.
-    QLineEdit *senha = textEdit(QStringLiteral("PasswordSmtp"), 20);
+    // Sealed in the row and never opened here: a stored value shows as the mask, an
+    // untouched field keeps it, what is typed replaces it, an emptied field clears it.
+    auto *senha = new QLineEdit;
+    senha->setObjectName(QStringLiteral("PasswordSmtp"));
+    senha->setMaxLength(20);
     senha->setEchoMode(QLineEdit::Password);
+    connect(senha, &QLineEdit::textEdited, this, [this, senha](const QString &t) {
+        QString typed = t;
+        if (senha->property("masked").toBool()) {
+            senha->setProperty("masked", false);
+            typed = secrets::typedPart(t);
+            if (typed != t)
+                senha->setText(typed);
+        }
+        QVariant v;
+        QString why;
+        if (!secrets::toStore(typed, &v, &why)) {
+            error(why);
+            return;
+        }
+        set(QStringLiteral("PasswordSmtp"), v);
+    });
+    Bound secret;
+    secret.column = QStringLiteral("PasswordSmtp");
+    secret.edit = senha;
+    secret.secret = true;
+    m_bound << secret;
     row(QStringLiteral("Password"), senha);
     g->setRowStretch(r, 1);
 
@@ -659,9 +684,12 @@ void ParametersWindow::load()
                 b.combo->setCurrentIndex(b.combo->count() - 1);
             }
         } else if (b.edit) {
-            if (b.date)
+            if (b.date) {
                 b.edit->setText(v.toDate().isValid() ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
-            else
+            } else if (b.secret) {
+                b.edit->setText(secrets::shown(v));
+                b.edit->setProperty("masked", !b.edit->text().isEmpty());
+            } else
                 b.edit->setText(v.isNull() ? QString() : v.toString());
         }
     }

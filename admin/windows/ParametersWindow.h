@@ -68,6 +68,7 @@ private:
         QComboBox *combo = nullptr;
         bool integer = false;
         bool date = false;
+        bool secret = false; // sealed; shown as a mask
     };
     QWidget *buildPage1();
     QWidget *buildPage2();

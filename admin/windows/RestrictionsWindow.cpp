@@ -31,10 +31,8 @@ RestrictionsWindow::RestrictionsWindow(QSqlDatabase db, QWidget *parent)
     auto *cap = new QLabel(QStringLiteral("Usuário:"), this);
     m_usuario = new QLabel(this);
     m_usuario->setObjectName(QStringLiteral("DBText1"));
-    QFont big = m_usuario->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    m_usuario->setFont(big);
+    // Its own style sheet: a skin's font rule for every widget would win over setFont.
+    m_usuario->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
     header->addWidget(cap);
     header->addWidget(m_usuario, 1);
 
@@ -155,8 +153,10 @@ void RestrictionsWindow::chooseLocal(const QString &local)
         }
     }
     m_restrictions->setValue(QStringLiteral("Local"), local);
-    // A duplicate is settled by the module: it goes back to the row that holds it.
-    m_restrictions->post();
+    // A duplicate is settled by the module: it goes back to the row that holds it, and
+    // the database's word is said.
+    if (m_restrictions->post() == dm::PostResult::Failed)
+        errorWithDetail(QStringLiteral("A restrição não foi gravada."), m_restrictions->lastErrorText());
     showRow();
 }
 
@@ -180,10 +180,13 @@ void RestrictionsWindow::exclui()
 void RestrictionsWindow::done(int r)
 {
     if (m_restrictions->state() == dm::State::Edit || m_restrictions->state() == dm::State::Insert) {
-        if (m_restrictions->value(QStringLiteral("Local")).toString().isEmpty())
+        if (m_restrictions->value(QStringLiteral("Local")).toString().isEmpty()) {
             m_restrictions->cancel();
-        else
-            m_restrictions->post();
+        } else if (m_restrictions->post() == dm::PostResult::Failed) {
+            errorWithDetail(QStringLiteral("A restrição não foi gravada."), m_restrictions->lastErrorText());
+            showRow();
+            return;
+        }
     }
     QDialog::done(r);
 }

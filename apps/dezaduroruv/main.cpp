@@ -4,6 +4,7 @@
 #include "shell/formats/DialogTexts.h"
 #include "shell/formats/Formats.h"
 #include "shell/formats/KeyboardFilter.h"
+#include "shell/formats/WheelGuard.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/session/Session.h"
 #include "shell/startup/ProgramShell.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tavelmor"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavelmor"));
     tav::KeyboardFilter::install();
+    tav::WheelGuard::install();
 
     tav::WindowRegistry &registry = tav::windowRegistry();
     tav::registerProgramWindows(registry);

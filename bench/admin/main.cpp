@@ -113,6 +113,7 @@ int worker(int n, int rounds, const QString &out)
 struct Eight {
     int mismatches = 0;
     double takesPerSec = 0;
+    int overlap = 0;
 };
 
 Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
@@ -122,22 +123,18 @@ Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < 8; ++i) {
-        auto pr = std::make_unique<QProcess>();
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds),
+    bench::WorkerPool procs;
+    for (int i = 0; i < 8; ++i)
+        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds),
                    QStringLiteral("--out"), dir.filePath(QStringLiteral("w%1.txt").arg(i))});
-        procs.push_back(std::move(pr));
-    }
+    procs.start();
+    procs.waitAll();
     int failed = 0;
-    for (auto &pr : procs) {
-        pr->waitForFinished(-1);
+    for (const auto &pr : procs)
         if (pr->exitCode() != 0)
             ++failed;
-    }
     const double secs = t.nsecsElapsed() / 1e9;
+    e.overlap = procs.overlap();
     QHash<QString, QSet<qint64>> seen;
     QHash<QString, qint64> highest;
     qint64 takes = 0;
@@ -265,9 +262,11 @@ int main(int argc, char **argv)
         qputenv("TAVELMOR_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0)
+    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0) {
+        bench::TimedSection timed;
         return worker(args.value(i + 1).toInt(), args.value(args.indexOf(QStringLiteral("--rounds")) + 1).toInt(),
                       args.value(args.indexOf(QStringLiteral("--out")) + 1));
+    }
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
@@ -313,6 +312,7 @@ int main(int argc, char **argv)
 
     const Eight e = eightWorkstations(p, db, smoke ? 50 : 2000);
     std::printf("parameters_8proc_mismatches: %d count\n", e.mismatches);
+    std::printf("parameters_8proc_overlap_workers: %d workers\n", e.overlap);
     std::printf("parameters_8proc_takes_per_s: %.0f takes/s\n", e.takesPerSec);
 
     dm::DataModule3 module(db);

@@ -43,9 +43,41 @@ int main(int argc, char **argv)
     o.alertaVenceCA = true;
     o.alertaVenceVida = true;
 
-    std::vector<double> times;
+    // The same statements through the mariadb client into /dev/null, each run next to
+    // a build, so a change of the machine's load meanwhile weighs on both alike.
+    const QStringList sql = alerts::alertStatements(o);
+    QString script;
+    for (const QString &s : sql)
+        script += s + QStringLiteral(";\n");
+    auto clientRun = [&] {
+        QProcess proc;
+        proc.setStandardOutputFile(QProcess::nullDevice());
+        QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user,
+                             QStringLiteral("--database=") + p.database};
+        if (!socket.isEmpty())
+            cargs << QStringLiteral("--socket=") + socket;
+        else
+            cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+        proc.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        proc.start(QStringLiteral("mariadb"), cargs);
+        proc.write(script.toUtf8());
+        proc.closeWriteChannel();
+        proc.waitForFinished(-1);
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    std::vector<double> times, client;
     long rssGrowthKb = 0;
     int count = 0;
+    if (!smoke) {
+        alerts::AlertTable warm; // warm-up of both
+        alerts::build(db, warm, o);
+        clientRun();
+    }
     for (int i = 0; i < runs; ++i) {
         alerts::AlertTable *table = new alerts::AlertTable;
         malloc_trim(0);
@@ -57,6 +89,8 @@ int main(int argc, char **argv)
         malloc_trim(0);
         rssGrowthKb = bench::procStatusKb("VmRSS:") - before;
         delete table;
+        if (!smoke)
+            client.push_back(clientRun());
     }
     std::printf("alerts_count: %d alerts\n", count);
     std::printf("alerts_build_median: %.1f ms\n", bench::median(times));
@@ -65,32 +99,6 @@ int main(int argc, char **argv)
     std::printf("alerts_peak_rss: %.1f MB\n", bench::peakRssMb());
 
     if (!smoke) {
-        // The same statements through the mariadb client into /dev/null.
-        const QStringList sql = alerts::alertStatements(o);
-        QString script;
-        for (const QString &s : sql)
-            script += s + QStringLiteral(";\n");
-        std::vector<double> client;
-        for (int i = 0; i < runs; ++i) {
-            QProcess proc;
-            proc.setStandardOutputFile(QProcess::nullDevice());
-            QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user,
-                                 QStringLiteral("--database=") + p.database};
-            if (!socket.isEmpty())
-                cargs << QStringLiteral("--socket=") + socket;
-            else
-                cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-            proc.setProcessEnvironment(env);
-            QElapsedTimer t;
-            t.start();
-            proc.start(QStringLiteral("mariadb"), cargs);
-            proc.write(script.toUtf8());
-            proc.closeWriteChannel();
-            proc.waitForFinished(-1);
-            client.push_back(t.nsecsElapsed() / 1e6);
-        }
         std::printf("alerts_client_median: %.1f ms\n", bench::median(client));
         std::printf("alerts_ratio_to_client: %.2f x\n", bench::median(times) / bench::median(client));
     } else {

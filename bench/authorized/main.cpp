@@ -357,7 +357,8 @@ bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    const auto ps = bench::startWorkers(kMergeRecorders + 1, QString::number(rows));
+    auto ps = bench::startWorkers(kMergeRecorders + 1, QString::number(rows));
+    ps.waitAll();
     int ok = 0, refused = 0, failed = 0, mismatches = 0;
     double delivered = 0, returned = 0;
     QList<int> deliveredRows;
@@ -429,6 +430,7 @@ bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
     std::printf("merge_8proc_refused: %d recordings\n", refused);
     std::printf("merge_8proc_s: %.2f s\n", secs);
     std::printf("merge_8proc_mismatches: %d mismatches\n", mismatches);
+    ps.printOverlap(stdout, QStringLiteral("merge_8proc"));
     const bool clean = mismatches == 0;
     // The bench's custody, pending and returned rows all sit under the destination now.
     return removeMergeRows(db) && clean;
@@ -484,6 +486,7 @@ int main(int argc, char **argv)
             return 2;
         }
         const int w = args[2].toInt();
+        bench::TimedSection timed;
         return w == kMergeRecorders ? merger(wdb, args[3].toInt()) : mergeRecorder(wdb, w);
     }
     const int oi = int(args.indexOf(QStringLiteral("--only")));
@@ -587,7 +590,7 @@ int main(int argc, char **argv)
         // A CA registered on the merged copy's movements of every date, those without CA.
         t.restart();
         ok = ok && registraCA(db, {benchEpis[1], QStringLiteral("*"), QDate(1900, 1, 1), QDate(2999, 12, 31),
-                                   QStringLiteral("BENCH"), QDate(2999, 12, 31)}).ok;
+                                   QStringLiteral("BENCH"), QDate(2099, 12, 31)}).ok;
         ca.push_back(ms(t));
         ok = ok && removeEpis(db, benchEpis);
     }

@@ -37,7 +37,7 @@ const int kUnits = 12;
 const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
@@ -87,6 +87,7 @@ bool retryable(const QString &m)
 
 struct Counts {
     int confirmed = 0, refused = 0, errors = 0;
+    int overlap = 0; // the most counters confirming at once
 };
 
 // One counter: confirms for one employee at a time and finishes every few rows.
@@ -187,9 +188,9 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    const auto ps = bench::startWorkers(procs, QString::number(perProc));
+    auto ps = bench::startWorkers(procs, QString::number(perProc));
+    ps.waitAll();
     for (auto &pr : ps) {
-        pr->waitForFinished(-1);
         const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
         if (f.size() == 3) {
             sum->confirmed += f[0].toInt();
@@ -200,6 +201,7 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
         }
     }
     const double secs = t.nsecsElapsed() / 1e9;
+    sum->overlap = ps.overlap();
     *mismatches = check(db);
     return (sum->confirmed + sum->refused) / secs;
 }
@@ -221,7 +223,9 @@ int main(int argc, char **argv)
         if (!db.isOpen())
             return 2;
         const QStringList emps = bench::activeEmployees(db, 200);
+        bench::enterTimedSection();
         const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
+        bench::leaveTimedSection();
         std::printf("%d %d %d\n", c.confirmed, c.refused, c.errors);
         return 0;
     }
@@ -357,6 +361,7 @@ int main(int argc, char **argv)
     std::printf("deliveries_counter_%sproc_confirmed: %d confirmations\n", tag.constData(), c8.confirmed);
     std::printf("deliveries_counter_%sproc_refused: %d confirmations\n", tag.constData(), c8.refused);
     std::printf("deliveries_counter_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_counter_%sproc_overlap_workers: %d workers\n", tag.constData(), c8.overlap);
     std::printf("deliveries_counter_%sproc_errors: %d errors\n", tag.constData(), c8.errors);
     setUp(db);
     Prompt::install(nullptr);

@@ -155,8 +155,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--worker"))
+    if (args.size() >= 3 && args[1] == QLatin1String("--worker")) {
+        bench::TimedSection timed;
         return worker(args[2].toInt());
+    }
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 0 : 5;
     // --only <part>: one part alone (kit, listing, sheets, sizes, completion, query, expiry, correction).
@@ -333,9 +335,9 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             auto ps = bench::startWorkers(8, QString());
+            ps.waitAll();
             int failed = 0;
             for (auto &pr : ps) {
-                pr->waitForFinished(-1);
                 if (pr->exitCode() != 0 || QString::fromLatin1(pr->readAllStandardOutput()).trimmed() != QLatin1String("1 0 0"))
                     ++failed;
             }
@@ -343,6 +345,7 @@ int main(int argc, char **argv)
             const qint64 mismatches = lifeMismatches(db) + (fingerprint(db) == before ? 0 : 1) + failed;
             std::printf("life_completion_8proc_s: %.2f s\n", secs);
             std::printf("life_completion_8proc_mismatches: %lld mismatches\n", mismatches);
+            ps.printOverlap(stdout, QStringLiteral("life_completion_8proc"));
         }
 
         // The query window opening with nothing to complete, and its two parts.

@@ -84,8 +84,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker"))
+    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+        bench::TimedSection timed;
         return worker(args[2].toInt(), args[3].split(QChar(',')));
+    }
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 0 : 5;
 
@@ -256,17 +258,13 @@ int main(int argc, char **argv)
             const QStringList emps = bench::activeEmployees(db, smoke ? 16 : 400);
             const int procs = 8, per = std::max<int>(1, int(emps.size()) / procs);
             bench::exportConnection(p);
-            std::vector<std::unique_ptr<QProcess>> ps;
-            for (int i = 0; i < procs; ++i) {
-                auto pr = std::make_unique<QProcess>();
-                pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                pr->start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--worker"), QString::number(i), emps.mid(i * per, per).join(QChar(','))});
-                ps.push_back(std::move(pr));
-            }
+            bench::WorkerPool ps;
+            for (int i = 0; i < procs; ++i)
+                ps.add({QStringLiteral("--worker"), QString::number(i), emps.mid(i * per, per).join(QChar(','))});
+            ps.start();
+            ps.waitAll();
             int ok = 0, mismatches = 0;
-            for (auto &pr : ps) {
-                pr->waitForFinished(-1);
+            for (const auto &pr : ps) {
                 const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
                 if (f.size() != 3 || pr->exitCode() != 0) {
                     ++mismatches;
@@ -277,6 +275,7 @@ int main(int argc, char **argv)
             }
             std::printf("agrupar_8proc_histories: %d histories\n", ok);
             std::printf("agrupar_8proc_mismatches: %d mismatches\n", mismatches);
+            ps.printOverlap(stdout, QStringLiteral("agrupar_8proc"));
             db::Query clean(db);
             clean.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao LIKE 'bench-ws%'"));
         }

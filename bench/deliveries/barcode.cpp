@@ -31,7 +31,7 @@ const double kEpiStock = 100, kToolStock = kUnits;
 const int kListItems = 50;                          // B93000nn, one row each in the 50-row list
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
@@ -99,6 +99,7 @@ CaptadoRow row(const QString &codigo, QChar tipo, double q, const QString &patri
 
 struct Counts {
     int recorded = 0, refused = 0;
+    int overlap = 0; // the most workers recording at once
 };
 
 // One workstation: `lists` lists of an EPI row and two tool units each, read while
@@ -173,9 +174,9 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Co
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    const auto ps = bench::startWorkers(procs, QString::number(lists));
+    auto ps = bench::startWorkers(procs, QString::number(lists));
+    ps.waitAll();
     for (auto &pr : ps) {
-        pr->waitForFinished(-1);
         const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
         if (f.size() == 2) {
             sum->recorded += f[0].toInt();
@@ -185,6 +186,7 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Co
         }
     }
     const double secs = t.nsecsElapsed() / 1e9;
+    sum->overlap = ps.overlap();
     *mismatches = check(db);
     return (sum->recorded + sum->refused) / secs;
 }
@@ -203,7 +205,10 @@ int main(int argc, char **argv)
         QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
         if (!db.isOpen())
             return 2;
-        const Counts c = work(db, args[2].toInt(), args[3].toInt(), bench::activeEmployees(db, 200));
+        const QStringList emps = bench::activeEmployees(db, 200);
+        bench::enterTimedSection();
+        const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
+        bench::leaveTimedSection();
         std::printf("%d %d\n", c.recorded, c.refused);
         return 0;
     }
@@ -338,6 +343,7 @@ int main(int argc, char **argv)
     std::printf("deliveries_barcode_%sproc_recorded: %d rows\n", tag.constData(), c8.recorded);
     std::printf("deliveries_barcode_%sproc_refused: %d rows\n", tag.constData(), c8.refused);
     std::printf("deliveries_barcode_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_barcode_%sproc_overlap_workers: %d workers\n", tag.constData(), c8.overlap);
     std::printf("deliveries_barcode_%sproc_failed_workers: %d workers\n", tag.constData(), failed);
     setUp(db); // the bench items back to their initial stock
     db = QSqlDatabase();

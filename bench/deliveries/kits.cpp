@@ -33,7 +33,7 @@ QString toolCode(int i) { return QStringLiteral("B81%1").arg(i, 5, 10, QChar('0'
 QString epiCode(int i) { return QStringLiteral("B82%1").arg(i, 5, 10, QChar('0')); }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -193,7 +193,9 @@ int main(int argc, char **argv)
         QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
         if (!db.isOpen())
             return 2;
+        bench::enterTimedSection();
         const Counts c = work(db, args[2].toInt(), args[3].toInt());
+        bench::leaveTimedSection();
         std::printf("%d %d %d\n", c.done, c.owedRows, c.errors);
         return 0;
     }
@@ -305,10 +307,10 @@ int main(int argc, char **argv)
         bench::exportConnection(p);
         QElapsedTimer t;
         t.start();
-        const auto ps = bench::startWorkers(procs, QString::number(perProc));
+        auto ps = bench::startWorkers(procs, QString::number(perProc));
+        ps.waitAll();
         Counts sum;
         for (auto &pr : ps) {
-            pr->waitForFinished(-1);
             const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
             if (f.size() == 3) {
                 sum.done += f[0].toInt();
@@ -324,6 +326,7 @@ int main(int argc, char **argv)
         print("deliveries_kits_8proc_owed_rows", sum.owedRows, "rows");
         print("deliveries_kits_8proc_errors", sum.errors, "kits");
         std::printf("deliveries_kits_8proc_mismatches: %d count\n", mismatches);
+        ps.printOverlap(stdout, QStringLiteral("deliveries_kits_8proc"));
         if (mismatches != 0 || sum.errors != 0)
             rc = 1;
     }

@@ -34,7 +34,7 @@ const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
@@ -79,6 +79,7 @@ bool setUp(QSqlDatabase db, const QStringList &emps)
 
 struct WorkerCounts {
     int recorded = 0, refused = 0, errors = 0;
+    int overlap = 0; // the most workers recording at once
 };
 
 // One workstation: `count` deliveries of the bench items, each asking more than is
@@ -191,9 +192,9 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    const auto ps = bench::startWorkers(procs, QString::number(perProc));
+    auto ps = bench::startWorkers(procs, QString::number(perProc));
+    ps.waitAll();
     for (auto &pr : ps) {
-        pr->waitForFinished(-1);
         const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
         if (f.size() == 3) {
             sum->recorded += f[0].toInt();
@@ -204,6 +205,7 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
         }
     }
     const double secs = t.nsecsElapsed() / 1e9;
+    sum->overlap = ps.overlap();
     *mismatches = check(db, sum->recorded);
     return (sum->recorded + sum->refused) / secs;
 }
@@ -223,7 +225,9 @@ int main(int argc, char **argv)
         if (!db.isOpen())
             return 2;
         const QStringList emps = employees(db, 200);
+        bench::enterTimedSection();
         const WorkerCounts c = work(db, args[2].toInt(), args[3].toInt(), emps);
+        bench::leaveTimedSection();
         std::printf("%d %d %d\n", c.recorded, c.refused, c.errors);
         return 0;
     }
@@ -360,6 +364,7 @@ int main(int argc, char **argv)
     std::printf("deliveries_%sproc_recorded: %d deliveries\n", tag.constData(), c8.recorded);
     std::printf("deliveries_%sproc_refused: %d deliveries\n", tag.constData(), c8.refused);
     std::printf("deliveries_%sproc_mismatches: %d mismatches\n", tag.constData(), mis8);
+    std::printf("deliveries_%sproc_overlap_workers: %d workers\n", tag.constData(), c8.overlap);
     std::printf("deliveries_%sproc_errors: %d errors\n", tag.constData(), c8.errors);
     std::printf("deliveries_1proc_mismatches: %d mismatches\n", mis1);
     setUp(db, emps); // leaves the bench items with their initial stock

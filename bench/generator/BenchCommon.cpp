@@ -51,6 +51,8 @@ double median(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+
 long procStatusKb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -136,23 +138,14 @@ void dropDatabase(const db::Params &server, const QString &name)
 WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra)
 {
     WorkerTotals out;
-    QList<QProcess *> procs;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BENCH_WORKER_PASSWORD"), p.password);
+    WorkerPool pool;
+    pool.setPassword(p.password);
+    for (int w = 0; w < workers; ++w)
+        pool.add(QStringList{QStringLiteral("--worker"), QString::number(w), QStringLiteral("--run"), run} + connectionArgs(p) + extra);
     QElapsedTimer t;
     t.start();
-    for (int w = 0; w < workers; ++w) {
-        auto *pr = new QProcess;
-        pr->setProcessEnvironment(env);
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  QStringList{QStringLiteral("--worker"), QString::number(w), QStringLiteral("--run"), run, QStringLiteral("--host"),
-                              p.host, QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
-                              QStringLiteral("--database"), p.database}
-                      + extra);
-        procs << pr;
-    }
-    for (QProcess *pr : procs) {
+    pool.start();
+    for (const auto &pr : pool) {
         pr->waitForFinished(-1);
         const QStringList parts = QString::fromUtf8(pr->readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (pr->exitCode() != 0 || parts.size() != 3) {
@@ -163,9 +156,9 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
             out.refused += parts[1].toInt();
             out.failed += parts[2].toInt();
         }
-        delete pr;
     }
     out.secs = t.nsecsElapsed() / 1e9;
+    out.overlap = pool.overlap();
     return out;
 }
 
@@ -274,16 +267,13 @@ db::Params importConnection()
     return p;
 }
 
-std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &arg)
+WorkerPool startWorkers(int procs, const QString &arg)
 {
-    std::vector<std::unique_ptr<QProcess>> ps;
-    for (int i = 0; i < procs; ++i) {
-        auto pr = std::make_unique<QProcess>();
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--worker"), QString::number(i), arg});
-        ps.push_back(std::move(pr));
-    }
-    return ps;
+    WorkerPool pool;
+    for (int i = 0; i < procs; ++i)
+        pool.add({QStringLiteral("--worker"), QString::number(i), arg});
+    pool.start();
+    return pool;
 }
 
 double timedMedian(int runs, const std::function<void()> &f)

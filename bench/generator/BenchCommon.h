@@ -1,6 +1,7 @@
 #pragma once
 // What every benchmark program needs: the connection to the benchmark database,
 // a tiny database for its smoke test, medians and memory figures.
+#include "bench/generator/Workers.h"
 #include "data/Db.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ class QProcess;
 namespace tav::bench {
 
 double median(std::vector<double> v);
+// One figure on stdout: "name: value unit", two decimals.
+void print(const char *name, double v, const char *unit);
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when unreadable.
 long procStatusKb(const char *key);
 inline double peakRssMb() { return procStatusKb("VmHWM:") / 1024.0; }
@@ -35,19 +38,22 @@ void dropDatabase(const db::Params &server, const QString &name);
 // The concurrent part of a benchmark: `workers` copies of this program started with
 // "--worker N --run RUN", the connection and `extra`, the password in
 // BENCH_WORKER_PASSWORD; each prints "ok refused failed". A worker that fails or
-// prints anything else counts as one failure. secs: from the first start to the last end.
+// prints anything else counts as one failure. secs: from the first start to the last end;
+// overlap: the most workers inside their timed sections at once (WorkerPool).
 struct WorkerTotals {
     int ok = 0, refused = 0, failed = 0;
     double secs = 0;
+    int overlap = 0;
 };
 WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, const QStringList &extra);
 
 // The delivery benchmarks' workers: `procs` copies of this program started with
 // "--worker N arg", their stderr forwarded; the connection goes to them in the
 // environment (exportConnection before the start, importConnection in the worker).
+// They are started and let into their timed sections together (WorkerPool).
 void exportConnection(const db::Params &p);
 db::Params importConnection();
-std::vector<std::unique_ptr<QProcess>> startWorkers(int procs, const QString &arg);
+WorkerPool startWorkers(int procs, const QString &arg);
 
 // Median milliseconds of `runs` calls of f after one warm-up call (runs 0: the one call).
 double timedMedian(int runs, const std::function<void()> &f);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 namespace tav::bench {
@@ -38,28 +37,23 @@ db::Params jobWorkerConnection(const QCommandLineParser &cl, const char *passwor
     return p;
 }
 
-QVector<QProcess *> startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir,
-                                    const db::Params &p, const char *passwordEnv)
+WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir, const db::Params &p,
+                           const char *passwordEnv)
 {
-    QVector<QProcess *> ps;
+    WorkerPool pool(program);
+    pool.setPassword(p.password, passwordEnv);
+    pool.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (int pr = 0; pr < jobs.size(); ++pr) {
         const QString jf = QDir(dir).filePath(QStringLiteral("jobs%1.txt").arg(pr));
         QFile f(jf);
         if (f.open(QIODevice::WriteOnly))
             f.write(jobs[pr].join('\n').toLatin1());
         f.close();
-        auto *proc = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(passwordEnv), p.password);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        proc->setProcessEnvironment(env);
-        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc->start(program, {"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir, "--host", p.host,
-                              "--port", QString::number(p.port), "--user", p.user, "--database", p.database,
-                              "--socket", p.socket});
-        ps << proc;
+        pool.add({"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir, "--host", p.host, "--port",
+                  QString::number(p.port), "--user", p.user, "--database", p.database, "--socket", p.socket});
     }
-    return ps;
+    pool.start();
+    return pool;
 }
 
 } // namespace tav::bench

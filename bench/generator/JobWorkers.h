@@ -3,6 +3,7 @@
 // worker gets a file of jobs, a folder for its documents and the connection on its
 // command line (the password in an environment variable), and answers every prompt
 // on stderr.
+#include "bench/generator/Workers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
 
@@ -30,8 +31,9 @@ void addJobWorkerOptions(QCommandLineParser &cl);
 db::Params jobWorkerConnection(const QCommandLineParser &cl, const char *passwordEnv);
 
 // Starts one worker of `program` per list of jobs (jobs[n] written to a file in
-// dir), offscreen, their stderr forwarded; the caller waits for and deletes them.
-QVector<QProcess *> startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir,
+// dir), offscreen, their stderr forwarded, let into their timed sections together;
+// the caller waits for them.
+WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir,
                                     const db::Params &p, const char *passwordEnv);
 
 } // namespace tav::bench

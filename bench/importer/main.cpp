@@ -328,8 +328,8 @@ int runWorker(int worker, const QString &dir)
     Result r;
     {
         QSqlDatabase db = db::connect(name, p);
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        r = importWorkbook(db, workerSheet(dir, worker), spec, QVector<bool>(spec.fields.size(), true));
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        r = importWorkbook(db, workerSheet(dir, worker), layout, QVector<bool>(layout.fields.size(), true));
     }
     db::disconnect(name);
     QFile out(dir + QStringLiteral("/proc%1.txt").arg(worker));
@@ -346,7 +346,7 @@ int runWorker(int worker, const QString &dir)
 }
 
 // Shared numbers 50000..; each process's own from 60000 + 1000 × its number.
-int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QString &dir, double *seconds)
+int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QString &dir, double *seconds, int *overlap)
 {
     const int half = cfg.procRows / 2;
     for (int w = 0; w < cfg.procs; ++w) {
@@ -364,12 +364,13 @@ int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QS
     QElapsedTimer t;
     t.start();
     auto workers = bench::startWorkers(cfg.procs, dir);
+    workers.waitAll();
     int failed = 0;
     for (auto &p : workers) {
-        p->waitForFinished(600000);
         failed += p->exitCode() != 0;
     }
     *seconds = secs(t);
+    *overlap = workers.overlap();
     int mismatches = failed;
     QHash<QString, int> writtenBy, listedBy;
     for (int w = 0; w < cfg.procs; ++w) {
@@ -413,8 +414,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 4 && args.at(1) == u"--worker")
+    if (args.size() >= 4 && args.at(1) == u"--worker") {
+        bench::TimedSection timed;
         return runWorker(args.at(2).toInt(), args.at(3));
+    }
 
     Config cfg;
     cfg.smoke = args.contains(QStringLiteral("--smoke"));
@@ -479,8 +482,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const TableSpec &empSpec = tableSpec(Choice::Empregados);
-    const QVector<bool> allEmp(empSpec.fields.size(), true);
+    const TableLayout &empLayout = tableLayout(Choice::Empregados);
+    const QVector<bool> allEmp(empLayout.fields.size(), true);
     const QVector<Col> emp = employeeCols(0);
     const QString empSheet = dir.filePath(QStringLiteral("empregados.xlsx"));
     if (!writeSheet(empSheet, emp, cfg.rows))
@@ -492,7 +495,7 @@ int main(int argc, char **argv)
         t.start();
         QVector<SheetRow> rows;
         QString e;
-        if (!readRows(empSheet, empSpec, allEmp, &rows, &e) || rows.size() != cfg.rows)
+        if (!readRows(empSheet, empLayout, allEmp, &rows, &e) || rows.size() != cfg.rows)
             return -1.0;
         return secs(t);
     });
@@ -521,7 +524,7 @@ int main(int argc, char **argv)
             return -1.0;
         QElapsedTimer t;
         t.start();
-        last = importWorkbook(db, empSheet, empSpec, allEmp);
+        last = importWorkbook(db, empSheet, empLayout, allEmp);
         const double sec = secs(t);
         return last.ok && last.written == cfg.rows ? sec : -1.0;
     });
@@ -533,7 +536,7 @@ int main(int argc, char **argv)
         t.start();
         Options o;
         o.protect = false;
-        last = importWorkbook(db, empSheet, empSpec, allEmp, o);
+        last = importWorkbook(db, empSheet, empLayout, allEmp, o);
         const double sec = secs(t);
         return last.ok && last.written == cfg.rows ? sec : -1.0;
     });
@@ -552,8 +555,8 @@ int main(int argc, char **argv)
         {"units", Choice::Patrimonio, unitCols(), {"indiepi", "indifer", "indiidi"}},
     };
     for (const Kind &k : kinds) {
-        const TableSpec &spec = tableSpec(k.choice);
-        const QVector<bool> checked(spec.fields.size(), true);
+        const TableLayout &layout = tableLayout(k.choice);
+        const QVector<bool> checked(layout.fields.size(), true);
         const QString path = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".xlsx"));
         if (!writeSheet(path, k.cols, cfg.rows))
             return 1;
@@ -562,7 +565,7 @@ int main(int argc, char **argv)
             t.start();
             QVector<SheetRow> rows;
             QString e;
-            return readRows(path, spec, checked, &rows, &e) ? secs(t) : -1.0;
+            return readRows(path, layout, checked, &rows, &e) ? secs(t) : -1.0;
         });
         QVector<QByteArray> raws;
         if (k.choice == Choice::Patrimonio) {
@@ -589,7 +592,7 @@ int main(int argc, char **argv)
                 return -1.0;
             QElapsedTimer t;
             t.start();
-            const Result r = importWorkbook(db, path, spec, checked);
+            const Result r = importWorkbook(db, path, layout, checked);
             const double sec = secs(t);
             return r.ok && r.written == cfg.rows ? sec : -1.0;
         });
@@ -605,7 +608,7 @@ int main(int argc, char **argv)
         QFile::remove(path);
         QElapsedTimer t;
         t.start();
-        const ExportOutcome out = exportTable(db, empSpec, allEmp, path);
+        const ExportOutcome out = exportTable(db, empLayout, allEmp, path);
         return out.ok && out.rows == cfg.rows ? secs(t) : -1.0;
     });
     figure("export_employees_10k_s", exp, "s");
@@ -630,9 +633,11 @@ int main(int argc, char **argv)
     figure("photo_import_1000_s", photos, "s");
 
     double procSecs = 0;
-    const int mismatches = eightProcesses(cfg, s, db, dir.path(), &procSecs);
+    int overlap = 0;
+    const int mismatches = eightProcesses(cfg, s, db, dir.path(), &procSecs, &overlap);
     figure("import_8proc_s", procSecs, "s");
     std::printf("import_8proc_mismatches: %d\n", mismatches);
+    std::printf("import_8proc_overlap_workers: %d workers\n", overlap);
 
     db::disconnect(QStringLiteral("bench"));
     if (cfg.smoke)

@@ -385,6 +385,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
     std::printf("loans_8proc_throughput: %.1f recordings/s\n", (lend.ok + lend.refused + close.ok + close.refused) / secs);
     std::printf("loans_8proc_refused: %d\n", lend.refused + close.refused);
     std::printf("loans_8proc_mismatches: %d\n", mismatches);
+    std::printf("loans_8proc_overlap_workers: %d workers\n", std::min(lend.overlap, close.overlap));
     *clean = mismatches == 0;
     return true;
 }
@@ -412,12 +413,8 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--workers")))
         s.workers = arg(QStringLiteral("--workers")).toInt();
     if (args.contains(QStringLiteral("--worker"))) {
-        db::Params p;
-        p.host = arg(QStringLiteral("--host"));
-        p.port = arg(QStringLiteral("--port")).toInt();
-        p.user = arg(QStringLiteral("--user"));
-        p.database = arg(QStringLiteral("--database"));
-        p.password = qEnvironmentVariable("BENCH_WORKER_PASSWORD");
+        const db::Params p = bench::workerConnection(args);
+        bench::TimedSection timed;
         return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--what")),
                       arg(QStringLiteral("--shared")).split(',', Qt::SkipEmptyParts),
                       arg(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));

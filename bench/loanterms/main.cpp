@@ -537,6 +537,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
     std::printf("loan_terms_8proc_errors: %d\n", totals.failed);
     std::printf("loan_terms_8proc_repeated_numbers: %d\n", repeated);
     std::printf("loan_terms_8proc_mismatches: %d\n", mismatches);
+    std::printf("loan_terms_8proc_overlap_workers: %d workers\n", totals.overlap);
     return repeated == 0 && mismatches == 0 && totals.failed == 0;
 }
 
@@ -564,15 +565,11 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--terms")))
         s.terms = arg(QStringLiteral("--terms")).toInt();
     if (args.contains(QStringLiteral("--worker")) || args.contains(QStringLiteral("--export-worker"))) {
-        db::Params p;
-        p.host = arg(QStringLiteral("--host"));
-        p.port = arg(QStringLiteral("--port")).toInt();
-        p.user = arg(QStringLiteral("--user"));
-        p.database = arg(QStringLiteral("--database"));
-        p.password = qEnvironmentVariable("BENCH_WORKER_PASSWORD");
+        const db::Params p = bench::workerConnection(args);
         if (args.contains(QStringLiteral("--export-worker")))
             return exportWorker(p, arg(QStringLiteral("--dir")));
         const int w = arg(QStringLiteral("--worker")).toInt();
+        bench::TimedSection timed;
         return w == s.workers ? lenderWorker(p, s, arg(QStringLiteral("--dir")))
                               : termWorker(p, w, s, arg(QStringLiteral("--dir")));
     }
@@ -594,7 +591,7 @@ int main(int argc, char **argv)
             return 1;
         }
         session().setDefaultSession();
-        qputenv("BENCH_WORKER_PASSWORD", p.password.toUtf8());
+        qputenv(bench::kWorkerPasswordEnv, p.password.toUtf8());
         const QStringList exportArgs{QStringLiteral("--export-worker"), QStringLiteral("--host"), p.host,
                                      QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
                                      QStringLiteral("--database"), p.database, QStringLiteral("--dir"), dir.path()};

@@ -1,6 +1,7 @@
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/Workers.h"
 #include "data/ItemKind.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
 
@@ -222,23 +223,18 @@ bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions
 
     // N processes at once, each with its own connection.
     if (o.processes > 0 && !o.program.isEmpty()) {
-        QList<QProcess *> procs;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVELMOR_BENCH_PASSWORD"), params.password);
+        WorkerPool procs(o.program);
+        procs.setPassword(params.password, "TAVELMOR_BENCH_PASSWORD");
+        for (int i = 0; i < o.processes; ++i)
+            procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--actions"), QString::number(o.actions),
+                       QStringLiteral("--host"), params.host, QStringLiteral("--port"), QString::number(params.port),
+                       QStringLiteral("--user"), params.user, QStringLiteral("--database"), params.database});
         QElapsedTimer wall;
         wall.start();
-        for (int i = 0; i < o.processes; ++i) {
-            auto *p = new QProcess;
-            p->setProcessEnvironment(env);
-            p->start(o.program, {QStringLiteral("--worker"), QString::number(i), QStringLiteral("--actions"),
-                                 QString::number(o.actions), QStringLiteral("--host"), params.host,
-                                 QStringLiteral("--port"), QString::number(params.port), QStringLiteral("--user"),
-                                 params.user, QStringLiteral("--database"), params.database});
-            procs << p;
-        }
+        procs.start();
+        procs.waitAll();
         int ok = 0, refused = 0, errors = 0;
-        for (QProcess *p : procs) {
-            p->waitForFinished(600000);
+        for (const auto &p : procs) {
             const QStringList parts = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(u' ');
             if (parts.size() == 4 && parts[0] == QLatin1String("done")) {
                 ok += parts[1].toInt();
@@ -246,9 +242,8 @@ bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions
                 errors += parts[3].toInt();
             } else {
                 errors += o.actions;
-                std::fprintf(stderr, "worker: %s\n", p->readAllStandardError().constData());
+                std::fprintf(stderr, "a worker failed (exit %d)\n", p->exitCode());
             }
-            delete p;
         }
         const double secs = wall.nsecsElapsed() / 1e9;
         const int bad = mismatches(db, o.sharedUnits, out);
@@ -258,6 +253,7 @@ bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions
         std::fprintf(out, "maintenance_%dproc_refused: %d actions\n", o.processes, refused);
         std::fprintf(out, "maintenance_%dproc_errors: %d actions\n", o.processes, errors);
         std::fprintf(out, "maintenance_%dproc_mismatches: %d mismatches\n", o.processes, bad);
+        procs.printOverlap(out, QStringLiteral("maintenance_%1proc").arg(o.processes));
         if (mismatchesOut)
             *mismatchesOut = bad + errors;
     }

@@ -1,6 +1,7 @@
 // Benchmark of maintenance sending and returns on the benchmark database
 // (bench/bench_server.sh load). Prints one "name: value unit" line per figure.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/Workers.h"
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include <QCommandLineParser>
@@ -41,8 +42,10 @@ int main(int argc, char **argv)
         // The password comes by the environment, never on a command line.
         p.password = qEnvironmentVariable("TAVELMOR_BENCH_PASSWORD");
     }
-    if (cl.isSet("worker"))
+    if (cl.isSet("worker")) {
+        tav::bench::TimedSection timed;
         return tav::bench::runMaintenanceWorker(p, cl.value("worker").toInt(), cl.value("actions").toInt());
+    }
 
     tav::bench::MaintenanceBenchOptions o;
     o.runs = cl.value("runs").toInt();

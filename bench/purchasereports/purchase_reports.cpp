@@ -33,7 +33,7 @@ using namespace tav::stockreports;
 namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 int g_failures = 0;
 

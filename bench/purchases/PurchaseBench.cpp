@@ -1,5 +1,6 @@
 #include "bench/purchases/PurchaseBench.h"
 
+#include "bench/generator/Workers.h"
 #include "registries/core/AssetNumbers.h"
 #include "shell/session/Session.h"
 #include "purchasing/purchases/core/OrderReceipt.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -241,40 +241,21 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
         QElapsedTimer t;
         t.start();
         PurchaseTally sum;
-        if (!o.self.isEmpty()) {
-            std::vector<std::unique_ptr<QProcess>> procs;
-            for (int i = 0; i < o.processes; ++i) {
-                auto p = std::make_unique<QProcess>();
-                p->start(o.self, {QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--lines"),
-                                  QString::number(o.lines), QStringLiteral("--host"), params.host, QStringLiteral("--port"),
-                                  QString::number(params.port), QStringLiteral("--user"), params.user,
-                                  QStringLiteral("--database"), params.database});
-                p->write((params.password + QLatin1Char('\n')).toUtf8());
-                p->closeWriteChannel();
-                procs.push_back(std::move(p));
-            }
-            for (auto &p : procs) {
-                p->waitForFinished(600000);
-                const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                sum.done += f.value(0).toInt();
-                sum.refused += f.value(1).toInt();
-                sum.errors += f.value(2).toInt();
-            }
-        } else {
-            std::vector<PurchaseTally> tallies(o.processes);
-            std::vector<std::unique_ptr<QThread>> threads;
-            for (int i = 0; i < o.processes; ++i) {
-                threads.emplace_back(QThread::create([&, i] {
-                    tallies[i] = purchaseWorker(params, QStringLiteral("pw%1").arg(i), quint64(i + 1), o.lines);
-                }));
-                threads.back()->start();
-            }
-            for (auto &th : threads)
-                th->wait();
-            for (const auto &x : tallies) {
-                sum.done += x.done;
-                sum.refused += x.refused;
-                sum.errors += x.errors;
+        WorkerPool pool(o.self);
+        pool.setPassword(params.password);
+        for (int i = 0; i < o.processes; ++i)
+            pool.add(QStringList{QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--lines"), QString::number(o.lines)}
+                     + connectionArgs(params));
+        pool.start();
+        pool.waitAll();
+        for (const auto &p : pool) {
+            const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (p->exitCode() == 0 && f.size() == 3) {
+                sum.done += f[0].toInt();
+                sum.refused += f[1].toInt();
+                sum.errors += f[2].toInt();
+            } else {
+                sum.errors += o.lines;
             }
         }
         const double secs = t.nsecsElapsed() / 1e9;
@@ -296,6 +277,7 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
         std::fprintf(out, "concurrent_refused: %d lines\n", sum.refused);
         std::fprintf(out, "concurrent_throughput: %.1f lines/s\n", secs > 0 ? sum.done / secs : 0);
         std::fprintf(out, "concurrent_mismatches: %d mismatches\n", mismatches);
+        pool.printOverlap(out, QStringLiteral("concurrent"));
     }
     return true;
 }

@@ -15,7 +15,7 @@ struct PurchaseBenchOptions {
     int processes = 8;
     int lines = 200;      // per workstation
     int orderLines = 200;
-    QString self;         // this program, started once per workstation; empty: threads
+    QString self;         // the benchmark program, started once per workstation
     bool windows = true;  // time the invoice window (needs a QApplication)
 };
 

@@ -135,9 +135,10 @@ int main(int argc, char **argv)
         p.host = qEnvironmentVariable("RB_HOST");
         p.port = qEnvironmentVariable("RB_PORT").toInt();
         p.user = qEnvironmentVariable("RB_USER");
-        p.password = qEnvironmentVariable("RB_PASSWORD");
+        p.password = bench::workerPassword();
         p.database = qEnvironmentVariable("RB_DB");
         p.socket = qEnvironmentVariable("RB_SOCKET");
+        bench::TimedSection timed;
         return worker(p, args.at(wi + 1).toInt(), 50);
     }
     const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
@@ -309,28 +310,22 @@ int main(int argc, char **argv)
         db::Query mark(db);
         mark.exec(QStringLiteral("SELECT COALESCE(NumeroEPI, 0) FROM numeros ORDER BY registro LIMIT 1"));
         const qint64 start = mark.next() ? mark.value(0).toLongLong() : 0;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RB_HOST"), p.host);
-        env.insert(QStringLiteral("RB_PORT"), QString::number(p.port));
-        env.insert(QStringLiteral("RB_USER"), p.user);
-        env.insert(QStringLiteral("RB_PASSWORD"), p.password);
-        env.insert(QStringLiteral("RB_DB"), p.database);
-        env.insert(QStringLiteral("RB_SOCKET"), p.socket);
-        std::vector<QProcess *> procs;
+        bench::WorkerPool procs;
+        procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
+        procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
+        procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
+        procs.setPassword(p.password);
+        procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
+        procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
+        for (int i = 0; i < processes; ++i)
+            procs.add({QStringLiteral("--worker"), QString::number(i)});
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < processes; ++i) {
-            auto *pr = new QProcess;
-            pr->setProcessEnvironment(env);
-            pr->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--worker"), QString::number(i)});
-            procs.push_back(pr);
-        }
+        procs.start();
+        procs.waitAll();
         int made = 0;
-        for (QProcess *pr : procs) {
-            pr->waitForFinished(300000);
+        for (const auto &pr : procs)
             made += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
-            delete pr;
-        }
         const double secs = ms(t) / 1000.0;
         const QString range = QStringLiteral("Codigo > '%1'").arg(QString::number(start).rightJustified(8, QLatin1Char('0')));
         db::Query check(db);
@@ -343,6 +338,7 @@ int main(int argc, char **argv)
         const qint64 dupAssets = units2.next() ? units2.value(0).toLongLong() : -1;
         std::printf("novo_with_g_throughput: %.1f items/s (%d items, %d processes)\n", made / secs, made, processes);
         std::printf("novo_with_g_mismatches: %lld mismatches\n", static_cast<long long>(dupCodes + dupAssets));
+        procs.printOverlap(stdout, QStringLiteral("novo_with_g"));
         // Leave the benchmark database as it was.
         exec(db, QStringLiteral("DELETE u FROM indiepi u JOIN epi e ON e.Codigo = u.Codigo WHERE e.Nome LIKE 'Bench worker %'"));
         exec(db, QStringLiteral("DELETE FROM epi WHERE Nome LIKE 'Bench worker %'"));

@@ -79,34 +79,30 @@ int worker(const db::Params &p, int n, bool contested)
     return 0;
 }
 
-int runWorkers(const db::Params &p, int processes, bool contested, double *secs)
+int runWorkers(const db::Params &p, int processes, bool contested, double *secs, int *overlap)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RB_HOST"), p.host);
-    env.insert(QStringLiteral("RB_PORT"), QString::number(p.port));
-    env.insert(QStringLiteral("RB_USER"), p.user);
-    env.insert(QStringLiteral("RB_PASSWORD"), p.password);
-    env.insert(QStringLiteral("RB_DB"), p.database);
-    env.insert(QStringLiteral("RB_SOCKET"), p.socket);
-    std::vector<QProcess *> procs;
-    QElapsedTimer t;
-    t.start();
+    bench::WorkerPool procs;
+    procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
+    procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
+    procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
+    procs.setPassword(p.password);
+    procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
+    procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
     for (int i = 0; i < processes; ++i) {
-        auto *pr = new QProcess;
-        pr->setProcessEnvironment(env);
         QStringList a{QStringLiteral("--worker"), QString::number(i)};
         if (contested)
             a << QStringLiteral("--contested");
-        pr->start(QCoreApplication::applicationFilePath(), a);
-        procs.push_back(pr);
+        procs.add(a);
     }
+    QElapsedTimer t;
+    t.start();
+    procs.start();
+    procs.waitAll();
     int sold = 0;
-    for (QProcess *pr : procs) {
-        pr->waitForFinished(300000);
+    for (const auto &pr : procs)
         sold += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
-        delete pr;
-    }
     *secs = ms(t) / 1000.0;
+    *overlap = procs.overlap();
     return sold;
 }
 
@@ -198,9 +194,10 @@ int main(int argc, char **argv)
         p.host = qEnvironmentVariable("RB_HOST");
         p.port = qEnvironmentVariable("RB_PORT").toInt();
         p.user = qEnvironmentVariable("RB_USER");
-        p.password = qEnvironmentVariable("RB_PASSWORD");
+        p.password = bench::workerPassword();
         p.database = qEnvironmentVariable("RB_DB");
         p.socket = qEnvironmentVariable("RB_SOCKET");
+        bench::TimedSection timed;
         return worker(p, args.at(wi + 1).toInt(), args.contains(QStringLiteral("--contested")));
     }
     const QString smokeName = QStringLiteral("bench_miscitems_smoke");
@@ -285,7 +282,8 @@ int main(int argc, char **argv)
         const double q0 = scalar(db, QStringLiteral("SELECT Quantidade FROM insumos WHERE Codigo = '39999999'")).toDouble();
         const double l0 = scalar(db, QStringLiteral("SELECT Quantidade FROM estoquei WHERE Codigo = '39999999'")).toDouble();
         double secs = 0;
-        const int sold = runWorkers(p, processes, false, &secs);
+        int overlap = 0;
+        const int sold = runWorkers(p, processes, false, &secs, &overlap);
         const qint64 salesRows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
         const qint64 vouchers = scalar(db, QStringLiteral("SELECT COUNT(*) FROM vales WHERE Item = '39999999' AND Tipo = 'I'")).toLongLong();
         const qint64 doubled = scalar(db, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT Patrimonio) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
@@ -296,7 +294,8 @@ int main(int argc, char **argv)
             + std::abs(salesRows - units);
         std::printf("sales_parallel_throughput: %.1f sales/s (%d sales, %d processes)\n", sold / secs, sold, processes);
         std::printf("sales_parallel_mismatches: %lld mismatches\n", static_cast<long long>(mismatches));
-        const int one = runWorkers(p, processes, true, &secs);
+        std::printf("sales_parallel_overlap_workers: %d workers\n", overlap);
+        const int one = runWorkers(p, processes, true, &secs, &overlap);
         std::printf("sales_one_unit: %d sale (%d processes)\n", one, processes);
         // Undo the sales.
         sales::Sales s(db);

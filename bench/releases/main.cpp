@@ -26,7 +26,7 @@ using namespace tav::deliveries;
 namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 QVariant scalar(QSqlDatabase db, const QString &sql)
 {

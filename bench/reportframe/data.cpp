@@ -21,7 +21,7 @@ using namespace tav;
 namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 // Entries and exits of every EPI in the period, as a stock report reads them: each
 // statement's rows summed per code into memory.

@@ -1,6 +1,7 @@
 #include "bench/requests/RequestBench.h"
 
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/Workers.h"
 #include "data/module/Counters.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -243,38 +243,20 @@ bool runRequestBench(QSqlDatabase db, const db::Params &params, const RequestBen
     QElapsedTimer wall;
     wall.start();
     int done = 0, errors = 0;
-    if (!o.self.isEmpty()) {
-        std::vector<std::unique_ptr<QProcess>> procs;
-        for (int i = 0; i < o.processes; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start(o.self, {QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--operations"),
-                              QString::number(o.operations), QStringLiteral("--host"), params.host,
-                              QStringLiteral("--port"), QString::number(params.port), QStringLiteral("--user"),
-                              params.user, QStringLiteral("--database"), params.database});
-            p->write(params.password.toUtf8() + '\n');
-            p->closeWriteChannel();
-            procs.push_back(std::move(p));
-        }
-        for (auto &p : procs) {
-            p->waitForFinished(-1);
-            const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-            done += f.value(0).toInt();
-            errors += f.size() >= 2 ? f.value(1).toInt() : o.operations;
-        }
-    } else {
-        std::vector<RequestTally> tallies(o.processes);
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int i = 0; i < o.processes; ++i) {
-            threads.emplace_back(QThread::create([&, i] {
-                tallies[i] = requestWorker(params, QStringLiteral("rw%1").arg(i), 1000 + i, o.operations);
-            }));
-            threads.back()->start();
-        }
-        for (auto &t : threads)
-            t->wait();
-        for (const auto &t : tallies) {
-            done += t.done;
-            errors += t.errors;
+    WorkerPool pool(o.self);
+    pool.setPassword(params.password);
+    for (int i = 0; i < o.processes; ++i)
+        pool.add(QStringList{QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--operations"), QString::number(o.operations)}
+                 + connectionArgs(params));
+    pool.start();
+    pool.waitAll();
+    for (const auto &p : pool) {
+        const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        if (p->exitCode() == 0 && f.size() == 2) {
+            done += f[0].toInt();
+            errors += f[1].toInt();
+        } else {
+            errors += o.operations;
         }
     }
     const double secs = wall.nsecsElapsed() / 1e9;
@@ -296,6 +278,7 @@ bool runRequestBench(QSqlDatabase db, const db::Params &params, const RequestBen
     std::fprintf(out, "concurrent_operations_per_s: %.1f ops/s\n", done / secs);
     std::fprintf(out, "concurrent_errors: %d errors\n", errors);
     std::fprintf(out, "concurrent_mismatches: %d mismatches\n", mismatches);
+    pool.printOverlap(out, QStringLiteral("concurrent"));
     std::fprintf(out, "concurrent_repeated_numbers: %d numbers\n", repeated);
     return true;
 }

@@ -15,7 +15,7 @@ struct RequestBenchOptions {
     int processes = 8;
     int operations = 150; // per workstation
     int transfers = 2000; // transfers of 5 lines the benchmark adds when the database has fewer
-    QString self;         // this program, started once per workstation; empty: threads
+    QString self;         // the benchmark program, started once per workstation
     bool windows = true;
 };
 

@@ -357,6 +357,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
     std::printf("returns_concurrent_ok: %d returns\n", ok);
     std::printf("returns_refused: %d returns\n", refused);
     std::printf("returns_concurrent_mismatches: %d mismatches\n", mismatches);
+    std::printf("returns_concurrent_overlap_workers: %d workers\n", wt.overlap);
     const int expectedOk = s.workers * s.own + s.shared;
     if (ok != expectedOk)
         std::fprintf(stderr, "returned %d, expected %d\n", ok, expectedOk);
@@ -387,13 +388,9 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--workers")))
         s.workers = arg(QStringLiteral("--workers")).toInt();
     if (args.contains(QStringLiteral("--worker"))) {
-        db::Params p;
-        p.host = arg(QStringLiteral("--host"));
-        p.port = arg(QStringLiteral("--port")).toInt();
-        p.user = arg(QStringLiteral("--user"));
-        p.database = arg(QStringLiteral("--database"));
-        p.password = qEnvironmentVariable("BENCH_WORKER_PASSWORD");
+        const db::Params p = bench::workerConnection(args);
         s.own = arg(QStringLiteral("--own")).toInt();
+        bench::TimedSection timed;
         return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
     }
 

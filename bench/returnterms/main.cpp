@@ -126,6 +126,7 @@ int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, 
         return 2;
     ReturnTermIssuer issuer(db);
     QTextStream out(stdout);
+    bench::TimedSection timed;
     while (!f.atEnd()) {
         const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
         if (job.size() != 2)
@@ -149,6 +150,7 @@ struct ConcurrentResult {
     int recorded = 0;
     int repeated = 0;
     int mismatches = 0;
+    int overlap = 0;
 };
 
 bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc, const QString &program,
@@ -202,7 +204,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    const QVector<QProcess *> ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
+    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
     // Returns keep coming while the terms are issued.
     for (int round = 0; round < 5; ++round) {
         QThread::msleep(50);
@@ -211,8 +213,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     QHash<QString, int> takenCount; // "R:n" (EPI, tools) or "I:n" -> times taken
     QSet<QString> ok;
-    for (QProcess *proc : ps) {
-        proc->waitForFinished(-1);
+    ps.waitAll();
+    for (const auto &proc : ps) {
         for (const QString &l : QString::fromLatin1(proc->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = l.split(' ');
             if (f.size() != 3)
@@ -223,8 +225,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
             else if (f.at(0) == QLatin1String("ok"))
                 ok.insert(f.at(1) + ':' + f.at(2));
         }
-        delete proc;
     }
+    res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
     res->recorded = int(ok.size());
     for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
@@ -412,7 +414,7 @@ int main(int argc, char **argv)
     // Eight workstations at once, while returns are added.
     {
         std::vector<double> thr;
-        int repeated = 0, mismatches = 0;
+        int repeated = 0, mismatches = 0, overlap = -1;
         for (int r = 0; r < runs; ++r) {
             ConcurrentResult c;
             if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
@@ -421,10 +423,12 @@ int main(int argc, char **argv)
             thr.push_back(c.recorded / std::max(1e-9, c.seconds));
             repeated += c.repeated;
             mismatches += c.mismatches;
+            overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
         }
         std::printf("returnterm_concurrent_throughput: %.1f terms/s\n", bench::median(thr));
         std::printf("returnterm_concurrent_repeated_numbers: %d\n", repeated);
         std::printf("returnterm_concurrent_mismatches: %d\n", mismatches);
+        std::printf("returnterm_concurrent_overlap_workers: %d workers\n", overlap);
     }
     // The look-up by receipt (TForm78): six statements.
     {

@@ -97,32 +97,7 @@ bool runUnitStatusBench(QSqlDatabase db, const db::Params &params, const UnitSta
         std::fprintf(out, "unitstatus_page50_%s: %.1f ms\n", kindName(k), median(ms));
     }
 
-    // Every unit of every kind.
-    QVector<double> secs;
-    qint64 units = 0;
-    QMap<QString, qint64> byStatus;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        qint64 n = 0;
-        for (ItemKind k : kinds) {
-            const auto rows = UnitStatusService::computeAll(db, k);
-            n += rows.size();
-            if (r == 0)
-                for (const auto &row : rows)
-                    ++byStatus[row.result.status];
-        }
-        secs << t.nsecsElapsed() / 1e9;
-        units = n;
-    }
-    std::fprintf(out, "unitstatus_all_units: %lld units\n", (long long)units);
-    std::fprintf(out, "unitstatus_all: %.2f s\n", median(secs));
-    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
-        std::fprintf(stderr, "  status %s: %lld\n", qPrintable(it.key()), (long long)it.value());
-
-    if (o.client.isEmpty())
-        return true;
-    // The same statements through the mariadb client.
+    // The same statements through the mariadb client, when one is given.
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
@@ -151,14 +126,41 @@ bool runUnitStatusBench(QSqlDatabase db, const db::Params &params, const UnitSta
     for (ItemKind k : kinds)
         all << UnitStatusService::statementsForAll(k);
     const QString allFile = writeFile(QStringLiteral("all.sql"), all);
-    QVector<double> cs;
-    clientRun(o.client, defaults, params.database, allFile); // warm-up
-    for (int r = 0; r < runs; ++r) {
-        const double s = clientRun(o.client, defaults, params.database, allFile);
-        if (s < 0)
-            return false;
-        cs << s;
+
+    // Every unit of every kind, each run next to a client run of the same statements,
+    // so a change of the machine's load meanwhile weighs on both alike.
+    QVector<double> secs, cs;
+    qint64 units = 0;
+    QMap<QString, qint64> byStatus;
+    const bool withClient = !o.client.isEmpty();
+    for (int r = -1; r < runs; ++r) { // run -1: the warm-up
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        for (ItemKind k : kinds) {
+            const auto rows = UnitStatusService::computeAll(db, k);
+            n += rows.size();
+            if (r == 0)
+                for (const auto &row : rows)
+                    ++byStatus[row.result.status];
+        }
+        if (r >= 0)
+            secs << t.nsecsElapsed() / 1e9;
+        units = n;
+        if (withClient) {
+            const double c = clientRun(o.client, defaults, params.database, allFile);
+            if (c < 0)
+                return false;
+            if (r >= 0)
+                cs << c;
+        }
     }
+    std::fprintf(out, "unitstatus_all_units: %lld units\n", (long long)units);
+    std::fprintf(out, "unitstatus_all: %.2f s\n", median(secs));
+    for (auto it = byStatus.cbegin(); it != byStatus.cend(); ++it)
+        std::fprintf(stderr, "  status %s: %lld\n", qPrintable(it.key()), (long long)it.value());
+    if (!withClient)
+        return true;
     const double client = median(cs);
     std::fprintf(out, "unitstatus_all_client: %.2f s\n", client);
     std::fprintf(out, "unitstatus_all_ratio: %.2f x\n", client > 0 ? median(secs) / client : 0.0);

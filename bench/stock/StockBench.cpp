@@ -1,6 +1,7 @@
 #include "bench/stock/StockBench.h"
 
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/Workers.h"
 #include "data/ItemKind.h"
 #include "stock/history/PurchaseHistory.h"
 #include "stock/inventory/StockInventory.h"
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -321,48 +321,22 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
         QElapsedTimer t;
         t.start();
         MoveTally sum;
-        if (!o.self.isEmpty()) {
-            std::vector<std::unique_ptr<QProcess>> procs;
-            for (int i = 0; i < o.processes; ++i) {
-                auto p = std::make_unique<QProcess>();
-                QStringList args{QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--moves"),
-                                 QString::number(o.moves), QStringLiteral("--host"), params.host, QStringLiteral("--port"),
-                                 QString::number(params.port), QStringLiteral("--user"), params.user,
-                                 QStringLiteral("--database"), params.database};
-                p->setProcessChannelMode(QProcess::SeparateChannels);
-                p->start(o.self, args);
-                p->write(params.password.toUtf8() + '\n'); // the password on stdin, never on the command line
-                p->closeWriteChannel();
-                procs.push_back(std::move(p));
-            }
-            for (auto &p : procs) {
-                p->waitForFinished(600000);
-                const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-                if (f.size() == 4) {
-                    sum.done += f[0].toInt();
-                    sum.refused += f[1].toInt();
-                    sum.errors += f[2].toInt();
-                    sum.negative += f[3].toInt();
-                } else {
-                    sum.errors += o.moves;
-                }
-            }
-        } else {
-            std::vector<std::unique_ptr<QThread>> pool;
-            std::vector<MoveTally> tallies(size_t(o.processes));
-            for (int i = 0; i < o.processes; ++i)
-                pool.emplace_back(QThread::create([&, i] {
-                    tallies[size_t(i)] = transferWorker(params, QStringLiteral("benchws%1").arg(i), quint64(i + 1), o.moves);
-                }));
-            for (auto &th : pool)
-                th->start();
-            for (auto &th : pool)
-                th->wait();
-            for (const MoveTally &m : tallies) {
-                sum.done += m.done;
-                sum.refused += m.refused;
-                sum.errors += m.errors;
-                sum.negative += m.negative;
+        WorkerPool pool(o.self);
+        pool.setPassword(params.password);
+        for (int i = 0; i < o.processes; ++i)
+            pool.add(QStringList{QStringLiteral("--worker"), QString::number(i + 1), QStringLiteral("--moves"), QString::number(o.moves)}
+                     + connectionArgs(params));
+        pool.start();
+        pool.waitAll();
+        for (const auto &p : pool) {
+            const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            if (p->exitCode() == 0 && f.size() == 4) {
+                sum.done += f[0].toInt();
+                sum.refused += f[1].toInt();
+                sum.errors += f[2].toInt();
+                sum.negative += f[3].toInt();
+            } else {
+                sum.errors += o.moves;
             }
         }
         const double secs = t.nsecsElapsed() / 1e9;
@@ -372,6 +346,7 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
         std::fprintf(out, "transfers_concurrent_errors: %d moves\n", sum.errors);
         std::fprintf(out, "transfers_concurrent_throughput: %.1f moves/s\n", secs > 0 ? (sum.done + sum.refused) / secs : 0.0);
         std::fprintf(out, "transfers_concurrent_mismatches: %d mismatches\n", mismatches);
+        pool.printOverlap(out, QStringLiteral("transfers_concurrent"));
         if (mismatches != 0)
             return false;
     }

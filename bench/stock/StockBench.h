@@ -15,7 +15,7 @@ struct StockBenchOptions {
     QString client = QStringLiteral("mariadb"); // empty: no client figures
     int processes = 8;
     int moves = 500;
-    QString self;         // this program, started once per workstation; empty: threads
+    QString self;         // the benchmark program, started once per workstation
     bool windows = true;  // time the opening of the moves window (needs a QApplication)
 };
 

@@ -1,13 +1,13 @@
 // Benchmark of the stock windows on the benchmark database (bench/bench_server.sh
 // load). Prints one "name: value unit" line per figure. With --worker it is one
-// workstation of the concurrency figure (started by the benchmark itself; the
-// password comes on stdin) and prints "done refused errors negative".
+// workstation of the concurrency figure (started by the benchmark's worker pool,
+// which hands it the password) and prints "done refused errors negative".
 #include "bench/stock/StockBench.h"
+
+#include "bench/generator/Workers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -17,40 +17,27 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
-    cl.addOption({"host", "server host", "host", "127.0.0.1"});
-    cl.addOption({"port", "server port", "port", "33406"});
-    cl.addOption({"user", "user", "user", "tavbench"});
-    cl.addOption({"password-file", "file holding the password", "file"});
-    cl.addOption({"database", "database", "name", "tavelmor_bench"});
+    tav::bench::addConnectionOptions(cl);
     cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
     cl.addOption({"client", "mariadb client program (empty: skip)", "path", "mariadb"});
     cl.addOption({"processes", "workstations moving at once", "n", "8"});
     cl.addOption({"moves", "moves per workstation", "n", "500"});
-    cl.addOption({"worker", "run as workstation n", "n"});
     cl.process(app);
 
     tav::db::Params p;
-    p.host = cl.value("host");
-    p.port = cl.value("port").toInt();
-    p.user = cl.value("user");
-    p.database = cl.value("database");
+    QString err;
+    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+        return 2;
+    }
     if (cl.isSet("worker")) {
-        QTextStream in(stdin);
-        p.password = in.readLine().trimmed();
+        tav::bench::enterTimedSection();
         const auto t = tav::bench::transferWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(),
                                                   cl.value("moves").toInt());
+        tav::bench::leaveTimedSection();
         std::printf("%d %d %d %d\n", t.done, t.refused, t.errors, t.negative);
         return 0;
     }
-    if (cl.isSet("password-file")) {
-        QFile f(cl.value("password-file"));
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
-            return 2;
-        }
-        p.password = QString::fromUtf8(f.readAll()).trimmed();
-    }
-    QString err;
     QSqlDatabase db = tav::db::connect(QStringLiteral("bench"), p, &err);
     if (!db.isOpen()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));

@@ -40,7 +40,7 @@ using namespace tav::stockreports;
 namespace {
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
+using bench::print;
 
 int g_failures = 0;
 
@@ -208,6 +208,7 @@ int worker(int n, const QStringList &emps, int pauseMs)
 
 struct Eight {
     int builds = 0, mismatches = 0, terms = 0;
+    int overlap = 0;
 };
 
 Eight eightWorkstations(QSqlDatabase db, const db::Params &p, int builds, int perWorker, double buildMs)
@@ -222,15 +223,12 @@ Eight eightWorkstations(QSqlDatabase db, const db::Params &p, int builds, int pe
     // The terms spread over about the builds' length.
     const int pause = int(std::min(2000.0, buildMs * builds / perWorker));
     bench::exportConnection(p);
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < 7; ++i) {
-        auto pr = std::make_unique<QProcess>();
-        pr->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--worker"), QString::number(i), QStringLiteral("--pause"), QString::number(pause),
+    bench::WorkerPool procs;
+    for (int i = 0; i < 7; ++i)
+        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--pause"), QString::number(pause),
                    QStringLiteral("--employees"), emps.mid(i * perWorker, perWorker).join(',')});
-        procs.push_back(std::move(pr));
-    }
+    procs.start();
+    procs.enterOwnSection(); // this process builds the report as the eighth workstation
     FiltroEntradasSaidas f;
     f.kind = &itemkind::epis();
     f.posicao = true;
@@ -252,8 +250,10 @@ Eight eightWorkstations(QSqlDatabase db, const db::Params &p, int builds, int pe
             std::fprintf(stderr, "build %d: deliveries %.3f, seeded %.3f\n", i, sum, total);
         }
     }
-    for (auto &pr : procs) {
-        pr->waitForFinished(-1);
+    procs.leaveOwnSection();
+    procs.waitAll();
+    e.overlap = procs.overlap();
+    for (const auto &pr : procs) {
         const QList<QByteArray> parts = pr->readAllStandardOutput().trimmed().split(' ');
         if (pr->exitCode() != 0 || parts.size() != 3)
             ++g_failures;
@@ -286,8 +286,10 @@ int main(int argc, char **argv)
         const int i = int(args.indexOf(QString::fromLatin1(name)));
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
     };
-    if (args.contains(QStringLiteral("--worker")))
+    if (args.contains(QStringLiteral("--worker"))) {
+        bench::TimedSection timed;
         return worker(arg("--worker").toInt(), arg("--employees").split(',', Qt::SkipEmptyParts), arg("--pause").toInt());
+    }
 
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
@@ -361,6 +363,7 @@ int main(int argc, char **argv)
         print("stock_movements_8proc_builds", e.builds, "builds");
         print("stock_movements_8proc_terms", e.terms, "terms");
         print("stock_movements_8proc_mismatches", e.mismatches, "");
+        std::printf("stock_movements_8proc_overlap_workers: %d workers\n", e.overlap);
         if (e.builds != builds || e.mismatches != 0)
             ++g_failures;
     }

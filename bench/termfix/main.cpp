@@ -318,6 +318,7 @@ int worker(int n, int rounds)
 struct Eight {
     int mismatches = 0;
     double opsPerSec = 0;
+    int overlap = 0;
 };
 
 Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
@@ -330,22 +331,15 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
     bench::exportConnection(p);
     QElapsedTimer t;
     t.start();
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < 8; ++i) {
-        auto pr = std::make_unique<QProcess>();
-        pr->setProcessChannelMode(QProcess::SeparateChannels);
-        pr->setReadChannel(QProcess::StandardOutput);
-        pr->start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds)});
-        procs.push_back(std::move(pr));
-    }
+    bench::WorkerPool procs;
+    for (int i = 0; i < 8; ++i)
+        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds)});
+    procs.start();
+    procs.waitAll();
+    e.overlap = procs.overlap();
     QVector<double> delta(kItems, 0.0);
     long ops = 0;
-    for (auto &pr : procs) {
-        pr->waitForFinished(-1);
-        const QByteArray errors = pr->readAllStandardError();
-        if (!errors.isEmpty())
-            std::fprintf(stderr, "%s", errors.constData());
+    for (const auto &pr : procs) {
         if (pr->exitStatus() != QProcess::NormalExit || pr->exitCode() != 0) {
             ++e.mismatches;
             continue;
@@ -384,8 +378,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0)
+    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0) {
+        bench::TimedSection timed;
         return worker(args.value(i + 1).toInt(), args.value(args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
+    }
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const int runs = smoke ? 1 : 5;
     db::Params p;
@@ -520,6 +516,7 @@ int main(int argc, char **argv)
 
     const Eight e = eightProcesses(p, db, smoke ? 2 : 20);
     std::printf("stock_corrections_8proc_mismatches: %d count\n", e.mismatches);
+    std::printf("stock_corrections_8proc_overlap_workers: %d workers\n", e.overlap);
     std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.opsPerSec);
     run(db, QStringLiteral("DELETE FROM empregados WHERE Matricula = '%1'").arg(kEmp));
     if (smoke)

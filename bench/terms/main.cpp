@@ -63,6 +63,7 @@ int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, 
     TermIssuer issuer(db, Origin::Issue);
     IssueContext ctx;
     QTextStream out(stdout);
+    bench::TimedSection timed;
     while (!f.atEnd()) {
         const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
         if (job.size() != 2)
@@ -89,6 +90,7 @@ struct ConcurrentResult {
     int registered = 0;
     int repeated = 0;
     int mismatches = 0;
+    int overlap = 0;
 };
 
 QString counterOfLetter(QChar l) { return l == QLatin1Char('I') ? QStringLiteral("I") : QStringLiteral("R"); }
@@ -185,11 +187,11 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    const QVector<QProcess *> ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
+    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
     QHash<QString, int> takenCount; // counter:number -> times taken
     QSet<QString> ok, failed;
-    for (QProcess *proc : ps) {
-        proc->waitForFinished(-1);
+    ps.waitAll();
+    for (const auto &proc : ps) {
         const QStringList lines = QString::fromLatin1(proc->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         for (const QString &l : lines) {
             const QStringList f = l.split(' ');
@@ -204,8 +206,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
             else
                 failed.insert(full);
         }
-        delete proc;
     }
+    res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
     res->registered = int(ok.size());
     res->repeated = 0;
@@ -340,7 +342,7 @@ int main(int argc, char **argv)
 
     // Eight workstations at once.
     std::vector<double> thr;
-    int repeated = 0, mismatches = 0;
+    int repeated = 0, mismatches = 0, overlap = -1;
     for (int r = 0; r < runs; ++r) {
         ConcurrentResult c;
         if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
@@ -349,10 +351,12 @@ int main(int argc, char **argv)
         thr.push_back(c.registered / std::max(1e-9, c.seconds));
         repeated += c.repeated;
         mismatches += c.mismatches;
+        overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
     }
     std::printf("terms_8proc_throughput: %.1f terms/s\n", bench::median(thr));
     std::printf("terms_8proc_repeated_numbers: %d\n", repeated);
     std::printf("terms_8proc_mismatches: %d\n", mismatches);
+    std::printf("terms_8proc_overlap_workers: %d workers\n", overlap);
 
     // A 200-line EPI term: rendered to PDF, then registered.
     {

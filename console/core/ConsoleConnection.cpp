@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ServerProbe.h"
+#include "shell/formats/FieldRules.h"
 
 namespace tav::console {
 
@@ -12,7 +13,7 @@ ConnectResult ConsoleConnection::connect(const zodi::ConnectionSettings &s)
     bool portOk = false;
     const int port = s.port.trimmed().toInt(&portOk);
     if (!portOk) {
-        r.error = QStringLiteral("'%1' is not a valid integer value").arg(s.port);
+        r.error = fieldrules::invalidNumberMessage(s.port);
         return r;
     }
     if (m_socket.isEmpty()) {

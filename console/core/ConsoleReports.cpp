@@ -78,6 +78,7 @@ void money(report::Section &s, const QString &heading, const QString &field, dou
     s.column(heading, x, w, Align::Right, line);
     s.cell(field, x, w, Align::Right, Format::Money);
     s.cells.back().style.pointSize = 6.5;
+    s.cells.back().shrink = true; // a figure wider than its column prints smaller, never on two lines
 }
 
 void text(report::Section &s, const QString &heading, const QString &field, double x, double w, int line = 0)
@@ -220,6 +221,7 @@ report::Report movementReport(const QVector<SummaryRow> &rows, bool byCompany)
             return QStringLiteral("EMPRESA: ") + rec.value(QStringLiteral("empresa")).toString();
         };
         g.headerStyle = report::Style::bolded(8);
+        g.repeatHeader = true;
         s.groups.push_back(std::move(g));
     }
     return r;
@@ -261,7 +263,7 @@ report::Report synthesisReport(const QVector<SynthesisRow> &rows, const QStringL
         money(s, f.mid(1), f, x, w);
         s.cells.back().style.pointSize = 5.5;
     }
-    money(s, QStringLiteral("TOT"), QStringLiteral("total"), x, 12);
+    money(s, QStringLiteral("TOT"), QStringLiteral("total"), x, 15); // the page's last millimetres
     s.cells.back().style.pointSize = 5.5;
     // Legend: five companies per line.
     const int lines = 1 + (kSynthesisColumns + 4) / 5;
@@ -321,6 +323,7 @@ report::Report curveReport(ResultTable t, const QVector<CurveRow> &rows, const Q
     s.totals.back().label.clear();
     report::Band legend;
     legend.heightMm = 5;
+    legend.keepWithTotals = true;
     legend.paint = [](const report::BandContext &ctx) {
         QFont f(QStringLiteral("Arial"));
         f.setPointSizeF(8);

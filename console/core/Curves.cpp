@@ -1,5 +1,6 @@
 #include "console/core/Curves.h"
 
+#include "platform/Collation.h"
 #include "shell/reporting/ReportBuild.h"
 
 #include <algorithm>
@@ -46,11 +47,11 @@ QVector<SynthesisRow> buildSynthesis(const MovementSummary &summary, const QVect
         s.f[*col] = financial ? r.t[Estoque] * r.vlUnit : r.t[Estoque];
     }
     std::stable_sort(out.begin(), out.end(), [byDescription](const SynthesisRow &a, const SynthesisRow &b) {
-        int c = QString::compare(a.tipo, b.tipo, Qt::CaseInsensitive);
+        int c = collate(a.tipo, b.tipo);
         if (c == 0 && byDescription)
-            c = QString::compare(a.descricao, b.descricao, Qt::CaseInsensitive);
+            c = collate(a.descricao, b.descricao);
         if (c == 0)
-            c = QString::compare(a.codigo, b.codigo, Qt::CaseInsensitive);
+            c = collate(a.codigo, b.codigo);
         return c < 0;
     });
     return out;

@@ -1,5 +1,6 @@
 #include "console/core/MovementSummary.h"
 
+#include "platform/Collation.h"
 #include "shell/reporting/ReportBuild.h"
 
 #include <QCoreApplication>
@@ -308,7 +309,7 @@ void MovementSummary::clear()
 }
 
 namespace {
-int textCompare(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive); }
+int textCompare(const QString &a, const QString &b) { return collate(a, b); }
 } // namespace
 
 QVector<SummaryRow> MovementSummary::sorted(Order order) const

@@ -572,19 +572,24 @@ const SupplySource &supplySource(char kind)
     return kind == 'I' ? misc : purchases;
 }
 
-double ultimoValor(QSqlDatabase db, char kind, const QString &codigo)
+double ultimoValor(QSqlDatabase db, char kind, const QString &codigo, QSqlError *error)
 {
     const ItemKind *k = itemkind::fromLetter(QString(QLatin1Char(kind)));
     if (!k)
         return 0;
     db::Query q(db);
     if (!q.run(QStringLiteral("SELECT UnitBase FROM %1 WHERE Codigo = :c").arg(k->catalogue),
-               {{QStringLiteral("c"), codigo}})
-        || !q.next())
+               {{QStringLiteral("c"), codigo}})) {
+        if (error)
+            *error = q.lastError();
+        return 0;
+    }
+    if (!q.next())
         return 0;
     if (q.value(0).toDouble() > 0)
         return q.value(0).toDouble();
-    const auto purchases = lastPurchases(db, kind, {QVector<QVariant>{codigo}});
+    const QList<QVector<QVariant>> one{QVector<QVariant>{codigo}};
+    const auto purchases = lastPurchases(db, kind, &one, error);
     const auto it = purchases.constFind(fold(QVariant(codigo)));
     return ultimoValor(q.value(0), it == purchases.cend() ? QVariant() : it->valor);
 }

@@ -47,8 +47,9 @@ using CatalogueApply = std::function<void(Dataset &, int row, const CatalogueVal
 Dataset::Calculator catalogueValuesByKind(const QString &kindColumn, const QString &codeColumn, CatalogueApply apply);
 
 // UltimoValor of one item: its UnitBase when above 0, else its last purchase price;
-// 0 when the item is not in its catalogue.
-double ultimoValor(QSqlDatabase db, char kind, const QString &codigo);
+// 0 when the item is not in its catalogue. A failed statement gives 0 and *error
+// (a unit of work then fails).
+double ultimoValor(QSqlDatabase db, char kind, const QString &codigo, QSqlError *error = nullptr);
 // The same rule on values already read (many items at once).
 double ultimoValor(const QVariant &unitBase, const QVariant &lastPrice);
 // The same rule for every item of the kind's catalogue, keyed by fold(code), in one

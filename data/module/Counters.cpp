@@ -3,9 +3,14 @@
 #include "data/Db.h"
 
 #include <QSqlError>
+#include <QThread>
 #include <QVariant>
 
 namespace tav::counters {
+
+namespace {
+constexpr int kTakeAttempts = 10;
+}
 
 const QStringList &columns()
 {
@@ -43,9 +48,17 @@ Result take(QSqlDatabase db, const QString &column, int registro)
     db::Query q(db);
     // LAST_INSERT_ID(expr) hands the new value to this very statement's result, so no
     // second read can see another workstation's increment.
-    if (!q.run(QStringLiteral("UPDATE numeros SET %1 = LAST_INSERT_ID(COALESCE(%1, 0) + 1) "
-                              "WHERE registro = :r").arg(c),
-               {{QStringLiteral("r"), registro}})) {
+    const QString sql = QStringLiteral("UPDATE numeros SET %1 = LAST_INSERT_ID(COALESCE(%1, 0) + 1) "
+                                       "WHERE registro = :r").arg(c);
+    for (int attempt = 0;; ++attempt) {
+        if (q.run(sql, {{QStringLiteral("r"), registro}}))
+            break;
+        // Alone (autocommit) the statement is its own unit: a deadlock lost is simply
+        // run again. Inside a transaction the whole unit is, by its helper.
+        if (db::errorCode(q.lastError()) == 1213 && attempt + 1 < kTakeAttempts && !db::transactionOpen(db)) {
+            QThread::msleep(db::retryPauseMs(attempt));
+            continue;
+        }
         r.error = db::errorText(q.lastError());
         return r;
     }

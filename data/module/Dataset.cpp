@@ -2,6 +2,7 @@
 #include "data/module/Dataset.h"
 
 #include "data/Db.h"
+#include "data/ErrorText.h"
 
 #include <QLocale>
 #include <QDate>
@@ -738,32 +739,12 @@ void Dataset::cancel()
 void Dataset::setError(const QSqlError &e, const QString &text)
 {
     m_lastError = e;
-    m_lastErrorText = text.isEmpty() ? describeError(e, m_table) : text;
+    m_lastErrorText = text.isEmpty() ? db::errorText(e) : text;
 }
 
 QString Dataset::lastServerText() const
 {
-    return m_lastError.type() == QSqlError::NoError ? QString() : db::errorText(m_lastError);
-}
-
-QString Dataset::describeError(const QSqlError &e, const QString &table)
-{
-    const QString server = db::errorText(e);
-    // "column 'Nome'" (too long) or "column `base`.`epi`.`Nome`" (character set): the
-    // last part names the field.
-    static const QRegularExpression colRe(QStringLiteral("column (\\S+)"));
-    const auto m = colRe.match(server);
-    QString col = m.hasMatch() ? m.captured(1).section(QLatin1Char('.'), -1) : QString();
-    col.remove(QLatin1Char('`')).remove(QLatin1Char('\''));
-    switch (db::errorCode(e)) {
-    case 1406:
-        return QStringLiteral("O valor informado para o campo %1 é maior do que o campo comporta; nada foi gravado.").arg(col);
-    case 1366:
-        return QStringLiteral("O valor informado para o campo %1 tem caracteres que o banco de dados não aceita; nada foi gravado.")
-            .arg(col);
-    default:
-        return server;
-    }
+    return m_lastError.type() == QSqlError::NoError ? QString() : db::serverText(m_lastError);
 }
 
 PostResult Dataset::post()
@@ -1080,11 +1061,11 @@ QString DatasetModel::format(const FieldDef &f, const QVariant &v)
         return {};
     switch (f.type) {
     case FieldType::Date:
-        return isEmptyDate(v.toDate()) ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return shownDate(v.toDate());
     case FieldType::Time:
         return v.toTime().toString(QStringLiteral("HH:mm"));
     case FieldType::DateTime:
-        return isEmptyDate(v.toDateTime().date()) ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return shownDateTime(v.toDateTime());
     case FieldType::Money:
         return QLocale::c().toString(v.toDouble(), 'f', 2); // "1,850.00", as every window writes money
     case FieldType::Float:

@@ -148,8 +148,6 @@ public:
     std::function<void(Dataset &, const QSqlError &)> postError;
     std::vector<std::function<void(Dataset &)>> afterScroll;
 
-    // A user-readable text for a refused statement (width and character set named).
-    static QString describeError(const QSqlError &e, const QString &table);
     void setError(const QSqlError &e, const QString &text = QString());
 
 signals:

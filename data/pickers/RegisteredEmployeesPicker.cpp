@@ -2,6 +2,7 @@
 
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -69,7 +70,7 @@ public:
         case 4: return e.setor;
         case 5: return e.admissao.isValid() ? e.admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
         case 6: return e.contrato;
-        case 7: return e.demissao.isValid() ? e.demissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        case 7: return shownDate(e.demissao);
         }
         return {};
     }

@@ -51,7 +51,14 @@ Claim claimUnit(QSqlDatabase db, ItemKind kind, const UnitKey &unit, const QStri
         c.m_message = QStringLiteral("Patrimônio %1 não cadastrado!").arg(unit.patrimonio);
         return c;
     }
-    c.status = UnitStatusService::computeOne(db, kind, unit);
+    QSqlError statusError;
+    c.status = UnitStatusService::computeOne(db, kind, unit, true, &statusError);
+    if (statusError.isValid()) {
+        c.refusal = Claim::DatabaseError;
+        c.error = statusError;
+        c.m_message = db::errorText(c.error);
+        return c;
+    }
     c.state = c.status.status;
     if (!accepted.contains(c.state)) {
         c.refusal = Claim::NotAvailable;

@@ -1,6 +1,7 @@
 #include "data/status/UnitStatus.h"
 
 #include "data/Db.h"
+#include "data/RowStream.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -8,9 +9,126 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace tav::status {
 
 namespace {
+
+// A row being read: streamed as the server sends it where the connection allows,
+// else from a forward-only db::Query. The values are those of QSqlQuery::value.
+class Row {
+public:
+    explicit Row(const db::RowStream &s) : m_s(&s) {}
+    explicit Row(const QSqlQuery &q) : m_q(&q) {}
+    QString text(int i) const { return m_s ? m_s->text(i) : m_q->value(i).toString(); }
+    int integer(int i) const { return m_s ? int(m_s->integer(i)) : m_q->value(i).toInt(); }
+    QDate date(int i) const { return m_s ? m_s->date(i) : m_q->value(i).toDate(); }
+    QTime time(int i) const { return m_s ? m_s->time(i) : m_q->value(i).toTime(); }
+    bool isNull(int i) const { return m_s ? m_s->isNull(i) : m_q->value(i).isNull(); }
+    // text(i), sharing *last when it spells the same (sorted lists repeat a code).
+    QString sameText(int i, QString *last, std::string *lastBytes) const
+    {
+        if (!m_s || m_s->isNull(i))
+            return *last = text(i);
+        const QByteArrayView b = m_s->bytes(i);
+        if (last->isNull() || lastBytes->size() != size_t(b.size()) || std::memcmp(lastBytes->data(), b.data(), size_t(b.size())) != 0) {
+            lastBytes->assign(b.data(), size_t(b.size()));
+            *last = text(i);
+        }
+        return *last;
+    }
+    // text(i), one copy per distinct text: names and numbers repeat over many rows.
+    QString sharedText(int i, db::TextIndex *seen, QVector<QString> *texts) const
+    {
+        if (!m_s || !m_s->isText(i))
+            return text(i);
+        const int id = sharedTextId(i, seen, texts);
+        return id < 0 ? QString() : texts->at(id);
+    }
+    // The same as the number of its copy in *texts; -1 for NULL.
+    int sharedTextId(int i, db::TextIndex *seen, QVector<QString> *texts) const
+    {
+        if (isNull(i))
+            return -1;
+        if (!m_s || !m_s->isText(i)) {
+            texts->push_back(text(i));
+            return int(texts->size()) - 1;
+        }
+        const QByteArrayView b = m_s->bytes(i);
+        const std::string_view key(b.data(), size_t(b.size()));
+        int id = seen->find(key);
+        if (id < 0) {
+            id = int(texts->size());
+            texts->push_back(text(i));
+            seen->insert(key, id);
+        }
+        return id;
+    }
+    // Whether column i, trimmed, is "S" in either case.
+    bool isYes(int i) const
+    {
+        if (m_s && m_s->isText(i)) {
+            const QByteArrayView b = m_s->bytes(i).trimmed();
+            if (b.size() == 1)
+                return b.at(0) == 'S' || b.at(0) == 's';
+            bool ascii = true;
+            for (char ch : b)
+                ascii = ascii && uchar(ch) < 0x80;
+            if (ascii)
+                return false;
+        }
+        return text(i).trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    }
+    // The text of column i in UTF-8, after what *out holds.
+    void appendBytes(int i, std::string *out) const
+    {
+        if (m_s) {
+            const QByteArrayView b = m_s->bytes(i);
+            out->append(b.data(), size_t(b.size()));
+        } else {
+            const QByteArray b = m_q->value(i).toString().toUtf8();
+            out->append(b.constData(), size_t(b.size()));
+        }
+    }
+
+private:
+    const db::RowStream *m_s = nullptr;
+    const QSqlQuery *m_q = nullptr;
+};
+
+using RowFn = std::function<void(const Row &)>;
+
+// Runs sql and hands each row to f as it comes. False with *error when the statement
+// or the reading of a row failed.
+bool readRows(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const RowFn &f, QSqlError *error)
+{
+    auto failed = [error](const QSqlError &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (db::RowStream::available(db)) {
+        db::RowStream s(db);
+        if (!s.run(sql, binds))
+            return failed(s.lastError());
+        const Row row(s);
+        while (s.fetch())
+            f(row);
+        // A connection lost while the rows came is a failure, not fewer rows.
+        return s.lastError().isValid() ? failed(s.lastError()) : true;
+    }
+    db::Query q(db);
+    q.setForwardOnly(true);
+    if (!(binds.isEmpty() ? q.exec(sql) : q.run(sql, binds)))
+        return failed(q.lastError());
+    const Row row(q);
+    while (q.next())
+        f(row);
+    return q.lastError().isValid() ? failed(q.lastError()) : true;
+}
 
 enum class Outcome { Reserved, InUse, Loan, Maintenance, Calibration, Returned, Irrecoverable, Sold };
 
@@ -170,7 +288,7 @@ QString unitRowsSql(const KindDescription &k)
 struct Best {
     QDate d;
     QTime h;
-    QString mat, ctr, resp, nome;
+    int mat = -1, ctr = -1, resp = -1, nome = -1; // in the computation's texts; -1: NULL
     bool named = false; // the name look-up found a row
 };
 
@@ -190,32 +308,30 @@ public:
     Computation(const KindDescription &k, int units, bool withComposites)
         : m_k(k), m_slots(int(k.stages.size()) * 2), m_index(qsizetype(units) * m_slots, -1), m_composites(withComposites)
     {
+        m_best.reserve(qsizetype(units) * 2); // about one or two kept rows per unit
     }
 
-    // Reads the rows of one movement statement; unitOf maps a row to its unit, the
-    // other fields start at column first.
-    template <class UnitOf> void readMovements(QSqlQuery &q, int first, UnitOf unitOf)
+    // One row of a movement statement for unit u; its fields start at column first.
+    void readMovement(int u, const Row &row, int first)
     {
-        while (q.next()) {
-            const int u = unitOf(q);
-            if (u < 0)
-                continue;
-            const int slot = q.value(first).toInt();
-            if (slot < 0 || slot >= m_slots)
-                continue;
-            const QDate d = q.value(first + 1).toDate();
-            const QTime h = q.value(first + 2).toTime();
-            int &idx = m_index[qsizetype(u) * m_slots + slot];
-            if (idx >= 0 && !newer(d, h, m_best[idx]))
-                continue;
-            Best b{d, h, q.value(first + 3).toString(), q.value(first + 4).toString(), q.value(first + 5).toString(),
-                   q.value(first + 6).toString(), !q.value(first + 6).isNull()};
-            if (idx < 0) {
-                idx = int(m_best.size());
-                m_best.push_back(std::move(b));
-            } else {
-                m_best[idx] = std::move(b);
-            }
+        if (u < 0)
+            return;
+        const int slot = row.integer(first);
+        if (slot < 0 || slot >= m_slots)
+            return;
+        const QDate d = row.date(first + 1);
+        const QTime h = row.time(first + 2);
+        int &idx = m_index[qsizetype(u) * m_slots + slot];
+        if (idx >= 0 && !newer(d, h, m_best[idx]))
+            return;
+        Best b{d, h, row.sharedTextId(first + 3, &m_seen, &m_texts), row.sharedTextId(first + 4, &m_seen, &m_texts),
+               row.sharedTextId(first + 5, &m_seen, &m_texts), row.sharedTextId(first + 6, &m_seen, &m_texts),
+               !row.isNull(first + 6)};
+        if (idx < 0) {
+            idx = int(m_best.size());
+            m_best.push_back(std::move(b));
+        } else {
+            m_best[idx] = std::move(b);
         }
     }
 
@@ -257,14 +373,20 @@ public:
         // The holder's name: the matricula always comes from the deciding row, whose
         // statement brought the name along (the borrower's, from funciconexo, for a loan).
         if (!r.matricula.isEmpty() && deciding && hasMatricula(decidingOutcome) && deciding->named)
-            r.empregado = deciding->nome;
+            r.empregado = text(deciding->nome);
         if (desmobilizado)
             r.status = texts::Desmobilizado;
         return r;
     }
 
 private:
-    static void apply(const Stage &st, const Best &b, UnitStatusResult *r)
+    const QString &text(int id) const
+    {
+        static const QString none;
+        return id < 0 ? none : m_texts.at(id);
+    }
+
+    void apply(const Stage &st, const Best &b, UnitStatusResult *r) const
     {
         auto dateTime = [&] {
             if (b.d.isValid())
@@ -279,13 +401,13 @@ private:
             r->status = st.outcome == Outcome::Reserved ? texts::Reservada
                         : st.outcome == Outcome::InUse  ? texts::EmUso
                                                         : texts::Emprestimo;
-            r->matricula = b.mat;
+            r->matricula = text(b.mat);
             dateTime();
-            r->contrato = b.ctr;
+            r->contrato = text(b.ctr);
             break;
         case Outcome::Maintenance:
             r->status = st.statusText;
-            r->matricula = b.mat;
+            r->matricula = text(b.mat);
             dateTime();
             r->contrato.clear();
             break;
@@ -294,7 +416,7 @@ private:
             r->matricula.clear();
             dateTime();
             r->contrato.clear();
-            r->empregado = b.resp;
+            r->empregado = text(b.resp);
             break;
         case Outcome::Returned:
             r->status = texts::ADisposicao;
@@ -306,86 +428,88 @@ private:
             break;
         case Outcome::Irrecoverable:
             r->status = texts::Irrecuperavel;
-            r->matricula = b.mat;
+            r->matricula = text(b.mat);
             dateTime();
             r->contrato = QStringLiteral(" ");
             break;
         case Outcome::Sold:
             r->status = texts::Venda;
-            r->matricula = b.mat;
+            r->matricula = text(b.mat);
             dateTime();
             break;
         }
     }
 
     const KindDescription &m_k;
+    db::TextIndex m_seen; // the texts of the rows kept, one copy each
+    QVector<QString> m_texts;
     int m_slots;
     QVector<int> m_index;
     QVector<Best> m_best;
     bool m_composites;
 };
 
-bool isDesmobilizado(const QVariant &v) { return v.toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0; }
 
 // Runs the combined statement; when it fails, each branch on its own, skipping the
-// ones that fail (a stage whose query fails does nothing).
-template <class Reader>
-void runMovements(QSqlDatabase db, const QString &cte, const QStringList &parts, const QVariantMap &binds, Reader read)
+// ones that fail (a stage whose query fails does nothing). With error (inside a unit
+// of work) the first failure ends the reading instead and is returned: false.
+bool runMovements(QSqlDatabase db, const QString &cte, const QStringList &parts, const QVariantMap &binds,
+                  const RowFn &read, QSqlError *error)
 {
-    {
-        db::Query q(db);
-        q.setForwardOnly(true);
-        const QString sql = cte + parts.join(QStringLiteral(" UNION ALL "));
-        const bool ok = binds.isEmpty() ? q.exec(sql) : q.run(sql, binds);
-        if (ok) {
-            read(q);
-            return;
-        }
+    // Rows of a statement cut off midway were read already: no second reading of them.
+    bool handed = false;
+    const auto counted = [&](const Row &row) {
+        handed = true;
+        read(row);
+    };
+    QSqlError e;
+    if (readRows(db, cte + parts.join(QStringLiteral(" UNION ALL ")), binds, counted, &e))
+        return true;
+    if (error) {
+        *error = e;
+        return false;
     }
-    for (const QString &part : parts) {
-        db::Query q(db);
-        q.setForwardOnly(true);
-        const bool ok = binds.isEmpty() ? q.exec(cte + part) : q.run(cte + part, binds);
-        if (ok)
-            read(q);
-    }
+    if (handed)
+        return true;
+    for (const QString &part : parts)
+        readRows(db, cte + part, binds, read, nullptr);
+    return true;
 }
 
 // Keys per statement, so one statement never grows without bound.
 constexpr int kChunk = 5000;
 
-void computeChunk(QSqlDatabase db, const KindDescription &k, const UnitKey *units, int n, bool withComposites,
-                  UnitStatusResult *out)
+bool computeChunk(QSqlDatabase db, const KindDescription &k, const UnitKey *units, int n, bool withComposites,
+                  UnitStatusResult *out, QSqlError *error)
 {
     const QVariantMap binds = {{QStringLiteral("keys"), UnitStatusService::keysJson(QVector<UnitKey>(units, units + n))}};
     const QString cte = keysCte();
 
     QVector<bool> desm(n, false);
     QVector<QString> supplier(n);
-    {
-        db::Query q(db);
-        q.setForwardOnly(true);
-        if (q.run(cte + unitRowsSql(k), binds)) {
-            while (q.next()) {
-                const int i = q.value(0).toInt();
-                if (i < 0 || i >= n)
-                    continue;
-                desm[i] = desm[i] || isDesmobilizado(q.value(1));
-                if (supplier[i].isEmpty())
-                    supplier[i] = q.value(2).toString();
-            }
-        }
-    }
+    const bool unitRows = readRows(db, cte + unitRowsSql(k), binds, [&](const Row &row) {
+        const int i = row.integer(0);
+        if (i < 0 || i >= n)
+            return;
+        desm[i] = desm[i] || row.isYes(1);
+        if (supplier[i].isEmpty())
+            supplier[i] = row.text(2);
+    }, error);
+    if (!unitRows && error)
+        return false;
 
     Computation c(k, n, withComposites);
-    runMovements(db, cte, branches(k, withComposites, KeyMode::Position), binds, [&](QSqlQuery &q) {
-        c.readMovements(q, 1, [n](QSqlQuery &row) {
-            const int i = row.value(0).toInt();
-            return i >= 0 && i < n ? i : -1;
-        });
-    });
+    const bool moves = runMovements(db, cte, branches(k, withComposites, KeyMode::Position), binds,
+                                    [&](const Row &row) {
+                                        const int i = row.integer(0);
+                                        c.readMovement(i >= 0 && i < n ? i : -1, row, 1);
+                                    },
+                                    error);
+    if (!moves)
+        return false;
     for (int i = 0; i < n; ++i)
         out[i] = c.result(i, desm[i], supplier[i]);
+    return true;
 }
 
 } // namespace
@@ -405,50 +529,77 @@ ItemKind kindFromLetter(QChar letter, bool *ok)
 QChar kindLetter(ItemKind kind) { return describe(kind).letter; }
 
 QVector<UnitStatusResult> UnitStatusService::compute(QSqlDatabase db, ItemKind kind, const QVector<UnitKey> &units,
-                                                     bool withComposites)
+                                                     bool withComposites, QSqlError *error)
 {
     QVector<UnitStatusResult> out(units.size());
     const KindDescription &k = describe(kind);
     for (qsizetype from = 0; from < units.size(); from += kChunk) {
         const int n = int(std::min<qsizetype>(kChunk, units.size() - from));
-        computeChunk(db, k, units.constData() + from, n, withComposites, out.data() + from);
+        if (!computeChunk(db, k, units.constData() + from, n, withComposites, out.data() + from, error))
+            return {};
     }
     return out;
 }
 
-UnitStatusResult UnitStatusService::computeOne(QSqlDatabase db, ItemKind kind, const UnitKey &unit, bool withComposites)
+UnitStatusResult UnitStatusService::computeOne(QSqlDatabase db, ItemKind kind, const UnitKey &unit, bool withComposites,
+                                               QSqlError *error)
 {
-    return compute(db, kind, {unit}, withComposites).value(0);
+    return compute(db, kind, {unit}, withComposites, error).value(0);
 }
 
-QVector<UnitStatusRow> UnitStatusService::computeAll(QSqlDatabase db, ItemKind kind, bool withComposites)
+QVector<UnitStatusRow> UnitStatusService::computeAll(QSqlDatabase db, ItemKind kind, bool withComposites,
+                                                     QSqlError *error)
 {
     const KindDescription &k = describe(kind);
-    QVector<UnitStatusRow> rows;
+    QVector<UnitKey> keys; // the rows are made once their number is known
     QVector<bool> desm;
     QVector<QString> supplier;
-    QHash<QString, int> index;
-    auto keyOf = [](const QString &c, const QString &p) { return c + QChar(0x1f) + p; };
-    {
-        db::Query q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(allUnitsRowsSql(k)))
-            return rows;
-        while (q.next()) {
-            UnitStatusRow r;
-            r.key = {q.value(0).toString(), q.value(1).toString()};
-            index.insert(keyOf(r.key.codigo, r.key.patrimonio), int(rows.size()));
-            desm.push_back(isDesmobilizado(q.value(2)));
-            supplier.push_back(q.value(3).toString());
-            rows.push_back(std::move(r));
-        }
-    }
-    Computation c(k, int(rows.size()), withComposites);
-    runMovements(db, allUnitsCte(k), branches(k, withComposites, KeyMode::UnitRow), {}, [&](QSqlQuery &q) {
-        c.readMovements(q, 2, [&](QSqlQuery &row) { return index.value(keyOf(row.value(0).toString(), row.value(1).toString()), -1); });
-    });
-    for (int i = 0; i < rows.size(); ++i)
+    // Units by the UTF-8 text of code and asset number (a NUL between them): found
+    // for each movement row without a text made for it.
+    db::TextIndex index; // units by code and asset number
+    std::string key;
+    auto keyOf = [&key](const Row &row) -> const std::string & {
+        key.clear();
+        row.appendBytes(0, &key);
+        key.push_back('\0');
+        row.appendBytes(1, &key);
+        return key;
+    };
+    QString lastCode;
+    std::string lastCodeBytes;
+    db::TextIndex suppliers;
+    QVector<QString> supplierNames;
+    const bool unitRows = readRows(db, allUnitsRowsSql(k), {}, [&](const Row &row) {
+        keys.push_back({row.sameText(0, &lastCode, &lastCodeBytes), row.text(1)});
+        index.insert(keyOf(row), int(keys.size()) - 1); // a repeated unit row: the last one, as before
+        desm.push_back(row.isYes(2));
+        supplier.push_back(row.sharedText(3, &suppliers, &supplierNames));
+    }, error);
+    if (!unitRows)
+        return {};
+    Computation c(k, int(keys.size()), withComposites);
+    // The rows of a unit come one after another: the last look-up serves again.
+    std::string lastKey;
+    int lastUnit = -1;
+    bool looked = false;
+    const bool moves = runMovements(db, allUnitsCte(k), branches(k, withComposites, KeyMode::UnitRow), {},
+                                    [&](const Row &row) {
+                                        const std::string &kk = keyOf(row);
+                                        if (!looked || kk != lastKey) {
+                                            lastUnit = index.find(kk);
+                                            lastKey = kk;
+                                            looked = true;
+                                        }
+                                        c.readMovement(lastUnit, row, 2);
+                                    },
+                                    error);
+    if (!moves)
+        return {};
+    QVector<UnitStatusRow> rows(keys.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].key = std::move(keys[i]);
         rows[i].result = c.result(i, desm[i], supplier[i]);
+    }
     return rows;
 }
 

@@ -13,9 +13,12 @@
 // compute() runs two statements per call whatever the number of keys (the movement
 // stages in one combined statement, the unit rows with their supplier in another);
 // should the combined one fail (a missing table, say), each stage runs on its own and
-// a failing stage just does nothing.
+// a failing stage just does nothing. Inside a unit of work pass `error`: then the
+// first failing statement ends the computation, the result is empty and *error says
+// why, so the caller fails its unit instead of judging a unit by a partial status.
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -71,10 +74,12 @@ public:
     // newer movements of the composite units they belong to (tools and
     // miscellaneous items; EPIs have no compositions).
     static QVector<UnitStatusResult> compute(QSqlDatabase db, ItemKind kind, const QVector<UnitKey> &units,
-                                             bool withComposites = true);
-    static UnitStatusResult computeOne(QSqlDatabase db, ItemKind kind, const UnitKey &unit, bool withComposites = true);
+                                             bool withComposites = true, QSqlError *error = nullptr);
+    static UnitStatusResult computeOne(QSqlDatabase db, ItemKind kind, const UnitKey &unit, bool withComposites = true,
+                                       QSqlError *error = nullptr);
     // Every unit of the kind, ordered by Codigo, Patrimonio; two statements in all.
-    static QVector<UnitStatusRow> computeAll(QSqlDatabase db, ItemKind kind, bool withComposites = true);
+    static QVector<UnitStatusRow> computeAll(QSqlDatabase db, ItemKind kind, bool withComposites = true,
+                                             QSqlError *error = nullptr);
 
     // The statements computeAll runs (they take no parameters), for measuring them
     // apart from this class.

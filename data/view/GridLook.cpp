@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -34,13 +36,56 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.typeId() == QMetaType::QDate)
-            return !isEmptyDate(value.toDate()) ? value.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            return shownDate(value.toDate());
         if (value.typeId() == QMetaType::QDateTime)
-            return !isEmptyDate(value.toDateTime().date())
-                ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
-                : QString();
+            return shownDateTime(value.toDateTime());
         return QStyledItemDelegate::displayText(value, locale);
     }
+};
+
+// Numbers with the program's separators, whatever the machine's locale.
+class NumberDelegate : public DateDelegate {
+public:
+    NumberDelegate(int decimals, QObject *parent) : DateDelegate(parent), m_decimals(decimals) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        bool ok = false;
+        double v = 0;
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            v = value.toDouble(&ok);
+            break;
+        case QMetaType::QString: // a DECIMAL column as the driver gives it
+            v = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return DateDelegate::displayText(value, locale);
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::DefaultNumberOptions); // C omits the thousands otherwise
+        QString text = l.toString(v, 'f', m_decimals);
+        if (text.startsWith(QLatin1Char('-')) && QLocale::c().toDouble(text.mid(1)) == 0)
+            text.remove(0, 1);
+        return text;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        DateDelegate::initStyleOption(option, index);
+        if (!index.data(Qt::TextAlignmentRole).isValid())
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    int m_decimals;
 };
 
 // The header of every grid: its captions measured bold (any column may become the
@@ -217,6 +262,7 @@ public:
             if (isDate)
                 w = qMax(w, date);
             m_fitted[c] = w;
+            m_whole[c] = qMax(w, content + line);
             if (h->sectionResizeMode(c) != QHeaderView::Fixed)
                 h->setSectionResizeMode(c, QHeaderView::Interactive);
             h->resizeSection(c, w);
@@ -225,19 +271,47 @@ public:
         m_applying = false;
     }
 
+    // The viewport width the columns need to show their measured texts whole.
+    int fittedWidth() const
+    {
+        QHeaderView *h = m_view->horizontalHeader();
+        int w = 0;
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c))
+                w += m_whole.contains(c) && !m_userSized.contains(c) ? m_whole.value(c) : h->sectionSize(c);
+        return w;
+    }
+
+    // The width the fitted columns leave goes first to the columns whose long texts were
+    // cut at the typical width, then to the stretch column.
     void stretch()
     {
         const int s = m_opt.stretchColumn;
         QHeaderView *h = m_view->horizontalHeader();
-        if (s < 0 || s >= h->count() || h->isSectionHidden(s) || m_userSized.contains(s))
-            return;
-        int others = 0;
+        const bool stretching = s >= 0 && s < h->count() && !h->isSectionHidden(s) && !m_userSized.contains(s);
+        // A window asking for the last section to stretch would give the text column's
+        // width to whatever column comes last.
+        if (stretching && h->stretchLastSection())
+            h->setStretchLastSection(false);
+        auto ours = [&](int c) { return m_fitted.contains(c) && !m_userSized.contains(c) && !h->isSectionHidden(c); };
+        int room = m_view->viewport()->width();
         for (int c = 0; c < h->count(); ++c)
-            if (c != s && !h->isSectionHidden(c))
-                others += h->sectionSize(c);
+            if (!h->isSectionHidden(c))
+                room -= stretching && c == s ? m_fitted.value(s, h->sectionSizeHint(s))
+                        : ours(c)            ? m_fitted.value(c)
+                                             : h->sectionSize(c);
         const bool was = m_applying;
         m_applying = true;
-        h->resizeSection(s, qMax(m_fitted.value(s, h->sectionSizeHint(s)), m_view->viewport()->width() - others));
+        for (int c = 0; c < h->count(); ++c) {
+            if (c == s || !ours(c))
+                continue;
+            const int more = qBound(0, m_whole.value(c) - m_fitted.value(c), qMax(0, room));
+            room -= more;
+            if (h->sectionSize(c) != m_fitted.value(c) + more)
+                h->resizeSection(c, m_fitted.value(c) + more);
+        }
+        if (stretching)
+            h->resizeSection(s, m_fitted.value(s, h->sectionSizeHint(s)) + qMax(0, room));
         m_applying = was;
     }
 
@@ -272,6 +346,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QSet<int> m_userSized;
     QHash<int, int> m_fitted;
+    QHash<int, int> m_whole; // fitted to the longest text measured
     bool m_applying = false;
     bool m_pending = false;
 };
@@ -408,6 +483,50 @@ QString cutCellText(const QAbstractItemView *view, const QModelIndex &index)
     const QRect rect = view->visualRect(index);
     opt.rect = rect;
     return d->sizeHint(opt, index).width() > rect.width() ? text : QString();
+}
+
+void numberColumns(QTableView *view, const QList<int> &columns, int decimals)
+{
+    if (!view)
+        return;
+    auto *d = new NumberDelegate(decimals, view);
+    for (int c : columns)
+        view->setItemDelegateForColumn(c, d);
+    refit(view);
+}
+
+void widenToFit(QWidget *window, QTableView *view)
+{
+    auto *s = static_cast<GridSizer *>(view ? view->findChild<QObject *>(kSizerName, Qt::FindDirectChildrenOnly) : nullptr);
+    if (!window || !s || window->isMaximized() || window->isFullScreen())
+        return;
+    // A window not shown yet has not placed its widgets: the grid's width is not known.
+    if (window->layout())
+        window->layout()->activate();
+    s->watchModel();
+    s->fit();
+    int need = s->fittedWidth() + 2 * view->frameWidth();
+    if (!view->verticalHeader()->isHidden())
+        need += view->verticalHeader()->sizeHint().width();
+    need += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    // The view's own width: its viewport is placed only once it shows.
+    const int extra = need - view->width();
+    if (extra <= 0)
+        return;
+    QScreen *screen = window->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    const int frame = window->frameGeometry().width() - window->width();
+    int width = window->width() + extra;
+    if (free.isValid())
+        width = qMin(width, free.width() - qMax(0, frame));
+    if (width <= window->width())
+        return;
+    window->resize(width, window->height());
+    if (free.isValid() && window->isWindow()) {
+        QRect g = window->frameGeometry();
+        if (g.right() > free.right())
+            window->move(qMax(free.left(), window->x() - (g.right() - free.right())), window->y());
+    }
 }
 
 int dateWidth(const QAbstractItemView *view)

@@ -30,6 +30,7 @@ class QAbstractItemView;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class QWidget;
 
 namespace tav::grid {
 
@@ -52,6 +53,15 @@ QString cutCellText(const QAbstractItemView *view, const QModelIndex &index);
 // A time of day as the grids show it, "HH:mm": from a QTime or from the time text the
 // driver gives for a TIME column ("08:00:00"); any other value as it stands.
 QVariant shortTime(const QVariant &value);
+
+// Quantities and money in these columns read as everywhere in the program: the given
+// decimals, "." decimal and "," thousands ("1,293.00", "45.90"), right-aligned; the
+// model keeps its numbers. A cell that holds no number shows as it stands.
+void numberColumns(QTableView *view, const QList<int> &columns, int decimals = 2);
+
+// Widens a window (not beyond its screen's free area) so that the grid shows every
+// column at its fitted width without scrolling sideways; call it when the window shows.
+void widenToFit(QWidget *window, QTableView *view);
 
 // The width a date column needs for "00/00/0000" in the view's font and delegate margins.
 int dateWidth(const QAbstractItemView *view);

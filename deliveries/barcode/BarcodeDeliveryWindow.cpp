@@ -304,7 +304,7 @@ void BarcodeDeliveryWindow::build()
     ig->addLayout(morow, 2, 3);
 
     auto counter = [item](const QString &name) {
-        auto *l = new QLabel(QStringLiteral("0,00"), item);
+        auto *l = new QLabel(number(0), item);
         l->setObjectName(name);
         QFont f = l->font();
         f.setBold(true);
@@ -497,7 +497,7 @@ void BarcodeDeliveryWindow::formShow()
     m_model->reload();
     m_matricula->clear();
     for (QLabel *l : {m_qtEstoque, m_neste, m_saldo})
-        l->setText(QStringLiteral("0,00"));
+        l->setText(number(0));
     limpaEmpregado(false);
     setKind(QChar('E'));
     loadReasons();

@@ -4,6 +4,7 @@
 #include "data/view/GridLook.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 enum Column { Tipo, Codigo, Nome, VidaUtil, DtEntrega, Hora, NumeroResp, Qtdade, CA, DtDevolver, DtVctoCA, DtVenceVU, Count };
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString dateText(const QDate &d) { return shownDate(d); }
 
 } // namespace
 
@@ -96,8 +97,7 @@ void ExpiredItemsWindow::formShow()
         add(QString::number(h.numeroResp), Qt::AlignRight | Qt::AlignVCenter);
         add(fmt::number(h.quantidade, 2), Qt::AlignRight | Qt::AlignVCenter);
         add(h.ca);
-        // Deliveries write 30/12/1899 for "no return date".
-        add(h.dtDevolver == dataVazia() ? QString() : dateText(h.dtDevolver));
+        add(dateText(h.dtDevolver));
         add(dateText(h.dtVenceCA));
         add(dateText(h.dtVenceVU));
         if (pintaVermelho(h, hoje))

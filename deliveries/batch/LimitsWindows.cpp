@@ -4,6 +4,7 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -33,22 +33,7 @@
 namespace tav::deliveries {
 
 namespace {
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
-    l->setFont(f);
-    return l;
-}
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using namespace parts;
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble()); }
 } // namespace
 
@@ -69,23 +54,13 @@ GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent) : QDialog
     m_grupo->addItems(m_reg.grupos());
     form->addRow(QStringLiteral("Grupo"), m_grupo);
     auto *tipoBox = new QGroupBox(QStringLiteral("Tipo do item"), this);
-    auto *tl = new QHBoxLayout(tipoBox);
-    m_tipo = new QButtonGroup(this);
-    const QStringList tipos{QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")};
-    for (int i = 0; i < tipos.size(); ++i) {
-        auto *rb = new QRadioButton(tipos.at(i), tipoBox);
-        m_tipo->addButton(rb, i);
-        tl->addWidget(rb);
-    }
-    m_tipo->button(0)->setChecked(true);
+    m_tipo = radioButtons(new QHBoxLayout(tipoBox),
+                          {QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")}, tipoBox,
+                          this);
     form->addRow(tipoBox);
     auto *codRow = new QHBoxLayout;
-    m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QStringLiteral("DBEdit1"));
-    m_codigo->setMaxLength(8);
-    auto *picker = new QToolButton(this);
-    picker->setObjectName(QStringLiteral("SpeedButton2"));
-    picker->setText(QStringLiteral("..."));
+    m_codigo = codeEdit(QStringLiteral("DBEdit1"), this, false);
+    auto *picker = pickerButton(QStringLiteral("SpeedButton2"), this);
     codRow->addWidget(m_codigo);
     codRow->addWidget(picker);
     codRow->addStretch(1);
@@ -104,12 +79,7 @@ GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent) : QDialog
     m_model->setHorizontalHeaderLabels({QStringLiteral("Grupo"), QStringLiteral("Tipo"), QStringLiteral("Código"),
                                         QStringLiteral("Descrição"), QStringLiteral("Vida Útil"), QStringLiteral("Limite"),
                                         QStringLiteral("Período")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = listGrid(QStringLiteral("DBGrid1"), m_model, this);
     lay->addWidget(m_grid, 1);
     auto *bts = new QHBoxLayout;
     bts->addStretch(1);
@@ -368,14 +338,8 @@ LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent) : Q
     top->addStretch(1);
     lay->addLayout(top);
     auto *kinds = new QHBoxLayout;
-    m_kinds = new QButtonGroup(this);
-    const QStringList names{QStringLiteral("Ferramentas"), QStringLiteral("EPis"), QStringLiteral("Itens diversos")};
-    for (int i = 0; i < names.size(); ++i) {
-        auto *rb = new QRadioButton(names.at(i), this);
-        m_kinds->addButton(rb, i);
-        kinds->addWidget(rb);
-    }
-    m_kinds->button(0)->setChecked(true);
+    m_kinds = radioButtons(kinds, {QStringLiteral("Ferramentas"), QStringLiteral("EPis"), QStringLiteral("Itens diversos")},
+                           this, this);
     m_iguais = new QCheckBox(QStringLiteral("Incluir empregados com limite igual a entregues"), this);
     kinds->addWidget(m_iguais);
     kinds->addStretch(1);
@@ -384,11 +348,7 @@ LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent) : Q
     m_model->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Matrícula"), QStringLiteral("Empregado"),
                                         QStringLiteral("Item"), QStringLiteral("Limite"), QStringLiteral("P"),
                                         QStringLiteral("Entregas")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid = listGrid(QStringLiteral("DBGrid1"), m_model, this, true);
     lay->addWidget(m_grid, 1);
     auto *bts = new QHBoxLayout;
     m_office = new QCheckBox(QStringLiteral("Abrir com Open-Office"), this);

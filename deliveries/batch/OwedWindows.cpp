@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportHeader.h"
@@ -55,23 +56,7 @@ const ListTexts &textsFor(const ItemKind &kind)
     return misc;
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
-    l->setFont(f);
-    return l;
-}
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using namespace parts;
 } // namespace
 
 report::Report relatorioPendentes(const ItemKind &kind, const QString &matricula, const QString &nomeEmpregado,
@@ -113,30 +98,13 @@ OwedListWindow::OwedListWindow(QSqlDatabase db, const ItemKind &kind, QWidget *p
     lay->addWidget(heading(tx.heading, this));
     auto *frame = new QGroupBox(QStringLiteral("DADOS DO FUNCIONÁRIO"), this);
     auto *fl = new QHBoxLayout(frame);
-    fl->addWidget(new QLabel(QStringLiteral("Matrícula"), frame));
-    m_matricula = new QLineEdit(frame);
-    m_matricula->setObjectName(QStringLiteral("Edit1"));
-    m_matricula->setMaxLength(8);
-    m_matricula->setFixedWidth(m_matricula->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    fl->addWidget(m_matricula);
-    auto *picker = new QToolButton(frame);
-    picker->setObjectName(QStringLiteral("SpeedButton1"));
-    picker->setText(QStringLiteral("..."));
-    fl->addWidget(picker);
-    m_nome = new QLabel(frame);
-    m_nome->setObjectName(QStringLiteral("Label2"));
-    fl->addWidget(m_nome, 1);
+    m_employee = employeeField(fl, QStringLiteral("Matrícula"), QStringLiteral("Edit1"), frame);
     lay->addWidget(frame);
     m_model = new QStandardItemModel(0, 7, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Qtdade"),
                                         QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Ocorrência"),
                                         QStringLiteral("Unidade")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = listGrid(QStringLiteral("DBGrid1"), m_model, this);
     grid::apply(m_grid, {.stretchColumn = 1});
     lay->addWidget(m_grid, 1);
     auto *bts = new QHBoxLayout;
@@ -148,10 +116,10 @@ OwedListWindow::OwedListWindow(QSqlDatabase db, const ItemKind &kind, QWidget *p
     bts->addWidget(exclui);
     bts->addWidget(fecha);
     lay->addLayout(bts);
-    connect(m_matricula, &QLineEdit::editingFinished, this, &OwedListWindow::employeeExit);
-    connect(picker, &QToolButton::clicked, this, [this] {
+    connect(m_employee.matricula, &QLineEdit::editingFinished, this, &OwedListWindow::employeeExit);
+    connect(m_employee.picker, &QToolButton::clicked, this, [this] {
         pickers::chooseEmployee(m_db, this);
-        m_matricula->setText(session().MatriculaAtual);
+        m_employee.matricula->setText(session().MatriculaAtual);
         employeeExit();
     });
     connect(imprimir, &QPushButton::clicked, this, &OwedListWindow::imprimir);
@@ -169,29 +137,29 @@ void OwedListWindow::activate()
 {
     // The employee the data module stands on: the one located last (MatriculaAtual).
     m_empregado = padCode(session().MatriculaAtual);
-    m_matricula->setText(m_empregado);
+    m_employee.matricula->setText(m_empregado);
     const EmployeeInfo e = carregaEmpregado(m_db, m_empregado);
-    m_nome->setText(e.nome);
-    m_nome->setVisible(e.found);
+    m_employee.nome->setText(e.nome);
+    m_employee.nome->setVisible(e.found);
     filtra();
-    m_matricula->setFocus();
+    m_employee.matricula->setFocus();
 }
 
 void OwedListWindow::employeeExit()
 {
-    const QString mat = padCode(m_matricula->text());
-    m_matricula->setText(mat);
+    const QString mat = padCode(m_employee.matricula->text());
+    m_employee.matricula->setText(mat);
     const EmployeeInfo e = carregaEmpregado(m_db, mat);
     if (!e.found) {
         error(QStringLiteral("Empregado não cadastrado"));
-        m_nome->clear();
-        m_nome->hide();
+        m_employee.nome->clear();
+        m_employee.nome->hide();
         return;
     }
     m_empregado = mat;
     session().MatriculaAtual = mat;
-    m_nome->setText(e.nome);
-    m_nome->show();
+    m_employee.nome->setText(e.nome);
+    m_employee.nome->show();
     filtra();
 }
 
@@ -239,7 +207,7 @@ void OwedListWindow::imprimir()
     key.nome = tx.report;
     key.tituloPadrao = tx.title;
     reporting::previewRelatorio(m_db, session(), key,
-                                relatorioPendentes(*m_kind, m_empregado, m_nome->text(), m_rows), this);
+                                relatorioPendentes(*m_kind, m_empregado, m_employee.nome->text(), m_rows), this);
 }
 
 void OwedListWindow::keyPressEvent(QKeyEvent *e)
@@ -301,12 +269,7 @@ OwedMoverWindow::OwedMoverWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
         auto *page = new QWidget(m_tabs);
         auto *pl = new QVBoxLayout(page);
         m_models[tab] = new PagedQueryModel(m_db, 200, this);
-        m_grids[tab] = new QTableView(page);
-        m_grids[tab]->setObjectName(QStringLiteral("DBGrid%1").arg(tab + 1));
-        m_grids[tab]->setModel(m_models[tab]);
-        m_grids[tab]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[tab]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[tab]->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_grids[tab] = listGrid(QStringLiteral("DBGrid%1").arg(tab + 1), m_models[tab], page);
         pl->addWidget(m_grids[tab], 1);
         auto *bl = new QHBoxLayout;
         auto *all = button(kMover[tab].all, QStringLiteral("btTodas%1").arg(tab + 1), page);
@@ -326,8 +289,7 @@ OwedMoverWindow::OwedMoverWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
         connect(fecha, &QPushButton::clicked, this, &QWidget::close);
         m_tabs->addTab(page, kMover[tab].tab);
         refresh(tab);
-        for (int c = 0; c < headers.size(); ++c)
-            m_models[tab]->setHeaderData(c, Qt::Horizontal, headers.at(c));
+        setHeadings(m_models[tab], headers);
         m_grids[tab]->setColumnHidden(0, true);
         grid::apply(m_grids[tab], {.stretchColumn = 6});
     }

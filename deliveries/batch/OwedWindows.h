@@ -3,6 +3,7 @@
 // modal) with their report, and the owed-items mover over every employee (TForm75,
 // embedded): move all, move the selected row, drop the selected row.
 #include "deliveries/owed/OwedItems.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/report/Report.h"
 
 #include <QDialog>
@@ -34,8 +35,8 @@ public:
     void excluiDaLista();     // "Excluir da lista"
     void imprimir();
 
-    QLineEdit *matricula() const { return m_matricula; }
-    QLabel *nome() const { return m_nome; }
+    QLineEdit *matricula() const { return m_employee.matricula; }
+    QLabel *nome() const { return m_employee.nome; }
     QTableView *grid() const { return m_grid; }
     const QVector<OwedRow> &rows() const { return m_rows; }
 
@@ -49,8 +50,7 @@ private:
     OwedItems m_owed;
     QString m_empregado;
     QVector<OwedRow> m_rows;
-    QLineEdit *m_matricula = nullptr;
-    QLabel *m_nome = nullptr;
+    parts::EmployeeField m_employee;
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
 };

@@ -38,10 +38,23 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace tav::deliveries {
 using namespace counter;
 namespace {
+
+// The reason box: its drop-down opens only after the window's check has passed.
+class ReasonBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<bool()> mayOpen;
+    void showPopup() override
+    {
+        if (!mayOpen || mayOpen())
+            QComboBox::showPopup();
+    }
+};
 
 CounterList *g_emUso = nullptr;
 
@@ -236,7 +249,17 @@ void CounterWindow::build()
     m_ca->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     il->addWidget(m_caLabel, row, 2);
     il->addWidget(m_ca, row++, 3);
-    m_motivo = new QComboBox(item);
+    auto *reason = new ReasonBox(item);
+    // The drop-down button checks a typed reason before it opens the list.
+    reason->mayOpen = [this] {
+        const QString text = m_motivo->currentText();
+        if (text.isEmpty() || motivos(m_db).contains(text))
+            return true;
+        notify(QStringLiteral("Motivo não está na lista"), 3000);
+        m_motivo->setFocus();
+        return false;
+    };
+    m_motivo = reason;
     m_motivo->setObjectName(QStringLiteral("RxLookupEdit2"));
     m_motivo->setEditable(true);
     m_motivo->setInsertPolicy(QComboBox::NoInsert);

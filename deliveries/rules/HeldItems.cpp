@@ -25,7 +25,8 @@ QString itensEmPoderSql(const ItemKind &kind)
              db::quoteIdentifier(kind.catalogue), misc ? QStringLiteral("NULL") : QStringLiteral("h.Supervisor"));
 }
 
-QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const ItemKind *kind, bool *ok)
+QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const ItemKind *kind, bool *ok,
+                               QSqlError *error)
 {
     QVector<HeldItem> out;
     if (ok)
@@ -40,6 +41,8 @@ QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const
         if (!q.run(itensEmPoderSql(*k), {{"m", matricula}})) {
             if (ok)
                 *ok = false;
+            if (error && !error->isValid())
+                *error = q.lastError();
             continue;
         }
         while (q.next()) {

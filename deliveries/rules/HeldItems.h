@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTime>
 #include <QVector>
 
@@ -24,9 +25,10 @@ struct HeldItem {
 };
 
 // kind null: EPIs, then tools, then miscellaneous items; rows of a kind by
-// Data, Hora, Codigo, Patrimonio. ok false when a statement failed (its kind adds nothing).
+// Data, Hora, Codigo, Patrimonio. ok false when a statement failed (its kind adds
+// nothing); *error then holds the database's error.
 QVector<HeldItem> itensEmPoder(QSqlDatabase db, const QString &matricula, const ItemKind *kind = nullptr,
-                               bool *ok = nullptr);
+                               bool *ok = nullptr, QSqlError *error = nullptr);
 QString itensEmPoderSql(const ItemKind &kind);
 
 } // namespace tav::deliveries

@@ -8,6 +8,7 @@
 #include "deliveries/rules/CaCompletion.h"
 #include "deliveries/windows/DeliveryReport.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
@@ -988,7 +989,7 @@ void EmployeeDeliveryWindow::verHistorico()
         QStringList cells{h.data.toString(QStringLiteral("dd/MM/yyyy")), h.hora.toString(QStringLiteral("hh:mm")),
                           moneyText(h.quantidade), h.tipo.trimmed()};
         if (m_spec.hasCA)
-            cells << h.ca << (h.dtVenceCA.isValid() ? h.dtVenceCA.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            cells << h.ca << shownDate(h.dtVenceCA);
         for (int c = 0; c < cells.size(); ++c)
             m_hist->setItem(i, c, new QTableWidgetItem(cells[c]));
     }

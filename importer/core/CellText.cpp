@@ -1,5 +1,7 @@
 #include "importer/core/CellText.h"
 
+#include "platform/spreadsheet/WorkbookReader.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
@@ -39,6 +41,8 @@ QString displayedText(const QVariant &cell)
 {
     if (!cell.isValid() || cell.isNull())
         return QString();
+    if (cell.typeId() == qMetaTypeId<sheet::ShownNumber>())
+        return cell.value<sheet::ShownNumber>().shown;
     switch (cell.typeId()) {
     case QMetaType::QString:
         return cell.toString();
@@ -66,6 +70,13 @@ QString displayedText(const QVariant &cell)
     default:
         return cell.toString();
     }
+}
+
+QString valueText(const QVariant &cell)
+{
+    if (cell.isValid() && cell.typeId() == qMetaTypeId<sheet::ShownNumber>())
+        return numberText(cell.value<sheet::ShownNumber>().value);
+    return displayedText(cell);
 }
 
 std::optional<qint32> toWhole(const QString &text)

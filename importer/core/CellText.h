@@ -13,7 +13,10 @@ namespace tav::importer {
 // number with a decimal comma, no thousands separator, at most 15 significant
 // digits; a date "dd/mm/yyyy", a date and time "dd/mm/yyyy hh:mm", a time "hh:mm"
 // (a date or date and time on day zero, 31/12/1899, is a time); a null cell "".
+// A number whose format pads it with zeros shows as its format does ("01234567000195").
 QString displayedText(const QVariant &cell);
+// The same, but a padded number as its value's digits: what keys and numbers read.
+QString valueText(const QVariant &cell);
 
 // A whole number (optional sign, digits) within 32 bits.
 std::optional<qint32> toWhole(const QString &text);

@@ -12,11 +12,11 @@ namespace {
 
 QString q(const QString &name) { return db::quoteIdentifier(name); }
 
-QVector<int> exportedFields(const TableSpec &spec, const QVector<bool> &checked)
+QVector<int> exportedFields(const TableLayout &layout, const QVector<bool> &checked)
 {
     QVector<int> out;
-    for (int i = 0; i < spec.fields.size(); ++i)
-        if (i < spec.keyFields || checked.value(i))
+    for (int i = 0; i < layout.fields.size(); ++i)
+        if (i < layout.keyFields || checked.value(i))
             out.append(i);
     return out;
 }
@@ -29,29 +29,29 @@ struct Source {
 
 } // namespace
 
-ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked, const QString &path,
+ExportOutcome exportTable(QSqlDatabase db, const TableLayout &layout, const QVector<bool> &checked, const QString &path,
                           int pageRows)
 {
     ExportOutcome out;
-    const QVector<int> fields = exportedFields(spec, checked);
+    const QVector<int> fields = exportedFields(layout, checked);
     if (fields.isEmpty()) {
         out.ok = true;
         return out;
     }
-    const bool units = spec.choice == Choice::Patrimonio;
+    const bool units = layout.choice == Choice::Patrimonio;
     QVector<Source> sources;
     if (units) {
         for (const QString &k : kUnitKinds)
             sources.append({unitTable(k), k, {QStringLiteral("Codigo"), QStringLiteral("Patrimonio")}});
     } else {
-        sources.append({spec.table, QString(), {spec.fields.at(0).column}});
+        sources.append({layout.table, QString(), {layout.fields.at(0).column}});
     }
 
     // The columns each page reads, by name; the key columns first.
     QStringList select;
     bool needsValue = false;
     for (int fi : fields) {
-        const Field &f = spec.fields.at(fi);
+        const Field &f = layout.fields.at(fi);
         switch (f.exportKind) {
         case ExportKind::UltimoValor:
             needsValue = true;
@@ -74,11 +74,11 @@ ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<
     int row = 1;
     auto start = [&]() {
         writer = std::make_unique<sheet::XlsxWriter>(path);
-        if (!writer->isOpen() || !writer->addSheet(spec.title))
+        if (!writer->isOpen() || !writer->addSheet(layout.title))
             return false;
         int c = 1;
         for (int fi : fields)
-            writer->writeText(1, c++, spec.fields.at(fi).exportName);
+            writer->writeText(1, c++, layout.fields.at(fi).exportName);
         return true;
     };
 
@@ -131,7 +131,7 @@ ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<
                 QStringList codes;
                 for (const auto &r : page)
                     codes << r.at(0).toString();
-                purchases = dm::calc::lastPurchaseOf(db, spec.itemKind, codes);
+                purchases = dm::calc::lastPurchaseOf(db, layout.itemKind, codes);
             }
             if (!writer && !start()) {
                 out.error = QStringLiteral("Não foi possível criar planilha Excel.");
@@ -142,7 +142,7 @@ ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<
                 int c = 0;
                 for (int fi : fields) {
                     ++c;
-                    const Field &f = spec.fields.at(fi);
+                    const Field &f = layout.fields.at(fi);
                     const int at = f.column.isEmpty() ? -1 : int(select.indexOf(f.column));
                     const QVariant v = at >= 0 ? r.at(at) : QVariant();
                     switch (f.exportKind) {
@@ -195,17 +195,17 @@ ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<
     return out;
 }
 
-bool writeTemplate(const TableSpec &spec, const QVector<bool> &checked, const QString &path, QString *error)
+bool writeTemplate(const TableLayout &layout, const QVector<bool> &checked, const QString &path, QString *error)
 {
     sheet::XlsxWriter writer(path);
-    if (!writer.isOpen() || !writer.addSheet(spec.title)) {
+    if (!writer.isOpen() || !writer.addSheet(layout.title)) {
         if (error)
             *error = QStringLiteral("Não foi possível criar planilha Excel.");
         return false;
     }
     int c = 1;
-    for (int fi : exportedFields(spec, checked))
-        writer.writeText(1, c++, spec.fields.at(fi).caption);
+    for (int fi : exportedFields(layout, checked))
+        writer.writeText(1, c++, layout.fields.at(fi).caption);
     return writer.close(error);
 }
 

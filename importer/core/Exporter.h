@@ -22,11 +22,11 @@ struct ExportOutcome {
 };
 
 // Writes the workbook to path.
-ExportOutcome exportTable(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked,
+ExportOutcome exportTable(QSqlDatabase db, const TableLayout &layout, const QVector<bool> &checked,
                           const QString &path, int pageRows = 1000);
 
 // Row 1 holds the checked captions, asterisks kept.
-bool writeTemplate(const TableSpec &spec, const QVector<bool> &checked, const QString &path,
+bool writeTemplate(const TableLayout &layout, const QVector<bool> &checked, const QString &path,
                    QString *error = nullptr);
 
 } // namespace tav::importer

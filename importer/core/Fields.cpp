@@ -29,7 +29,7 @@ Field withLookup(Field x, const char *table, const char *column, int width)
     return x;
 }
 
-int indexOf(const TableSpec &s, const char *caption)
+int indexOf(const TableLayout &s, const char *caption)
 {
     const QString c = QString::fromUtf8(caption);
     for (int i = 0; i < s.fields.size(); ++i)
@@ -38,9 +38,9 @@ int indexOf(const TableSpec &s, const char *caption)
     return -1;
 }
 
-TableSpec employees()
+TableLayout employees()
 {
-    TableSpec s;
+    TableLayout s;
     s.choice = Choice::Empregados;
     s.title = QStringLiteral("Empregados");
     s.table = QStringLiteral("empregados");
@@ -113,10 +113,10 @@ TableSpec employees()
 }
 
 // Tools, EPIs and miscellaneous items: one list over the kind's column names.
-TableSpec catalogue(Choice choice)
+TableLayout catalogue(Choice choice)
 {
     const bool epi = choice == Choice::Epis, misc = choice == Choice::Diversos;
-    TableSpec s;
+    TableLayout s;
     s.choice = choice;
     s.title = epi ? QStringLiteral("EPI´s") : misc ? QStringLiteral("Itens diversos") : QStringLiteral("Ferramentas");
     s.table = epi ? QStringLiteral("epi") : misc ? QStringLiteral("insumos") : QStringLiteral("itens");
@@ -162,9 +162,9 @@ TableSpec catalogue(Choice choice)
     return s;
 }
 
-TableSpec suppliers()
+TableLayout suppliers()
 {
-    TableSpec s;
+    TableLayout s;
     s.choice = Choice::Fornecedores;
     s.title = QStringLiteral("Fornecedores");
     s.table = QStringLiteral("fornecedores");
@@ -195,9 +195,9 @@ TableSpec suppliers()
     return s;
 }
 
-TableSpec contracts()
+TableLayout contracts()
 {
-    TableSpec s;
+    TableLayout s;
     s.choice = Choice::Contratos;
     s.title = QStringLiteral("Contratos");
     s.table = QStringLiteral("contratos");
@@ -214,9 +214,9 @@ TableSpec contracts()
     return s;
 }
 
-TableSpec units()
+TableLayout units()
 {
-    TableSpec s;
+    TableLayout s;
     s.choice = Choice::Patrimonio;
     s.title = QStringLiteral("Patrimônio (ref)");
     s.kindWord = QStringLiteral("Patrimônio");
@@ -237,9 +237,9 @@ TableSpec units()
     return s;
 }
 
-TableSpec photos()
+TableLayout photos()
 {
-    TableSpec s;
+    TableLayout s;
     s.choice = Choice::Fotos;
     s.title = QStringLiteral("Imagem dos empregados");
     s.table = QStringLiteral("empregados");
@@ -249,17 +249,17 @@ TableSpec photos()
 
 } // namespace
 
-const TableSpec &tableSpec(Choice c)
+const TableLayout &tableLayout(Choice c)
 {
-    static const QVector<TableSpec> specs{employees(), catalogue(Choice::Ferramentas), catalogue(Choice::Epis),
+    static const QVector<TableLayout> layouts{employees(), catalogue(Choice::Ferramentas), catalogue(Choice::Epis),
                                           catalogue(Choice::Diversos), suppliers(), contracts(), units(), photos()};
-    return specs.at(int(c));
+    return layouts.at(int(c));
 }
 
-QStringList captions(const TableSpec &spec)
+QStringList captions(const TableLayout &layout)
 {
     QStringList out;
-    for (const Field &f : spec.fields)
+    for (const Field &f : layout.fields)
         out << f.caption;
     return out;
 }

@@ -41,7 +41,7 @@ struct Field {
     int exportWidth = 0;  // characters exported (0: no limit)
 };
 
-struct TableSpec {
+struct TableLayout {
     Choice choice = Choice::Empregados;
     QString title;            // the radio button's caption
     QString table;            // empty for the units (the kind letter chooses per row)
@@ -58,9 +58,9 @@ struct TableSpec {
 };
 
 // The table of a choice; the photo choice has an empty field list.
-const TableSpec &tableSpec(Choice c);
+const TableLayout &tableLayout(Choice c);
 // Captions of the list, in order.
-QStringList captions(const TableSpec &spec);
+QStringList captions(const TableLayout &layout);
 
 // The unit tables by kind letter (exact, upper case); empty for any other text.
 QString unitTable(const QString &kind);

@@ -1,6 +1,7 @@
 #include "importer/core/Importer.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "importer/core/CellText.h"
 
@@ -22,6 +23,12 @@ QString padded(const QString &key, int width)
     return key.size() < width ? QString(width - key.size(), u'0') + key : key;
 }
 
+// The first character's length: two units for a character beyond U+FFFF, never half of it.
+int firstCharSize(const QString &text)
+{
+    return text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate() ? 2 : qMin(1, int(text.size()));
+}
+
 QString cut(const QString &text, int width)
 {
     return width > 0 && text.size() > width ? text.left(width) : text;
@@ -35,15 +42,15 @@ QVariant textValue(const QString &s)
 
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 
-bool isUnits(const TableSpec &spec) { return spec.choice == Choice::Patrimonio; }
+bool isUnits(const TableLayout &layout) { return layout.choice == Choice::Patrimonio; }
 
-QVector<int> checkedColumns(const TableSpec &spec, const QVector<bool> &checked)
+QVector<int> checkedColumns(const TableLayout &layout, const QVector<bool> &checked)
 {
     // Field index -> sheet column (from 0), -1 when unchecked; key fields always count.
-    QVector<int> col(spec.fields.size(), -1);
+    QVector<int> col(layout.fields.size(), -1);
     int next = 0;
-    for (int i = 0; i < spec.fields.size(); ++i)
-        if (i < spec.keyFields || checked.value(i))
+    for (int i = 0; i < layout.fields.size(); ++i)
+        if (i < layout.keyFields || checked.value(i))
             col[i] = next++;
     return col;
 }
@@ -65,27 +72,27 @@ struct Plan {
     QVector<Column> columns;  // key columns first
 };
 
-Plan planFor(const TableSpec &spec, const QVector<bool> &checked)
+Plan planFor(const TableLayout &layout, const QVector<bool> &checked)
 {
     Plan p;
-    p.table = spec.table;
-    if (isUnits(spec)) {
+    p.table = layout.table;
+    if (isUnits(layout)) {
         p.keyColumns = {QStringLiteral("Codigo"), QStringLiteral("Patrimonio")};
         p.columns.append({QStringLiteral("Codigo"), Mode::Always, 1, {}});
         p.columns.append({QStringLiteral("Patrimonio"), Mode::Always, 2, {}});
     } else {
-        p.keyColumns = {spec.fields.at(0).column};
-        p.columns.append({spec.fields.at(0).column, Mode::Always, 0, {}});
+        p.keyColumns = {layout.fields.at(0).column};
+        p.columns.append({layout.fields.at(0).column, Mode::Always, 0, {}});
     }
-    for (int i = spec.keyFields; i < spec.fields.size(); ++i) {
-        const Field &f = spec.fields.at(i);
+    for (int i = layout.keyFields; i < layout.fields.size(); ++i) {
+        const Field &f = layout.fields.at(i);
         if (!checked.value(i) || f.column.isEmpty() || f.rule == Rule::None)
             continue;
         const bool always = f.rule == Rule::Always || f.rule == Rule::Flag || f.rule == Rule::FirstChar
             || f.rule == Rule::SupplierCode;
         p.columns.append({f.column, always ? Mode::Always : Mode::Coalesce, i, {}});
     }
-    if (spec.choice == Choice::Empregados) {
+    if (layout.choice == Choice::Empregados) {
         // The flags every written employee gets; Autorizador keeps the cell when checked.
         for (const char *c : {"Inativo", "EnviaEmail", "egerente", "eencarregado", "esupervisor"})
             p.columns.append({QString::fromLatin1(c), Mode::Always, -1, QStringLiteral("N")});
@@ -127,13 +134,34 @@ QVariant valueOf(const Field &f, const QString &text)
     case Rule::Flag:
         return text == u"S" ? QStringLiteral("S") : QStringLiteral("N");
     case Rule::FirstChar:
-        return textValue(text.left(1));
+        return textValue(text.left(firstCharSize(text)));
     case Rule::SupplierCode:
         return padded(text.left(5), 5);
     case Rule::None:
         break;
     }
     return {};
+}
+
+// Why a converted number or date cannot be stored (empty: it can). A text that did not
+// convert leaves its column as it is and is not refused here.
+QString refusedValue(const Field &f, const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    bool ok = true;
+    QString why;
+    if (f.rule == Rule::Date) {
+        ok = values::isDate(v.toDate());
+        why = values::invalidDate();
+    } else if (f.rule == Rule::Real || f.rule == Rule::Whole) {
+        // Money columns take values; the others count or measure.
+        const bool money = f.column.compare(u"UnitBase", Qt::CaseInsensitive) == 0
+            || f.column.compare(u"Salario", Qt::CaseInsensitive) == 0;
+        ok = money ? values::isValue(v.toDouble()) : values::isQuantityOrZero(v.toDouble());
+        why = values::invalidValue();
+    }
+    return ok ? QString() : f.caption + QStringLiteral(": ") + why;
 }
 
 // A row ready to write.
@@ -207,10 +235,13 @@ bool runBound(Statements &st, const QString &sql, const std::function<void(db::Q
     return true;
 }
 
+// refusalHandled: the caller reads a refusal of this statement itself (a look-up value
+// the server cannot compare or hold) and goes on, so the unit stays whole.
 bool runBound(Statements &st, const QString &sql, const QVector<QVariant> &values, QSqlError *err,
-              db::Query **out = nullptr)
+              db::Query **out = nullptr, bool refusalHandled = false)
 {
-    return runBound(st, sql, [&values](db::Query &q) {
+    return runBound(st, sql, [&values, refusalHandled](db::Query &q) {
+        q.setRefusalHandled(refusalHandled);
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
     }, err, out);
@@ -332,8 +363,8 @@ QString insertSql(const QString &table, const Plan &plan, int rows, bool upsert)
 
 class Writer {
 public:
-    Writer(Statements &st, const TableSpec &spec, const Plan &plan, const Options &o, Result *r)
-        : m_st(st), m_db(st.db()), m_spec(spec), m_plan(plan), m_options(o), m_result(r)
+    Writer(Statements &st, const TableLayout &layout, const Plan &plan, const Options &o, Result *r)
+        : m_st(st), m_db(st.db()), m_layout(layout), m_plan(plan), m_options(o), m_result(r)
     {
         m_batch = qMax(1, qMin(o.batchRows, kMaxPlaceholders / qMax(1, boundColumns(plan))));
     }
@@ -369,7 +400,7 @@ public:
 private:
     void list(const Prepared &p)
     {
-        m_result->listed.append({p.shownKey, m_spec.kindWord, cut(p.descricao, 60)});
+        m_result->listed.append({p.shownKey, m_layout.kindWord, cut(p.descricao, 60)});
         m_result->listedKeys.append(keyText(p));
     }
 
@@ -388,6 +419,8 @@ private:
         if (it == m_sql.end())
             it = m_sql.insert(key, insertSql(table, m_plan, rows.size(), !m_options.protect));
         return runBound(m_st, it.value(), [&rows](db::Query &q) {
+            // A row the table refuses is left out (or listed) and the import goes on.
+            q.setRefusalHandled(true);
             int i = 0;
             for (const Prepared *p : rows)
                 for (const QVariant &v : p->values)
@@ -453,7 +486,7 @@ private:
     Statements &m_st;
     QSqlDatabase m_db;
     QHash<QString, QString> m_sql;
-    const TableSpec &m_spec;
+    const TableLayout &m_layout;
     const Plan &m_plan;
     const Options &m_options;
     Result *m_result;
@@ -467,13 +500,20 @@ struct LookupRow {
     QVariant extra; // a second column set on insertion
 };
 
+// Values a look-up table refuses (a character its column cannot hold, a collation the
+// server cannot compare with): folded value -> the server's reason.
+using Refused = QHash<QString, QString>;
+
 bool completeLookup(Statements &st, const QString &table, const QString &column, const QString &extraColumn,
-                    const QVector<LookupRow> &values, QSqlError *err)
+                    const QVector<LookupRow> &values, Refused *refused, QSqlError *err)
 {
-    // Distinct values as the server tells them apart; the first row's extra wins.
+    // Distinct values as the server tells them apart; the first row's extra wins. An
+    // empty cell names no entry.
     QVector<LookupRow> distinct;
     QSet<QString> seen;
     for (const LookupRow &v : values) {
+        if (v.key.trimmed().isEmpty())
+            continue;
         const QString k = dm::calc::fold(v.key);
         if (!seen.contains(k)) {
             seen.insert(k);
@@ -483,24 +523,47 @@ bool completeLookup(Statements &st, const QString &table, const QString &column,
     if (distinct.isEmpty())
         return true;
     QSet<QString> found;
-    for (int start = 0; start < distinct.size(); start += 1000) {
-        const int n = qMin(1000, int(distinct.size() - start));
+    // Looks values [start, start + n) up; false with *e when the statement fails.
+    auto select = [&](int start, int n, QSqlError *e) {
         QVector<QVariant> keys;
         for (int i = 0; i < n; ++i)
             keys.append(textValue(distinct.at(start + i).key));
         db::Query *query = nullptr;
-        QString sql = QStringLiteral("SELECT ") + q(column) + QStringLiteral(" FROM ") + q(table) + QStringLiteral(" WHERE ")
-            + q(column) + QStringLiteral(" IN ") + placeholders(0, n);
-        if (!runBound(st, sql, keys, err, &query))
+        const QString sql = QStringLiteral("SELECT ") + q(column) + QStringLiteral(" FROM ") + q(table)
+            + QStringLiteral(" WHERE ") + q(column) + QStringLiteral(" IN ") + placeholders(0, n);
+        if (!runBound(st, sql, keys, e, &query, true))
             return false;
         while (query->next())
             found.insert(dm::calc::fold(query->value(0)));
         query->finish();
+        return true;
+    };
+    for (int start = 0; start < distinct.size(); start += 1000) {
+        const int n = qMin(1000, int(distinct.size() - start));
+        QSqlError e;
+        if (select(start, n, &e))
+            continue;
+        if (db::isRetryable(e) || !st.db().isOpen()) {
+            *err = e;
+            return false;
+        }
+        // One value the server cannot compare fails the list: each alone finds it.
+        for (int i = 0; i < n; ++i) {
+            if (select(start + i, 1, &e))
+                continue;
+            if (db::isRetryable(e)) {
+                *err = e;
+                return false;
+            }
+            refused->insert(dm::calc::fold(distinct.at(start + i).key), db::errorText(e));
+        }
     }
     QVector<LookupRow> missing;
-    for (const LookupRow &v : distinct)
-        if (!found.contains(dm::calc::fold(v.key)))
+    for (const LookupRow &v : distinct) {
+        const QString k = dm::calc::fold(v.key);
+        if (!found.contains(k) && !refused->contains(k))
             missing.append(v);
+    }
     const int per = extraColumn.isEmpty() ? 1 : 2;
     auto insert = [&](int start, int n, QSqlError *e) {
         QString sql = QStringLiteral("INSERT INTO ") + q(table) + QStringLiteral(" (") + q(column)
@@ -515,7 +578,7 @@ bool completeLookup(Statements &st, const QString &table, const QString &column,
                 vals.append(missing.at(start + i).extra);
         }
         sql += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + q(column) + QStringLiteral(" = ") + q(column);
-        return runBound(st, sql, vals, e);
+        return runBound(st, sql, vals, e, nullptr, true);
     };
     for (int start = 0; start < missing.size(); start += 500) {
         const int n = qMin(500, int(missing.size() - start));
@@ -526,28 +589,33 @@ bool completeLookup(Statements &st, const QString &table, const QString &column,
             *err = e;
             return false;
         }
-        // A value the table refuses is left out silently; the others go in.
+        // A value the table refuses is left out, with the rows that name it.
         for (int i = 0; i < n; ++i) {
-            if (!insert(start + i, 1, &e) && db::isRetryable(e)) {
+            if (insert(start + i, 1, &e))
+                continue;
+            if (db::isRetryable(e)) {
                 *err = e;
                 return false;
             }
+            refused->insert(dm::calc::fold(missing.at(start + i).key), db::errorText(e));
         }
     }
     return true;
 }
 
-bool completeLookups(Statements &st, const TableSpec &spec, const QVector<bool> &checked,
-                     const QVector<const SheetRow *> &rows, QSqlError *err)
+// Completes the look-up tables; rows naming a value a table refused go into *refusedRows
+// (sheet row -> reason), to be left out.
+bool completeLookups(Statements &st, const TableLayout &layout, const QVector<bool> &checked,
+                     const QVector<const SheetRow *> &rows, QHash<int, QString> *refusedRows, QSqlError *err)
 {
     int cbo = -1;
-    for (int i = 0; i < spec.fields.size(); ++i)
-        if (spec.fields.at(i).caption == u"CBO" && checked.value(i))
+    for (int i = 0; i < layout.fields.size(); ++i)
+        if (layout.fields.at(i).caption == u"CBO" && checked.value(i))
             cbo = i;
-    for (int fi : spec.lookupOrder) {
+    for (int fi : layout.lookupOrder) {
         if (!checked.value(fi))
             continue;
-        const Field &f = spec.fields.at(fi);
+        const Field &f = layout.fields.at(fi);
         QString extraColumn;
         QVector<LookupRow> values;
         values.reserve(rows.size());
@@ -555,7 +623,8 @@ bool completeLookups(Statements &st, const TableSpec &spec, const QVector<bool> 
             const QString text = r->texts.at(fi);
             if (f.lookupTable == u"turnos") {
                 extraColumn = QStringLiteral("Descricao");
-                values.append({text.left(1), textValue(cut(text.mid(1), 20))});
+                const int n = firstCharSize(text);
+                values.append({text.left(n), textValue(cut(text.mid(n), 20))});
             } else if (f.lookupTable == u"cargos" && cbo >= 0) {
                 extraColumn = QStringLiteral("CBO");
                 values.append({cut(text, f.lookupWidth), textValue(cut(r->texts.at(cbo), 10))});
@@ -563,8 +632,17 @@ bool completeLookups(Statements &st, const TableSpec &spec, const QVector<bool> 
                 values.append({cut(text, f.lookupWidth), {}});
             }
         }
-        if (!completeLookup(st, f.lookupTable, f.lookupColumn, extraColumn, values, err))
+        Refused refused;
+        if (!completeLookup(st, f.lookupTable, f.lookupColumn, extraColumn, values, &refused, err))
             return false;
+        if (refused.isEmpty())
+            continue;
+        for (int i = 0; i < rows.size(); ++i) {
+            const auto it = refused.constFind(dm::calc::fold(values.at(i).key));
+            if (it != refused.cend() && !refusedRows->contains(rows.at(i)->sheetRow))
+                refusedRows->insert(rows.at(i)->sheetRow,
+                                    QStringLiteral("%1 não aceito pelo banco de dados: %2").arg(f.caption, it.value()));
+        }
     }
     return true;
 }
@@ -576,31 +654,37 @@ bool completeLookups(Statements &st, const TableSpec &spec, const QVector<bool> 
 namespace {
 
 // Adds the row when its keys are there; false when the run ends at it.
-bool takeRow(int index, const sheet::CellRow &cells, const TableSpec &spec, const QVector<int> &col,
+bool takeRow(int index, const sheet::CellRow &cells, const TableLayout &layout, const QVector<int> &col,
              QVector<SheetRow> *rows)
 {
     SheetRow row;
     row.sheetRow = index + 1;
-    row.texts.resize(spec.fields.size());
-    for (int i = 0; i < spec.fields.size(); ++i) {
+    row.texts.resize(layout.fields.size());
+    for (int i = 0; i < layout.fields.size(); ++i) {
         if (col.at(i) < 0)
             continue;
-        QString t = displayedText(cells.value(col.at(i)));
+        // Texts keep what the sheet shows; keys, numbers and dates read the value.
+        const Rule rule = layout.fields.at(i).rule;
+        const bool byValue = i < layout.keyFields || rule == Rule::Key || rule == Rule::Whole || rule == Rule::Real
+            || rule == Rule::Date || rule == Rule::SupplierCode;
+        QString t = byValue ? valueText(cells.value(col.at(i))) : displayedText(cells.value(col.at(i)));
         if (t.isNull())
             t = QString(QStringLiteral(""));
-        if (spec.trimCells)
+        if (layout.trimCells)
             t = t.trimmed();
         row.texts[i] = t;
     }
-    if (isUnits(spec)) {
+    if (isUnits(layout)) {
         row.texts[0] = row.texts[0].trimmed();
-        row.texts[1] = row.texts[1].left(8);
+        // A code holding a blank could never be typed or found: the key is trimmed.
+        row.texts[1] = row.texts[1].trimmed().left(8);
         row.texts[2] = row.texts[2].trimmed();
         if (row.texts[0].isEmpty() || row.texts[1].isEmpty() || row.texts[2].isEmpty())
             return false;
     } else {
-        if (spec.keyCut > 0)
-            row.texts[0] = row.texts[0].left(spec.keyCut);
+        row.texts[0] = row.texts[0].trimmed();
+        if (layout.keyCut > 0)
+            row.texts[0] = row.texts[0].left(layout.keyCut);
         if (row.texts[0].isEmpty())
             return false;
     }
@@ -610,17 +694,17 @@ bool takeRow(int index, const sheet::CellRow &cells, const TableSpec &spec, cons
 
 } // namespace
 
-QVector<SheetRow> rowsFrom(const QVector<sheet::CellRow> &cells, const TableSpec &spec, const QVector<bool> &checked)
+QVector<SheetRow> rowsFrom(const QVector<sheet::CellRow> &cells, const TableLayout &layout, const QVector<bool> &checked)
 {
     QVector<SheetRow> rows;
-    const QVector<int> col = checkedColumns(spec, checked);
+    const QVector<int> col = checkedColumns(layout, checked);
     for (int i = 1; i < cells.size(); ++i)
-        if (!takeRow(i, cells.at(i), spec, col, &rows))
+        if (!takeRow(i, cells.at(i), layout, col, &rows))
             break;
     return rows;
 }
 
-bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &checked, QVector<SheetRow> *rows,
+bool readRows(const QString &path, const TableLayout &layout, const QVector<bool> &checked, QVector<SheetRow> *rows,
               QString *error)
 {
     rows->clear();
@@ -629,7 +713,9 @@ bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &c
             *error = QStringLiteral("Nenhuma planilha escolhida");
         return false;
     }
-    auto reader = sheet::openWorkbook(path, error);
+    sheet::ReaderLimits limits;
+    limits.shownNumbers = true;
+    auto reader = sheet::openWorkbook(path, error, limits);
     if (!reader)
         return false;
     if (reader->sheetNames().isEmpty()) {
@@ -637,7 +723,7 @@ bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &c
             *error = QStringLiteral("Planilha inexistente");
         return false;
     }
-    const QVector<int> col = checkedColumns(spec, checked);
+    const QVector<int> col = checkedColumns(layout, checked);
     int expected = 1;
     return reader->readSheet(0, [&](int index, const sheet::CellRow &cells) {
         if (index == 0)
@@ -645,19 +731,19 @@ bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &c
         if (index != expected)
             return false; // a blank row ends the data
         ++expected;
-        return takeRow(index, cells, spec, col, rows);
+        return takeRow(index, cells, layout, col, rows);
     }, error);
 }
 
 // ---- writing ------------------------------------------------------------------------
 
-Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked, const QVector<SheetRow> &rows,
+Result importRows(QSqlDatabase db, const TableLayout &layout, const QVector<bool> &checked, const QVector<SheetRow> &rows,
                   const Options &options)
 {
     Result result;
     result.rowsRead = rows.size();
-    const Plan plan = planFor(spec, checked);
-    const bool units = isUnits(spec);
+    const Plan plan = planFor(layout, checked);
+    const bool units = isUnits(layout);
 
     // Every row checked before anything is written.
     QVector<Prepared> prepared;
@@ -677,21 +763,21 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
             p.keys = {code, asset};
             p.shownKey = code;
             p.descricao = unitPrefix(p.kind) + asset;
-            if (asset.size() > spec.keyWidth) {
+            if (asset.size() > layout.keyWidth) {
                 refused.append({r.sheetRow, code + u'/' + asset,
-                                QStringLiteral("Patrimônio com mais de %1 caracteres").arg(spec.keyWidth)});
+                                QStringLiteral("Patrimônio com mais de %1 caracteres").arg(layout.keyWidth)});
                 continue;
             }
         } else {
-            const QString key = padded(r.texts.at(0), spec.keyPad);
-            p.table = spec.table;
+            const QString key = padded(r.texts.at(0), layout.keyPad);
+            p.table = layout.table;
             p.keys = {key};
             p.shownKey = key;
-            if (spec.descriptionField >= 0 && !r.texts.at(spec.descriptionField).isNull())
-                p.descricao = cut(r.texts.at(spec.descriptionField), spec.fields.at(spec.descriptionField).width);
-            if (key.size() > spec.keyWidth) {
+            if (layout.descriptionField >= 0 && !r.texts.at(layout.descriptionField).isNull())
+                p.descricao = cut(r.texts.at(layout.descriptionField), layout.fields.at(layout.descriptionField).width);
+            if (key.size() > layout.keyWidth) {
                 // Cutting it could overwrite another record.
-                refused.append({r.sheetRow, key, QStringLiteral("Chave com mais de %1 caracteres").arg(spec.keyWidth)});
+                refused.append({r.sheetRow, key, QStringLiteral("Chave com mais de %1 caracteres").arg(layout.keyWidth)});
                 continue;
             }
         }
@@ -700,6 +786,7 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
             folded << dm::calc::fold(k);
         p.foldedKey = folded.join(QChar(0x1f));
         p.values.reserve(plan.columns.size());
+        QString bad;
         for (const Column &c : plan.columns) {
             if (c.field < 0)
                 continue; // written as constants
@@ -708,7 +795,13 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
             else if (c.field == 0)
                 p.values.append(p.keys.at(0));
             else
-                p.values.append(valueOf(spec.fields.at(c.field), r.texts.at(c.field)));
+                p.values.append(valueOf(layout.fields.at(c.field), r.texts.at(c.field)));
+            if (bad.isEmpty())
+                bad = refusedValue(layout.fields.at(c.field), p.values.last());
+        }
+        if (!bad.isEmpty()) {
+            refused.append({r.sheetRow, p.shownKey, bad});
+            continue;
         }
         prepared.append(std::move(p));
         accepted.append(&r);
@@ -734,14 +827,24 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
         result.writtenKeys.clear();
         result.listedKeys.clear();
         Statements statements(db);
-        if (!completeLookups(statements, spec, checked, accepted, err))
+        QHash<int, QString> refusedRows;
+        if (!completeLookups(statements, layout, checked, accepted, &refusedRows, err))
             return false;
-        Writer writer(statements, spec, plan, options, &result);
-        for (int start = 0; start < order.size();) {
+        QVector<const Prepared *> toWrite;
+        toWrite.reserve(order.size());
+        for (const Prepared *p : std::as_const(order)) {
+            const auto it = refusedRows.constFind(p->sheetRow);
+            if (it == refusedRows.cend())
+                toWrite.append(p);
+            else
+                result.leftOut.append({p->sheetRow, p->shownKey, it.value()});
+        }
+        Writer writer(statements, layout, plan, options, &result);
+        for (int start = 0; start < toWrite.size();) {
             int end = start;
-            while (end < order.size() && order.at(end)->table == order.at(start)->table)
+            while (end < toWrite.size() && toWrite.at(end)->table == toWrite.at(start)->table)
                 ++end;
-            if (!writer.write(order.at(start)->table, order.mid(start, end - start), err))
+            if (!writer.write(toWrite.at(start)->table, toWrite.mid(start, end - start), err))
                 return false;
             start = end;
         }
@@ -764,17 +867,17 @@ Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &c
     return result;
 }
 
-Result importWorkbook(QSqlDatabase db, const QString &path, const TableSpec &spec, const QVector<bool> &checked,
+Result importWorkbook(QSqlDatabase db, const QString &path, const TableLayout &layout, const QVector<bool> &checked,
                       const Options &options)
 {
     QVector<SheetRow> rows;
     QString error;
-    if (!readRows(path, spec, checked, &rows, &error)) {
+    if (!readRows(path, layout, checked, &rows, &error)) {
         Result r;
         r.error = error;
         return r;
     }
-    return importRows(db, spec, checked, rows, options);
+    return importRows(db, layout, checked, rows, options);
 }
 
 QString finishedMessage(const Result &r)

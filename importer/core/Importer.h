@@ -26,10 +26,10 @@ struct SheetRow {
 
 // Reads the first sheet: row 1 skipped, column n = the n-th checked field, up to the
 // first empty key (units: any of the three) or the first blank row.
-bool readRows(const QString &path, const TableSpec &spec, const QVector<bool> &checked,
+bool readRows(const QString &path, const TableLayout &layout, const QVector<bool> &checked,
               QVector<SheetRow> *rows, QString *error);
 // The same from rows already in memory (index 0 is row 1).
-QVector<SheetRow> rowsFrom(const QVector<sheet::CellRow> &cells, const TableSpec &spec,
+QVector<SheetRow> rowsFrom(const QVector<sheet::CellRow> &cells, const TableLayout &layout,
                            const QVector<bool> &checked);
 
 struct Listed {      // a record not inserted (TblInconsiste)
@@ -61,9 +61,9 @@ struct Result {
     QStringList listedKeys;   // keys found existing in the protected mode
 };
 
-Result importRows(QSqlDatabase db, const TableSpec &spec, const QVector<bool> &checked,
+Result importRows(QSqlDatabase db, const TableLayout &layout, const QVector<bool> &checked,
                   const QVector<SheetRow> &rows, const Options &options = {});
-Result importWorkbook(QSqlDatabase db, const QString &path, const TableSpec &spec,
+Result importWorkbook(QSqlDatabase db, const QString &path, const TableLayout &layout,
                       const QVector<bool> &checked, const Options &options = {});
 
 // "Importação finalizada", with the rows left out (the first 20 and a count).

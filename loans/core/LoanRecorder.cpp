@@ -1,6 +1,7 @@
 #include "loans/core/LoanRecorder.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "loans/core/LoanStates.h"
 #include "platform/Clock.h"
@@ -28,7 +29,7 @@ QString returnedText(const QDate &d)
     return QStringLiteral("Devolução já efetuada para o item. Data ") + d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-bool validQuantity(double q) { return std::isfinite(q) && q > 0 && q < 1e12; }
+bool validQuantity(double q) { return values::isQuantity(q); }
 
 QString successText(const ItemKind &kind, const QString &codigo, const QString &nome)
 {
@@ -112,6 +113,9 @@ LoanOutcome LoanRecorder::lend(const LendRequest &r)
     const ItemKind &kind = *r.kind;
     if (!validQuantity(r.quantidade))
         return outcome(LoanOutcome::Refused, kInvalidQuantity);
+    // An unreadable date means today; a readable one out of range is refused.
+    if (r.data.isValid() && !values::isDate(r.data))
+        return outcome(LoanOutcome::Refused, values::invalidDate());
     const QString matricula = padded(r.matricula, 8);
     const QString codigo = padded(r.codigo, 8);
     const QString patrimonio = r.patrimonio.trimmed();
@@ -296,6 +300,12 @@ LoanOutcome LoanRecorder::returnLoan(const ReturnRequest &r)
 {
     if (r.motivo.trimmed().isEmpty())
         return outcome(LoanOutcome::Refused, QStringLiteral("Motivo não informado"));
+    if (!values::isQuantityOrZero(r.paga))
+        return outcome(LoanOutcome::Refused, values::invalidQuantity());
+    if (!values::isValue(r.vale))
+        return outcome(LoanOutcome::Refused, values::invalidValue());
+    if (r.data.isValid() && !values::isDate(r.data))
+        return outcome(LoanOutcome::Refused, values::invalidDate());
     LoanRow seen;
     bool found = false;
     QSqlError readErr;

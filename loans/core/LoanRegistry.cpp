@@ -1,6 +1,7 @@
 #include "loans/core/LoanRegistry.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "data/LoanWriteOffs.h"
 #include "registries/core/KeyChange.h"
 
@@ -201,9 +202,21 @@ SaveOutcome LoanRegistry::saveEntityName(const QString &codigo, const QString &n
     return o;
 }
 
+// A holder's start and end of work: none, or a day of the program's years.
+static bool holderDatesRefused(const HolderRecord &h, SaveOutcome *o)
+{
+    if (values::isOptionalDate(h.admissao) && values::isOptionalDate(h.demissao))
+        return false;
+    o->kind = SaveOutcome::Failed;
+    o->error = values::invalidDate();
+    return true;
+}
+
 SaveOutcome LoanRegistry::addHolder(const HolderRecord &h)
 {
     SaveOutcome o;
+    if (holderDatesRefused(h, &o))
+        return o;
     bool missing = false, duplicate = false;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
         missing = duplicate = false;
@@ -239,6 +252,8 @@ SaveOutcome LoanRegistry::addHolder(const HolderRecord &h)
 SaveOutcome LoanRegistry::saveHolder(const HolderRecord &h)
 {
     SaveOutcome o;
+    if (holderDatesRefused(h, &o))
+        return o;
     db::Query q(m_db);
     if (q.run(QStringLiteral("UPDATE funciconexo SET Nome = :nome, Cargo = :cargo, Setor = :setor, Supervisor = :sup, "
                              "Encarregado = :enc, Contrato = :con, RG = :rg, ExpRG = :exp, CPF = :cpf, "

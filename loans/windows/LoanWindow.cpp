@@ -1,4 +1,5 @@
 #include "loans/windows/LoanWindow.h"
+#include "loans/widgets/LoanWidgets.h"
 
 #include "data/locations/LocationFilter.h"
 #include "data/module/Calculated.h"
@@ -16,12 +17,14 @@
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/FieldExit.h"
+#include "shell/reporting/ReportWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +35,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -48,45 +52,33 @@ const QStringList kLoanTables = {QStringLiteral("emprestimos"), QStringLiteral("
                                  QStringLiteral("estoquee"), QStringLiteral("estoquef"), QStringLiteral("estoquei"),
                                  QStringLiteral("indiepi"), QStringLiteral("indifer"), QStringLiteral("indiidi")};
 
-QTableView *gridOf(QWidget *parent, QAbstractItemModel *model, const QString &name, int stretch)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
-}
-
 QPushButton *smallButton(QWidget *parent, const QString &text, const QString &name, const QString &tip = QString())
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setAutoDefault(false);
+    // Clicked, never reached by Enter or Tab.
+    b->setFocusPolicy(Qt::NoFocus);
     grid::fitSmallButton(b);
     return b;
 }
 
+// The program's date field: typed as digits into "dd/mm/yyyy".
 QLineEdit *makeDateEdit(QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new reporting::CampoData(reporting::CampoData::Mascara, parent);
     e->setObjectName(name);
-    e->setMaxLength(10);
-    e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     return e;
 }
 
+bool dateBlank(const QLineEdit *e) { return static_cast<const reporting::CampoData *>(e)->vazio(); }
+fieldrules::DateRead dateOf(const QLineEdit *e) { return static_cast<const reporting::CampoData *>(e)->leitura(); }
+
 QLineEdit *makeTimeEdit(QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
+    QLineEdit *e = fieldFor(name, QStringLiteral("00:000"), parent);
     e->setInputMask(QStringLiteral("99:99"));
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00:000")) + 16);
     return e;
 }
 
@@ -239,6 +231,9 @@ LoanWindow::LoanWindow(QSqlDatabase db, QWidget *parent)
             refreshReturnLists();
     });
     resize(1100, 760);
+    // Wider where the screen has room, so the lists read whole.
+    if (const QScreen *sc = screen())
+        resize(qBound(width(), sc->availableGeometry().width() - 80, 1440), height());
 }
 
 int LoanWindow::kindIndex(QChar letter) { return letter == QLatin1Char('E') ? 0 : letter == QLatin1Char('F') ? 1 : 2; }
@@ -300,18 +295,8 @@ void LoanWindow::buildLendTab(QWidget *page)
     m_entidade->setMinimumContentsLength(30);
     label(QStringLiteral("Entidade"), m_entidade, row++, 0, 3);
 
-    auto *kinds = new QGroupBox(QStringLiteral("Tipo"), page);
-    kinds->setObjectName(QStringLiteral("rgTipo"));
-    auto *kl = new QHBoxLayout(kinds);
-    m_tipo = new QButtonGroup(this);
-    const QStringList kindNames{QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")};
-    for (int i = 0; i < 3; ++i) {
-        auto *rb = new QRadioButton(kindNames[i], kinds);
-        rb->setObjectName(QStringLiteral("rbTipo%1").arg(QString(kindAt(i).letter)));
-        m_tipo->addButton(rb, i);
-        kl->addWidget(rb);
-    }
-    m_tipo->button(0)->setChecked(true);
+    auto *kinds = kindButtons({QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")},
+                              QStringLiteral("rgTipo"), QStringLiteral("rbTipo"), page, this, &m_tipo);
     form->addWidget(kinds, row++, 0, 1, 4);
 
     m_codigo = new QLineEdit(page);
@@ -391,7 +376,7 @@ void LoanWindow::buildLendTab(QWidget *page)
                                              QStringLiteral("Qtdade"), QStringLiteral("Local")},
                                             this);
         m_untermed[i].model->setRightAligned(4);
-        m_untermed[i].view = gridOf(m_untermedPages, m_untermed[i].model, QStringLiteral("gdSemTermo%1").arg(i + 1), 3);
+        m_untermed[i].view = readOnlyGrid(m_untermed[i].model, QStringLiteral("gdSemTermo%1").arg(i + 1), 3, m_untermedPages);
         m_untermedPages->addTab(m_untermed[i].view, pageCaption(i, 0));
     }
     left->addWidget(m_untermedPages, 1);
@@ -419,6 +404,22 @@ void LoanWindow::buildLendTab(QWidget *page)
     m_infoUso = infoLabel(QStringLiteral("Uso"), "lbUso");
     m_infoLimite = infoLabel(QStringLiteral("Limite"), "lbLimite");
     m_infoPeriodo = infoLabel(QStringLiteral("Periodicidade"), "lbPeriodicidade");
+    // The column keeps its width whether the box shows or not, wide enough for the
+    // longest title: confirming an item does not move the form sideways.
+    int wide = m_info->fontMetrics().horizontalAdvance(QStringLiteral("Qt em estoque")) * 2;
+    for (const QString &t : {QStringLiteral("Informações sobre o EPI"), QStringLiteral("Informações sobre a Ferramenta"),
+                             QStringLiteral("Informações sobre o item")}) {
+        QFont bold = m_info->font();
+        bold.setBold(true);
+        wide = qMax(wide, QFontMetrics(bold).horizontalAdvance(t) + 48);
+    }
+    m_info->setMinimumWidth(wide);
+    QSizePolicy keep = m_info->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_info->setSizePolicy(keep);
+    QSizePolicy keepFoto = m_foto->sizePolicy();
+    keepFoto.setRetainSizeWhenHidden(true);
+    m_foto->setSizePolicy(keepFoto);
     m_info->hide();
     right->addWidget(m_info);
     right->addStretch();
@@ -459,11 +460,11 @@ void LoanWindow::buildLendTab(QWidget *page)
     lookup(m_ca, QStringLiteral("CA não está na lista"));
     lookup(m_contrato, QStringLiteral("Contrato não está na lista"));
     helpers::onFieldEnter(m_data, [this] {
-        if (m_data->text().trimmed().isEmpty())
+        if (dateBlank(m_data))
             m_data->setText(ddmmyyyy(tav::today()));
     });
     helpers::onFieldExit(m_data, [this] {
-        if (m_data->text().trimmed().isEmpty())
+        if (dateBlank(m_data))
             m_data->setText(ddmmyyyy(tav::today()));
     });
     helpers::onFieldExit(m_quantidade, [this] { quantityLeft(); });
@@ -771,7 +772,7 @@ void LoanWindow::quantityLeft()
 
 void LoanWindow::lend()
 {
-    if (m_data->text().trimmed().isEmpty())
+    if (dateBlank(m_data))
         m_data->setText(ddmmyyyy(tav::today()));
     const QString matricula = m_matricula->text().trimmed();
     const QString codigo = m_codigo->text().trimmed();
@@ -790,7 +791,7 @@ void LoanWindow::lend()
     const fieldrules::NumberRead q = fieldrules::readNumber(qtText);
     if (!q.ok)
         return warn(QStringLiteral("Quantidade não é válida!"));
-    const fieldrules::DateRead d = fieldrules::readDate(m_data->text());
+    const fieldrules::DateRead d = dateOf(m_data);
     if (!d.ok)
         return warn(d.message);
 
@@ -825,27 +826,32 @@ void LoanWindow::lend()
         return warn(refusal);
     session().EntidadeAtual = r.empresa;
     const LoanOutcome o = m_recorder.lend(r);
-    switch (o.kind) {
-    case LoanOutcome::Done:
-        afterRecording();
-        info(o.message);
-        resetEntry();
-        refreshCancelLists();
-        refreshReturnLists();
-        m_matricula->setFocus();
-        return;
-    case LoanOutcome::ResetEntry:
+    if (o.kind == LoanOutcome::ResetEntry) {
         if (!o.message.isEmpty())
             warn(o.message);
         resetEntry();
         return;
-    case LoanOutcome::Error:
-        error(o.message);
-        return;
-    default:
-        warn(o.message);
-        return;
     }
+    if (!told(o))
+        return;
+    resetEntry();
+    refreshCancelLists();
+    refreshReturnLists();
+    m_matricula->setFocus();
+}
+
+bool LoanWindow::told(const LoanOutcome &o)
+{
+    if (o.kind == LoanOutcome::Done) {
+        afterRecording();
+        info(o.message);
+        return true;
+    }
+    if (o.kind == LoanOutcome::Error)
+        error(o.message);
+    else
+        warn(o.message);
+    return false;
 }
 
 void LoanWindow::openTerms()
@@ -874,7 +880,7 @@ void LoanWindow::buildCancelTab(QWidget *page)
                                  QStringLiteral("Qtdade"), QStringLiteral("Local")},
                                 this);
         g.model->setRightAligned(6);
-        g.view = gridOf(w, g.model, QStringLiteral("gdRetorno%1").arg(i + 1), 5);
+        g.view = readOnlyGrid(g.model, QStringLiteral("gdRetorno%1").arg(i + 1), 5, w);
         wl->addWidget(g.view, 1);
         auto *detail = new QGridLayout;
         const QStringList captions{QStringLiteral("Data da entrega"), QStringLiteral("Matrícula"),
@@ -1004,7 +1010,7 @@ void LoanWindow::buildReturnTab(QWidget *page)
                                  QStringLiteral("Local")},
                                 this);
         g.model->setRightAligned(5);
-        g.view = gridOf(m_returnPages, g.model, QStringLiteral("gdDevolucao%1").arg(i + 1), 4);
+        g.view = readOnlyGrid(g.model, QStringLiteral("gdDevolucao%1").arg(i + 1), 4, m_returnPages);
         g.view->setToolTip(QStringLiteral("Dê duplo clique no item no quadro para selecionar."));
         m_returnPages->addTab(g.view, pageCaption(i, 0));
         const QChar letter = kindAt(i).letter;
@@ -1017,18 +1023,8 @@ void LoanWindow::buildReturnTab(QWidget *page)
     m_dCodigo = new QLineEdit(page);
     m_dCodigo->setObjectName(QStringLiteral("edCodigoDevol"));
     m_dCodigo->setMaxLength(8);
-    auto *kinds = new QGroupBox(QStringLiteral("Tipo"), page);
-    kinds->setObjectName(QStringLiteral("rgTipoDevol"));
-    auto *kl = new QHBoxLayout(kinds);
-    m_dTipo = new QButtonGroup(this);
-    const QStringList names{QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Item diverso")};
-    for (int i = 0; i < 3; ++i) {
-        auto *rb = new QRadioButton(names[i], kinds);
-        rb->setObjectName(QStringLiteral("rbDevol%1").arg(QString(kindAt(i).letter)));
-        m_dTipo->addButton(rb, i);
-        kl->addWidget(rb);
-    }
-    m_dTipo->button(0)->setChecked(true);
+    auto *kinds = kindButtons({QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Item diverso")},
+                              QStringLiteral("rgTipoDevol"), QStringLiteral("rbDevol"), page, this, &m_dTipo);
     m_dDescricao = new QLabel(page);
     m_dDescricao->setObjectName(QStringLiteral("lbDescricaoDevol"));
     m_dQtdade = new QLabel(page);
@@ -1092,11 +1088,11 @@ void LoanWindow::buildReturnTab(QWidget *page)
     });
     for (QLineEdit *d : {m_dData}) {
         helpers::onFieldEnter(d, [d] {
-            if (d->text().trimmed().isEmpty())
+            if (dateBlank(d))
                 d->setText(ddmmyyyy(tav::today()));
         });
         helpers::onFieldExit(d, [d] {
-            if (d->text().trimmed().isEmpty())
+            if (dateBlank(d))
                 d->setText(ddmmyyyy(tav::today()));
         });
     }
@@ -1113,11 +1109,32 @@ void LoanWindow::buildReturnTab(QWidget *page)
     connect(m_devolver, &QPushButton::clicked, this, &LoanWindow::devolver);
 }
 
+void LoanWindow::closeReturnLists()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_return[i].rows.clear();
+        m_return[i].model->setRows({});
+        m_returnPages->setTabText(i, pageCaption(i, 0));
+    }
+    // No list, no loan chosen: nothing is returned until one is selected again.
+    m_numero = 0;
+    m_valorUnitario = 0;
+    m_dCodigo->clear();
+    m_dDescricao->clear();
+    m_dQtdade->clear();
+    m_dPatrimonio->clear();
+}
+
 void LoanWindow::returnHolderLeft()
 {
+    closeReturnLists();
     const QString t = m_dMatricula->text().trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty()) {
+        m_dNome->clear();
+        m_dEntidade->clear();
+        m_dEmpresa.clear();
         return;
+    }
     m_dData->setText(ddmmyyyy(tav::today()));
     const QString matricula = LoanRegistry::padHolder(t);
     m_dMatricula->setText(matricula);
@@ -1137,7 +1154,7 @@ void LoanWindow::serveReturnHolder(const std::optional<Holder> &h)
     }
     m_dMatricula->setText(h->matricula);
     m_dNome->setText(h->nome);
-    m_dEntidade->setText(h->empresa + QStringLiteral(" - ") + h->nomeEntidade);
+    m_dEntidade->setText(h->nomeEntidade);
     m_dEmpresa = h->empresa;
     session().EntidadeAtual = h->empresa;
     if (!h->empresa.isEmpty())
@@ -1150,7 +1167,9 @@ void LoanWindow::pickReturnHolder()
     s.MatriculaAtual = m_dMatricula->text().trimmed();
     if (!chooseHolder(m_db, this))
         return;
-    // The holder chosen is served under the entity chosen with it.
+    // The holder chosen is served under the entity chosen with it; the lists and the
+    // loan chosen for another holder go first.
+    closeReturnLists();
     serveReturnHolder(m_queries.holder(s.MatriculaAtual, s.EntidadeAtual));
 }
 
@@ -1183,7 +1202,11 @@ void LoanWindow::selectReturn(QChar letter, int row)
     if (row < 0 || row >= m_return[i].rows.size())
         return;
     const LoanLine &l = m_return[i].rows[row];
+    // The loan's own holder is the one served (the fields may have been cleared).
     m_dMatricula->setText(l.matricula);
+    m_dEmpresa = l.empresa;
+    m_dNome->setText(l.nomeTitular);
+    m_dEntidade->setText(l.nomeEntidade);
     m_dDescricao->setText(l.nomeItem);
     m_dQtdade->setText(QString::number(l.quantidade));
     m_dPatrimonio->setText(l.patrimonio);
@@ -1201,7 +1224,7 @@ void LoanWindow::payLeft()
         m_pagar->setFocus();
         return;
     }
-    m_valorVale->setText(number(n.value * m_valorUnitario, 4));
+    m_valorVale->setText(number(n.value * m_valorUnitario, 2));
 }
 
 void LoanWindow::voucherLeft()
@@ -1246,9 +1269,9 @@ void LoanWindow::devolver()
     const QString motivo = m_dMotivo->currentText().trimmed();
     if (motivo.isEmpty())
         return warn(QStringLiteral("Motivo não informado"));
-    if (m_dData->text().trimmed().isEmpty())
+    if (dateBlank(m_dData))
         m_dData->setText(ddmmyyyy(tav::today()));
-    const fieldrules::DateRead d = fieldrules::readDate(m_dData->text());
+    const fieldrules::DateRead d = dateOf(m_dData);
     if (!d.ok)
         return warn(d.message);
     const fieldrules::NumberRead paga = fieldrules::readNumber(m_pagar->text(), false);
@@ -1271,6 +1294,9 @@ void LoanWindow::devolver()
         return warn(QStringLiteral("Devolução já efetuada para o item. Termo nº ") + loan->numDevol.toString());
     if (loan->dataDevol.isValid())
         return warn(QStringLiteral("Devolução já efetuada para o item. Data ") + ddmmyyyy(loan->dataDevol));
+    // A loan is returned only for the holder shown.
+    if (s.MatriculaAtual.isEmpty() || LoanRegistry::padHolder(s.MatriculaAtual) != loan->matricula)
+        return;
     ReturnRequest r;
     r.numero = m_numero;
     r.codigo = loan->codigo;
@@ -1292,28 +1318,25 @@ void LoanWindow::devolver()
             defeito.clear();
         r.defeito = defeito;
     }
+    // A loan gone meanwhile says nothing: the lists are read again below.
     const LoanOutcome o = m_recorder.returnLoan(r);
-    switch (o.kind) {
-    case LoanOutcome::Done:
-        afterRecording();
-        info(o.message);
-        break;
-    case LoanOutcome::Gone:
-        break;
-    case LoanOutcome::Error:
-        error(o.message);
+    if (o.kind != LoanOutcome::Gone && !told(o))
         return;
-    default:
-        warn(o.message);
-        return;
-    }
     // The holder's lists again, then the fields cleared as "Nova" does; the loan
     // stays selected, so a second click is told it was returned.
-    const QString matricula = m_dMatricula->text();
-    const QString empresa = m_dEmpresa;
-    serveReturnHolder(m_queries.holder(matricula, empresa));
-    nova();
+    m_dMatricula->setText(loan->matricula);
+    m_dEmpresa = loan->empresa;
+    closeReturnLists();
+    refreshReturnLists();
+    clearReturnFields();
     m_numero = r.numero;
+    // The holder's other loans stay listed and the focus goes to them, so the next
+    // one is double-clicked there (leaving the emptied number field would close them).
+    QTableView *shown = m_return[m_returnPages->currentIndex()].view;
+    if (shown->model()->rowCount() > 0)
+        shown->setFocus();
+    else
+        m_dMatricula->setFocus();
 }
 
 // ---- Movimentações -------------------------------------------------------------
@@ -1376,7 +1399,7 @@ void LoanWindow::buildMovementsTab(QWidget *page)
     filters->addLayout(combos, 1);
     lay->addLayout(filters);
     m_movModel = new MovementsModel(m_queries, this);
-    m_movGrid = gridOf(page, m_movModel, QStringLiteral("gdMovimentacoes"), 7);
+    m_movGrid = readOnlyGrid(m_movModel, QStringLiteral("gdMovimentacoes"), 7, page);
     lay->addWidget(m_movGrid, 1);
 
     helpers::onFieldEnter(m_movEntidade, [this] { refillMovementEntities(); });

@@ -146,9 +146,12 @@ private:
     void closeUntermed();
     void showCancelDetail(QChar letter);
     void serveReturnHolder(const std::optional<Holder> &h);
+    void closeReturnLists();
     void clearReturnFields();
     void showPhoto(const QString &matricula, const QString &empresa);
     void afterRecording();
+    // The outcome told the clerk (done: after the follow-ups of a recording); true when done.
+    bool told(const LoanOutcome &o);
     MovementFilter movementFilter() const;
     static int kindIndex(QChar letter);
     static QString pageCaption(int kind, int count);

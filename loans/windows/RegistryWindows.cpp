@@ -1,4 +1,5 @@
 #include "loans/windows/RegistryWindows.h"
+#include "loans/widgets/LoanWidgets.h"
 
 #include "data/module/ColumnLimits.h"
 #include "data/module/DataModule3.h"
@@ -10,6 +11,7 @@
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/FieldExit.h"
+#include "shell/reporting/ReportWindow.h"
 #include "shell/windows/WindowRegistry.h"
 
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -30,19 +33,6 @@ namespace {
 const QStringList kLoanTables = {QStringLiteral("ecorrelatas"), QStringLiteral("funciconexo"),
                                  QStringLiteral("emprestimos"), QStringLiteral("irrecuperavel")};
 
-QTableView *readOnlyGrid(QWidget *parent, RowsModel *model, int stretch)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(QStringLiteral("SMDBGrid1"));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
-}
-
 QLineEdit *columnEdit(QWidget *parent, QSqlDatabase db, const QString &table, const QString &column)
 {
     auto *e = new QLineEdit(parent);
@@ -51,7 +41,13 @@ QLineEdit *columnEdit(QWidget *parent, QSqlDatabase db, const QString &table, co
     return e;
 }
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+// Side buttons of a field are clicked, never reached by Enter or Tab.
+void sideButton(QPushButton *b)
+{
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    grid::fitSmallButton(b);
+}
 
 // A small button beside a field that opens a window of another folder by name,
 // disabled until that window is registered.
@@ -60,8 +56,7 @@ QPushButton *opener(QWidget *parent, const QString &window, const QString &tip, 
     auto *b = new QPushButton(QStringLiteral("..."), parent);
     b->setObjectName(QStringLiteral("bt") + window);
     b->setToolTip(tip);
-    b->setAutoDefault(false);
-    grid::fitSmallButton(b);
+    sideButton(b);
     b->setEnabled(windowRegistry().contains(window));
     QObject::connect(b, &QPushButton::clicked, parent, [window, after] {
         openWindow(window);
@@ -80,6 +75,94 @@ QWidget *withButtons(QWidget *parent, QWidget *field, const QList<QWidget *> &bu
     for (QWidget *b : buttons)
         h->addWidget(b);
     return box;
+}
+
+// Anterior, Próximo | Novo, Exclui, Visualiza, Fecha below the grid; a row made
+// current in the grid is shown in the form.
+template <class Window>
+void recordButtons(Window *w, QVBoxLayout *main, QTableView *grid, const int *current, const bool *loading)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *anterior = orgwin::button(QStringLiteral("Anterior"), "btAnterior", w, buttons);
+    auto *proximo = orgwin::button(QStringLiteral("Próximo"), "btProximo", w, buttons);
+    buttons->addStretch();
+    auto *novo = orgwin::button(QStringLiteral("Novo"), "sButton1", w, buttons);
+    auto *exclui = orgwin::button(QStringLiteral("Exclui"), "sButton2", w, buttons);
+    auto *visualiza = orgwin::button(QStringLiteral("Visualiza"), "sButton3", w, buttons);
+    auto *fecha = orgwin::button(QStringLiteral("Fecha"), "sButton4", w, buttons);
+    main->addLayout(buttons);
+    QObject::connect(novo, &QPushButton::clicked, w, &Window::novo);
+    QObject::connect(exclui, &QPushButton::clicked, w, &Window::exclui);
+    QObject::connect(visualiza, &QPushButton::clicked, w, &Window::visualiza);
+    QObject::connect(fecha, &QPushButton::clicked, w, &QDialog::accept);
+    QObject::connect(anterior, &QPushButton::clicked, w, [w, current] { w->select(*current - 1); });
+    QObject::connect(proximo, &QPushButton::clicked, w, [w, current] { w->select(*current + 1); });
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
+                     [w, current, loading](const QModelIndex &i) {
+                         if (!*loading && i.isValid() && i.row() != *current)
+                             w->select(i.row());
+                     });
+}
+
+// The rows read again, the one at `at` (or none, -1) current in the grid.
+void showRows(RowsModel *model, QTableView *grid, QVector<QVector<QVariant>> cells, int at, bool &loading)
+{
+    loading = true;
+    model->setRows(std::move(cells));
+    if (at >= 0)
+        grid->selectRow(at);
+    loading = false;
+}
+
+// Another row of the grid becomes the form's; false when there is no such row.
+bool takeRow(QTableView *grid, int row, int count, int &current, bool &isNew, bool &loading)
+{
+    if (row < 0 || row >= count)
+        return false;
+    isNew = false;
+    current = row;
+    loading = true;
+    grid->selectRow(row);
+    loading = false;
+    return true;
+}
+
+// The question before a holder's key changes; refused, the old key is back in its field.
+bool asksKeyChange(QLineEdit *field, const QString &question, const QString &antigo)
+{
+    if (ask(question))
+        return true;
+    field->setText(antigo);
+    return false;
+}
+
+// After a holder's key change the list stands on the new key when it changed or was
+// taken already, else on the old one.
+void afterKeyChange(const KeyChangeOutcome &k, const std::function<void(bool onNew)> &show, const QString &duplicate,
+                    const QString &missing = QString())
+{
+    switch (k.kind) {
+    case KeyChangeOutcome::Changed:
+        show(true);
+        orgwin::refreshDatasets(kLoanTables);
+        break;
+    case KeyChangeOutcome::Duplicate:
+        warn(duplicate);
+        show(true);
+        break;
+    case KeyChangeOutcome::EntityMissing:
+        if (!missing.isEmpty())
+            warn(missing);
+        show(false);
+        break;
+    case KeyChangeOutcome::Failed:
+        error(k.error);
+        show(false);
+        break;
+    default:
+        show(false);
+        break;
+    }
 }
 
 } // namespace
@@ -103,32 +186,14 @@ EntityWindow::EntityWindow(QSqlDatabase db, QWidget *parent)
     form->addRow(QStringLiteral("Código"), m_codigo);
     form->addRow(QStringLiteral("Entidade"), m_nome);
     main->addLayout(form);
-    m_grid = readOnlyGrid(this, m_model, 1);
+    m_grid = readOnlyGrid(m_model, QStringLiteral("SMDBGrid1"), 1, this);
     main->addWidget(m_grid, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *anterior = orgwin::button(QStringLiteral("Anterior"), "btAnterior", this, buttons);
-    auto *proximo = orgwin::button(QStringLiteral("Próximo"), "btProximo", this, buttons);
-    buttons->addStretch();
-    auto *novo = orgwin::button(QStringLiteral("Novo"), "sButton1", this, buttons);
-    auto *exclui = orgwin::button(QStringLiteral("Exclui"), "sButton2", this, buttons);
-    auto *visualiza = orgwin::button(QStringLiteral("Visualiza"), "sButton3", this, buttons);
-    auto *fecha = orgwin::button(QStringLiteral("Fecha"), "sButton4", this, buttons);
-    main->addLayout(buttons);
+    recordButtons(this, main, m_grid, &m_current, &m_loading);
     resize(560, 460);
 
     helpers::onFieldEnter(m_codigo, [this] { codeEntered(); });
     helpers::onFieldExit(m_codigo, [this] { codeLeft(); });
     helpers::onFieldExit(m_nome, [this] { saveName(); });
-    connect(novo, &QPushButton::clicked, this, &EntityWindow::novo);
-    connect(exclui, &QPushButton::clicked, this, &EntityWindow::exclui);
-    connect(visualiza, &QPushButton::clicked, this, &EntityWindow::visualiza);
-    connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
-    connect(anterior, &QPushButton::clicked, this, [this] { select(m_current - 1); });
-    connect(proximo, &QPushButton::clicked, this, [this] { select(m_current + 1); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (!m_loading && i.isValid() && i.row() != m_current)
-            select(i.row());
-    });
     reload();
 }
 
@@ -150,13 +215,9 @@ void EntityWindow::reload(const QString &selectCode)
         if (!selectCode.isEmpty() && m_rows[i].codigo == selectCode)
             at = i;
     }
-    m_loading = true;
-    m_model->setRows(std::move(cells));
     m_current = at;
     m_isNew = m_rows.isEmpty();
-    if (at >= 0)
-        m_grid->selectRow(at);
-    m_loading = false;
+    showRows(m_model, m_grid, std::move(cells), at, m_loading);
     showCurrent();
 }
 
@@ -169,20 +230,21 @@ void EntityWindow::showCurrent()
 
 void EntityWindow::select(int row)
 {
-    saveName();
-    if (row < 0 || row >= m_rows.size())
+    if (!saveName()) {
+        m_loading = true;
+        if (!m_isNew && m_current >= 0)
+            m_grid->setCurrentIndex(m_model->index(m_current, 0));
+        m_loading = false;
         return;
-    m_isNew = false;
-    m_current = row;
-    m_loading = true;
-    m_grid->selectRow(row);
-    m_loading = false;
-    showCurrent();
+    }
+    if (takeRow(m_grid, row, int(m_rows.size()), m_current, m_isNew, m_loading))
+        showCurrent();
 }
 
 void EntityWindow::novo()
 {
-    saveName();
+    if (!saveName())
+        return;
     m_isNew = true;
     showCurrent();
     m_codigo->setFocus();
@@ -221,7 +283,10 @@ void EntityWindow::codeLeft()
         m_codigo->setText(antigo);
         return;
     }
-    saveName();
+    if (!saveName()) {
+        m_codigo->setText(antigo);
+        return;
+    }
     const KeyChangeOutcome k = m_registry.changeEntityCode(antigo, novo);
     switch (k.kind) {
     case KeyChangeOutcome::Changed:
@@ -242,34 +307,37 @@ void EntityWindow::codeLeft()
     }
 }
 
-void EntityWindow::saveName()
+bool EntityWindow::saveName()
 {
     if (m_isNew || m_current < 0 || m_current >= m_rows.size())
-        return;
+        return true;
     EntityRecord &r = m_rows[m_current];
     const QString nome = m_nome->text().trimmed();
     if (nome == r.nome)
-        return;
+        return true;
     const QString refusal = dm::textRefusal(m_db, QStringLiteral("ecorrelatas"), QStringLiteral("Nome"), nome,
                                             QStringLiteral("Entidade"));
     if (!refusal.isEmpty()) {
         warn(refusal);
-        return;
+        m_nome->setFocus();
+        return false;
     }
     const SaveOutcome o = m_registry.saveEntityName(r.codigo, nome);
     if (o.kind != SaveOutcome::Saved) {
         error(o.error);
-        return;
+        return false;
     }
     r.nome = nome;
     m_model->setData(m_model->index(m_current, 1), nome, Qt::EditRole);
     reload(r.codigo);
     orgwin::refreshDatasets({QStringLiteral("ecorrelatas")});
+    return true;
 }
 
 void EntityWindow::exclui()
 {
-    saveName();
+    if (!saveName())
+        return;
     const QString codigo = currentCode();
     if (codigo.isEmpty())
         return;
@@ -293,7 +361,8 @@ void EntityWindow::exclui()
 
 void EntityWindow::visualiza()
 {
-    saveName();
+    if (!saveName())
+        return;
     session().EntidadeAtual = currentCode();
     chooseEntity(m_db, this);
     reload(session().EntidadeAtual);
@@ -302,7 +371,8 @@ void EntityWindow::visualiza()
 
 void EntityWindow::done(int r)
 {
-    saveName();
+    if (!saveName())
+        return;
     QDialog::done(r);
 }
 
@@ -329,15 +399,11 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
     m_rg = columnEdit(this, db, t, QStringLiteral("RG"));
     m_expRg = columnEdit(this, db, t, QStringLiteral("ExpRG"));
     m_cpf = columnEdit(this, db, t, QStringLiteral("CPF"));
-    m_admissao = new QLineEdit(this);
+    // The program's date field: typed as digits into "dd/mm/yyyy".
+    m_admissao = new reporting::CampoData(reporting::CampoData::Mascara, this);
     m_admissao->setObjectName(QStringLiteral("dtAdmissao"));
-    m_demissao = new QLineEdit(this);
+    m_demissao = new reporting::CampoData(reporting::CampoData::Mascara, this);
     m_demissao->setObjectName(QStringLiteral("dtDemissao"));
-    for (QLineEdit *d : {m_admissao, m_demissao}) {
-        d->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-        d->setMaxLength(10);
-        d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-    }
     connect(m_expRg, &QLineEdit::textEdited, m_expRg, [this](const QString &s) {
         if (s != s.toUpper()) {
             const int pos = m_expRg->cursorPosition();
@@ -366,8 +432,7 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
     auto *picker = new QPushButton(QStringLiteral("Visualiza"), this);
     picker->setObjectName(QStringLiteral("btEntidades"));
     picker->setToolTip(QStringLiteral("Escolher a entidade"));
-    picker->setAutoDefault(false);
-    grid::fitSmallButton(picker);
+    sideButton(picker);
     connect(picker, &QPushButton::clicked, this, &HolderWindow::pickEntity);
     auto refill = [this] { fillLists(); };
     auto *form = new QFormLayout;
@@ -394,6 +459,13 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
     form->addRow(QStringLiteral("CPF/CNPJ nº"), m_cpf);
     form->addRow(QStringLiteral("Dt Início trabalhos"), m_admissao);
     form->addRow(QStringLiteral("Dt Final trabalhos"), m_demissao);
+    // Enter and Tab go down the form as it reads.
+    QWidget *previous = m_matricula;
+    for (QWidget *next : std::initializer_list<QWidget *>{m_nome, m_empresa, m_cargo, m_setor, m_supervisor, m_contrato,
+                                                          m_rg, m_expRg, m_cpf, m_admissao, m_demissao}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     m_foto = new QLabel(this);
     m_foto->setObjectName(QStringLiteral("Image1"));
@@ -420,18 +492,13 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
     top->addLayout(photoCol);
     main->addLayout(top);
 
-    m_grid = readOnlyGrid(this, m_model, 3);
+    m_grid = readOnlyGrid(m_model, QStringLiteral("SMDBGrid1"), 3, this);
     main->addWidget(m_grid, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *anterior = orgwin::button(QStringLiteral("Anterior"), "btAnterior", this, buttons);
-    auto *proximo = orgwin::button(QStringLiteral("Próximo"), "btProximo", this, buttons);
-    buttons->addStretch();
-    auto *novo = orgwin::button(QStringLiteral("Novo"), "sButton1", this, buttons);
-    auto *exclui = orgwin::button(QStringLiteral("Exclui"), "sButton2", this, buttons);
-    auto *visualiza = orgwin::button(QStringLiteral("Visualiza"), "sButton3", this, buttons);
-    auto *fecha = orgwin::button(QStringLiteral("Fecha"), "sButton4", this, buttons);
-    main->addLayout(buttons);
+    recordButtons(this, main, m_grid, &m_current, &m_loading);
     resize(900, 720);
+    // Wider where the screen has room, so the lists read whole.
+    if (const QScreen *sc = screen())
+        resize(qBound(width(), sc->availableGeometry().width() - 80, 1280), height());
 
     helpers::onFieldEnter(m_matricula, [this] { m_oldNumber = currentNumber(); });
     helpers::onFieldExit(m_matricula, [this] { numberLeft(); });
@@ -445,16 +512,6 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
                 nome = e.nome;
         m_nomeEntidade->setText(c.trimmed().isEmpty() ? QString() : nome);
     });
-    connect(novo, &QPushButton::clicked, this, &HolderWindow::novo);
-    connect(exclui, &QPushButton::clicked, this, &HolderWindow::exclui);
-    connect(visualiza, &QPushButton::clicked, this, &HolderWindow::visualiza);
-    connect(fecha, &QPushButton::clicked, this, &QDialog::accept);
-    connect(anterior, &QPushButton::clicked, this, [this] { select(m_current - 1); });
-    connect(proximo, &QPushButton::clicked, this, [this] { select(m_current + 1); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (!m_loading && i.isValid() && i.row() != m_current)
-            select(i.row());
-    });
     fillLists();
     reload();
 }
@@ -463,6 +520,9 @@ QLineEdit *HolderWindow::edit(const QString &column) const
 {
     return findChild<QLineEdit *>(QStringLiteral("ed") + column);
 }
+
+QLineEdit *HolderWindow::startDate() const { return m_admissao; }
+QLineEdit *HolderWindow::endDate() const { return m_demissao; }
 
 QString HolderWindow::currentNumber() const
 {
@@ -511,13 +571,9 @@ void HolderWindow::reload(const QString &matricula, const QString &empresa)
             found = true;
         }
     }
-    m_loading = true;
-    m_model->setRows(std::move(cells));
     m_current = at;
     m_isNew = m_rows.isEmpty();
-    if (at >= 0)
-        m_grid->selectRow(at);
-    m_loading = false;
+    showRows(m_model, m_grid, std::move(cells), at, m_loading);
     showCurrent();
 }
 
@@ -542,8 +598,8 @@ void HolderWindow::showCurrent()
     m_rg->setText(h.rg);
     m_expRg->setText(h.expRg);
     m_cpf->setText(h.cpf);
-    m_admissao->setText(dateText(h.admissao));
-    m_demissao->setText(dateText(h.demissao));
+    m_admissao->setData(h.admissao);
+    m_demissao->setData(h.demissao);
     QPixmap pix;
     if (row && h.hasFoto)
         pix.loadFromData(m_registry.foto(h.matricula, h.empresa));
@@ -569,15 +625,15 @@ HolderRecord HolderWindow::typed() const
     h.rg = m_rg->text().trimmed();
     h.expRg = m_expRg->text().trimmed();
     h.cpf = m_cpf->text().trimmed();
-    h.admissao = fieldrules::readDate(m_admissao->text()).date;
-    h.demissao = fieldrules::readDate(m_demissao->text()).date;
+    h.admissao = m_admissao->leitura().date;
+    h.demissao = m_demissao->leitura().date;
     return h;
 }
 
 bool HolderWindow::post()
 {
-    for (QLineEdit *d : {m_admissao, m_demissao}) {
-        const fieldrules::DateRead r = fieldrules::readDate(d->text());
+    for (reporting::CampoData *d : {m_admissao, m_demissao}) {
+        const fieldrules::DateRead r = d->leitura();
         if (!r.ok) {
             warn(r.message);
             d->setFocus();
@@ -639,24 +695,33 @@ bool HolderWindow::post()
     return true;
 }
 
+// A refused save keeps the form on the holder being edited, with what was typed.
+void HolderWindow::keepGridOnCurrent()
+{
+    m_loading = true;
+    if (!m_isNew && m_current >= 0)
+        m_grid->setCurrentIndex(m_model->index(m_current, 0));
+    else
+        m_grid->clearSelection();
+    m_loading = false;
+}
+
 void HolderWindow::select(int row)
 {
     if (m_loading)
         return;
-    post();
-    if (row < 0 || row >= m_rows.size())
+    if (!post()) {
+        keepGridOnCurrent();
         return;
-    m_isNew = false;
-    m_current = row;
-    m_loading = true;
-    m_grid->selectRow(row);
-    m_loading = false;
-    showCurrent();
+    }
+    if (takeRow(m_grid, row, int(m_rows.size()), m_current, m_isNew, m_loading))
+        showCurrent();
 }
 
 void HolderWindow::novo()
 {
-    post();
+    if (!post())
+        return;
     m_isNew = true;
     showCurrent();
     m_matricula->setFocus();
@@ -678,32 +743,17 @@ void HolderWindow::numberLeft()
     const QString antigo = currentNumber();
     if (m_isNew || antigo.isEmpty() || antigo == novo)
         return; // a new holder is saved once its entity is given
-    if (!ask(QStringLiteral("Deseja realmente trocar a matrícula do titular de %1 para %2?").arg(antigo, novo))) {
-        m_matricula->setText(antigo);
+    if (!asksKeyChange(m_matricula,
+                       QStringLiteral("Deseja realmente trocar a matrícula do titular de %1 para %2?").arg(antigo, novo),
+                       antigo))
         return;
-    }
     const QString empresa = currentEntity();
     m_matricula->setText(antigo);
     if (!post())
         return;
-    const KeyChangeOutcome k = m_registry.changeHolderNumber(antigo, novo, empresa);
-    switch (k.kind) {
-    case KeyChangeOutcome::Changed:
-        reload(novo, empresa);
-        orgwin::refreshDatasets(kLoanTables);
-        break;
-    case KeyChangeOutcome::Duplicate:
-        warn(QStringLiteral("Não foi possível alterar a matrícula!"));
-        reload(novo, empresa);
-        break;
-    case KeyChangeOutcome::Failed:
-        error(k.error);
-        reload(antigo, empresa);
-        break;
-    default:
-        reload(antigo, empresa);
-        break;
-    }
+    afterKeyChange(
+        m_registry.changeHolderNumber(antigo, novo, empresa),
+        [&](bool onNew) { reload(onNew ? novo : antigo, empresa); }, QStringLiteral("Não foi possível alterar a matrícula!"));
 }
 
 void HolderWindow::entityLeft()
@@ -742,36 +792,18 @@ void HolderWindow::applyEntity(const QString &antigo, const QString &novo)
         m_empresa->setText(antigo);
         return;
     }
-    if (!ask(QStringLiteral("Deseja realmente trocar a empresa do titular de %1 para %2?").arg(antigo, novo))) {
-        m_empresa->setText(antigo);
+    if (!asksKeyChange(m_empresa,
+                       QStringLiteral("Deseja realmente trocar a empresa do titular de %1 para %2?").arg(antigo, novo),
+                       antigo))
         return;
-    }
     const QString matricula = currentNumber();
     m_empresa->setText(antigo);
     if (!post())
         return;
-    const KeyChangeOutcome k = m_registry.changeHolderEntity(matricula, antigo, novo);
-    switch (k.kind) {
-    case KeyChangeOutcome::Changed:
-        reload(matricula, novo);
-        orgwin::refreshDatasets(kLoanTables);
-        break;
-    case KeyChangeOutcome::Duplicate:
-        warn(QStringLiteral("Não foi possível cadastrar, pois há duplicidade"));
-        reload(matricula, novo);
-        break;
-    case KeyChangeOutcome::EntityMissing:
-        warn(missing);
-        reload(matricula, antigo);
-        break;
-    case KeyChangeOutcome::Failed:
-        error(k.error);
-        reload(matricula, antigo);
-        break;
-    default:
-        reload(matricula, antigo);
-        break;
-    }
+    afterKeyChange(
+        m_registry.changeHolderEntity(matricula, antigo, novo),
+        [&](bool onNew) { reload(matricula, onNew ? novo : antigo); },
+        QStringLiteral("Não foi possível cadastrar, pois há duplicidade"), missing);
 }
 
 void HolderWindow::pickEntity()
@@ -815,7 +847,8 @@ void HolderWindow::exclui()
 
 void HolderWindow::visualiza()
 {
-    post();
+    if (!post())
+        return;
     session().MatriculaAtual = currentNumber();
     chooseHolder(m_db, this);
     reload(session().MatriculaAtual);
@@ -852,7 +885,8 @@ void HolderWindow::deletePhoto()
 
 void HolderWindow::done(int r)
 {
-    post();
+    if (!post())
+        return;
     QDialog::done(r);
 }
 

@@ -15,7 +15,10 @@ class QTableView;
 
 namespace tav {
 class RowsModel;
+namespace reporting {
+class CampoData;
 }
+} // namespace tav
 
 namespace tav::loans {
 
@@ -36,7 +39,8 @@ public slots:
     void visualiza();
     void codeEntered();
     void codeLeft();
-    void saveName();
+    // Saves a changed name; false when it was refused (the form keeps it).
+    bool saveName();
     void select(int row);
 
 protected:
@@ -66,6 +70,8 @@ public:
     QLineEdit *numberEdit() const { return m_matricula; }
     QLineEdit *entityEdit() const { return m_empresa; }
     QLineEdit *edit(const QString &column) const;
+    QLineEdit *startDate() const;
+    QLineEdit *endDate() const;
     QLabel *entityName() const { return m_nomeEntidade; }
     QTableView *grid() const { return m_grid; }
     bool editingNew() const { return m_isNew; }
@@ -95,6 +101,7 @@ private:
     void fillLists();
     HolderRecord typed() const;
     void applyEntity(const QString &antigo, const QString &typedCode);
+    void keepGridOnCurrent();
 
     QSqlDatabase m_db;
     LoanRegistry m_registry;
@@ -104,7 +111,8 @@ private:
     bool m_isNew = false;
     bool m_loading = false;
     QString m_oldNumber, m_oldEntity;
-    QLineEdit *m_matricula, *m_nome, *m_empresa, *m_rg, *m_expRg, *m_cpf, *m_admissao, *m_demissao;
+    QLineEdit *m_matricula, *m_nome, *m_empresa, *m_rg, *m_expRg, *m_cpf;
+    reporting::CampoData *m_admissao, *m_demissao;
     QComboBox *m_cargo, *m_setor, *m_supervisor, *m_contrato;
     QLabel *m_nomeEntidade, *m_foto;
     QTableView *m_grid;

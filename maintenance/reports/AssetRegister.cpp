@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/status/UnitStatus.h"
+#include "maintenance/reports/Listings.h"
 
 #include <QHash>
 #include <algorithm>
@@ -313,10 +314,7 @@ QStringList AssetRegister::materialTypes() const
 
 std::optional<QString> AssetRegister::itemName(const ItemKind &kind, const QString &codigo) const
 {
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(kind.catalogue), {{"c", codigo}}) && q.next())
-        return q.value(0).toString();
-    return std::nullopt;
+    return catalogueName(m_db, kind, codigo);
 }
 
 } // namespace tav::maintenance

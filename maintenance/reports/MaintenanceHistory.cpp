@@ -7,16 +7,6 @@
 #include <QPair>
 
 namespace tav::maintenance {
-namespace {
-
-QString text(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
-
-} // namespace
 
 const QVector<HistoryColumn> &historyColumns()
 {
@@ -52,10 +42,7 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool with
     QVector<HistoryRow> rows;
     QStringList where{QStringLiteral("h.Codigo IS NOT NULL")};
     QVariantMap b;
-    if (f.fornecedor.left(5) != QLatin1String("Todos")) {
-        where << QStringLiteral("h.Firma = :firma");
-        b.insert("firma", f.fornecedor.trimmed());
-    }
+    whereFirm(where, b, QStringLiteral("h.Firma"), f.fornecedor);
     if (f.inicio.isValid() && f.fim.isValid()) {
         where << QStringLiteral("h.DataEntrada BETWEEN :ini AND :fim");
         b.insert("ini", f.inicio);
@@ -72,22 +59,7 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool with
     if (env)
         motivos << QStringLiteral("h.Motivo = 'Transferência para manutenção'");
     where << QLatin1Char('(') + motivos.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    if (f.codigo != QLatin1String("00000000") && !f.codigo.isEmpty()) {
-        where << QStringLiteral("h.Codigo = :codigo");
-        b.insert("codigo", f.codigo);
-    }
-    if (!f.tipo.isNull()) {
-        where << QStringLiteral("h.Tipo = :tipo");
-        b.insert("tipo", QString(f.tipo));
-    }
-    if (!f.patrimonio.startsWith(QLatin1Char(' '))) {
-        // "%" and "_" typed by the user are taken literally.
-        QString p = f.patrimonio.trimmed();
-        p.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        where << QStringLiteral("h.Patrimonio LIKE :pat");
-        b.insert("pat", QLatin1Char('%') + p + QLatin1Char('%'));
-    }
+    whereItem(where, b, QStringLiteral("h"), f.codigo, f.tipo, f.patrimonio);
     const QString order = f.porCodigo ? QStringLiteral("h.Codigo, h.DataEntrada, h.Motivo DESC, h.Contador")
                                       : QStringLiteral("h.Firma, h.DataEntrada, h.Motivo DESC, h.Contador");
     const QString sql = QStringLiteral(
@@ -115,8 +87,8 @@ QVector<HistoryRow> MaintenanceHistory::filter(const HistoryFilter &f, bool with
         for (int i = 0; i < n; ++i)
             r.values[i] = q.value(1 + i);
         r.unidade = q.value(1 + n).toString();
-        r.defeito = text(q.value(3 + n));
-        r.servtroca = text(q.value(4 + n));
+        r.defeito = longText(q.value(3 + n));
+        r.servtroca = longText(q.value(4 + n));
         rows.push_back(r);
     }
     // The names apart, from the three catalogues and the employees: joined per row
@@ -191,10 +163,7 @@ bool MaintenanceHistory::copyBack(int contador, QString *error)
 
 std::optional<QString> MaintenanceHistory::itemName(const ItemKind &kind, const QString &codigo) const
 {
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(kind.catalogue), {{"c", codigo}}) && q.next())
-        return q.value(0).toString();
-    return std::nullopt;
+    return catalogueName(m_db, kind, codigo);
 }
 
 report::Report MaintenanceHistory::buildReport(const QVector<HistoryRow> &rows, const QString &periodo,
@@ -233,7 +202,7 @@ report::Report MaintenanceHistory::buildReport(const QVector<HistoryRow> &rows, 
         .column("Dt Mvtº", 162, 18).column("Hora", 180, 10).column("Qtdade", 190, 16, Align::Right)
         .column("Unidade", 208, 16).column("Valor", 226, 24, Align::Right);
     s.cell("Patrimonio", 0, 22).cell("DataEntrada", 22, 18, Align::Left, Format::Date)
-        .cell("NFRemessa", 40, 18).cell("Hora", 58, 10, Align::Left, Format::Time).cell("Tipo", 68, 8)
+        .cell("NFRemessa", 40, 18).cell("Hora", 58, 10, Align::Left, Format::Time).cell("Tipo", 68, 7)
         .cell("Codigo", 76, 16).cell("Nome", 92, 70).cell("DataSaida", 162, 18, Align::Left, Format::Date)
         .cell("HoraDV", 180, 10, Align::Left, Format::Time).cell("Quantidade", 190, 16, Align::Right, Format::Integer)
         .cell("Unidade", 208, 16).cell("Valor", 226, 24, Align::Right, Format::Money);

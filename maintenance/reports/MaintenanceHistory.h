@@ -5,6 +5,7 @@
 // maintenance. The copy holds nothing out of stock (its DataSaida is filled), so
 // taking it back later moves no stock.
 #include "data/ItemKind.h"
+#include "maintenance/reports/Listings.h"
 #include "platform/report/Report.h"
 
 #include <QDate>
@@ -30,12 +31,8 @@ struct HistoryFilter {
     bool porCodigo = false;      // order "Código do item" instead of "Fornecedor"
 };
 
-// The listed columns, in the grid's order, and the stored column each one edits.
-struct HistoryColumn {
-    const char *caption;
-    const char *column; // histmanut column; nullptr: computed, read-only
-    QMetaType::Type type;
-};
+// The listed columns of histmanut.
+using HistoryColumn = ListColumn;
 const QVector<HistoryColumn> &historyColumns();
 
 struct HistoryRow {

@@ -31,19 +31,11 @@ namespace tav {
 using namespace maintenance;
 
 namespace {
-const QString kTodos = QStringLiteral("Todos os fornecedores");
 const QString kVazia = QStringLiteral("00/00/0000");
 
 QDate boxDate(const QLineEdit *e)
 {
     return e->text() == kVazia ? QDate() : QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-QString notFound(QChar k)
-{
-    return k == QLatin1Char('F') ? QStringLiteral("Ferramenta não cadastrada!")
-           : k == QLatin1Char('E') ? QStringLiteral("EPI não cadastrado!")
-                                   : QStringLiteral("Item não cadastrado!");
 }
 } // namespace
 
@@ -87,14 +79,10 @@ public:
             return {};
         const HistoryColumn &c = historyColumns()[i.column()];
         if (role == Qt::TextAlignmentRole)
-            return c.type == QMetaType::Double || c.type == QMetaType::Int
-                       ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
-                       : QVariant();
+            return alignsRight(c) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        const QVariant v = (*m_rows)[i.row()].values[i.column()];
-        if (c.type == QMetaType::QTime && v.isValid() && !v.isNull())
-            return v.toTime().toString(QStringLiteral("HH:mm"));
+        const QVariant v = shownTime(c, (*m_rows)[i.row()].values[i.column()]);
         if (role == Qt::DisplayRole && c.type == QMetaType::QDate && v.isValid() && !v.isNull())
             return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         return v;
@@ -156,29 +144,11 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
     pl->addWidget(limpa);
     filters->addWidget(periodo, 0, 0);
 
-    auto *forn = new QGroupBox(QStringLiteral("Fornecedor"), this);
-    auto *fl = new QHBoxLayout(forn);
-    m_fornecedor = new QComboBox(forn);
-    m_fornecedor->setObjectName(QStringLiteral("cbFornecedor"));
-    m_fornecedor->setEditable(true);
-    m_fornecedor->setInsertPolicy(QComboBox::NoInsert);
-    m_fornecedor->setMinimumContentsLength(28);
-    QList<suppliers::Supplier> all;
-    suppliers::search(db, QString(), &all);
-    QStringList names;
-    for (const auto &s : all)
-        if (!names.contains(s.nome))
-            names << s.nome;
-    names.sort(Qt::CaseInsensitive);
-    m_fornecedor->addItems(names);
-    m_fornecedor->addItem(kTodos);
-    m_fornecedor->setCurrentText(kTodos);
-    auto *busca = smallButton(QStringLiteral("..."), forn);
-    auto *todos = smallButton(QStringLiteral("Todos"), forn);
-    fl->addWidget(m_fornecedor, 1);
-    fl->addWidget(busca);
-    fl->addWidget(todos);
-    filters->addWidget(forn, 0, 1);
+    const SupplierFilter forn = supplierFilter(db, this);
+    m_fornecedor = forn.fornecedor;
+    auto *todos = smallButton(QStringLiteral("Todos"), forn.box);
+    forn.row->addWidget(todos);
+    filters->addWidget(forn.box, 0, 1);
 
     auto *mod = new QGroupBox(QStringLiteral("Modalidade da ação realizada:"), this);
     auto *ml = new QVBoxLayout(mod);
@@ -191,37 +161,8 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
     }
     filters->addWidget(mod, 1, 0);
 
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    auto *tl = new QHBoxLayout(tipo);
-    m_tipos = new QButtonGroup(this);
-    const QStringList tn = {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos"),
-                            QStringLiteral("Todos")};
-    for (int i = 0; i < 4; ++i) {
-        auto *r = new QRadioButton(tn[i], tipo);
-        m_tipos->addButton(r, i);
-        tl->addWidget(r);
-    }
-    m_tipos->button(3)->setChecked(true);
-    filters->addWidget(tipo, 1, 1);
-
-    auto *item = new QGroupBox(this);
-    auto *il = new QGridLayout(item);
-    il->addWidget(new QLabel(QStringLiteral("Código"), item), 0, 0);
-    m_codigo = new QLineEdit(QStringLiteral("00000000"), item);
-    m_codigo->setObjectName(QStringLiteral("edCodigo"));
-    m_codigo->setMaxLength(20);
-    il->addWidget(m_codigo, 0, 1);
-    auto *pick = smallButton(QStringLiteral("..."), item);
-    il->addWidget(pick, 0, 2);
-    il->addWidget(new QLabel(QStringLiteral("00000000 para todos"), item), 0, 3);
-    m_nomeItem = new QLabel(item);
-    il->addWidget(m_nomeItem, 1, 1, 1, 3);
-    il->addWidget(new QLabel(QStringLiteral("Patrimônio"), item), 2, 0);
-    m_patrimonio = new QLineEdit(item);
-    m_patrimonio->setObjectName(QStringLiteral("edPatrimonio"));
-    m_patrimonio->setMaxLength(20);
-    il->addWidget(m_patrimonio, 2, 1);
-    filters->addWidget(item, 2, 0);
+    filters->addWidget(kindBox(this, m_item), 1, 1);
+    filters->addWidget(itemBox(this, m_item, false), 2, 0);
 
     auto *ordem = new QGroupBox(QStringLiteral("Ordenar por..."), this);
     auto *ol = new QVBoxLayout(ordem);
@@ -246,14 +187,8 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
             return false;
         },
         [this](int offset) { return m_history.filter(m_shown, false, Model::kPage, offset); }, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Corrections are typed (or F2); a double click copies the row back.
-    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid::apply(m_grid, {.stretchColumn = 3});
-    m_grid->verticalHeader()->hide();
+    // A double click copies the row back.
+    m_grid = correctionGrid(m_model, 3, this);
     main->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -274,36 +209,23 @@ MaintenanceHistoryWindow::MaintenanceHistoryWindow(QSqlDatabase db, QWidget *par
         filtrar();
     });
     connect(m_fim, &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::filtrar);
-    connect(m_fornecedor, &QComboBox::activated, this, [this](int) { filtrar(); });
-    connect(m_fornecedor->lineEdit(), &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::filtrar);
+    connectSupplier(forn, m_panel, m_db, this, [this] { filtrar(); });
     connect(todos, &QPushButton::clicked, this, [this] {
-        m_fornecedor->setCurrentText(kTodos);
-        filtrar();
-    });
-    connect(busca, &QPushButton::clicked, m_panel, &SupplierPanel::open);
-    connect(m_panel, &SupplierPanel::chosen, this, [this](const QString &codigo) {
-        m_fornecedor->setCurrentText(suppliers::nameOf(m_db, codigo));
+        m_fornecedor->setCurrentText(todosFornecedores());
         filtrar();
     });
     for (QCheckBox *c : m_eventos)
         connect(c, &QCheckBox::clicked, this, &MaintenanceHistoryWindow::filtrar);
     connect(m_porFornecedor, &QRadioButton::toggled, this, &MaintenanceHistoryWindow::filtrar);
-    connect(m_tipos, &QButtonGroup::idClicked, this, [this](int) {
-        m_codigo->setText(QStringLiteral("00000000"));
-        m_nomeItem->clear();
-        filtrar();
-    });
-    connect(m_patrimonio, &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::filtrar);
-    connect(m_codigo, &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::codeLeft);
-    connect(pick, &QPushButton::clicked, this, [this] {
-        const int t = m_tipos->checkedId();
-        if (t == 3) {
-            info(QStringLiteral("Selecione o tipo do item!"));
+    connectKindReset(m_item, this, [this] { filtrar(); });
+    connect(m_item.patrimonio, &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::filtrar);
+    connect(m_item.codigo, &QLineEdit::editingFinished, this, &MaintenanceHistoryWindow::codeLeft);
+    connect(m_item.pick, &QPushButton::clicked, this, [this] {
+        const ItemKind *k = chosenKind(m_item);
+        if (!k)
             return;
-        }
-        const QString k = QString(QStringLiteral("FEI").at(t));
-        if (pickers::chooseItem(m_db, k, m_codigo->text(), false, this)) {
-            m_codigo->setText(session().CodigoItemAtual);
+        if (pickers::chooseItem(m_db, QString(k->letter), m_item.codigo->text(), false, this)) {
+            m_item.codigo->setText(session().CodigoItemAtual);
             codeLeft();
         }
     });
@@ -323,11 +245,9 @@ HistoryFilter MaintenanceHistoryWindow::currentFilter() const
     f.irrecuperaveis = m_eventos[0]->isChecked();
     f.retornos = m_eventos[1]->isChecked();
     f.envios = m_eventos[2]->isChecked();
-    const int t = m_tipos->checkedId();
-    if (t >= 0 && t < 3)
-        f.tipo = QStringLiteral("FEI").at(t);
-    f.codigo = m_codigo->text();
-    f.patrimonio = m_patrimonio->text();
+    f.tipo = kindLetter(m_item);
+    f.codigo = m_item.codigo->text();
+    f.patrimonio = m_item.patrimonio->text();
     f.porCodigo = m_porCodigo->isChecked();
     return f;
 }
@@ -351,26 +271,9 @@ bool MaintenanceHistoryWindow::load(bool withTexts)
 
 void MaintenanceHistoryWindow::codeLeft()
 {
-    QString code = m_codigo->text().trimmed().rightJustified(8, QLatin1Char('0'));
-    m_codigo->setText(code);
-    const int t = m_tipos->checkedId();
-    if (t == 3) {
-        info(QStringLiteral("Selecione o tipo do item!"));
-        return;
-    }
-    if (code == QLatin1String("00000000")) {
-        m_nomeItem->clear();
-        filtrar();
-        return;
-    }
-    const ItemKind &k = *itemkind::fromLetter(QString(QStringLiteral("FEI").at(t)));
-    if (const std::optional<QString> nome = m_history.itemName(k, code)) {
-        m_nomeItem->setText(*nome);
-        filtrar();
-        return;
-    }
-    error(notFound(k.letter));
-    m_codigo->setFocus();
+    maintenance::codeLeft(
+        m_item, [this](const ItemKind &k, const QString &code) { return m_history.itemName(k, code); },
+        [this] { filtrar(); });
 }
 
 void MaintenanceHistoryWindow::copyBack(int row)

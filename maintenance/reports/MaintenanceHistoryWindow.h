@@ -2,6 +2,7 @@
 // "Histórico de manutenções": the history of maintenance events, filtered, corrected
 // in the grid, printed, exported, and a row copied back into the items in
 // maintenance by a double click.
+#include "maintenance/reports/ListingFilters.h"
 #include "maintenance/reports/MaintenanceHistory.h"
 
 #include <QDialog>
@@ -27,8 +28,8 @@ public:
     const QVector<maintenance::HistoryRow> &rows() const { return m_rows; }
     maintenance::HistoryFilter currentFilter() const;
     QCheckBox *eventBox(int i) const { return m_eventos[i]; }
-    QLineEdit *codeField() const { return m_codigo; }
-    QButtonGroup *kinds() const { return m_tipos; }
+    QLineEdit *codeField() const { return m_item.codigo; }
+    QButtonGroup *kinds() const { return m_item.tipos; }
     int normalisedAtOpening() const { return m_normalised; }
 
 public slots:
@@ -50,10 +51,7 @@ private:
     QLineEdit *m_inicio, *m_fim;
     QComboBox *m_fornecedor;
     QCheckBox *m_eventos[3];
-    QButtonGroup *m_tipos;
-    QLineEdit *m_codigo;
-    QLabel *m_nomeItem;
-    QLineEdit *m_patrimonio;
+    maintenance::ItemFilter m_item;
     QRadioButton *m_porFornecedor, *m_porCodigo;
     QCheckBox *m_defeito;
     class Model;

@@ -21,12 +21,6 @@ report::Style points(double pt)
     return s;
 }
 
-QString text(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
 
 int columnIndex(const char *column)
 {
@@ -233,26 +227,8 @@ QVector<ReportsRow> MaintenanceReports::filter(const ReportsFilter &f) const
         b.insert("ri", f.retornoInicio);
         b.insert("rf", f.retornoFim.isValid() ? f.retornoFim : f.retornoInicio);
     }
-    if (f.codigo != QLatin1String("00000000") && !f.codigo.isEmpty()) {
-        where << QStringLiteral("m.Codigo = :codigo");
-        b.insert("codigo", f.codigo);
-    }
-    if (f.fornecedor.left(5) != QLatin1String("Todos")) {
-        where << QStringLiteral("m.NomeFirma = :firma");
-        b.insert("firma", f.fornecedor.trimmed());
-    }
-    if (!f.tipo.isNull()) {
-        where << QStringLiteral("m.Tipo = :tipo");
-        b.insert("tipo", QString(f.tipo));
-    }
-    if (!f.patrimonio.startsWith(QLatin1Char(' '))) {
-        // "%" and "_" typed by the user are taken literally.
-        QString p = f.patrimonio.trimmed();
-        p.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        where << QStringLiteral("m.Patrimonio LIKE :pat");
-        b.insert("pat", QLatin1Char('%') + p + QLatin1Char('%'));
-    }
+    whereFirm(where, b, QStringLiteral("m.NomeFirma"), f.fornecedor);
+    whereItem(where, b, QStringLiteral("m"), f.codigo, f.tipo, f.patrimonio);
     const QString sql = QStringLiteral(
         "SELECT m.Cont, m.NomeFirma, m.NFRemessa, m.DataEntrada, m.Hora, m.Prazo, m.Patrimonio, m.Codigo, m.Tipo, "
         "COALESCE(fi.Nome, fe.Nome, fs.Nome), m.Quantidade, m.DataSaida, f.Telefone, m.Contato, m.Valor, "
@@ -281,8 +257,8 @@ QVector<ReportsRow> MaintenanceReports::filter(const ReportsFilter &f) const
         int k = 1 + n;
         r.unidade = q.value(k++).toString();
         r.local = q.value(k++).toString();
-        r.defeito = text(q.value(k++));
-        r.servtroca = text(q.value(k++));
+        r.defeito = longText(q.value(k++));
+        r.servtroca = longText(q.value(k++));
         r.firma.telefone = r.values[11].toString();
         r.firma.endereco = q.value(k++).toString();
         r.firma.bairro = q.value(k++).toString();
@@ -433,10 +409,7 @@ Outcome MaintenanceReports::setFirm(int cont, const QString &firma)
 
 std::optional<QString> MaintenanceReports::itemName(const ItemKind &kind, const QString &codigo) const
 {
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(kind.catalogue), {{"c", codigo}}) && q.next())
-        return q.value(0).toString();
-    return std::nullopt;
+    return catalogueName(m_db, kind, codigo);
 }
 
 QString MaintenanceReports::summary(const QVector<ReportsRow> &rows)

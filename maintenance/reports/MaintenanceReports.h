@@ -9,6 +9,7 @@
 // same transaction (the old item back in, the new one out), so the later return
 // stays exact.
 #include "data/ItemKind.h"
+#include "maintenance/reports/Listings.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
 #include "platform/report/Report.h"
 
@@ -30,12 +31,8 @@ struct ReportsFilter {
     QString patrimonio;              // as typed: a leading blank adds no condition
 };
 
-// The grid's columns, in order, and the stored column each one edits.
-struct ReportsColumn {
-    const char *caption;
-    const char *column; // manutencao column; nullptr: computed, read-only
-    QMetaType::Type type;
-};
+// The grid's columns of manutencao.
+using ReportsColumn = ListColumn;
 const QVector<ReportsColumn> &reportsColumns();
 
 // The firm's address block, from the supplier whose Nome is the row's NomeFirma.

@@ -32,19 +32,11 @@ namespace tav {
 using namespace maintenance;
 
 namespace {
-const QString kTodos = QStringLiteral("Todos os fornecedores");
 const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
 QDate boxDate(const QLineEdit *e)
 {
     return QDate::fromString(e->text(), kFormato);
-}
-
-QString notFound(QChar k)
-{
-    return k == QLatin1Char('F') ? QStringLiteral("Ferramenta não cadastrada!")
-           : k == QLatin1Char('E') ? QStringLiteral("EPI não cadastrado!")
-                                   : QStringLiteral("Item não cadastrado!");
 }
 
 QLineEdit *dateEdit(QWidget *parent, const char *name)
@@ -155,59 +147,11 @@ MaintenanceReportsWindow::MaintenanceReportsWindow(QSqlDatabase db, QWidget *par
         e->installEventFilter(focus);
     }
 
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    auto *tl = new QHBoxLayout(tipo);
-    m_tipos = new QButtonGroup(this);
-    const QStringList tn = {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos"),
-                            QStringLiteral("Todos")};
-    for (int i = 0; i < 4; ++i) {
-        auto *r = new QRadioButton(tn[i], tipo);
-        m_tipos->addButton(r, i);
-        tl->addWidget(r);
-    }
-    m_tipos->button(3)->setChecked(true);
-    filters->addWidget(tipo, 1, 0);
-
-    auto *forn = new QGroupBox(QStringLiteral("Fornecedor"), this);
-    auto *fl = new QHBoxLayout(forn);
-    m_fornecedor = new QComboBox(forn);
-    m_fornecedor->setObjectName(QStringLiteral("cbFornecedor"));
-    m_fornecedor->setEditable(true);
-    m_fornecedor->setInsertPolicy(QComboBox::NoInsert);
-    m_fornecedor->setMinimumContentsLength(28);
-    QList<suppliers::Supplier> all;
-    suppliers::search(db, QString(), &all);
-    QStringList names2;
-    for (const auto &s : all)
-        if (!names2.contains(s.nome))
-            names2 << s.nome;
-    names2.sort(Qt::CaseInsensitive);
-    m_fornecedor->addItems(names2);
-    m_fornecedor->addItem(kTodos);
-    m_fornecedor->setCurrentText(kTodos);
-    auto *busca = smallButton(QStringLiteral("..."), forn);
-    fl->addWidget(m_fornecedor, 1);
-    fl->addWidget(busca);
-    filters->addWidget(forn, 1, 1);
-
-    auto *item = new QGroupBox(this);
-    auto *il = new QGridLayout(item);
-    il->addWidget(new QLabel(QStringLiteral("Código"), item), 0, 0);
-    m_codigo = new QLineEdit(QStringLiteral("00000000"), item);
-    m_codigo->setObjectName(QStringLiteral("edCodigo"));
-    m_codigo->setMaxLength(20);
-    il->addWidget(m_codigo, 0, 1);
-    auto *pick = smallButton(QStringLiteral("..."), item);
-    il->addWidget(pick, 0, 2);
-    il->addWidget(new QLabel(QStringLiteral("00000000 para todos"), item), 0, 3);
-    m_nomeItem = new QLabel(item);
-    il->addWidget(m_nomeItem, 1, 1, 1, 3);
-    il->addWidget(new QLabel(QStringLiteral("Patrimônio"), item), 0, 4);
-    m_patrimonio = new QLineEdit(item);
-    m_patrimonio->setObjectName(QStringLiteral("edPatrimonio"));
-    m_patrimonio->setMaxLength(20);
-    il->addWidget(m_patrimonio, 0, 5);
-    filters->addWidget(item, 2, 0, 1, 2);
+    filters->addWidget(kindBox(this, m_item), 1, 0);
+    const SupplierFilter forn = supplierFilter(db, this);
+    m_fornecedor = forn.fornecedor;
+    filters->addWidget(forn.box, 1, 1);
+    filters->addWidget(itemBox(this, m_item, true), 2, 0, 1, 2);
     main->addLayout(filters);
 
     QStringList headings;
@@ -215,14 +159,8 @@ MaintenanceReportsWindow::MaintenanceReportsWindow(QSqlDatabase db, QWidget *par
         headings << QString::fromUtf8(c.caption);
     m_model = new QStandardItemModel(0, headings.size(), this);
     m_model->setHorizontalHeaderLabels(headings);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Corrections are typed (or F2); a double click takes the supplier text.
-    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid::apply(m_grid, {.stretchColumn = 8});
-    m_grid->verticalHeader()->hide();
+    // A double click takes the supplier text.
+    m_grid = correctionGrid(m_model, 8, this);
     main->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -238,21 +176,11 @@ MaintenanceReportsWindow::MaintenanceReportsWindow(QSqlDatabase db, QWidget *par
     m_panel = new SupplierPanel(db, this);
     resize(1150, 720);
 
-    connect(m_fornecedor->lineEdit(), &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::filtro);
-    connect(m_fornecedor, &QComboBox::activated, this, [this](int) { filtro(); });
-    connect(busca, &QPushButton::clicked, m_panel, &SupplierPanel::open);
-    connect(m_panel, &SupplierPanel::chosen, this, [this](const QString &codigo) {
-        m_fornecedor->setCurrentText(suppliers::nameOf(m_db, codigo));
-        filtro();
-    });
-    connect(m_tipos, &QButtonGroup::idClicked, this, [this](int) {
-        m_codigo->setText(QStringLiteral("00000000"));
-        m_nomeItem->clear();
-        filtro();
-    });
-    connect(m_patrimonio, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::filtro);
-    connect(m_codigo, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::codeLeft);
-    connect(pick, &QPushButton::clicked, this, &MaintenanceReportsWindow::escolheItem);
+    connectSupplier(forn, m_panel, m_db, this, [this] { filtro(); });
+    connectKindReset(m_item, this, [this] { filtro(); });
+    connect(m_item.patrimonio, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::filtro);
+    connect(m_item.codigo, &QLineEdit::editingFinished, this, &MaintenanceReportsWindow::codeLeft);
+    connect(m_item.pick, &QPushButton::clicked, this, &MaintenanceReportsWindow::escolheItem);
     connect(m_model, &QStandardItemModel::itemChanged, this, &MaintenanceReportsWindow::cellEdited);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { takeFirm(i.row()); });
     connect(relacao, &QPushButton::clicked, this, &MaintenanceReportsWindow::relacao);
@@ -270,12 +198,10 @@ ReportsFilter MaintenanceReportsWindow::currentFilter() const
     f.entradaFim = boxDate(m_datas[1]);
     f.retornoInicio = boxDate(m_datas[2]);
     f.retornoFim = boxDate(m_datas[3]);
-    const int t = m_tipos->checkedId();
-    if (t >= 0 && t < 3)
-        f.tipo = QStringLiteral("FEI").at(t);
-    f.codigo = m_codigo->text();
+    f.tipo = kindLetter(m_item);
+    f.codigo = m_item.codigo->text();
     f.fornecedor = m_fornecedor->currentText();
-    f.patrimonio = m_patrimonio->text();
+    f.patrimonio = m_item.patrimonio->text();
     return f;
 }
 
@@ -289,12 +215,9 @@ void MaintenanceReportsWindow::filtro()
         QList<QStandardItem *> items;
         for (int c = 0; c < cols.size(); ++c) {
             auto *it = new QStandardItem;
-            QVariant v = r.values[c];
-            if (cols[c].type == QMetaType::QTime && v.isValid() && !v.isNull())
-                v = v.toTime().toString(QStringLiteral("HH:mm"));
-            it->setData(v, Qt::EditRole);
+            it->setData(shownTime(cols[c], r.values[c]), Qt::EditRole);
             it->setEditable(cols[c].column != nullptr);
-            if (cols[c].type == QMetaType::Double || cols[c].type == QMetaType::Int)
+            if (alignsRight(cols[c]))
                 it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             items << it;
         }
@@ -316,10 +239,7 @@ void MaintenanceReportsWindow::cellEdited(QStandardItem *it)
     }
     // Refused: the cell shows again what the row holds.
     m_filling = true;
-    QVariant old = r.values[it->column()];
-    if (reportsColumns()[it->column()].type == QMetaType::QTime && old.isValid() && !old.isNull())
-        old = old.toTime().toString(QStringLiteral("HH:mm"));
-    it->setData(old, Qt::EditRole);
+    it->setData(shownTime(reportsColumns()[it->column()], r.values[it->column()]), Qt::EditRole);
     m_filling = false;
     if (o.kind == Outcome::Error)
         error(o.message);
@@ -367,39 +287,20 @@ void MaintenanceReportsWindow::datesLeft()
 
 void MaintenanceReportsWindow::codeLeft()
 {
-    const QString code = m_codigo->text().trimmed().rightJustified(8, QLatin1Char('0'));
-    m_codigo->setText(code);
-    const int t = m_tipos->checkedId();
-    if (t == 3) {
-        info(QStringLiteral("Selecione o tipo do item!"));
-        return;
-    }
-    if (code == QLatin1String("00000000")) {
-        m_nomeItem->clear();
-        filtro();
-        return;
-    }
-    const ItemKind &k = *itemkind::fromLetter(QString(QStringLiteral("FEI").at(t)));
-    if (const std::optional<QString> nome = m_reports.itemName(k, code)) {
-        m_nomeItem->setText(*nome);
-        filtro();
-        return;
-    }
-    error(notFound(k.letter));
-    m_codigo->setFocus();
+    maintenance::codeLeft(
+        m_item, [this](const ItemKind &k, const QString &code) { return m_reports.itemName(k, code); },
+        [this] { filtro(); });
 }
 
 void MaintenanceReportsWindow::escolheItem()
 {
-    const int t = m_tipos->checkedId();
-    if (t == 3) {
-        info(QStringLiteral("Selecione o tipo do item!"));
+    const ItemKind *chosen = chosenKind(m_item);
+    if (!chosen)
         return;
-    }
-    const ItemKind &k = *itemkind::fromLetter(QString(QStringLiteral("FEI").at(t)));
+    const ItemKind &k = *chosen;
     // Whatever the picker ends with (a choice, an empty list, a closed window), the code
     // it leaves must be in the catalogue of the kind.
-    pickers::chooseItem(m_db, QString(k.letter), m_codigo->text(), false, this);
+    pickers::chooseItem(m_db, QString(k.letter), m_item.codigo->text(), false, this);
     const QString code = session().CodigoItemAtual;
     if (!m_reports.itemName(k, code)) {
         error(k.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
@@ -407,7 +308,7 @@ void MaintenanceReportsWindow::escolheItem()
                                              : QStringLiteral("Código de Item não encontrado"));
         return;
     }
-    m_codigo->setText(code);
+    m_item.codigo->setText(code);
     codeLeft();
 }
 

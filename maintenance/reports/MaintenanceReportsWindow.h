@@ -3,6 +3,7 @@
 // filtered, corrected in the grid (stock follows what a row holds), listed by firm,
 // the forwarding and return notes of one firm, and the export. The small dialog
 // "Encaminhamento de itens para manutenção" takes the notes' observations.
+#include "maintenance/reports/ListingFilters.h"
 #include "maintenance/reports/MaintenanceReports.h"
 
 #include <QDialog>
@@ -43,10 +44,10 @@ public:
     const QVector<maintenance::ReportsRow> &rows() const { return m_rows; }
     maintenance::ReportsFilter currentFilter() const;
     QComboBox *supplierBox() const { return m_fornecedor; }
-    QLineEdit *codeField() const { return m_codigo; }
-    QLineEdit *patrimonioField() const { return m_patrimonio; }
+    QLineEdit *codeField() const { return m_item.codigo; }
+    QLineEdit *patrimonioField() const { return m_item.patrimonio; }
     QLineEdit *dateBox(int i) const { return m_datas[i]; }
-    QButtonGroup *kinds() const { return m_tipos; }
+    QButtonGroup *kinds() const { return m_item.tipos; }
     QString observacoes() const { return m_observacoes; }
     // The dialog is replaced in tests: it gets the firm and period, returns the text.
     std::function<QString(const QString &, const QDate &, const QDate &)> askObservations;
@@ -71,10 +72,7 @@ private:
     QString m_observacoes;
     bool m_filling = false;
     QLineEdit *m_datas[4];
-    QButtonGroup *m_tipos;
-    QLineEdit *m_codigo;
-    QLabel *m_nomeItem;
-    QLineEdit *m_patrimonio;
+    maintenance::ItemFilter m_item;
     QComboBox *m_fornecedor;
     QStandardItemModel *m_model;
     QTableView *m_grid;

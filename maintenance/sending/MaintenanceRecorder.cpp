@@ -429,8 +429,11 @@ Outcome MaintenanceRecorder::send(const SendRequest &r)
         QString telefone;
         if (!r.firma.isEmpty()) {
             db::Query f(m_db);
-            if (f.run(QStringLiteral("SELECT Telefone FROM fornecedores WHERE Nome = :n LIMIT 1"), {{"n", r.firma}})
-                && f.next())
+            if (!f.run(QStringLiteral("SELECT Telefone FROM fornecedores WHERE Nome = :n LIMIT 1"), {{"n", r.firma}})) {
+                *err = f.lastError();
+                return false;
+            }
+            if (f.next())
                 telefone = f.value(0).toString();
         }
         QVariantMap common{{"codigo", r.codigo},

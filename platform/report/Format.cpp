@@ -163,10 +163,7 @@ QString formatValue(const QVariant &v, Format f)
     case Format::Date:
     case Format::ShortDate: {
         const QDate d = dateOf();
-        if (d.isValid() && isEmptyDate(d))
-            return QString();
-        return d.isValid() ? d.toString(f == Format::Date ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yy"))
-                           : v.toString();
+        return d.isValid() ? shownDate(d, f == Format::ShortDate) : v.toString();
     }
     case Format::Time:
     case Format::HourMinute: {
@@ -174,7 +171,7 @@ QString formatValue(const QVariant &v, Format f)
         return t.isValid() ? t.toString(f == Format::Time ? QStringLiteral("hh:mm") : QStringLiteral("h:mm")) : v.toString();
     }
     case Format::DateTime:
-        return isEmptyDate(v.toDateTime().date()) ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        return shownDateTime(v.toDateTime());
     }
     return v.toString();
 }

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -168,7 +170,13 @@ PreviewWindow::PreviewWindow(const PreparedReport &report, QWidget *parent)
         const QSignalBlocker block(m_pageBox);
         m_pageBox->setValue(currentPage());
     });
-    resize(900, 1000);
+    // The preview opens maximised. A dialog gets no maximise button by default and a
+    // window manager then keeps it at its own size, which hides the tool bar's last
+    // actions; without a window manager the size is the screen's all the same.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (QScreen *s = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(s->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
     m_view->relayout();
     updateStatus();
 }

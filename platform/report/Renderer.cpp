@@ -178,6 +178,9 @@ QVariant cellRaw(const Cell &c, const Record &rec)
 }
 
 // One pass over the report. Without a painter it only measures.
+// The smallest type a figure shrinks to before it is printed over its room.
+constexpr double kSmallestPt = 3.5;
+
 class Pass {
 public:
     // area: where the page's printable part lies on device (its corner is the origin).
@@ -357,6 +360,7 @@ private:
         int align = Qt::AlignLeft;  // horizontal alignment
         bool top = false;           // from the box's top (wrapped cells), else centred in it
         bool wrap = false;          // wraps in its box (a cell that grows its band)
+        bool shrink = false;        // never wraps: a smaller type in the room it has
         QString text;
         Style style;
         QColor color;
@@ -483,7 +487,12 @@ private:
         const double y0 = p.top ? p.box.top() : p.box.center().y() - lineH / 2;
         const bool oneLine = !p.text.contains(QLatin1Char('\n'));
         const double w = oneLine ? fm.horizontalAdvance(p.text) : 0;
-        if (!p.wrap && oneLine && (w <= room + 0.01 || !restricted)) {
+        if (p.shrink && oneLine && !p.wrap && w > room + 0.01 && p.style.pointSize > kSmallestPt) {
+            p.style.pointSize = std::max(kSmallestPt, std::floor(p.style.pointSize * room / w * 0.98 * 10) / 10);
+            placePiece(p, restricted);
+            return;
+        }
+        if (!p.wrap && oneLine && (w <= room + 0.01 || !restricted || p.shrink)) {
             double x = p.left;
             if (p.align == Qt::AlignRight)
                 x = p.right - w;
@@ -539,7 +548,7 @@ private:
         for (Piece &p : ps) {
             p.left = p.box.left();
             p.right = p.box.right();
-            placePiece(p, p.wrap);
+            placePiece(p, p.wrap || p.shrink);
         }
         const double gap = mm(1);
         for (int round = 0; round < 4 * n + 4; ++round) {
@@ -576,7 +585,7 @@ private:
             else
                 l.right = std::min(l.right, w.ink.left() - gap);
             bool under = false;
-            if (l.right - l.left < std::min(l.box.width(), longestWord(l)) || l.right - l.left < mm(2)) {
+            if (!l.shrink && (l.right - l.left < std::min(l.box.width(), longestWord(l)) || l.right - l.left < mm(2))) {
                 // No room beside it: under the other one, in its own box.
                 l.box.translate(0, w.ink.bottom() - l.ink.top() + mm(0.3));
                 l.left = l.box.left();
@@ -585,7 +594,7 @@ private:
             }
             // A figure or a code under its neighbour stays whole: cut over two
             // lines it would read as two.
-            placePiece(l, !(under && !l.text.contains(QRegularExpression(QStringLiteral("\\s")))));
+            placePiece(l, l.shrink || !(under && !l.text.contains(QRegularExpression(QStringLiteral("\\s")))));
         }
         double bottom = 0;
         for (const Piece &p : ps)
@@ -740,8 +749,21 @@ private:
         m_y = m_headerH;
         pageBands();
         m_top = m_y;
-        if (m_inSection >= 0)
-            headings(m_r.sections.at(m_inSection));
+        if (m_inSection >= 0) {
+            const Section &s = m_r.sections.at(m_inSection);
+            headings(s);
+            // The headings of the groups this page goes on with.
+            for (size_t g = 0; g < m_repeat.size() && g < s.groups.size(); ++g) {
+                if (m_repeat[g].isEmpty())
+                    continue;
+                const Group &grp = s.groups[g];
+                const double th = groupHeaderHeight(grp, m_repeat[g], mm(s.lineHeightMm));
+                text(QRectF(0, m_y + mm(0.5), m_pageW, th),
+                     Qt::AlignLeft | (th > mm(s.lineHeightMm) ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter),
+                     m_repeat[g], grp.headerStyle);
+                m_y += th + mm(0.5);
+            }
+        }
         m_pageTop = m_y;
     }
 
@@ -766,6 +788,7 @@ private:
                 p.box = QRectF(mm(c.xMm), c.line * lh, mm(c.widthMm), c.lines * lh);
                 p.align = alignFlags(c.align);
                 p.top = p.wrap = c.wrap;
+                p.shrink = c.shrink;
                 p.text = cellText(c, rec);
                 p.style = c.style;
                 p.color = c.color ? c.color(rec) : QColor();
@@ -1085,6 +1108,7 @@ private:
             p.box = QRectF(mm(c.xMm), c.line * lh, mm(c.widthMm), c.lines * lh);
             p.align = alignFlags(c.align);
             p.top = p.wrap = c.wrap;
+            p.shrink = c.shrink;
             p.text = m_haveText[i] ? m_recordTexts[i] : cellText(c, rec);
             p.style = c.style;
             p.color = c.color ? c.color(rec) : QColor();
@@ -1329,6 +1353,7 @@ private:
         std::vector<Acc> sectionAcc(s.totals.size());
         bool first = true;
         Values last; // the record before, for the footers of the groups it closes
+        m_repeat.assign(G, QString());
         auto closeGroup = [&](size_t g) {
             const Group &grp = s.groups[g];
             const QString footer = grp.footer ? grp.footer(Record(&last, &index)) : QString();
@@ -1336,6 +1361,7 @@ private:
             if (grp.footerBands)
                 for (const Band &b : grp.footerBands(Record(&last, &index)))
                     band(b);
+            m_repeat[g].clear();
         };
 
         qint64 recordNo = -1;
@@ -1385,6 +1411,8 @@ private:
                              Qt::AlignLeft | (th > lh ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter), t,
                              s.groups[g].headerStyle);
                         m_y += th + mm(0.5);
+                        if (s.groups[g].repeatHeader)
+                            m_repeat[g] = t;
                     }
                     if (s.groups[g].headerBands)
                         for (const Band &b : s.groups[g].headerBands(rec))
@@ -1413,8 +1441,23 @@ private:
             for (size_t g = G; g-- > 0;)
                 closeGroup(g);
         m_inSection = -1;
+        m_repeat.clear();
         if (!s.totals.empty()) {
             ensure(mm(1));
+            // Summary bands kept with the report's last totals: both start a page
+            // when they do not fit together.
+            if (si + 1 == int(m_r.sections.size())) {
+                double kept = 0;
+                for (const Band &b : m_r.summaryBands) {
+                    if (!b.keepWithTotals)
+                        break;
+                    kept += bandHeight(b);
+                }
+                if (kept > 0) {
+                    std::vector<Piece> ps;
+                    ensure(mm(1) + totalsPieces(s, s.totals, sectionAcc, QString(), ps) + mm(2) + kept);
+                }
+            }
             rule(m_y + mm(0.3), 0.15);
             totalsBand(s, s.totals, sectionAcc);
         }
@@ -1452,6 +1495,7 @@ private:
     bool m_segmentPending = false;  // the next page starts a segment
     std::vector<int> m_segments, m_known;
     int m_inSection = -1;
+    std::vector<QString> m_repeat; // per group of the section: the heading its pages repeat
     std::deque<FontEntry> m_fonts; // deque: what font() returned stays where it is
     std::unordered_map<const Style *, std::array<float, 256>> m_charWidths; // styles of the report's cells
     std::unordered_map<const Style *, double> m_figureWidth;

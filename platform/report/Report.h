@@ -73,6 +73,7 @@ struct Cell {
     Format format = Format::Text;
     Style style;
     bool wrap = false;       // grows the band to hold the whole text
+    bool shrink = false;     // always one line: a text wider than its room prints smaller (figures)
     ColorFn color;           // colour rule; invalid colour keeps the style's
     barcode::Symbology symbology = barcode::Symbology::Code128;
     bool barcodeText = true;
@@ -126,6 +127,9 @@ struct Group {
     // the next. Measured as printed (the texts with the printing font, wrapped and
     // given way), with its inner groups, totals and bands.
     bool keepTogether = false;
+    // The heading printed again under the column captions of every page the group
+    // runs onto, so a page never starts with rows nobody can place.
+    bool repeatHeader = false;
 };
 
 // A free band: fixed height, drawn by the caller (signature lines, photo blocks).
@@ -149,6 +153,9 @@ struct Band {
     QString html;
     Style textStyle = Style{10};
     double spaceAfterMm = 2;
+    // A summary band printed on the page of the last section's totals: the totals
+    // start a page when both do not fit (a legend never stands alone).
+    bool keepWithTotals = false;
 };
 
 // A band printed on every page under the header, before the column captions, from

@@ -365,6 +365,11 @@ QVariant BiffWorkbook::numberCell(int xf, double value) const
 {
     const int fmt = xf >= 0 && xf < m_xfFormats.size() ? m_xfFormats.at(xf) : 0;
     const FormatKind kind = formatKind(fmt, m_formats.value(fmt));
+    if (kind == FormatKind::Number && m_shownNumbers && m_formats.contains(fmt)) {
+        const QString shown = zeroPaddedText(value, m_formats.value(fmt));
+        if (!shown.isNull())
+            return QVariant::fromValue(ShownNumber{value, shown});
+    }
     if (kind == FormatKind::Number || !std::isfinite(value) || value < 0)
         return value;
     const double whole = std::floor(value);

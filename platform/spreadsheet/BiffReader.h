@@ -15,6 +15,8 @@ public:
     // Reads the whole file; false and *error when it is not a BIFF8 workbook.
     bool load(const QString &path, QString *error, qint64 maxBytes = 256ll * 1024 * 1024);
     QStringList sheetNames() const { return m_names; }
+    // Number cells whose format pads with zeros come as ShownNumber.
+    void setShownNumbers(bool on) { m_shownNumbers = on; }
     // Cells of one worksheet by row, columns from 0 (nulls where nothing is).
     bool readSheet(int index, QMap<int, CellRow> *rows, QString *error) const;
 
@@ -29,6 +31,7 @@ private:
     QVector<int> m_xfFormats;   // number format of each cell format
     QMap<int, QString> m_formats;
     bool m_1904 = false;
+    bool m_shownNumbers = false;
 };
 
 } // namespace tav::sheet

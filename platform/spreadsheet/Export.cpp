@@ -16,8 +16,6 @@ namespace {
 QString g_folder;
 
 const QString kProblem = QStringLiteral("Problema na criação da planilha");
-const QString kNoOffice = QStringLiteral("Não foi possível exportar para a planilha com Open-Office.");
-const QString kNoDefault = QStringLiteral("Não foi possível exportar para a planilha com MS Excel.");
 constexpr int kMaxFileNameBytes = 255;
 
 // Texts over the cell limit were cut: say so before the workbook opens.
@@ -37,25 +35,20 @@ bool prepareFolder(const ExportOptions &options, QString *folder)
     return !folder->isEmpty() && QDir().mkpath(*folder);
 }
 
-// Written: open it; the messages of a program that cannot be started.
+// Written: open it. A program that cannot be started leaves the workbook written and
+// kept: say where it is, never that the export failed.
 void openResult(const ExportOptions &options, const QString &path)
 {
     if (!options.open)
         return;
     Opener &opener = Opener::current();
-    if (options.offersOfficeChoice && options.useOffice) {
-        if (!opener.openOffice(path))
-            tav::warn(kNoOffice, QStringLiteral("Erro"));
+    const bool office = options.offersOfficeChoice && options.useOffice;
+    if (office ? opener.openOffice(path) : opener.openDefault(path))
         return;
-    }
-    if (opener.openDefault(path))
-        return;
-    if (options.offersOfficeChoice)
-        tav::warn(kNoDefault, QStringLiteral("Erro"));
-    else // the workbook is there: say where, not that it failed
-        tav::warn(QStringLiteral("Planilha gravada em %1; não foi possível abrir o programa de planilhas.")
-                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
-                  QStringLiteral("Aviso"));
+    tav::warn(QStringLiteral("Planilha gravada em %1; não foi possível abrir %2.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                       office ? QStringLiteral("o Open-Office") : QStringLiteral("o programa de planilhas")),
+              QStringLiteral("Aviso"));
 }
 
 } // namespace
@@ -183,7 +176,8 @@ ExportResult exportModel(const QAbstractItemModel &model, const QString &sheetNa
             const QVariant v = model.data(model.index(r, c), Qt::EditRole);
             if (v.typeId() == QMetaType::QByteArray)
                 continue; // large objects are left out
-            writer.writeValue(r + 2, c + 1, v, DateMode::Value);
+            // A dataset's time field is a time of day, as its dates are dates.
+            writer.writeValue(r + 2, c + 1, v.typeId() == QMetaType::QTime ? timeValue(v.toTime()) : v, DateMode::Value);
         }
     }
     if (!writer.close()) {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cmath>
 
 #include <freexl.h>
 #include <minizip/unzip.h>
@@ -30,6 +31,71 @@ QDate serialToDate(double serial)
     const qint64 days = qint64(serial);
     const QDate base(1899, 12, 31);
     return days >= 60 ? base.addDays(days - 1) : base.addDays(days);
+}
+
+QString zeroPaddedText(double v, const QString &formatCode)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e15)
+        return QString();
+    // The first section only: a second one is for negatives, which keep their value.
+    struct Token {
+        bool place = false;
+        bool zero = false;
+        QString literal;
+    };
+    QVector<Token> tokens;
+    int zeros = 0;
+    bool quoted = false;
+    for (int i = 0; i < formatCode.size(); ++i) {
+        const QChar c = formatCode.at(i);
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else
+                tokens.append({false, false, QString(c)});
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u';') {
+            break;
+        } else if (c == u'\\' && i + 1 < formatCode.size()) {
+            tokens.append({false, false, QString(formatCode.at(++i))});
+        } else if (c == u'0' || c == u'#') {
+            tokens.append({true, c == u'0', {}});
+            zeros += c == u'0';
+        } else if (c == u' ' || c == u'-' || c == u'/' || c == u'(' || c == u')' || c == u':') {
+            tokens.append({false, false, QString(c)});
+        } else {
+            return QString(); // decimals, thousands, colours, text, exponents, dates
+        }
+    }
+    if (zeros < 2 || quoted)
+        return QString();
+    QString digits = QString::number(std::llround(std::fabs(v)));
+    if (digits == u"0")
+        digits.clear();
+    int firstPlace = -1;
+    for (int i = 0; i < tokens.size() && firstPlace < 0; ++i)
+        if (tokens.at(i).place)
+            firstPlace = i;
+    // Digits fill the places from the right; those left over go at the first place.
+    QString out;
+    int d = int(digits.size());
+    for (int i = int(tokens.size()) - 1; i >= 0; --i) {
+        const Token &t = tokens.at(i);
+        if (!t.place) {
+            out.prepend(t.literal);
+            continue;
+        }
+        if (i == firstPlace) {
+            out.prepend(d > 0 ? digits.left(d) : QString(t.zero ? QStringLiteral("0") : QString()));
+            d = 0;
+        } else if (d > 0) {
+            out.prepend(digits.at(--d));
+        } else if (t.zero) {
+            out.prepend(u'0');
+        }
+    }
+    return v < 0 && std::llround(std::fabs(v)) != 0 ? u'-' + out : out;
 }
 
 namespace {
@@ -301,6 +367,7 @@ private:
         QSet<int> dateFormats;
         for (int id : {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47})
             dateFormats.insert(id);
+        QHash<int, QString> codes;
         QXmlStreamReader r(xml);
         bool inCellXfs = false;
         while (!r.atEnd()) {
@@ -308,14 +375,18 @@ private:
             if (r.isStartElement()) {
                 if (r.name() == u"numFmt") {
                     const int id = r.attributes().value(QStringLiteral("numFmtId")).toInt();
-                    if (isDateFormatCode(r.attributes().value(QStringLiteral("formatCode")).toString()))
+                    const QString code = r.attributes().value(QStringLiteral("formatCode")).toString();
+                    codes.insert(id, code);
+                    if (isDateFormatCode(code))
                         dateFormats.insert(id);
                     else
                         dateFormats.remove(id);
                 } else if (r.name() == u"cellXfs") {
                     inCellXfs = true;
                 } else if (r.name() == u"xf" && inCellXfs) {
-                    m_dateStyles.append(dateFormats.contains(r.attributes().value(QStringLiteral("numFmtId")).toInt()));
+                    const int id = r.attributes().value(QStringLiteral("numFmtId")).toInt();
+                    m_dateStyles.append(dateFormats.contains(id));
+                    m_styleCodes.append(codes.value(id));
                 }
             } else if (r.isEndElement() && r.name() == u"cellXfs") {
                 inCellXfs = false;
@@ -349,6 +420,11 @@ private:
                 return QDateTime(date, QTime(0, 0).addMSecs(qint64(frac * 86400000.0 + 0.5)));
             return date;
         }
+        if (m_limits.shownNumbers && style >= 0 && style < m_styleCodes.size() && !m_styleCodes.at(style).isEmpty()) {
+            const QString shown = zeroPaddedText(d, m_styleCodes.at(style));
+            if (!shown.isNull())
+                return QVariant::fromValue(ShownNumber{d, shown});
+        }
         return d;
     }
 
@@ -358,12 +434,14 @@ private:
     QHash<QString, QString> m_rels;
     QStringList m_names, m_targets, m_strings;
     QVector<bool> m_dateStyles;
+    QStringList m_styleCodes; // custom number format of each cell format
 };
 
 // ---- .xls -------------------------------------------------------------------
 
 class XlsReader final : public WorkbookReader {
 public:
+    explicit XlsReader(const ReaderLimits &limits) : m_limits(limits) {}
     ~XlsReader() override
     {
         if (m_handle)
@@ -372,6 +450,18 @@ public:
 
     bool open(const QString &path, QString *error) override
     {
+        if (m_limits.shownNumbers) {
+            // The library gives no cell formats: our reader reads them, the library
+            // stays for a workbook ours does not take.
+            auto own = std::make_unique<BiffWorkbook>();
+            own->setShownNumbers(true);
+            QString ownError;
+            if (own->load(path, &ownError)) {
+                m_own = std::move(own);
+                m_names = m_own->sheetNames();
+                return true;
+            }
+        }
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK || !m_handle) {
             if (m_handle) {
@@ -459,6 +549,7 @@ public:
     }
 
 private:
+    ReaderLimits m_limits;
     const void *m_handle = nullptr;
     std::unique_ptr<BiffWorkbook> m_own;
     QStringList m_names;
@@ -471,9 +562,9 @@ std::unique_ptr<WorkbookReader> makeXlsxReader(const ReaderLimits &limits)
     return std::make_unique<XlsxReader>(limits);
 }
 
-std::unique_ptr<WorkbookReader> makeXlsReader()
+std::unique_ptr<WorkbookReader> makeXlsReader(const ReaderLimits &limits)
 {
-    return std::make_unique<XlsReader>();
+    return std::make_unique<XlsReader>(limits);
 }
 
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &path, QString *error, const ReaderLimits &limits)
@@ -490,7 +581,7 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path, QString *error
     if (head.startsWith("PK\x03\x04"))
         reader = makeXlsxReader(limits);
     else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
-        reader = makeXlsReader();
+        reader = makeXlsReader(limits);
     else {
         if (error)
             *error = QStringLiteral("O arquivo não é uma planilha .xlsx nem .xls");

@@ -17,6 +17,16 @@ struct ReaderLimits {
     qint64 maxEntryBytes = 64ll * 1024 * 1024;  // one part of an .xlsx, uncompressed
     qint64 maxTotalBytes = 256ll * 1024 * 1024; // every part read, uncompressed
     int maxEntries = 10000;
+    // Number cells formatted with leading zeros come as ShownNumber (the importer
+    // stores what the sheet shows); other readers get the plain number.
+    bool shownNumbers = false;
+};
+
+// A number and the text its cell's format shows ("00000000000000" shows 1234567000195
+// as "01234567000195").
+struct ShownNumber {
+    double value = 0;
+    QString shown;
 };
 
 class WorkbookReader {
@@ -39,9 +49,16 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path, QString *error
                                              const ReaderLimits &limits = {});
 
 std::unique_ptr<WorkbookReader> makeXlsxReader(const ReaderLimits &limits = {});
-std::unique_ptr<WorkbookReader> makeXlsReader();
+std::unique_ptr<WorkbookReader> makeXlsReader(const ReaderLimits &limits = {});
 
 // A spreadsheet date serial (1900 system) as a date.
 QDate serialToDate(double serial);
 
+// The text a number format made of digit places and literals shows for v, when the
+// format pads with zeros ("00000", 000"."000"."000"-"00); a null string for any other
+// format (decimals, thousands, dates: the value's own text is kept then).
+QString zeroPaddedText(double v, const QString &formatCode);
+
 } // namespace tav::sheet
+
+Q_DECLARE_METATYPE(tav::sheet::ShownNumber)

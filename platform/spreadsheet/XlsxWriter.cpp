@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 
+#include "platform/Days.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,12 +17,17 @@ namespace tav::sheet {
 
 QString dateText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return shownDate(d);
 }
 
 QVariant timeValue(const QTime &time)
 {
     return time.isValid() ? QVariant::fromValue(TimeValue{time}) : QVariant();
+}
+
+QVariant moneyValue(double value)
+{
+    return std::isfinite(value) ? QVariant::fromValue(MoneyValue{value}) : QVariant();
 }
 
 namespace {
@@ -114,6 +121,8 @@ XlsxWriter::XlsxWriter(const QString &path, Memory memory)
         format_set_num_format(m_dateTimeFormat, "dd/mm/yyyy hh:mm");
         m_timeFormat = workbook_add_format(m_book);
         format_set_num_format(m_timeFormat, "hh:mm");
+        m_moneyFormat = workbook_add_format(m_book);
+        format_set_num_format(m_moneyFormat, "#,##0.00");
     }
 }
 
@@ -178,7 +187,7 @@ void XlsxWriter::writeDate(int row, int col, const QDate &date)
 {
     if (!m_sheet && !addSheet())
         return;
-    if (!date.isValid())
+    if (isEmptyDate(date)) // day zero is "no date": an empty cell, never -1
         return;
     lxw_datetime dt{date.year(), date.month(), date.day(), 0, 0, 0.0};
     if (worksheet_write_datetime(m_sheet, row - 1, col - 1, &dt, m_dateFormat) != LXW_NO_ERROR)
@@ -189,7 +198,7 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime &when)
 {
     if (!m_sheet && !addSheet())
         return;
-    if (!when.isValid())
+    if (!when.isValid() || isEmptyDate(when.date()))
         return;
     const QDate d = when.date();
     const QTime t = when.time();
@@ -210,12 +219,26 @@ void XlsxWriter::writeTime(int row, int col, const QTime &time)
         m_failed = true;
 }
 
+void XlsxWriter::writeMoney(int row, int col, double value)
+{
+    if (!m_sheet && !addSheet())
+        return;
+    if (!std::isfinite(value))
+        return;
+    if (worksheet_write_number(m_sheet, row - 1, col - 1, value, m_moneyFormat) != LXW_NO_ERROR)
+        m_failed = true;
+}
+
 void XlsxWriter::writeValue(int row, int col, const QVariant &value, DateMode dates)
 {
     if (value.isNull() || !value.isValid())
         return;
     if (value.metaType() == QMetaType::fromType<TimeValue>()) {
         writeTime(row, col, value.value<TimeValue>().time);
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<MoneyValue>()) {
+        writeMoney(row, col, value.value<MoneyValue>().value);
         return;
     }
     switch (value.typeId()) {
@@ -239,7 +262,7 @@ void XlsxWriter::writeValue(int row, int col, const QVariant &value, DateMode da
         if (dates == DateMode::Value)
             writeDateTime(row, col, value.toDateTime());
         else
-            writeText(row, col, value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+            writeText(row, col, shownDateTime(value.toDateTime()));
         break;
     case QMetaType::QTime:
         writeText(row, col, value.toTime().toString(QStringLiteral("hh:mm")));

@@ -36,6 +36,13 @@ struct TimeValue {
 // Null when the time is not valid: an empty cell.
 QVariant timeValue(const QTime &time);
 
+// A sum of money a cell holds as a number shown with two decimals ("#,##0.00").
+struct MoneyValue {
+    double value = 0;
+};
+// Null when the value is not finite: an empty cell.
+QVariant moneyValue(double value);
+
 class XlsxWriter {
 public:
     enum class Memory { Whole, Streaming };
@@ -55,7 +62,9 @@ public:
     void writeDate(int row, int col, const QDate &date); // a date value
     void writeDateTime(int row, int col, const QDateTime &when); // date and time value
     void writeTime(int row, int col, const QTime &time); // a time value; not valid: empty
-    // By the value's type: numbers as numbers, dates by mode, a TimeValue as a time,
+    void writeMoney(int row, int col, double value);      // a number shown "#,##0.00"; not finite: empty
+    // By the value's type: numbers as numbers, dates by mode, a TimeValue as a time, a
+    // MoneyValue as money,
     // QTime as "hh:mm" text, booleans as "S"/"N" texts; null writes nothing.
     void writeValue(int row, int col, const QVariant &value, DateMode dates = DateMode::Text);
     // Writes the file; false and *error when it cannot be written.
@@ -71,6 +80,7 @@ private:
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
     lxw_format *m_timeFormat = nullptr;
+    lxw_format *m_moneyFormat = nullptr;
     QString m_path;
     QString m_partPath; // what libxlsxwriter writes; renamed to m_path when complete
     QByteArray m_tmpDir; // the streaming sheets' temporary files, kept for the library
@@ -94,3 +104,4 @@ QString unescapeCellText(const QString &text);
 } // namespace tav::sheet
 
 Q_DECLARE_METATYPE(tav::sheet::TimeValue)
+Q_DECLARE_METATYPE(tav::sheet::MoneyValue)

@@ -160,7 +160,10 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
             outcome = DeleteOutcome::NotFound;
             return false;
         }
-        const QString st = status::UnitStatusService::computeOne(m_db, m_kind.statusKind, {codigo, patrimonio}).status;
+        const QString st =
+            status::UnitStatusService::computeOne(m_db, m_kind.statusKind, {codigo, patrimonio}, true, e).status;
+        if (e->isValid())
+            return false;
         using namespace status::texts;
         if (st == Reservada || st == EmUso || st == Emprestimo || st == EmManutencao || st == Manutencao || st == Venda) {
             outcome = DeleteOutcome::Restricted;

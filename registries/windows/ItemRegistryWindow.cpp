@@ -4,6 +4,7 @@
 #include "data/module/Dataset.h"
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
+#include "data/view/GridLook.h"
 #include "data/session/Session.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -79,6 +80,7 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(m_pages, 1);
@@ -102,6 +104,8 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     buildBar();
     buildPanels();
     layout->addWidget(control(QStringLiteral("bar")));
+    // The page control's own minimum comes out a pixel short of its first page's boxes.
+    m_pages->setMinimumHeight(m_pages->minimumSizeHint().height() + 2);
     resize(1100, 700);
 
     connect(m_cat, &dm::Dataset::currentChanged, this, [this] {
@@ -177,6 +181,10 @@ void ItemRegistryWindow::buildItemPage()
     auto *page = new QWidget;
     auto *outer = new QVBoxLayout(page);
     auto *grid = new QGridLayout;
+    // Tight rows: embedded, the page fits the main window's work panel.
+    grid->setVerticalSpacing(1);
+    outer->setSpacing(2);
+    outer->setContentsMargins(4, 4, 4, 4);
     outer->addLayout(grid);
     int row = 0, col = 0;
     auto place = [&](const QString &label, QWidget *w, int span = 1) {
@@ -221,6 +229,7 @@ void ItemRegistryWindow::buildItemPage()
             b->setObjectName(QStringLiteral("Btn") + column);
             b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             b->setToolTip(QStringLiteral("Cadastro"));
+            grid::fitSmallButton(b);
             m_controls.insert(b->objectName(), b);
             m_itemLocked << b;
             b->setProperty("registry", registry);
@@ -261,6 +270,7 @@ void ItemRegistryWindow::buildItemPage()
     tButton->setObjectName(QStringLiteral("BtnAlteraCodigo"));
     tButton->setToolTip(QStringLiteral("Altera o código do item"));
     tButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid::fitSmallButton(tButton);
     m_controls.insert(tButton->objectName(), tButton);
     m_itemLocked << tButton;
     connect(tButton, &QPushButton::clicked, this, &ItemRegistryWindow::openCodeChange);
@@ -282,6 +292,7 @@ void ItemRegistryWindow::buildItemPage()
     rButton->setToolTip(m_kind.isEpi ? QStringLiteral("Revalidação de vida útil itens entregues")
                                      : QStringLiteral("Revalidação de vida útil nos itens entregues"));
     rButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid::fitSmallButton(rButton);
     m_controls.insert(rButton->objectName(), rButton);
     connect(rButton, &QPushButton::clicked, this, &ItemRegistryWindow::revalida);
     grid->addWidget(rButton, row, col++);
@@ -311,11 +322,28 @@ void ItemRegistryWindow::buildItemPage()
     combo(QStringLiteral("nompropria"), QStringLiteral("Nome do proprietário"), true, QStringLiteral("TForm169"));
     edit(QStringLiteral("CodCompra"), QStringLiteral("Cód. compra"), false);
     edit(QStringLiteral("valordia"), QStringLiteral("Vl Diária"), false, 1, true);
-    edit(QStringLiteral("antecede"), QStringLiteral("dias antes"), false, 1, true);
     ++row;
     col = 0;
     check(QStringLiteral("Consumivel"), QStringLiteral("Consumível - não retorna ao estoque"), true);
-    check(QStringLiteral("emailsn"), QStringLiteral("Selecionado para envio de e-mail"), true);
+    {
+        // "dias antes" beside the e-mail box, on its row.
+        auto *box = new QWidget(page);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *mail = new QCheckBox(QStringLiteral("Selecionado para envio de e-mail"), box);
+        bind(QStringLiteral("emailsn"), mail, true);
+        h->addWidget(mail);
+        auto *antecede = new QLineEdit(box);
+        bind(QStringLiteral("antecede"), antecede, false);
+        decimalKeys(antecede);
+        auto *l = new QLabel(QStringLiteral("dias antes"), box);
+        l->setBuddy(antecede);
+        h->addWidget(l);
+        h->addWidget(antecede, 1);
+        fields::setLabel(antecede, QStringLiteral("dias antes"));
+        grid->addWidget(box, row, col + 1, 1, 2);
+        col += 3;
+    }
     ++row;
     col = 0;
     check(QStringLiteral("propria"), QStringLiteral("Item alugado"), true);
@@ -326,11 +354,16 @@ void ItemRegistryWindow::buildItemPage()
         col = 0;
         auto *cor = combo(QStringLiteral("Cor"), QStringLiteral("Cor predominante (se aplicável)"), false);
         cor->setEditable(true);
+        // Its long caption wraps rather than widening the whole label column.
+        for (QLabel *l : page->findChildren<QLabel *>())
+            if (l->buddy() == cor)
+                l->setWordWrap(true);
         auto *grupo = combo(QStringLiteral("grupoepi"), QStringLiteral("Grupo de EPI"), true, QStringLiteral("TForm163"));
         Q_UNUSED(grupo);
         auto *clear = new QPushButton(QStringLiteral("L"), page);
         clear->setObjectName(QStringLiteral("BtnLimpaGrupo"));
         clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        grid::fitSmallButton(clear);
         m_controls.insert(clear->objectName(), clear);
         m_itemLocked << clear;
         connect(clear, &QPushButton::clicked, this, [this] {
@@ -342,6 +375,8 @@ void ItemRegistryWindow::buildItemPage()
         col = 0;
         auto *caBox = new QGroupBox(QStringLiteral("CA utilizado como padrão para entregas"), page);
         auto *caLayout = new QHBoxLayout(caBox);
+        caLayout->setContentsMargins(6, 3, 6, 3);
+        caBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum); // never squeezed below its fields
         for (const auto &[column, label] : {std::pair{QStringLiteral("CA"), QStringLiteral("CA")},
                                             std::pair{QStringLiteral("Validade"), QStringLiteral("Validade CA")},
                                             std::pair{QStringLiteral("Fabricante"), QStringLiteral("Fabricante")}}) {
@@ -373,7 +408,7 @@ void ItemRegistryWindow::buildItemPage()
         auto *box = new QVBoxLayout;
         box->addWidget(new QLabel(label, page));
         auto *m = new QPlainTextEdit(page);
-        m->setMaximumHeight(60);
+        m->setMaximumHeight(38);
         bind(column, m, true);
         fields::setLabel(m, label);
         box->addWidget(m);
@@ -384,6 +419,8 @@ void ItemRegistryWindow::buildItemPage()
     col = 0;
     auto *last = new QGroupBox(QStringLiteral("Informações sobre a última compra"), page);
     auto *lastLayout = new QHBoxLayout(last);
+    lastLayout->setContentsMargins(6, 3, 6, 3);
+    last->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     for (const auto &[column, label] : {std::pair{QStringLiteral("UltimaData"), QStringLiteral("Data")},
                                         std::pair{QStringLiteral("UltimoValorF"), QStringLiteral("Valor")},
                                         std::pair{QStringLiteral("NF_U"), QStringLiteral("Nota Fiscal")},
@@ -481,6 +518,7 @@ void ItemRegistryWindow::buildItemPage()
                             QStringLiteral("Qtdade"), QStringLiteral("Qtd Forn")},
                            page);
     req->setObjectName(QStringLiteral("GridSolicitacoes"));
+    req->setMinimumHeight(req->horizontalHeader()->sizeHint().height() + 22 + 2 * req->frameWidth());
     outer->addWidget(req, 1);
     m_pages->addTab(page, m_kind.isEpi    ? QStringLiteral("Cadastramento do EPI")
                           : m_kind.isMisc ? QStringLiteral("Cadastramento do item")

@@ -171,6 +171,7 @@ bool runRegistered(const QString &name, QWidget *parent)
     w->setAttribute(Qt::WA_DeleteOnClose);
     QEventLoop loop;
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    centreOnOpen(w);
     w->show();
     loop.exec();
     return true;

@@ -1,6 +1,7 @@
 #include "shell/alerts/AlertEngine.h"
 
 #include "data/Db.h"
+#include "data/RowStream.h"
 #include "data/WaitWindow.h"
 #include "platform/Clock.h"
 #include "shell/helpers/Helpers.h"
@@ -37,31 +38,112 @@ private:
 
 bool cancelled(const Options &o) { return o.cancel && *o.cancel; }
 
+// One value of the row being read, as QSqlQuery::value gives it: from the stream
+// without a value object, or from db::Query where the connection cannot stream.
+class Cell {
+public:
+    Cell(const db::RowStream *s, const QVector<QVariant> *v, int i) : m_s(s), m_v(v), m_i(i) {}
+    bool isNull() const { return m_s ? m_s->isNull(m_i) : m_v->at(m_i).isNull(); }
+    int toInt() const { return m_s ? int(m_s->integer(m_i)) : m_v->at(m_i).toInt(); }
+    double toDouble() const { return m_s ? m_s->value(m_i).toDouble() : m_v->at(m_i).toDouble(); }
+    QString toString() const { return m_s ? m_s->text(m_i) : m_v->at(m_i).toString(); }
+    QDate toDate() const { return m_s ? m_s->date(m_i) : m_v->at(m_i).toDate(); }
+    QTime toTime() const { return m_s ? m_s->time(m_i) : m_v->at(m_i).toTime(); }
+    // The UTF-8 bytes of a text value (empty for NULL); false when there are none to use.
+    bool textBytes(std::string_view *out) const
+    {
+        if (!m_s || !m_s->isText(m_i))
+            return false;
+        const QByteArrayView b = m_s->bytes(m_i);
+        *out = std::string_view(b.data(), size_t(b.size()));
+        return true;
+    }
+
+private:
+    const db::RowStream *m_s;
+    const QVector<QVariant> *m_v;
+    int m_i;
+};
+
+class Row {
+public:
+    explicit Row(const db::RowStream &s) : m_s(&s) {}
+    explicit Row(const QVector<QVariant> &v) : m_v(&v) {}
+    Cell value(int i) const { return Cell(m_s, m_v, i); }
+
+private:
+    const db::RowStream *m_s = nullptr;
+    const QVector<QVariant> *m_v = nullptr;
+};
+
+// Where a row's alerts go while the statement's rows come: staged, and appended to
+// the table when the walk reaches that row.
+struct Sink {
+    AlertTable &table;
+    std::vector<Alert> staged;
+    std::vector<int> rowEnd; // staged.size() after each row
+    db::TextIndex seen;      // texts interned already, by their bytes
+    StringPool &pool() { return table.pool(); }
+    void append(const Alert &a) { staged.push_back(a); }
+    quint32 intern(const Cell &c)
+    {
+        std::string_view key;
+        if (!c.textBytes(&key))
+            return table.pool().intern(c.toString());
+        int id = seen.find(key);
+        if (id < 0) {
+            id = int(table.pool().intern(c.toString()));
+            seen.insert(key, id);
+        }
+        return quint32(id);
+    }
+};
+
+// Runs sql and hands each row to f as the server sends it. False when the statement
+// or the reading of a row failed.
+template <class Fn> bool readRows(QSqlDatabase db, const QString &sql, const QVariantMap &binds, Fn f)
+{
+    if (!db::RowStream::available(db))
+        return db::forEachRow(db, sql, binds, [&](const QVector<QVariant> &v) { f(Row(v)); });
+    db::RowStream s(db);
+    if (!s.run(sql, binds))
+        return false;
+    const Row row(s);
+    while (s.fetch())
+        f(row);
+    return !s.lastError().isValid();
+}
+
 // Runs one generator's statement and hands each row to f, until the end or a cancel.
-// False when the statement failed (that generator ends, the build goes on).
+// False when the statement failed (that generator ends, the build goes on). Each row
+// is judged as the server sends it; the window system runs in the walk after the last
+// row came (what it runs may use the connection), and a cancel there keeps the alerts
+// of the rows walked before it.
 template <class RowFn>
-bool walk(QSqlDatabase db, const char *sql, const QVariantMap &binds, const Options &o, RowFn f)
+bool walk(QSqlDatabase db, const char *sql, const QVariantMap &binds, AlertTable &table, const Options &o, RowFn f)
 {
     if (cancelled(o))
         return true;
-    db::Query q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(sql)))
-        return false;
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
+    Sink sink{table, {}, {}, {}};
+    const bool read = readRows(db, QString::fromLatin1(sql), binds, [&](const Row &r) {
+        f(r, sink);
+        sink.rowEnd.push_back(int(sink.staged.size()));
+    });
+    if (!read)
         return false;
     Walker w(o);
-    while (q.next()) {
+    int from = 0;
+    for (const int end : sink.rowEnd) {
         if (!w.next())
             break;
-        f(q);
+        for (int i = from; i < end; ++i)
+            table.append(sink.staged[size_t(i)]);
+        from = end;
     }
     return true;
 }
 
-QDate dateOf(const QVariant &v) { return v.isNull() ? QDate() : v.toDate(); }
+QDate dateOf(const Cell &v) { return v.isNull() ? QDate() : v.toDate(); }
 
 struct CustodyKind {
     char tipo;
@@ -121,29 +203,28 @@ const CustodyKind kInsumo = {
 
 #undef CUSTODY_WHERE
 
-void custodyRow(const db::Query &q, const CustodyKind &k, AlertTable &table, const Options &o)
+void custodyRow(const Row &q, const CustodyKind &k, Sink &table, const Options &o)
 {
-    StringPool &pool = table.pool();
     Alert base;
     base.tipo = k.tipo;
     base.contador = q.value(0).toInt();
-    base.codigo = pool.intern(q.value(1).toString());
-    base.matricula = pool.intern(q.value(2).toString());
+    base.codigo = table.intern(q.value(1));
+    base.matricula = table.intern(q.value(2));
     const QDate data = dateOf(q.value(3));
     base.hora = q.value(4).isNull() ? QTime() : q.value(4).toTime();
     base.quantidade = q.value(5).toDouble();
-    base.recibo = pool.intern(q.value(6).toString());
-    base.patrimonio = pool.intern(q.value(7).toString());
-    base.contrato = pool.intern(q.value(8).toString());
+    base.recibo = table.intern(q.value(6));
+    base.patrimonio = table.intern(q.value(7));
+    base.contrato = table.intern(q.value(8));
     if (k.caCheck)
-        base.ca = pool.intern(q.value(9).toString());
+        base.ca = table.intern(q.value(9));
     const QDate dtVenceCA = dateOf(q.value(10));
     const QDate devolver = dateOf(q.value(11));
     base.vidaUtil = q.value(12).toInt();
-    base.nome = pool.intern(q.value(13).toString());
+    base.nome = table.intern(q.value(13));
     const QString cons = q.value(14).toString();
     base.consumivel = cons.isEmpty() ? 0 : char(cons.at(0).toLatin1());
-    base.empregado = pool.intern(q.value(15).toString());
+    base.empregado = table.intern(q.value(15));
     base.tempoShown = k.tempoShown;
     if (devolver.isValid() && devolver > k1900)
         base.dtDevolver = devolver;
@@ -209,7 +290,7 @@ bool custody(QSqlDatabase db, AlertTable &table, const Options &o, const Custody
                                {QStringLiteral("ca"), o.alertaVenceCA ? 1 : 0},
                                {QStringLiteral("vida"), o.alertaVenceVida ? 1 : 0},
                                {QStringLiteral("ret1899"), k.returnAfter1899 ? 1 : 0}};
-    return walk(db, k.sql, binds, o, [&](const db::Query &q) { custodyRow(q, k, table, o); });
+    return walk(db, k.sql, binds, table, o, [&](const Row &q, Sink &sink) { custodyRow(q, k, sink, o); });
 }
 
 struct DatedKind {
@@ -243,7 +324,7 @@ const DatedKind kTestes = {
     Text::TesteVencida, Text::TesteVencer};
 
 // Appends a dated alert when due: overdue on or after D, else within the days ahead.
-bool datedAlert(Alert a, const QDate &d, const Options &o, Text overdue, Text ahead, AlertTable &table)
+bool datedAlert(Alert a, const QDate &d, const Options &o, Text overdue, Text ahead, Sink &table)
 {
     const int n = DiasEntre(o.today, d);
     if (o.today >= d)
@@ -264,15 +345,15 @@ bool dated(QSqlDatabase db, AlertTable &table, const Options &o, const DatedKind
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
     const QVariantMap binds = {{QStringLiteral("hoje"), o.today}, {QStringLiteral("t"), o.tempoAntes}};
-    return walk(db, k.sql, binds, o, [&](const db::Query &q) {
+    return walk(db, k.sql, binds, table, o, [&](const Row &q, Sink &table) {
         const QDate d = dateOf(q.value(2));
         if (!d.isValid())
             return;
         Alert a;
         a.tipo = k.tipo;
-        a.codigo = pool.intern(q.value(0).toString());
-        a.patrimonio = pool.intern(q.value(1).toString());
-        a.nome = pool.intern(q.value(3).toString());
+        a.codigo = table.intern(q.value(0));
+        a.patrimonio = table.intern(q.value(1));
+        a.nome = table.intern(q.value(3));
         a.matricula = blank;
         if (d > k1900)
             a.data = d;
@@ -347,18 +428,18 @@ bool AlertasManutencao(QSqlDatabase db, AlertTable &table, const Options &o)
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
     const QVariantMap binds = {{QStringLiteral("hoje"), o.today}, {QStringLiteral("t"), o.tempoAntes}};
-    return walk(db, kManutencaoSql, binds, o, [&](const db::Query &q) {
+    return walk(db, kManutencaoSql, binds, table, o, [&](const Row &q, Sink &table) {
         const QDate entrada = dateOf(q.value(4));
         if (!entrada.isValid())
             return;
         const QDate d = entrada.addDays(q.value(5).toInt());
         Alert a;
         a.contador = q.value(0).toInt();
-        a.codigo = pool.intern(q.value(1).toString());
+        a.codigo = table.intern(q.value(1));
         const QString tipo = q.value(2).toString();
         a.tipo = tipo.isEmpty() ? 0 : char(tipo.at(0).toLatin1());
-        a.patrimonio = pool.intern(q.value(3).toString());
-        a.nome = pool.intern(q.value(6).toString());
+        a.patrimonio = table.intern(q.value(3));
+        a.nome = table.intern(q.value(6));
         a.matricula = blank;
         a.data = entrada;
         if (d > k1900)
@@ -372,7 +453,7 @@ bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
     StringPool &pool = table.pool();
     const quint32 blank = pool.intern(QStringLiteral(" "));
     const QVariantMap binds = {{QStringLiteral("hoje"), o.today}};
-    return walk(db, kProtocoloSql, binds, o, [&](const db::Query &q) {
+    return walk(db, kProtocoloSql, binds, table, o, [&](const Row &q, Sink &table) {
         const QString modoTipo = QLatin1Char('(') + q.value(1).toString() + QLatin1Char('/')
             + q.value(2).toString() + QLatin1Char(')');
         const QString termo = q.value(3).toString();
@@ -380,9 +461,9 @@ bool AlertasProtocolos(QSqlDatabase db, AlertTable &table, const Options &o)
         const QDate entrega = dateOf(q.value(5));
         Alert a;
         a.tipo = 'P';
-        a.codigo = pool.intern(q.value(0).toString());
-        a.matricula = pool.intern(q.value(6).toString());
-        a.nome = pool.intern(q.value(7).toString());
+        a.codigo = table.intern(q.value(0));
+        a.matricula = table.intern(q.value(6));
+        a.nome = table.intern(q.value(7));
         a.patrimonio = blank;
         a.tempoShown = true;
         a.text = Text::Literal;

@@ -49,6 +49,9 @@ WriteOffResult Devolve(QSqlDatabase db, AlertTable &table, const QString &usuari
             const QString matricula = lock.value(2).toString();
             const QString codigo = lock.value(3).toString();
             const QVariant patrimonio = lock.value(4);
+            const double valor = dm::calc::ultimoValor(db, a.tipo, codigo, e);
+            if (e->isValid())
+                return false;
             db::Query ins(db);
             if (!ins.run(QStringLiteral(
                     "INSERT INTO consumidos (Codigo, Matricula, Quantidade, Tipo, DataBaixa, Hora,"
@@ -61,7 +64,7 @@ WriteOffResult Devolve(QSqlDatabase db, AlertTable &table, const QString &usuari
                      {QStringLiteral("tipo"), QString(QLatin1Char(a.tipo))},
                      {QStringLiteral("data"), now.date()},
                      {QStringLiteral("hora"), now.time()},
-                     {QStringLiteral("valor"), dm::calc::ultimoValor(db, a.tipo, codigo)},
+                     {QStringLiteral("valor"), valor},
                      {QStringLiteral("patrimonio"), patrimonio},
                      {QStringLiteral("obs"), observacao},
                      {QStringLiteral("responsa"), usuario.left(20)},

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "data/ErrorText.h"
 #include "data/ServerProbe.h"
 #include "shell/session/Session.h"
 
@@ -64,7 +65,7 @@ QString failureReason(int code, const QString &serverText, const db::Params &p)
         break;
     case 2013:
     case 2006:
-        reason = QStringLiteral("O servidor %1:%2 parou de responder.").arg(p.host).arg(p.port);
+        reason = db::lostConnectionText(p.host, p.port);
         break;
     default:
         break;
@@ -79,19 +80,13 @@ QString failureReason(int code, const QString &serverText, const db::Params &p)
 
 bool appendErrorLog(const QString &path, const QString &text, const QDateTime &at)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    QString line = at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(' ') + text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    f.write((line + QStringLiteral("\r\n")).toLatin1());
-    return f.error() == QFileDevice::NoError;
+    return db::appendLogLine(path, text, at);
 }
 
 void reportRefusal(const QString &text, const QString &serverText)
 {
     if (!serverText.isEmpty())
-        appendErrorLog(paths::dataFile(QStringLiteral("LogErro.txt")), serverText, Clock::current().now());
+        db::logServerText(serverText); // once, when the data layer worded it already
     errorWithDetail(text, serverText == text ? QString() : serverText);
 }
 

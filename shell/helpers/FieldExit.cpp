@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace tav::helpers {
@@ -32,12 +33,31 @@ public:
         : QObject(field), m_field(field), m_owner(ownerOf(field)), m_type(type), m_handler(std::move(handler))
     {
         field->installEventFilter(this);
+        if (m_type == QEvent::FocusIn) {
+            if (auto *w = qobject_cast<QWidget *>(m_owner.data()))
+                w->installEventFilter(this);
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_field || event->type() != m_type || !m_handler)
+        // The window (or panel) being shown gives its field the focus in its show:
+        // that is the window's doing, not the clerk's entering. The show is over at
+        // ShowToParent (sent once the window's own show has run) or, for a panel shown
+        // with its window, at the next turn of the event loop.
+        if (watched != m_field) {
+            if (watched == m_owner && event->type() == QEvent::Show && !m_showing) {
+                m_showing = true;
+                QTimer::singleShot(0, this, [this] { m_showing = false; });
+            } else if (watched == m_owner && event->type() == QEvent::ShowToParent) {
+                m_showing = false;
+            }
+            return false;
+        }
+        if (event->type() != m_type || !m_handler)
+            return false;
+        if (m_type == QEvent::FocusIn && m_showing)
             return false;
         // A field deleted with its window loses the focus after the window's own
         // destructor ran (its class is then a plain Qt one): the handler must not run.
@@ -52,6 +72,10 @@ protected:
             return false;
         // A window being hidden or closed moves its focus away: that is no exit.
         if (!m_field->isVisible())
+            return false;
+        // Showing a window sends its focus field an entering of its own before the
+        // field holds the focus: that is no entering either.
+        if (m_type == QEvent::FocusIn && !m_field->hasFocus())
             return false;
         // Nor is the focus going to another window (the list of an open drop-down, a
         // box shown meanwhile): the field stays its window's current field.
@@ -71,6 +95,7 @@ private:
     QPointer<QObject> m_owner;
     QEvent::Type m_type;
     std::function<void()> m_handler;
+    bool m_showing = false;
 };
 
 } // namespace

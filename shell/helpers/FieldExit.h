@@ -10,7 +10,8 @@
 // another field taking it by code). It does not run while the field's own drop-down
 // list or completer is open, when the whole program loses the focus to another window
 // (a message box, another program) or the focus goes into another window, nor when
-// the field's window is hidden or closed.
+// the field's window is hidden or closed; nor does entering run for the focus a
+// window gives its field while it is being shown.
 #include <functional>
 
 class QObject;

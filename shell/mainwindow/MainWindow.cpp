@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "shell/formats/KeyboardFilter.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/OpenQueries.h"
 #include "shell/mainwindow/AlertBar.h"
@@ -436,7 +437,7 @@ bool MainWindow::isAvailable(const QString &component) const
 void MainWindow::refreshEnabled()
 {
     auto decide = [this](const QString &c) {
-        return m_rights.value(c, true) && !m_restricted.contains(c) && isAvailable(c);
+        return m_rights.value(c, true) && !m_restricted.contains(c) && !m_switchedOff.contains(c) && isAvailable(c);
     };
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
         it.value()->setEnabled(decide(it.key()));
@@ -462,6 +463,15 @@ void MainWindow::restrictNonAdministrator()
 void MainWindow::clearRestrictions()
 {
     m_restricted.clear();
+    refreshEnabled();
+}
+
+void MainWindow::setComponentSwitchedOff(const QString &component, bool off)
+{
+    if (off)
+        m_switchedOff.insert(component);
+    else
+        m_switchedOff.remove(component);
     refreshEnabled();
 }
 
@@ -541,9 +551,11 @@ QWidget *MainWindow::openWindow(const QString &name)
         m_panelScroll->horizontalScrollBar()->setValue(0);
         m_panelScroll->verticalScrollBar()->setValue(0);
         w->raise();
-        w->setFocus();
+        // The field the window chose, else its first one: the window itself takes no keys.
+        KeyboardFilter::focusFirstField(w);
     } else {
         w->setParent(this, Qt::Window);
+        centreOnOpen(w);
         w->show();
         w->raise();
         w->activateWindow();

@@ -53,6 +53,9 @@ public:
     void restrictNonAdministrator();
     // Clears the start-up restriction (a new run of the start-up sequence).
     void clearRestrictions();
+    // An item switched off by the program's own state (no user to log in as), apart
+    // from rights and restrictions.
+    void setComponentSwitchedOff(const QString &component, bool off);
 
     // Status bar panels 1..5.
     void setStatusText(int panel, const QString &text);
@@ -110,6 +113,7 @@ private:
     QHash<QString, std::function<void()>> m_after;
     QHash<QString, bool> m_rights;
     QSet<QString> m_restricted;
+    QSet<QString> m_switchedOff;
     QLabel *m_status[5] = {};
     QWidget *m_panel8 = nullptr;
     QScrollArea *m_panelScroll = nullptr; // around Panel8

@@ -142,6 +142,7 @@ const QVector<Item> &items()
     {u"Utilitários"_s, u"Acerto dados nos registros de  ferramentas e EPI´s enviados"_s, u"AcertodevidatilparaferramentaseEPIs1"_s, u"TForm31"_s, Mode::M, u""_s},
     {u"Utilitários"_s, u"Renovação de data de validade  de CA a serem enviados e enviados"_s, u"AcertodeCAdeitensaenviareenviados1"_s, u"TForm150"_s, Mode::M, u""_s},
     {u"Utilitários"_s, u"Cadastramento de login e senha"_s, u"Acessoutilizandologinesenha1"_s, u"TForm38"_s, Mode::M, u""_s},
+    {u"Utilitários"_s, u"Usuário do sistema"_s, u"Usuriodosistema1"_s, u""_s, Mode::Action, u""_s},
     {u"Utilitários"_s, u"Liberação de entrega"_s, u"Liberaodeentrega1"_s, u""_s, Mode::Action, u""_s},
     {u"Utilitários"_s, u"Criar backup"_s, u"CRiarBackup1"_s, u""_s, Mode::Action, u""_s},
     {u"Alternar"_s, u"Acesso a tela para alterar a empresa"_s, u"Acessoatelaparaalteraraempresa1"_s, u""_s, Mode::Action, u""_s},

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tav::skins {
 namespace {
@@ -19,6 +21,21 @@ bool readSheet(const QString &path, QString *text)
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     *text = QString::fromUtf8(f.readAll());
+    // A picture the sheet names by a relative path lies beside the sheet; Qt would
+    // look for it under the working folder.
+    static const QRegularExpression relative(QStringLiteral("url\\(\\s*(?![/:])([^)\\s]+)\\s*\\)"));
+    const QString dir = QFileInfo(path).absolutePath();
+    QString out;
+    qsizetype last = 0;
+    auto it = relative.globalMatch(*text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(*text).mid(last, m.capturedStart() - last);
+        out += QStringLiteral("url(") + QDir(dir).filePath(m.captured(1)) + QLatin1Char(')');
+        last = m.capturedEnd();
+    }
+    out += QStringView(*text).mid(last);
+    *text = out;
     return true;
 }
 } // namespace

@@ -67,7 +67,7 @@ public:
                            {{QStringLiteral("usua"), usuario}});
                 if (!ok) {
                     const int code = db::errorCode(q.lastError());
-                    lost = code == 2013 || code == 2006
+                    lost = db::isLostConnectionCode(code)
                         || t.elapsed() >= qint64(m_params.readTimeoutSec) * 1000 - 250;
                     // A statement refused for itself (a table missing): the server answers.
                     ok = !lost;

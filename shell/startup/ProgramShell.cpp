@@ -3,8 +3,10 @@
 #include "data/ServerProbe.h"
 #include "data/WaitWindow.h"
 #include "data/module/DataModule3.h"
+#include "data/module/Dataset.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/UncertainWrite.h"
 #include "platform/version/VersionInfo.h"
 #include "shell/alerts/AlertsController.h"
 #include "shell/backup/DatabaseBackup.h"
@@ -118,6 +120,16 @@ ProgramShell::ProgramShell(WindowRegistry &registry, Session &session, QObject *
     // Windows that open others by name do it the way the main menu does.
     setWindowOpener([w = m_window.get()](const QString &name) { return w->openWindow(name); });
     update::setSettingsSavedHandler([this] { settingsSaved(); });
+    // A commit whose answer never came: once the clerk has read the message, the
+    // shared rows are read again, so what he checks is what the database holds.
+    setUncertainWriteHandler([this] {
+        QMetaObject::invokeMethod(this, [] {
+            if (dm::DataModule3 *module = dm::DataModule3::current())
+                for (dm::Dataset *d : module->datasets())
+                    if (d->isOpen() && d->state() == dm::State::Browse)
+                        d->refresh();
+        }, Qt::QueuedConnection);
+    });
     // A dump's option file holds the database password; one left by a killed program goes.
     DatabaseBackup::removeLeftoverOptionFiles();
 }
@@ -139,6 +151,7 @@ ProgramShell::~ProgramShell()
     db::setReadEndedHandler({});
     m_keepAlive.reset();
     update::setSettingsSavedHandler({});
+    setUncertainWriteHandler({});
     setWindowOpener({});
     m_dataModule.reset();
     m_window.reset();
@@ -310,6 +323,18 @@ void ProgramShell::wireMenu()
     w->setActionHandler(u"Impressodologdeitensporestoqueinsuficiente1"_s,
                         [this] { reporting::imprimeSemSaldo(database(), m_session, m_window.get()); });
     w->setAfterOpen(u"DadosdaEmpresa1"_s, [this] { refreshCompany(); });
+    // Logging in as another user: the start-up's login step; used-up attempts end
+    // the program as they do at start.
+    w->setActionHandler(u"Usuriodosistema1"_s, [this] {
+        if (m_running)
+            return;
+        if (startup::loginAgain(m_session, *m_view, m_steps).ended)
+            emit startupFinished(true);
+    });
+    // The users window's close check leaves the item on while a user remains.
+    w->setAfterOpen(u"Acessoutilizandologinesenha1"_s, [this] {
+        m_window->setComponentSwitchedOff(u"Usuriodosistema1"_s, !startup::usersExist(database()));
+    });
     w->setAfterOpen(u"Numeraoseuqnecial1"_s, [this] {
         QSqlDatabase db = database();
         connection::carregaParametros(db, m_session, connection::currentCompany(db));

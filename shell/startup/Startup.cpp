@@ -156,6 +156,29 @@ QString mainCompany(QSqlDatabase db, Session &s)
     return current >= 0 ? rows[current].empresa : QString();
 }
 
+Result loginAgain(Session &s, View &view, const Steps &steps)
+{
+    if (steps.closeQueries)
+        steps.closeQueries();
+    if (steps.login && steps.login() != LoginOutcome::LoggedIn)
+        return {true, 13};
+    view.aplicaDireitos();
+    // The rights of the start-up apply in full: a user who is not an administrator
+    // gets the same restriction he would have got at start.
+    if (!s.isAdministrator())
+        view.restrictNonAdministrator();
+    view.setStatus(1, QStringLiteral("Usuário: ") + s.UsuarioAtual);
+    return {};
+}
+
+bool usersExist(QSqlDatabase db)
+{
+    db::Query q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM usuarios LIMIT 1")))
+        return true;
+    return q.next();
+}
+
 bool releasesPending(QSqlDatabase db)
 {
     static const char *const counts[] = {

@@ -63,6 +63,15 @@ struct Result {
 
 Result run(Session &session, View &view, const Steps &steps);
 
+// "Usuário do sistema": the start-up's login step again, whatever RequerSenha says.
+// The open queries are closed and the login window shown; a login applies the new
+// user's rights to the menus and his name to status panel 1; attempts used up end
+// the program (ended, step 13), as at start.
+Result loginAgain(Session &session, View &view, const Steps &steps);
+// Whether the user table holds a row (the item "Usuário do sistema" is off without
+// one); true when it cannot be read, so the item stays as it was.
+bool usersExist(QSqlDatabase db);
+
 // Step 10: the main company. Sets NomeEmpresaPrincipal and, when EmpresaPrincipal
 // names a row exactly, the logo size; removes the sample company "Empresa Modelo".
 // Returns the current company row afterwards (empty when there is none).

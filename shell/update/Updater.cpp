@@ -434,7 +434,7 @@ bool Updater::install(Program p)
     // of the data folder.
     for (const QString &rel : r.files) {
         const QString name = QFileInfo(rel).fileName();
-        for (const char *kept : {"Zodi.ini", "Configura.cfg", "instalacao.ini", "LogErro.txt"}) {
+        for (const char *kept : {"Zodi.ini", "Configura.cfg", "instalacao.ini", "LogErro.txt", "segredos.key"}) {
             if (name.compare(QLatin1String(kept), Qt::CaseInsensitive) == 0) {
                 say(QStringLiteral("A atualização foi recusada: o arquivo \"%1\" contém \"%2\", um arquivo de "
                                    "configuração, que uma atualização não substitui.")

@@ -1,6 +1,8 @@
 #include "shell/windows/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -75,6 +77,31 @@ WindowOpener &opener()
 }
 } // namespace
 
+void centreOnOpen(QWidget *w)
+{
+    if (!w || !w->isWindow() || w->isVisible() || w->testAttribute(Qt::WA_Moved) || qobject_cast<QDialog *>(w))
+        return;
+    w->adjustSize();
+    QWidget *over = w->parentWidget() ? w->parentWidget()->window() : QApplication::activeWindow();
+    QRect area;
+    if (over && over != w && over->isVisible())
+        area = over->frameGeometry();
+    else if (QScreen *sc = w->screen())
+        area = sc->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect r(QPoint(0, 0), w->frameGeometry().size().expandedTo(w->size()));
+    r.moveCenter(area.center());
+    if (QScreen *sc = over ? over->screen() : w->screen()) {
+        // Kept on the screen: a window larger than its owner starts at the top-left
+        // of the visible area rather than above it.
+        const QRect screen = sc->availableGeometry();
+        r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() - r.width())));
+        r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() - r.height())));
+    }
+    w->move(r.topLeft());
+}
+
 void runModal(QWidget *w)
 {
     if (!w)
@@ -92,6 +119,7 @@ void runModal(QWidget *w)
     QEventLoop loop;
     QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
     new HideWatcher(w, &loop);
+    centreOnOpen(w);
     w->show();
     if (guard && guard->isVisible())
         loop.exec(QEventLoop::DialogExec);
@@ -116,6 +144,7 @@ QWidget *openWindow(const QString &name)
         return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
+    centreOnOpen(w);
     w->show();
     return w;
 }

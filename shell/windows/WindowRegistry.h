@@ -58,5 +58,9 @@ QWidget *openWindow(const QString &name);
 // Shows w application-modal and returns once it has closed (or hidden itself);
 // w is freed then. A dialog runs its own exec().
 void runModal(QWidget *w);
+// A window about to open on its own (not embedded, not a dialog, which Qt places
+// itself) is centred over the window it belongs to, else over the screen, instead of
+// where the window manager drops it (the screen's corner, over the menu).
+void centreOnOpen(QWidget *w);
 
 } // namespace tav

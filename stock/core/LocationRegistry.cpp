@@ -1,6 +1,7 @@
 #include "stock/core/LocationRegistry.h"
 
 #include "data/Db.h"
+#include "data/ErrorText.h"
 #include "shell/session/Session.h"
 
 #include <QVariant>
@@ -62,6 +63,13 @@ bool lockRow(QSqlDatabase dbc, const QString &name, QString *stored, bool *found
     if (*found)
         *stored = q.value(0).toString();
     return true;
+}
+
+// A refused name names its column even when the server does not: the look-ups compare
+// the typed name, and their refusal names none.
+QString worded(const QString &error)
+{
+    return db::withCaptions(error, {{QStringLiteral("Localizacao"), QStringLiteral("Localizacao")}});
 }
 
 LocationRegistry::Result outcome(LocationRegistry::Outcome o)
@@ -198,7 +206,7 @@ LocationRegistry::Result LocationRegistry::adiciona(const Session &s, const QStr
     }, &error);
     if (!ok && r.outcome == Outcome::Done) {
         r = outcome(Outcome::Error);
-        r.error = error;
+        r.error = worded(error);
     }
     return r;
 }
@@ -260,7 +268,7 @@ LocationRegistry::Result LocationRegistry::renomeia(const Session &s, const QStr
     }, &error);
     if (!ok && r.outcome == Outcome::Done) {
         r = outcome(Outcome::Error);
-        r.error = error;
+        r.error = worded(error);
     }
     return r;
 }

@@ -1,5 +1,6 @@
 #include "stock/windows/LocationRegistryWindow.h"
 
+#include "data/ErrorText.h"
 #include "data/locations/LocationFilter.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -21,6 +22,14 @@
 namespace tav {
 
 using Outcome = LocationRegistry::Outcome;
+
+namespace {
+// A refused name, by the field's caption.
+QString worded(const QString &error)
+{
+    return db::withCaptions(error, {{QStringLiteral("Localizacao"), QStringLiteral("Local de armazenagem")}});
+}
+} // namespace
 
 LocationRegistryWindow::LocationRegistryWindow(QSqlDatabase db, QWidget *parent)
     : QDialog(parent), m_db(db), m_registry(db)
@@ -158,9 +167,15 @@ void LocationRegistryWindow::commitName()
             m_committing = false;
             return; // nothing typed yet: the new row waits
         }
+        if (typed == m_refused) {
+            m_committing = false;
+            return; // its refusal was shown: the name waits for the clerk to mend it
+        }
         const auto r = m_registry.adiciona(session(), typed);
-        if (r.outcome == Outcome::Error)
-            error(r.error);
+        if (r.outcome == Outcome::Error) {
+            m_refused = typed;
+            error(worded(r.error));
+        }
         if (r.outcome == Outcome::Done || r.outcome == Outcome::Duplicate)
             reload(r.outcome == Outcome::Done ? typed : r.existing);
     } else if (m_current >= 0) {
@@ -175,7 +190,7 @@ void LocationRegistryWindow::commitName()
                 reload(r.existing);
                 break;
             case Outcome::Error:
-                error(r.error);
+                error(worded(r.error));
                 m_name->setText(old);
                 break;
             case Outcome::NotFound:
@@ -196,6 +211,7 @@ void LocationRegistryWindow::novo()
         return;
     commitName();
     m_isNew = true;
+    m_refused.clear();
     m_current = -1;
     m_grid->selectionModel()->clear();
     m_name->clear();

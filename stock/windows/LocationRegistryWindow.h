@@ -44,6 +44,7 @@ private:
     int m_current = -1;
     bool m_isNew = false;
     bool m_committing = false;
+    QString m_refused; // the new name last refused by the database
 
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;

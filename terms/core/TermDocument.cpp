@@ -1,5 +1,6 @@
 #include "terms/core/TermDocument.h"
 
+#include "platform/Days.h"
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
 
@@ -469,13 +470,124 @@ QString CarregaTextosTermo(const TermCompany &company, Kind kind, bool asStored)
     if (asStored)
         return QStringLiteral("<p align=justify>") + esc(text).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
                + QStringLiteral("</p>");
-    // Line by line, the breaks inside a line removed: one justified paragraph per line.
+    return CarregaTextosTermo(text);
+}
+
+QString CarregaTextosTermo(const QString &companyText)
+{
+    if (companyText.isEmpty())
+        return {};
     QString html;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    for (QString line : companyText.split(QLatin1Char('\n'))) {
         line.remove(QLatin1Char('\r'));
         html += QStringLiteral("<p align=justify style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
     }
     return html;
+}
+
+void termHeader(report::Report &r, bool consultation, int numero, const QString &title, const QString &code,
+                const QString &revision, const TermCompany &company, const QSizeF &logoSizeMm)
+{
+    r.header.caption = consultation ? QStringLiteral("CONSULTA") : QStringLiteral("Nº ") + QString::number(numero);
+    r.header.title = title;
+    r.header.code = code;
+    r.header.revision = revision;
+    r.header.barcode = consultation ? QString() : QString::number(numero);
+    r.header.barcodeSymbology = barcode::Symbology::Code39;
+    r.header.logo = company.logo;
+    r.header.logoSizeMm = logoSizeMm;
+}
+
+void qualificationBands(report::Report &r, const TermCompany &company, const TermEmployee &e,
+                        const HiddenFields &hidden, bool pt, const QString &admissionCaption,
+                        const std::vector<BlockLine> &companyExtra, const std::vector<BlockLine> &employeeExtra)
+{
+    std::vector<BlockLine> cl{{QStringLiteral("Empresa:"), company.empresa},
+                              {QStringLiteral("Endereço:"), company.endereco},
+                              {QStringLiteral("Cidade:"), company.cidade}};
+    cl.insert(cl.end(), companyExtra.begin(), companyExtra.end());
+    std::vector<BlockLine> cr{{pt ? QStringLiteral("NIF:") : QStringLiteral("CNPJ:"), company.cnpj},
+                              {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), company.bairro},
+                              {QStringLiteral("UF:"), company.uf}};
+    r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
+    std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
+                              {QStringLiteral("Setor:"), e.setor},
+                              {QStringLiteral("Cargo:"), e.cargo}};
+    el.insert(el.end(), employeeExtra.begin(), employeeExtra.end());
+    if (!hidden.encarregado)
+        el.push_back({QStringLiteral("Encarregado:"), e.encarregado});
+    std::vector<BlockLine> er;
+    if (!hidden.cpf)
+        er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
+    if (!hidden.admissao)
+        er.push_back({admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
+    if (!hidden.gerencia)
+        er.push_back({QStringLiteral("Gerência:"), e.turma});
+    if (!hidden.supervisor)
+        er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
+    r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+}
+
+std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components)
+{
+    auto sl = std::make_shared<report::SubList>();
+    sl->caption = QStringLiteral("ITENS VINCULADOS");
+    sl->captionWidthMm = 30;
+    sl->columns = {report::Column{QStringLiteral("PATRIMÔNIO"), 110, 40, Align::Left, 0},
+                   report::Column{QStringLiteral("QTDADE"), 150, 20, Align::Right, 0}};
+    report::Cell item, pat, q;
+    item.field = QStringLiteral("Item");
+    item.xMm = 60;
+    item.widthMm = 50;
+    pat.field = QStringLiteral("Patrimonio");
+    pat.xMm = 110;
+    pat.widthMm = 40;
+    q.field = QStringLiteral("Quantidade");
+    q.xMm = 150;
+    q.widthMm = 20;
+    q.align = Align::Right;
+    q.format = Format::Decimal2;
+    for (report::Cell *c : {&item, &pat, &q})
+        c->style.pointSize = 6.5;
+    sl->cells = {item, pat, q};
+    const ComponentMap comps = components;
+    sl->rows = [comps](const report::Record &rec) -> std::shared_ptr<report::RowSource> {
+        const auto it = comps.constFind(rec.value(QStringLiteral("Componentes")).toString());
+        if (it == comps.cend())
+            return nullptr;
+        QVector<report::Values> out;
+        for (const TermComponent &c : it.value())
+            out.push_back(report::Values{c.item, c.patrimonio, c.quantidade});
+        return std::make_shared<report::ListRowSource>(
+            QStringList{QStringLiteral("Item"), QStringLiteral("Patrimonio"), QStringLiteral("Quantidade")}, out);
+    };
+    return sl;
+}
+
+report::Band signatureBand(double heightMm, const QString &dateLine, int dateLines, double gap, const QString &left,
+                           const QString &right)
+{
+    report::Band sig;
+    sig.heightMm = heightMm;
+    sig.paint = [dateLine, dateLines, gap, left, right](const report::BandContext &c) {
+        QPainter &p = *c.painter;
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(8);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const double w = c.rect.width() / c.pxPerMm;
+        double y = 1;
+        for (int i = 0; i < dateLines; ++i) {
+            p.drawText(c.mm(0, y, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);
+            y += 6;
+        }
+        y += gap;
+        p.drawLine(c.mm(5, y, 80, 0).topLeft(), c.mm(5, y, 80, 0).topRight());
+        p.drawLine(c.mm(w - 85, y, 80, 0).topLeft(), c.mm(w - 85, y, 80, 0).topRight());
+        p.drawText(c.mm(5, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, left);
+        p.drawText(c.mm(w - 85, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, right);
+    };
+    return sig;
 }
 
 report::Report buildTermReport(const DocumentInput &in)
@@ -492,41 +604,13 @@ report::Report buildTermReport(const DocumentInput &in)
     r.paperSizeMm = in.paperMm.isEmpty() ? layout.paperMm : in.paperMm;
     r.marginsMm = QMarginsF(6.35, 6.35, 6.35, 6.35);
     // Header: logo, number or "CONSULTA", title, barcode, code box.
-    r.header.caption = consulta ? QStringLiteral("CONSULTA") : QStringLiteral("Nº ") + QString::number(in.numero);
-    r.header.title = in.title;
-    r.header.code = in.code;
-    r.header.revision = in.revision;
-    r.header.barcode = consulta ? QString() : QString::number(in.numero);
-    r.header.barcodeSymbology = barcode::Symbology::Code39;
-    r.header.logo = in.company.logo;
-    r.header.logoSizeMm = layout.logoFromCompany ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
-                                               : reporting::tamanhoLogo(in.logoAltura, in.logoLargura);
+    termHeader(r, consulta, in.numero, in.title, in.code, in.revision, in.company,
+               layout.logoFromCompany ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
+                                      : reporting::tamanhoLogo(in.logoAltura, in.logoLargura));
 
     const TermEmployee &e = in.employee;
     if (!misc) {
-        std::vector<BlockLine> cl{{QStringLiteral("Empresa:"), in.company.empresa},
-                                  {QStringLiteral("Endereço:"), in.company.endereco},
-                                  {QStringLiteral("Cidade:"), in.company.cidade},
-                                  {QString(), in.contrato}};
-        std::vector<BlockLine> cr{{pt ? QStringLiteral("NIF:") : QStringLiteral("CNPJ:"), in.company.cnpj},
-                                  {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), in.company.bairro},
-                                  {QStringLiteral("UF:"), in.company.uf}};
-        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
-        std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
-                                  {QStringLiteral("Setor:"), e.setor},
-                                  {QStringLiteral("Cargo:"), e.cargo}};
-        if (!in.hidden.encarregado)
-            el.push_back({QStringLiteral("Encarregado:"), e.encarregado});
-        std::vector<BlockLine> er;
-        if (!in.hidden.cpf)
-            er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
-        if (!in.hidden.admissao)
-            er.push_back({layout.admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
-        if (!in.hidden.gerencia)
-            er.push_back({QStringLiteral("Gerência:"), e.turma});
-        if (!in.hidden.supervisor)
-            er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
-        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+        qualificationBands(r, in.company, e, in.hidden, pt, layout.admissionCaption, {{QString(), in.contrato}}, {});
         if (!layout.itemsHeading.isEmpty())
             r.titleBands.push_back(textBand(QStringLiteral("<p align=center><b>%1</b></p>").arg(esc(layout.itemsHeading)),
                                             9, 0.5));
@@ -551,7 +635,7 @@ report::Report buildTermReport(const DocumentInput &in)
         rows.push_back(report::Values{++n, l.data.toString(QStringLiteral("dd/MM/yy")), l.data,
                                       l.hora.toString(QStringLiteral("hh:mm")), l.codigo, l.nomeItem, l.recibo,
                                       l.quantidade, unidade, l.patrimonio, l.descricao, ref, l.motivo, l.local, l.ca,
-                                      l.valor(), l.dtDevolver.toString(QStringLiteral("dd/MM/yyyy")),
+                                      l.valor(), shownDate(l.dtDevolver),
                                       componentKey(l.codigo, l.patrimonio)});
     }
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(termRowFields(), rows));
@@ -574,41 +658,8 @@ report::Report buildTermReport(const DocumentInput &in)
         cell.style.bold = c.bold;
         s.add(cell);
     }
-    if (layout.components && !in.components.isEmpty()) {
-        auto sl = std::make_shared<report::SubList>();
-        sl->caption = QStringLiteral("ITENS VINCULADOS");
-        sl->captionWidthMm = 30;
-        sl->columns = {report::Column{QStringLiteral("PATRIMÔNIO"), 110, 40, Align::Left, 0},
-                       report::Column{QStringLiteral("QTDADE"), 150, 20, Align::Right, 0}};
-        report::Cell item, pat, q;
-        item.field = QStringLiteral("Item");
-        item.xMm = 60;
-        item.widthMm = 50;
-        pat.field = QStringLiteral("Patrimonio");
-        pat.xMm = 110;
-        pat.widthMm = 40;
-        q.field = QStringLiteral("Quantidade");
-        q.xMm = 150;
-        q.widthMm = 20;
-        q.align = Align::Right;
-        q.format = Format::Decimal2;
-        for (report::Cell *c : {&item, &pat, &q})
-            c->style.pointSize = 6.5;
-        sl->cells = {item, pat, q};
-        sl->columns.front().xMm = 110;
-        const ComponentMap comps = in.components;
-        sl->rows = [comps](const report::Record &rec) -> std::shared_ptr<report::RowSource> {
-            const auto it = comps.constFind(rec.value(QStringLiteral("Componentes")).toString());
-            if (it == comps.cend())
-                return nullptr;
-            QVector<report::Values> out;
-            for (const TermComponent &c : it.value())
-                out.push_back(report::Values{c.item, c.patrimonio, c.quantidade});
-            return std::make_shared<report::ListRowSource>(
-                QStringList{QStringLiteral("Item"), QStringLiteral("Patrimonio"), QStringLiteral("Quantidade")}, out);
-        };
-        s.subList = sl;
-    }
+    if (layout.components && !in.components.isEmpty())
+        s.subList = componentSubList(in.components);
 
     // Closing.
     const QString obs = semQuebras(in.observacoes);
@@ -626,33 +677,9 @@ report::Report buildTermReport(const DocumentInput &in)
     const QString termText = CarregaTextosTermo(in.company, in.kind, layout.termTextAsStored);
     if (!termText.isEmpty())
         r.summaryBands.push_back(textBand(termText, 8, 2));
-    if (layout.signatureBlock) {
-        report::Band sig;
-        sig.heightMm = layout.dateLines == 2 ? 26 : 20;
-        const QString dateLine = layout.dateLine;
-        const int dateLines = layout.dateLines;
-        const QString nome = e.nome;
-        sig.paint = [dateLine, dateLines, nome](const report::BandContext &c) {
-            QPainter &p = *c.painter;
-            QFont f(QStringLiteral("Arial"));
-            f.setPointSizeF(8);
-            p.setFont(f);
-            p.setPen(Qt::black);
-            const double w = c.rect.width() / c.pxPerMm;
-            double y = 1;
-            for (int i = 0; i < dateLines; ++i) {
-                p.drawText(c.mm(0, y, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);
-                y += 6;
-            }
-            y += 5;
-            p.drawLine(c.mm(5, y, 80, 0).topLeft(), c.mm(5, y, 80, 0).topRight());
-            p.drawLine(c.mm(w - 85, y, 80, 0).topLeft(), c.mm(w - 85, y, 80, 0).topRight());
-            p.drawText(c.mm(5, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop,
-                       QStringLiteral("Assinatura resp. entrega"));
-            p.drawText(c.mm(w - 85, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, nome);
-        };
-        r.summaryBands.push_back(sig);
-    }
+    if (layout.signatureBlock)
+        r.summaryBands.push_back(signatureBand(layout.dateLines == 2 ? 26 : 20, layout.dateLine, layout.dateLines, 5,
+                                               QStringLiteral("Assinatura resp. entrega"), e.nome));
     return r;
 }
 
@@ -676,6 +703,22 @@ std::unique_ptr<QPrinter> makeDirectPrinter()
     if (directFactory())
         return directFactory()();
     return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+bool previewOrPrint(report::Report r, bool direct, QWidget *parent, QString *error)
+{
+    report::PreparedReport prepared(std::move(r));
+    if (!direct) {
+        report::showPreview(prepared, parent);
+        return true;
+    }
+    std::unique_ptr<QPrinter> printer = makeDirectPrinter();
+    if (!printer) {
+        if (error)
+            *error = QStringLiteral("Nenhuma impressora disponível");
+        return false;
+    }
+    return report::print(prepared, printer.get(), error);
 }
 
 bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, QWidget *parent, QString *error)
@@ -713,18 +756,7 @@ bool TermOutputState::output(DocumentInput in, bool direct, bool showValueBox, Q
         in.paperMm = QSizeF();
         in.showValue = false;
     }
-    report::PreparedReport prepared(buildTermReport(in));
-    if (!direct) {
-        report::showPreview(prepared, parent);
-        return true;
-    }
-    std::unique_ptr<QPrinter> printer = makeDirectPrinter();
-    if (!printer) {
-        if (error)
-            *error = QStringLiteral("Nenhuma impressora disponível");
-        return false;
-    }
-    return report::print(prepared, printer.get(), error);
+    return previewOrPrint(buildTermReport(in), direct, parent, error);
 }
 
 } // namespace tav::terms

@@ -101,6 +101,27 @@ struct BlockLine {
 report::Band pairsBand(const QString &heading, const std::vector<BlockLine> &left, const std::vector<BlockLine> &right);
 report::Band textBand(const QString &html, double pt = 8, double spaceAfter = 1.5);
 
+// A company's declaration text, line by line, each line's own breaks removed: one
+// justified paragraph per line.
+QString CarregaTextosTermo(const QString &companyText);
+
+// What the custody and the return documents are made of alike.
+// The header: "Nº n" with its Code 39 barcode, or "CONSULTA" without; title, code,
+// revision, and the company's logo at the given size.
+void termHeader(report::Report &r, bool consultation, int numero, const QString &title, const QString &code,
+                const QString &revision, const TermCompany &company, const QSizeF &logoSizeMm);
+// "QUALIFICAÇÃO DA EMPRESA" and "QUALIFICAÇÃO DO EMPREGADO" without the hidden fields;
+// the extra lines close the left column of the company, and follow the employee's
+// position.
+void qualificationBands(report::Report &r, const TermCompany &company, const TermEmployee &e,
+                        const HiddenFields &hidden, bool pt, const QString &admissionCaption,
+                        const std::vector<BlockLine> &companyExtra, const std::vector<BlockLine> &employeeExtra);
+// "ITENS VINCULADOS" under each line that has components.
+std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components);
+// The date line(s) and the two signatures under their rules, `gap` mm below the dates.
+report::Band signatureBand(double heightMm, const QString &dateLine, int dateLines, double gap, const QString &left,
+                           const QString &right);
+
 // The report of one term in one layout.
 report::Report buildTermReport(const DocumentInput &in);
 
@@ -110,10 +131,22 @@ using DirectPrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 void setDirectPrinterFactory(DirectPrinterFactory f); // empty: the system's default printer
 // The printer of a direct print: the factory's, or the system's default.
 std::unique_ptr<QPrinter> makeDirectPrinter();
+// A term's report to the preview, or straight to the direct printer.
+bool previewOrPrint(report::Report r, bool direct, QWidget *parent, QString *error);
+
+// Per kind, whether a window's last issue went straight to the printer.
+class LastDirect {
+public:
+    bool lastDirect(Kind kind) const { return m_lastDirect.value(int(kind), false); }
+    void setLastDirect(Kind kind, bool direct) { m_lastDirect.insert(int(kind), direct); }
+
+private:
+    QHash<int, bool> m_lastDirect;
+};
 
 // What a window keeps between its prints: per layout, the header and paper its last
 // preview set; per kind, whether the last issue went straight to the printer.
-class TermOutputState {
+class TermOutputState : public LastDirect {
 public:
     TermOutputState(QSqlDatabase db, Origin origin) : m_db(db), m_origin(origin) {}
     // The one-employee window's [Titulo] titles stand in for the built-in ones.
@@ -123,9 +156,6 @@ public:
     // paper and value are set and remembered; direct: what the layout's last preview
     // set, or its built-in title, no code, designed paper and no value.
     bool output(DocumentInput in, bool direct, bool showValueBox, QWidget *parent, QString *error = nullptr);
-
-    bool lastDirect(Kind kind) const { return m_lastDirect.value(int(kind), false); }
-    void setLastDirect(Kind kind, bool direct) { m_lastDirect.insert(int(kind), direct); }
 
 private:
     struct Stored {
@@ -137,7 +167,6 @@ private:
     Origin m_origin;
     QHash<QString, Stored> m_byLayout;
     QHash<int, QString> m_titles;
-    QHash<int, bool> m_lastDirect;
 };
 
 int windowNumber(Origin origin); // 67 (issue and one-employee issue) or 61

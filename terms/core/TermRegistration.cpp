@@ -8,14 +8,62 @@
 
 namespace tav::terms {
 
-namespace {
+namespace recording {
 
 QVariant nullable(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+QVariant nullable(const QTime &t) { return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QTime)); }
 QVariant nullText(const QString &s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 
-// Rows inserted in statements of up to 100 rows each.
-bool insertRows(QSqlDatabase db, const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
-                QSqlError *err)
+Moment moment()
+{
+    const QDateTime m = tav::now();
+    return {m.date(), QTime(m.time().hour(), m.time().minute(), m.time().second())};
+}
+
+bool holdEmployeeIn(QSqlDatabase db, const QString &matricula, QString *refusal, QSqlError *err)
+{
+    db::Query q(db);
+    if (!q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m LOCK IN SHARE MODE"),
+               {{QStringLiteral("m"), matricula}})) {
+        *err = q.lastError();
+        return false;
+    }
+    if (!q.next()) {
+        *refusal = QStringLiteral("Matrícula não encontrada");
+        return false;
+    }
+    return true;
+}
+
+bool claimByKeysIn(QSqlDatabase db, const QString &sql, const QVariantMap &binds, const QVector<qint64> &keys,
+                   bool *all, QSqlError *err)
+{
+    *all = true;
+    for (int start = 0; start < keys.size(); start += 200) {
+        const int end = std::min<int>(keys.size(), start + 200);
+        QStringList marks;
+        QVariantMap b = binds;
+        for (int i = start; i < end; ++i) {
+            const QString name = QStringLiteral("k%1").arg(i - start);
+            marks << QLatin1Char(':') + name;
+            b.insert(name, keys.at(i));
+        }
+        db::Query q(db);
+        if (!q.run(sql.arg(marks.join(QLatin1Char(','))), b)) {
+            *err = q.lastError();
+            return false;
+        }
+        // Keys are distinct: as many rows as keys means one row each.
+        if (q.numRowsAffected() != end - start) {
+            *all = false;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool insertRowsIn(QSqlDatabase db, const QString &table, const QStringList &columns,
+                  const QVector<QVariantList> &rows, QSqlError *err)
 {
     constexpr int chunk = 100;
     for (int start = 0; start < rows.size(); start += chunk) {
@@ -42,7 +90,27 @@ bool insertRows(QSqlDatabase db, const QString &table, const QStringList &column
     return true;
 }
 
-} // namespace
+bool insertRegisterIn(QSqlDatabase db, const QString &table, const QString &tipo, int numero, const QDate &data,
+                      const QString &matricula, const QString &observacoes, QSqlError *err)
+{
+    db::Query q(db);
+    if (!q.run(QStringLiteral("INSERT INTO %1 (Tipo, Numero, Data, Matricula, Observacoes) "
+                              "VALUES (:t, :n, :d, :m, :o)")
+                   .arg(table),
+               {{QStringLiteral("t"), tipo},
+                {QStringLiteral("n"), numero},
+                {QStringLiteral("d"), data},
+                {QStringLiteral("m"), matricula},
+                {QStringLiteral("o"), observacoes}})) {
+        *err = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace recording
+
+using namespace recording;
 
 RegistrationResult TermRegistration::registra(const TermKind &kind, int numero, const TermEmployee &employee,
                                               const QVector<TermLine> &lines, const QString &observacoes,
@@ -54,9 +122,9 @@ RegistrationResult TermRegistration::registra(const TermKind &kind, int numero, 
         res.message = kind.registrationError;
         return res;
     }
-    const QDateTime moment = tav::now();
-    const QDate today = moment.date();
-    const QTime now = QTime(moment.time().hour(), moment.time().minute(), moment.time().second());
+    const Moment at = moment();
+    const QDate today = at.today;
+    const QTime now = at.now;
     const QString matricula = lines.first().matricula;
     const bool misc = kind.kind == Kind::Misc;
 
@@ -71,65 +139,32 @@ RegistrationResult TermRegistration::registra(const TermKind &kind, int numero, 
     const bool committed = db::inTransaction(m_db, [&](QSqlError *err) {
         refusal.clear();
         // 1. The employee stays while the term is written.
-        {
-            db::Query q(m_db);
-            if (!q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m LOCK IN SHARE MODE"),
-                       {{QStringLiteral("m"), matricula}})) {
-                *err = q.lastError();
-                return false;
-            }
-            if (!q.next()) {
-                refusal = QStringLiteral("Matrícula não encontrada");
-                return false;
-            }
-        }
+        if (!holdEmployeeIn(m_db, matricula, &refusal, err))
+            return false;
         // 5. Each line claimed from the pending table, in key order: exactly its row.
-        for (int start = 0; start < keys.size(); start += 200) {
-            const int end = std::min<int>(keys.size(), start + 200);
-            QStringList marks;
-            QVariantMap b{{QStringLiteral("m"), matricula}};
-            for (int i = start; i < end; ++i) {
-                const QString name = QStringLiteral("k%1").arg(i - start);
-                marks << QLatin1Char(':') + name;
-                b.insert(name, keys.at(i));
-            }
-            QString sql;
-            if (misc) {
-                b.insert(QStringLiteral("n"), numero);
-                sql = QStringLiteral("UPDATE saidainsumos SET TermoI = 'S', NumeroTermo = :n WHERE Matricula = :m "
-                                     "AND (NumeroTermo IS NULL OR NumeroTermo = 0) AND Contador IN (%1)")
-                          .arg(marks.join(QLatin1Char(',')));
-            } else {
-                sql = QStringLiteral("DELETE FROM %1 WHERE Matricula = :m AND contador IN (%2)")
-                          .arg(kind.pendingTable, marks.join(QLatin1Char(',')));
-            }
-            db::Query q(m_db);
-            if (!q.run(sql, b)) {
-                *err = q.lastError();
-                return false;
-            }
-            if (q.numRowsAffected() != end - start) {
-                res.conflict = true;
-                refusal = QStringLiteral("Um ou mais itens deste termo já não estão pendentes (termo emitido ou "
-                                         "devolvidos ao estoque em outra estação).");
-                return false;
-            }
+        QVariantMap binds{{QStringLiteral("m"), matricula}};
+        QString sql;
+        if (misc) {
+            binds.insert(QStringLiteral("n"), numero);
+            sql = QStringLiteral("UPDATE saidainsumos SET TermoI = 'S', NumeroTermo = :n WHERE Matricula = :m "
+                                 "AND (NumeroTermo IS NULL OR NumeroTermo = 0) AND Contador IN (%1)");
+        } else {
+            sql = QStringLiteral("DELETE FROM %1 WHERE Matricula = :m AND contador IN (%2)")
+                      .arg(kind.pendingTable, QStringLiteral("%1"));
+        }
+        bool all = true;
+        if (!claimByKeysIn(m_db, sql, binds, keys, &all, err))
+            return false;
+        if (!all) {
+            res.conflict = true;
+            refusal = QStringLiteral("Um ou mais itens deste termo já não estão pendentes (termo emitido ou "
+                                     "devolvidos ao estoque em outra estação).");
+            return false;
         }
         // The header, once: a number with a header already is refused by the register's key.
-        {
-            const QString obs = flags.keepObservationBreaks ? observacoes : semQuebras(observacoes);
-            db::Query q(m_db);
-            if (!q.run(QStringLiteral("INSERT INTO %1 (Tipo, Numero, Data, Matricula, Observacoes) "
-                                      "VALUES ('R', :n, :d, :m, :o)")
-                           .arg(kind.registerTable),
-                       {{QStringLiteral("n"), numero},
-                        {QStringLiteral("d"), today},
-                        {QStringLiteral("m"), matricula},
-                        {QStringLiteral("o"), obs}})) {
-                *err = q.lastError();
-                return false;
-            }
-        }
+        if (!insertRegisterIn(m_db, kind.registerTable, QStringLiteral("R"), numero, today, matricula,
+                              flags.keepObservationBreaks ? observacoes : semQuebras(observacoes), err))
+            return false;
         // Custody rows (EPIs, tools) and history rows.
         QVector<QVariantList> custody, history;
         custody.reserve(lines.size());
@@ -195,9 +230,9 @@ RegistrationResult TermRegistration::registra(const TermKind &kind, int numero, 
             historyCols << QStringLiteral("CA") << QStringLiteral("DtVenceCA");
         if (flags.copyValorDia)
             historyCols << QStringLiteral("valordia");
-        if (!custodyCols.isEmpty() && !insertRows(m_db, kind.custodyTable, custodyCols, custody, err))
+        if (!custodyCols.isEmpty() && !insertRowsIn(m_db, kind.custodyTable, custodyCols, custody, err))
             return false;
-        if (!insertRows(m_db, QStringLiteral("historicoenvios"), historyCols, history, err))
+        if (!insertRowsIn(m_db, QStringLiteral("historicoenvios"), historyCols, history, err))
             return false;
         if (progress)
             progress(int(lines.size()));

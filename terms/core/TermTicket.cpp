@@ -11,16 +11,9 @@ namespace tav::terms {
 
 namespace {
 
-const QString kDash = QString(40, QLatin1Char('-'));
-const QString kBlank = QString(40, QLatin1Char(' '));
-
-// Thousands "," and decimal ".", at most 12 significant digits before rounding.
-QString number(double v, int decimals)
-{
-    const double r = QString::number(v, 'g', 12).toDouble();
-    QLocale c(QLocale::English, QLocale::UnitedStates);
-    return c.toString(r, 'f', decimals);
-}
+using ticket::number;
+const QString kDash = ticket::dashes();
+const QString kBlank = ticket::blanks();
 
 QStringList build(const TicketInput &in)
 {
@@ -34,19 +27,11 @@ QStringList build(const TicketInput &in)
                                                                       : QStringLiteral(" Nº ") + QString::number(in.numero);
     out << (single ? in.title + mark : mark);
     // 2-5. Company and employee
-    out << in.company.empresa;
-    out << QStringLiteral("CNPJ nº ") + in.company.cnpj;
-    out << in.employee.matricula + QLatin1Char(' ') + in.employee.nome;
-    out << QStringLiteral("Setor: ") + in.employee.setor;
-    out << QStringLiteral("Cargo: ") + in.employee.cargo;
-    out << QStringLiteral("Encarregado: ") + in.employee.encarregado;
+    ticket::appendParties(out, in.company, in.employee);
     // 6. Items
     out << kDash << QStringLiteral("ITENS ENTREGUES") << kDash;
     for (const TermLine &l : in.lines) {
-        out << QStringLiteral("Data: ") + l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
-                   + l.hora.toString(QStringLiteral("hh:mm:ss")).left(5) + QStringLiteral(" Recibo: ") + l.recibo;
-        out << QStringLiteral("Item: ") + l.codigo + QLatin1Char(' ') + l.nomeItem;
-        out << QStringLiteral("Motivo: ") + l.motivo;
+        ticket::appendLineHead(out, l);
         const QString unidade = l.unidadeCatalogo.isNull() ? l.unidade : l.unidadeCatalogo;
         QString qty = QStringLiteral("Qtdade: ") + number(l.quantidade, decimals) + QLatin1Char(' ') + unidade;
         if (epi)
@@ -82,12 +67,8 @@ QStringList build(const TicketInput &in)
         out << kDash;
     }
     // 11. Observations in pieces of 40
-    if (TamanhoObservacoes(in.observacoes) > 0) {
-        const QString obs = semQuebras(in.observacoes);
-        for (int i = 0; i < obs.size(); i += 40)
-            out << obs.mid(i, 40);
-        out << kDash;
-    }
+    if (TamanhoObservacoes(in.observacoes) > 0)
+        ticket::appendInPieces(out, semQuebras(in.observacoes));
     // 12. Signature
     out << QStringLiteral("___/___/_____") << kBlank << QString(10, QLatin1Char(' ')) + in.employee.nome << kBlank
         << QString(40, QLatin1Char('.'));
@@ -101,6 +82,44 @@ TicketPrinterChooser &chooser()
 }
 
 } // namespace
+
+namespace ticket {
+
+QString dashes()
+{
+    return QString(40, QLatin1Char('-'));
+}
+
+QString blanks()
+{
+    return QString(40, QLatin1Char(' '));
+}
+
+QString number(double v, int decimals)
+{
+    const double r = QString::number(v, 'g', 12).toDouble();
+    QLocale c(QLocale::English, QLocale::UnitedStates);
+    return c.toString(r, 'f', decimals);
+}
+
+void appendParties(QStringList &out, const TermCompany &company, const TermEmployee &employee)
+{
+    out << company.empresa;
+    out << QStringLiteral("CNPJ nº ") + company.cnpj;
+    out << employee.matricula + QLatin1Char(' ') + employee.nome;
+    out << QStringLiteral("Setor: ") + employee.setor;
+    out << QStringLiteral("Cargo: ") + employee.cargo;
+    out << QStringLiteral("Encarregado: ") + employee.encarregado;
+}
+
+void appendInPieces(QStringList &out, const QString &text)
+{
+    for (int i = 0; i < text.size(); i += 40)
+        out << text.mid(i, 40);
+    out << dashes();
+}
+
+} // namespace ticket
 
 int TamanhoObservacoes(const QString &memoText)
 {

@@ -39,6 +39,27 @@ QStringList MontaTicketFerramentas(const TicketInput &in);
 QStringList MontaTicketDiversos(const TicketInput &in);
 QStringList montaTicket(const TicketInput &in); // by in.kind
 
+// What the custody and the return tickets print alike.
+namespace ticket {
+QString dashes();  // 40 "-"
+QString blanks();  // 40 spaces
+// Thousands "," and decimal ".", at most 12 significant digits before rounding.
+QString number(double v, int decimals);
+// The company, its CNPJ, and the employee with sector, position and foreman.
+void appendParties(QStringList &out, const TermCompany &company, const TermEmployee &employee);
+// A line's delivery or return: date and time with its receipt, the item, the reason.
+template <class Line>
+void appendLineHead(QStringList &out, const Line &l)
+{
+    out << QStringLiteral("Data: ") + l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+               + l.hora.toString(QStringLiteral("hh:mm:ss")).left(5) + QStringLiteral(" Recibo: ") + l.recibo;
+    out << QStringLiteral("Item: ") + l.codigo + QLatin1Char(' ') + l.nomeItem;
+    out << QStringLiteral("Motivo: ") + l.motivo;
+}
+// The text in pieces of 40, and the dashes under them.
+void appendInPieces(QStringList &out, const QString &text);
+} // namespace ticket
+
 // Chooses the printer after the dialog; nullptr when cancelled.
 using TicketPrinterChooser = std::function<std::unique_ptr<QPrinter>(QWidget *parent)>;
 void setTicketPrinterChooser(TicketPrinterChooser chooser); // empty: the print dialog

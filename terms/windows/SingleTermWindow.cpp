@@ -53,32 +53,17 @@ SingleTermWindow::SingleTermWindow(QSqlDatabase db, QWidget *parent, CurrentEmpl
     m_numero->setObjectName(QStringLiteral("DBText1"));
     m_nome = new QLabel(emp);
     m_nome->setObjectName(QStringLiteral("DBText2"));
-    m_foto = new QLabel(emp);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(64, 72);
-    m_foto->hide();
+    m_foto = photoLabel(emp, QStringLiteral("DBImage1"));
     el->addWidget(m_numero);
     el->addWidget(m_nome, 1);
     el->addWidget(m_foto);
     root->addWidget(emp);
 
-    auto *extra = new QGroupBox(QStringLiteral("Informações adicionas para ferramenta e EPI"), this);
-    auto *ef = new QFormLayout(extra);
-    m_caixa = new QLineEdit(extra);
-    m_caixa->setObjectName(QStringLiteral("Edit2"));
-    ef->addRow(QStringLiteral("Nº Cx ou bolsa"), m_caixa);
-    m_kit = new QComboBox(extra);
-    m_kit->setObjectName(QStringLiteral("ComboBox1"));
-    m_kit->setEditable(true);
-    ef->addRow(QStringLiteral("Se kit informe...."), m_kit);
-    root->addWidget(extra);
+    root->addWidget(boxAndKit(this, &m_caixa, &m_kit));
 
-    auto *kinds = new QHBoxLayout;
-    const char *kindNames[3] = {"CheckBox1", "CheckBox2", "CheckBox5"};
+    auto *kinds = kindBoxes(this, {termKind(kKinds[0]).label, termKind(kKinds[1]).label, termKind(kKinds[2]).label},
+                            {"CheckBox1", "CheckBox2", "CheckBox5"}, m_kinds);
     for (int k = 0; k < 3; ++k) {
-        m_kinds[k] = new QCheckBox(termKind(kKinds[k]).label, this);
-        m_kinds[k]->setObjectName(QString::fromLatin1(kindNames[k]));
-        kinds->addWidget(m_kinds[k]);
         connect(m_kinds[k], &QCheckBox::clicked, this, [this, k](bool on) {
             if (on)
                 for (int o = 0; o < 3; ++o)
@@ -90,22 +75,10 @@ SingleTermWindow::SingleTermWindow(QSqlDatabase db, QWidget *parent, CurrentEmpl
     root->addLayout(kinds);
 
     root->addWidget(new QLabel(QStringLiteral("Observações"), this));
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setObjectName(QStringLiteral("Memo1"));
-    m_obs->setTabChangesFocus(true);
-    m_obs->setMaximumHeight(70);
+    m_obs = observationsMemo(this);
     root->addWidget(m_obs);
 
-    auto *order = new QGroupBox(QStringLiteral("Ordenar itens por ..."), this);
-    order->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *ol = new QHBoxLayout(order);
-    const QString orders[3] = {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Data entrega")};
-    for (int i = 0; i < 3; ++i) {
-        m_order[i] = new QRadioButton(orders[i], order);
-        ol->addWidget(m_order[i]);
-    }
-    m_order[0]->setChecked(true);
-    root->addWidget(order);
+    root->addWidget(orderBox(this, QStringLiteral("RadioGroup1"), m_order));
 
     m_assinatura = new QCheckBox(QStringLiteral("Assinatura individual para cada item (ferramenta/epi)"), this);
     m_assinatura->setObjectName(QStringLiteral("CheckBox3"));
@@ -144,10 +117,7 @@ SingleTermWindow::SingleTermWindow(QSqlDatabase db, QWidget *parent, CurrentEmpl
                                          "ficará com a opção de enviado."));
     m_fecha = new QPushButton(QStringLiteral("Fecha"), this);
     m_fecha->setObjectName(QStringLiteral("sButton2"));
-    for (QPushButton *b : {m_consulta, m_imprime, m_fecha}) {
-        b->setMinimumHeight(40);
-        buttons->addWidget(b);
-    }
+    addButtons(buttons, {m_consulta, m_imprime, m_fecha}, 40);
     root->addLayout(buttons);
     connect(m_consulta, &QPushButton::clicked, this, &SingleTermWindow::consulta);
     connect(m_imprime, &QPushButton::clicked, this, &SingleTermWindow::imprime);
@@ -170,31 +140,20 @@ void SingleTermWindow::showEvent(QShowEvent *e)
 void SingleTermWindow::formShow()
 {
     m_matriculaTermo = m_current();
-    const bool valueOption = m_issuer.data().valueOption();
-    m_valor->setVisible(valueOption);
-    m_valueLabel->setVisible(valueOption);
-    m_valor->setChecked(valueOption);
+    applyValueOption(m_valueLabel, m_valor, m_issuer.data().valueOption());
     showPhoto(m_foto, {}, false);
-    m_kinds[0]->setChecked(true);
-    m_kinds[1]->setChecked(false);
-    m_kinds[2]->setChecked(false);
+    tickOnly(m_kinds, 0);
     m_assinatura->setChecked(false);
-    m_kit->clear();
-    m_kit->addItems(m_issuer.data().kits());
-    m_kit->setEditText(QString());
+    offerKits(m_kit, m_issuer.data().kits());
     const QString tipo = session().TipoItemAtual.trimmed().toUpper();
     const int pre = tipo == QLatin1String("F") ? 1 : tipo == QLatin1String("I") ? 2 : 0;
-    for (int k = 0; k < 3; ++k)
-        m_kinds[k]->setChecked(k == pre);
+    tickOnly(m_kinds, pre);
     verificaPendentes();
 }
 
 int SingleTermWindow::kindIndex() const
 {
-    for (int k = 0; k < 3; ++k)
-        if (m_kinds[k]->isChecked())
-            return k;
-    return -1;
+    return tickedIndex(m_kinds, -1);
 }
 
 void SingleTermWindow::verificaPendentes()
@@ -224,7 +183,7 @@ IssueOptions SingleTermWindow::options() const
     o.form = m_assinatura->isChecked() ? Form::Signature : Form::Main;
     o.ticket = m_colunas40->isChecked() || m_termica->isChecked();
     o.direct = m_direta->isChecked();
-    o.order = m_order[1]->isChecked() ? LineOrder::Name : m_order[2]->isChecked() ? LineOrder::Date : LineOrder::Code;
+    o.order = lineOrderOf(m_order);
     o.caixa = m_caixa->text();
     o.kit = m_kit->currentText();
     o.observacoes = m_obs->toPlainText();
@@ -241,24 +200,27 @@ IssueContext SingleTermWindow::context() const
     return c;
 }
 
-void SingleTermWindow::imprime()
+bool SingleTermWindow::readyToIssue()
 {
     if (m_current().isEmpty()) {
         tav::warn(QStringLiteral("Deve ser informado o empregado"));
-        return;
+        return false;
     }
     verificaPendentes();
     if (!m_temPendentes) {
         tav::warn(QStringLiteral("Não existe itens para emissão de termo!"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void SingleTermWindow::imprime()
+{
+    if (!readyToIssue())
+        return;
     if (tav::ask(QStringLiteral("Deseja realmente imprimir o termo ?"))) {
         const IssueOutcome out = m_issuer.emiteTermos({m_matriculaTermo}, Mode::Issue, options(), context(), this,
-                                                      [this](int done, int total) {
-                                                          m_gauge->setMaximum(total);
-                                                          m_gauge->setValue(done);
-                                                          m_gauge->show();
-                                                      });
+                                                      gaugeProgress(m_gauge));
         if (out.stopped)
             tav::warn(out.message);
         else
@@ -269,15 +231,8 @@ void SingleTermWindow::imprime()
 
 void SingleTermWindow::consulta()
 {
-    if (m_current().isEmpty()) {
-        tav::warn(QStringLiteral("Deve ser informado o empregado"));
+    if (!readyToIssue())
         return;
-    }
-    verificaPendentes();
-    if (!m_temPendentes) {
-        tav::warn(QStringLiteral("Não existe itens para emissão de termo!"));
-        return;
-    }
     const QString msg = m_issuer.consulta(m_matriculaTermo, options(), context(), this);
     if (!msg.isEmpty())
         tav::warn(msg);

@@ -7,15 +7,6 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-
 namespace tav::terms {
 
 class SingleTermWindow : public QDialog {
@@ -37,6 +28,8 @@ private:
     int kindIndex() const;
     IssueOptions options() const;
     IssueContext context() const;
+    // The employee given and something of the kind to issue; else the warning.
+    bool readyToIssue();
 
     QSqlDatabase m_db;
     TermIssuer m_issuer;

@@ -30,7 +30,12 @@ namespace tav::terms {
 
 namespace {
 const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
+
+QStringList kindLabels()
+{
+    return {termKind(kKinds[0]).label, termKind(kKinds[1]).label, termKind(kKinds[2]).label};
 }
+} // namespace
 
 TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     : QWidget(parent), m_db(db), m_issuer(db, Origin::Issue)
@@ -44,20 +49,13 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     root->addLayout(body, 1);
 
     // Left: the employees with pending lines, one tab per kind.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    const char *gridNames[3] = {"DBGrid3", "DBGrid1", "DBGrid2"};
-    for (int k = 0; k < 3; ++k) {
-        m_models[k] = new QStandardItemModel(this);
-        QStringList heads{QStringLiteral("Matrícula"), QStringLiteral("Nome")};
-        if (k == 2)
-            heads << QStringLiteral("Data de") << QStringLiteral("Data Até");
-        m_models[k]->setHorizontalHeaderLabels(heads);
-        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
-        connect(m_grids[k], &QTableView::doubleClicked, this,
-                [this, k](const QModelIndex &i) { gridDoubleClicked(k, i.row()); });
-        m_tabs->addTab(m_grids[k], termKind(kKinds[k]).tab);
-    }
+    const QStringList heads{QStringLiteral("Matrícula"), QStringLiteral("Nome")};
+    m_tabs = kindPages(this,
+                       {KindPage{QStringLiteral("DBGrid3"), termKind(kKinds[0]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid1"), termKind(kKinds[1]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid2"), termKind(kKinds[2]).tab,
+                                 heads + QStringList{QStringLiteral("Data de"), QStringLiteral("Data Até")}}},
+                       m_models, m_grids, [this](int k, int row) { gridDoubleClicked(k, row); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         selectKind(i);
         verificaPendentes();
@@ -67,47 +65,18 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     // Right: what the term carries.
     auto *info = new QGroupBox(QStringLiteral("INFORMAÇÕES PARA IMPRESSÃO"), this);
     auto *right = new QVBoxLayout(info);
-    auto *empRow = new QHBoxLayout;
-    auto *form = new QFormLayout;
-    m_matricula = new QLineEdit(info);
-    m_matricula->setObjectName(QStringLiteral("Edit1"));
-    m_matricula->setMaxLength(8);
-    form->addRow(QStringLiteral("Matrícula"), m_matricula);
-    m_nome = new QLabel(info);
-    m_nome->setObjectName(QStringLiteral("Label4"));
-    form->addRow(QString(), m_nome);
-    empRow->addLayout(form, 1);
-    m_foto = new QLabel(info);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(64, 72);
-    m_foto->hide();
-    empRow->addWidget(m_foto);
-    right->addLayout(empRow);
+    right->addLayout(employeeRow(info, QStringLiteral("Matrícula"), QStringLiteral("Label4"), &m_matricula, &m_nome,
+                                 &m_foto));
     connect(m_matricula, &QLineEdit::editingFinished, this, [this] {
         showPhoto(m_foto, {}, false);
         verificaPendentes();
     });
 
-    auto *kinds = new QHBoxLayout;
-    const char *kindNames[3] = {"CheckBox1", "CheckBox2", "CheckBox5"};
-    for (int k = 0; k < 3; ++k) {
-        m_kinds[k] = new QCheckBox(termKind(kKinds[k]).label, info);
-        m_kinds[k]->setObjectName(QString::fromLatin1(kindNames[k]));
-        kinds->addWidget(m_kinds[k]);
-    }
+    auto *kinds = kindBoxes(info, kindLabels(), {"CheckBox1", "CheckBox2", "CheckBox5"}, m_kinds);
     linkKindBoxes(m_kinds, m_tabs, this, [this] { verificaPendentes(); });
     right->addLayout(kinds);
 
-    auto *extra = new QGroupBox(QStringLiteral("Informações adicionas para ferramenta e EPI"), info);
-    auto *ef = new QFormLayout(extra);
-    m_caixa = new QLineEdit(extra);
-    m_caixa->setObjectName(QStringLiteral("Edit2"));
-    ef->addRow(QStringLiteral("Nº Cx ou bolsa"), m_caixa);
-    m_kit = new QComboBox(extra);
-    m_kit->setObjectName(QStringLiteral("ComboBox1"));
-    m_kit->setEditable(true);
-    ef->addRow(QStringLiteral("Se kit informe...."), m_kit);
-    right->addWidget(extra);
+    right->addWidget(boxAndKit(info, &m_caixa, &m_kit));
 
     auto *period = new QHBoxLayout;
     m_todos = new QCheckBox(QStringLiteral("Todos"), info);
@@ -142,16 +111,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     m_obs = observationsMemo(info);
     right->addWidget(m_obs);
 
-    auto *order = new QGroupBox(QStringLiteral("Ordenar itens por ..."), info);
-    order->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *ol = new QHBoxLayout(order);
-    const QString orders[3] = {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Data entrega")};
-    for (int i = 0; i < 3; ++i) {
-        m_order[i] = new QRadioButton(orders[i], order);
-        ol->addWidget(m_order[i]);
-    }
-    m_order[0]->setChecked(true);
-    right->addWidget(order);
+    right->addWidget(orderBox(info, QStringLiteral("RadioGroup1"), m_order));
 
     m_assinatura = new QCheckBox(QStringLiteral("Assinatura individual para cada item (ferramenta/epi)"), info);
     m_assinatura->setObjectName(QStringLiteral("CheckBox3"));
@@ -197,10 +157,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
     m_geral->setObjectName(QStringLiteral("sButton4"));
     m_fecha = new QPushButton(QStringLiteral("Fecha"), info);
     m_fecha->setObjectName(QStringLiteral("sButton2"));
-    for (QPushButton *b : {m_consulta, m_imprimir, m_geral, m_fecha}) {
-        b->setMinimumHeight(36);
-        buttons->addWidget(b);
-    }
+    addButtons(buttons, {m_consulta, m_imprimir, m_geral, m_fecha}, 36);
     right->addStretch(1);
     connect(m_consulta, &QPushButton::clicked, this, &TermIssueWindow::consulta);
     connect(m_imprimir, &QPushButton::clicked, this, &TermIssueWindow::imprimir);
@@ -227,23 +184,11 @@ void TermIssueWindow::showEvent(QShowEvent *e)
 void TermIssueWindow::formShow()
 {
     applyValueOption(m_valueLabel, m_valor, m_issuer.data().valueOption());
-    showPhoto(m_foto, {}, false);
-    m_matricula->clear();
-    m_nome->clear();
-    m_kinds[0]->setChecked(true);
-    m_kinds[1]->setChecked(false);
-    m_kinds[2]->setChecked(false);
+    clearEmployee(m_matricula, m_nome, m_foto, m_kinds);
     m_assinatura->setChecked(false);
-    const QString kit = m_kit->currentText();
-    m_kit->clear();
-    m_kit->addItems(m_issuer.data().kits());
-    m_kit->setEditText(QString());
-    Q_UNUSED(kit);
+    offerKits(m_kit, m_issuer.data().kits());
     reloadLists();
-    {
-        const QSignalBlocker b(m_tabs);
-        m_tabs->setCurrentIndex(0);
-    }
+    showFirstPage(m_tabs);
     m_matricula->setFocus();
 }
 
@@ -251,9 +196,7 @@ void TermIssueWindow::reloadLists()
 {
     for (int k = 0; k < 3; ++k) {
         const auto list = m_issuer.data().pendingEmployees(termKind(kKinds[k]));
-        QStandardItemModel *m = m_models[k];
-        m->removeRows(0, m->rowCount());
-        for (const auto &e : list) {
+        fillPage(m_tabs, k, m_models[k], termKind(kKinds[k]).tab, list, [k](const auto &e) {
             QList<QStandardItem *> row{new QStandardItem(e.matricula), new QStandardItem(e.nome)};
             if (k == 2) {
                 auto *de = new QStandardItem;
@@ -262,9 +205,8 @@ void TermIssueWindow::reloadLists()
                 ate->setData(e.maxData, Qt::DisplayRole);
                 row << de << ate;
             }
-            m->appendRow(row);
-        }
-        m_tabs->setTabText(k, countedTab(termKind(kKinds[k]).tab, list.size()));
+            return row;
+        });
     }
 }
 
@@ -275,36 +217,19 @@ int TermIssueWindow::kindIndex() const
 
 void TermIssueWindow::selectKind(int index)
 {
-    for (int k = 0; k < 3; ++k)
-        m_kinds[k]->setChecked(k == index);
+    tickOnly(m_kinds, index);
 }
 
 void TermIssueWindow::verificaPendentes()
 {
     m_temPendentes = false;
-    const QString typed = m_matricula->text();
-    if (typed.isEmpty())
+    if (m_matricula->text().isEmpty())
         return;
-    m_matriculaTermo = typed.rightJustified(8, QLatin1Char('0'));
-    m_matricula->setText(m_matriculaTermo);
-    m_nome->clear();
-    const TermEmployee e = m_issuer.data().employee(m_matriculaTermo);
-    if (!e.found) {
-        showPhoto(m_foto, {}, false);
-        tav::warn(QStringLiteral("Matrícula não encontrada"));
+    if (!showEmployee(m_issuer.data(), m_matricula, m_nome, m_foto, &m_matriculaTermo))
         return;
-    }
-    showPhoto(m_foto, m_issuer.data().photo(m_matriculaTermo), true);
-    m_nome->setText(e.nome);
     const int k = kindIndex();
-    if (k < 0)
-        return;
-    QStandardItemModel *m = m_models[k];
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->item(r, 0)->text() == m_matriculaTermo) {
-            m_temPendentes = true;
-            m_nome->setText(m->item(r, 1)->text());
-        }
+    if (k >= 0)
+        m_temPendentes = markPending(m_models[k], m_matriculaTermo, m_nome);
 }
 
 void TermIssueWindow::gridDoubleClicked(int kind, int row)
@@ -337,7 +262,7 @@ IssueOptions TermIssueWindow::options() const
     o.ticket = m_colunas40->isChecked() || m_termica->isChecked();
     o.direct = m_direta->isChecked();
     o.period = Period{m_todos->isChecked(), m_de->date(), m_ate->date()};
-    o.order = m_order[1]->isChecked() ? LineOrder::Name : m_order[2]->isChecked() ? LineOrder::Date : LineOrder::Code;
+    o.order = lineOrderOf(m_order);
     o.caixa = m_caixa->text();
     o.kit = m_kit->currentText();
     o.observacoes = m_obs->toPlainText();
@@ -358,12 +283,8 @@ void TermIssueWindow::imprimir()
         m_matriculaTermo = m_matricula->text().rightJustified(8, QLatin1Char('0'));
         if (kindIndex() >= 0) {
             m_gauge->setValue(0);
-            const IssueOutcome out = m_issuer.emiteTermos(
-                {m_matriculaTermo}, Mode::Issue, options(), sessionContext(), this, [this](int done, int total) {
-                    m_gauge->setMaximum(total);
-                    m_gauge->setValue(done);
-                    m_gauge->show();
-                });
+            const IssueOutcome out = m_issuer.emiteTermos({m_matriculaTermo}, Mode::Issue, options(), sessionContext(),
+                                                          this, gaugeProgress(m_gauge));
             if (out.stopped)
                 tav::warn(out.message);
             else
@@ -384,15 +305,8 @@ void TermIssueWindow::impressaoGeral()
         return;
     if (k == 2)
         reloadLists();
-    QStringList all;
-    for (int r = 0; r < m_models[k]->rowCount(); ++r)
-        all << m_models[k]->item(r, 0)->text();
-    const IssueOutcome out = m_issuer.emiteTermos(all, Mode::General, options(), sessionContext(), this,
-                                                  [this](int done, int total) {
-                                                      m_gauge->setMaximum(total);
-                                                      m_gauge->setValue(done);
-                                                      m_gauge->show();
-                                                  });
+    const IssueOutcome out = m_issuer.emiteTermos(firstColumn(m_models[k]), Mode::General, options(),
+                                                  sessionContext(), this, gaugeProgress(m_gauge));
     if (out.stopped)
         tav::warn(out.message);
     else

@@ -3,25 +3,13 @@
 // and the issue of their custody terms, one employee ("Imprimir") or all of a kind
 // ("Impressão Geral"), or their consultation. Holds no SQL: the term core does.
 #include "terms/core/TermIssue.h"
+#include "terms/windows/TermWidgets.h"
 
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
 
 namespace tav::terms {
-
-class HiddenFieldsBox;
 
 class TermIssueWindow : public QWidget {
     Q_OBJECT

@@ -28,21 +28,17 @@ const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
 }
 
 TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEmployee current)
-    : QDialog(parent), m_db(db), m_reprint(db), m_current(std::move(current))
+    : ReprintDialog(db, parent, std::move(current)), m_reprint(db)
 {
     setObjectName(QStringLiteral("TForm61"));
     setWindowTitle(QStringLiteral("Reimpressão de termo de responsabilidade"));
-    if (!m_current)
-        m_current = currentEmployeeOfDataModule;
     auto *root = new QHBoxLayout(this);
 
     auto *left = new QVBoxLayout;
     auto *empRow = new QHBoxLayout;
     auto *ef = new QFormLayout;
     auto *matRow = new QHBoxLayout;
-    m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QStringLiteral("Edit1"));
-    m_matricula->setMaxLength(8);
+    m_matricula = matriculaEdit(this);
     m_picker = employeePickerButton(this);
     matRow->addWidget(m_matricula);
     matRow->addWidget(m_picker);
@@ -50,60 +46,39 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     m_nome = new QLabel(this);
     ef->addRow(QString(), m_nome);
     empRow->addLayout(ef, 1);
-    m_foto = new QLabel(this);
-    m_foto->setFixedSize(64, 72);
-    m_foto->hide();
+    m_foto = photoLabel(this);
     empRow->addWidget(m_foto);
     left->addLayout(empRow);
     connect(m_matricula, &QLineEdit::editingFinished, this, &TermReprintWindow::entraMatricula);
     connect(m_picker, &QToolButton::clicked, this, &TermReprintWindow::picker);
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    const char *gridNames[3] = {"DBGrid2", "DBGrid1", "DBGrid3"};
-    for (int k = 0; k < 3; ++k) {
-        m_models[k] = new QStandardItemModel(this);
-        m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Número")});
-        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
-        connect(m_grids[k], &QTableView::doubleClicked, this, [this, k](const QModelIndex &i) { escolhe(k, i.row()); });
-        m_tabs->addTab(m_grids[k], termKind(kKinds[k]).tab);
-    }
+    const QStringList heads{QStringLiteral("Data"), QStringLiteral("Número")};
+    m_tabs = kindPages(this,
+                       {KindPage{QStringLiteral("DBGrid2"), termKind(kKinds[0]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid1"), termKind(kKinds[1]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid3"), termKind(kKinds[2]).tab, heads}},
+                       m_models, m_grids, [this](int k, int row) { escolhe(k, row); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { selectKind(i); });
     left->addWidget(m_tabs, 1);
     root->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
-    auto *kindBox = new QGroupBox(QStringLiteral("Opção do tipo de Item"), this);
-    kindBox->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *kl = new QHBoxLayout(kindBox);
-    for (int k = 0; k < 3; ++k) {
-        m_kind[k] = new QRadioButton(termKind(kKinds[k]).label, kindBox);
-        kl->addWidget(m_kind[k]);
+    auto *kindBox = kindRadios(
+        this, QStringLiteral("RadioGroup1"),
+        {termKind(kKinds[0]).label, termKind(kKinds[1]).label, termKind(kKinds[2]).label}, m_kind);
+    for (int k = 0; k < 3; ++k)
         connect(m_kind[k], &QRadioButton::clicked, this, [this, k] { selectKind(k); });
-    }
     m_kind[0]->setChecked(true);
     right->addWidget(kindBox);
     auto *nf = new QFormLayout;
-    m_numero = new QSpinBox(this);
-    m_numero->setObjectName(QStringLiteral("XNumEdit1"));
-    m_numero->setRange(0, 999999999);
-    m_numero->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_numero = termNumberEdit(this, QStringLiteral("XNumEdit1"));
     connect(m_numero, &QSpinBox::editingFinished, this, &TermReprintWindow::saiNumero);
     nf->addRow(QStringLiteral("Número"), m_numero);
     m_caixa = new QLineEdit(this);
     m_caixa->setObjectName(QStringLiteral("Edit2"));
     nf->addRow(QStringLiteral("Nº Caixa ou bolsa (ferramenta/Epi)"), m_caixa);
     right->addLayout(nf);
-    auto *order = new QGroupBox(QStringLiteral("Ordenar itens por ..."), this);
-    order->setObjectName(QStringLiteral("RadioGroup2"));
-    auto *ol = new QHBoxLayout(order);
-    const QString orders[3] = {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Data entrega")};
-    for (int i = 0; i < 3; ++i) {
-        m_order[i] = new QRadioButton(orders[i], order);
-        ol->addWidget(m_order[i]);
-    }
-    m_order[0]->setChecked(true);
-    right->addWidget(order);
+    right->addWidget(orderBox(this, QStringLiteral("RadioGroup2"), m_order));
     right->addWidget(new QLabel(QStringLiteral("Observações:"), this));
     m_obs = observationsMemo(this);
     right->addWidget(m_obs);
@@ -135,10 +110,7 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     m_imprimir->setObjectName(QStringLiteral("sButton2"));
     m_fecha = new QPushButton(QStringLiteral("Fecha"), this);
     m_fecha->setObjectName(QStringLiteral("sButton3"));
-    for (QPushButton *b : {m_nova, m_imprimir, m_fecha}) {
-        b->setMinimumHeight(34);
-        buttons->addWidget(b);
-    }
+    addButtons(buttons, {m_nova, m_imprimir, m_fecha}, 34);
     right->addLayout(buttons);
     right->addStretch(1);
     connect(m_nova, &QPushButton::clicked, this, &TermReprintWindow::novaMatricula);
@@ -146,20 +118,6 @@ TermReprintWindow::TermReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEm
     connect(m_fecha, &QPushButton::clicked, this, &QDialog::reject);
     root->addLayout(right, 1);
     resize(980, 560);
-}
-
-void TermReprintWindow::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        formShow();
-    }
-}
-
-int TermReprintWindow::kindIndex() const
-{
-    return tickedIndex(m_kind, 0);
 }
 
 void TermReprintWindow::selectKind(int k)
@@ -202,20 +160,15 @@ void TermReprintWindow::entraMatricula()
 void TermReprintWindow::listaTermos()
 {
     for (int k = 0; k < 3; ++k) {
-        const auto rows = m_reprint.listaTermos(termKind(kKinds[k]), m_matriculaTermo);
-        QStandardItemModel *m = m_models[k];
-        m->removeRows(0, m->rowCount());
-        for (const RegisterRow &r : rows)
-            m->appendRow(termRow(r.data, r.numero, r.observacoes));
-        m_tabs->setTabText(k, countedTab(termKind(kKinds[k]).tab, rows.size()));
+        fillPage(m_tabs, k, m_models[k], termKind(kKinds[k]).tab,
+                 m_reprint.listaTermos(termKind(kKinds[k]), m_matriculaTermo),
+                 [](const RegisterRow &r) { return termRow(r.data, r.numero, r.observacoes); });
     }
 }
 
 void TermReprintWindow::escolhe(int kind, int row)
 {
-    QStandardItem *n = m_models[kind]->item(row, 1);
-    m_numero->setValue(n->data(Qt::DisplayRole).toInt());
-    m_obs->setPlainText(n->data(Qt::UserRole).toString());
+    takeTermRow(m_models[kind], row, m_numero, m_obs);
     selectKind(kind);
 }
 
@@ -230,10 +183,7 @@ void TermReprintWindow::saiNumero()
 
 void TermReprintWindow::novaMatricula()
 {
-    showPhoto(m_foto, {}, false);
-    m_nome->hide();
-    m_numero->setValue(0);
-    m_obs->clear();
+    clearTermChoice(m_foto, m_nome, m_numero, m_obs);
     m_caixa->clear();
     m_matricula->setFocus();
 }
@@ -255,7 +205,7 @@ void TermReprintWindow::imprimir()
     o.matricula = m_matriculaTermo;
     o.caixa = m_caixa->text();
     o.observacoes = m_obs->toPlainText();
-    o.order = m_order[1]->isChecked() ? LineOrder::Name : m_order[2]->isChecked() ? LineOrder::Date : LineOrder::Code;
+    o.order = lineOrderOf(m_order);
     o.showValue = m_valor->isVisible() && m_valor->isChecked();
     o.hidden = m_hidden->value();
     QString error;

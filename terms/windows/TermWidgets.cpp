@@ -3,17 +3,24 @@
 #include "data/module/DataModule3.h"
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
+#include "platform/Prompt.h"
 #include "shell/session/Session.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -132,6 +139,211 @@ void linkKindBoxes(QCheckBox *const (&boxes)[3], QTabWidget *tabs, QObject *cont
             after();
         });
     }
+}
+
+QLineEdit *matriculaEdit(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("Edit1"));
+    e->setMaxLength(8);
+    return e;
+}
+
+QLabel *photoLabel(QWidget *parent, const QString &objectName)
+{
+    auto *foto = new QLabel(parent);
+    if (!objectName.isEmpty())
+        foto->setObjectName(objectName);
+    foto->setFixedSize(64, 72);
+    foto->hide();
+    return foto;
+}
+
+QHBoxLayout *employeeRow(QWidget *parent, const QString &caption, const QString &nomeName, QLineEdit **matricula,
+                         QLabel **nome, QLabel **foto)
+{
+    auto *empRow = new QHBoxLayout;
+    auto *form = new QFormLayout;
+    *matricula = matriculaEdit(parent);
+    form->addRow(caption, *matricula);
+    *nome = new QLabel(parent);
+    (*nome)->setObjectName(nomeName);
+    form->addRow(QString(), *nome);
+    empRow->addLayout(form, 1);
+    *foto = photoLabel(parent, QStringLiteral("DBImage1"));
+    empRow->addWidget(*foto);
+    return empRow;
+}
+
+bool showEmployee(TermData &data, QLineEdit *matricula, QLabel *nome, QLabel *foto, QString *padded)
+{
+    *padded = matricula->text().rightJustified(8, QLatin1Char('0'));
+    matricula->setText(*padded);
+    nome->clear();
+    const TermEmployee e = data.employee(*padded);
+    if (!e.found) {
+        showPhoto(foto, {}, false);
+        tav::warn(QStringLiteral("Matrícula não encontrada"));
+        return false;
+    }
+    showPhoto(foto, data.photo(*padded), true);
+    nome->setText(e.nome);
+    return true;
+}
+
+void clearEmployee(QLineEdit *matricula, QLabel *nome, QLabel *foto, QCheckBox *const (&kinds)[3])
+{
+    showPhoto(foto, {}, false);
+    matricula->clear();
+    nome->clear();
+    tickOnly(kinds, 0);
+}
+
+QTabWidget *kindPages(QWidget *parent, const std::array<KindPage, 3> &pages, QStandardItemModel *(&models)[3],
+                      QTableView *(&grids)[3], const std::function<void(int, int)> &doubleClicked)
+{
+    auto *tabs = new QTabWidget(parent);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    for (int k = 0; k < 3; ++k) {
+        models[k] = new QStandardItemModel(parent);
+        models[k]->setHorizontalHeaderLabels(pages[k].heads);
+        grids[k] = kindGrid(models[k], pages[k].grid, parent);
+        QObject::connect(grids[k], &QTableView::doubleClicked, parent,
+                         [doubleClicked, k](const QModelIndex &i) { doubleClicked(k, i.row()); });
+        tabs->addTab(grids[k], pages[k].tab);
+    }
+    return tabs;
+}
+
+bool markPending(QStandardItemModel *model, const QString &matricula, QLabel *nome)
+{
+    bool found = false;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->item(r, 0)->text() == matricula) {
+            found = true;
+            nome->setText(model->item(r, 1)->text());
+        }
+    return found;
+}
+
+QStringList firstColumn(QStandardItemModel *model)
+{
+    QStringList all;
+    for (int r = 0; r < model->rowCount(); ++r)
+        all << model->item(r, 0)->text();
+    return all;
+}
+
+void showFirstPage(QTabWidget *tabs)
+{
+    const QSignalBlocker b(tabs);
+    tabs->setCurrentIndex(0);
+}
+
+QHBoxLayout *kindBoxes(QWidget *parent, const QStringList &labels, const char *const (&names)[3],
+                       QCheckBox *(&boxes)[3])
+{
+    auto *row = new QHBoxLayout;
+    for (int k = 0; k < 3; ++k) {
+        boxes[k] = new QCheckBox(labels.at(k), parent);
+        boxes[k]->setObjectName(QString::fromLatin1(names[k]));
+        row->addWidget(boxes[k]);
+    }
+    return row;
+}
+
+QGroupBox *boxAndKit(QWidget *parent, QLineEdit **caixa, QComboBox **kit)
+{
+    auto *extra = new QGroupBox(QStringLiteral("Informações adicionas para ferramenta e EPI"), parent);
+    auto *ef = new QFormLayout(extra);
+    *caixa = new QLineEdit(extra);
+    (*caixa)->setObjectName(QStringLiteral("Edit2"));
+    ef->addRow(QStringLiteral("Nº Cx ou bolsa"), *caixa);
+    *kit = new QComboBox(extra);
+    (*kit)->setObjectName(QStringLiteral("ComboBox1"));
+    (*kit)->setEditable(true);
+    ef->addRow(QStringLiteral("Se kit informe...."), *kit);
+    return extra;
+}
+
+QGroupBox *orderBox(QWidget *parent, const QString &objectName, QRadioButton *(&order)[3])
+{
+    auto *box = new QGroupBox(QStringLiteral("Ordenar itens por ..."), parent);
+    box->setObjectName(objectName);
+    auto *ol = new QHBoxLayout(box);
+    const QString orders[3] = {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Data entrega")};
+    for (int i = 0; i < 3; ++i) {
+        order[i] = new QRadioButton(orders[i], box);
+        ol->addWidget(order[i]);
+    }
+    order[0]->setChecked(true);
+    return box;
+}
+
+LineOrder lineOrderOf(QRadioButton *const (&order)[3])
+{
+    return order[1]->isChecked() ? LineOrder::Name : order[2]->isChecked() ? LineOrder::Date : LineOrder::Code;
+}
+
+void offerKits(QComboBox *kit, const QStringList &kits)
+{
+    kit->clear();
+    kit->addItems(kits);
+    kit->setEditText(QString());
+}
+
+QSpinBox *termNumberEdit(QWidget *parent, const QString &objectName)
+{
+    auto *n = new QSpinBox(parent);
+    n->setObjectName(objectName);
+    n->setRange(0, 999999999);
+    n->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return n;
+}
+
+QGroupBox *kindRadios(QWidget *parent, const QString &objectName, const QStringList &labels,
+                      QRadioButton *(&radios)[3])
+{
+    auto *box = new QGroupBox(QStringLiteral("Opção do tipo de Item"), parent);
+    box->setObjectName(objectName);
+    auto *row = new QHBoxLayout(box);
+    for (int k = 0; k < 3; ++k) {
+        radios[k] = new QRadioButton(labels.at(k), box);
+        row->addWidget(radios[k]);
+    }
+    return box;
+}
+
+void takeTermRow(QStandardItemModel *model, int row, QSpinBox *numero, QPlainTextEdit *obs)
+{
+    QStandardItem *n = model->item(row, 1);
+    numero->setValue(n->data(Qt::DisplayRole).toInt());
+    obs->setPlainText(n->data(Qt::UserRole).toString());
+}
+
+void clearTermChoice(QLabel *foto, QLabel *nome, QSpinBox *numero, QPlainTextEdit *obs)
+{
+    showPhoto(foto, {}, false);
+    nome->hide();
+    numero->setValue(0);
+    obs->clear();
+}
+
+void addButtons(QBoxLayout *row, const QList<QPushButton *> &buttons, int minimumHeight)
+{
+    for (QPushButton *b : buttons) {
+        b->setMinimumHeight(minimumHeight);
+        row->addWidget(b);
+    }
+}
+
+std::function<void(int, int)> gaugeProgress(QProgressBar *gauge)
+{
+    return [gauge](int done, int total) {
+        gauge->setMaximum(total);
+        gauge->setValue(done);
+        gauge->show();
+    };
 }
 
 QPlainTextEdit *observationsMemo(QWidget *parent)

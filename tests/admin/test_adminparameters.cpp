@@ -7,6 +7,7 @@
 #include "data/module/Counters.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
+#include "platform/secrets/SealedSecret.h"
 #include "shell/settings/ZodiSettings.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -114,10 +115,76 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(tdb->scalar("SELECT EmpresaGrupo FROM numeros").toString(), QStringLiteral("Outra estação"));
         QCOMPARE(tdb->scalar("SELECT RequerSenha FROM numeros").toString(), QStringLiteral("S"));
-        QCOMPARE(tdb->scalar("SELECT PasswordSmtp FROM numeros").toString(), QStringLiteral("p@ss w"));
+        const QString sealed = tdb->scalar("SELECT PasswordSmtp FROM numeros").toString();
+        QVERIFY2(secrets::isSealed(sealed), qPrintable(sealed));
+        QString plain;
+        QVERIFY(secrets::open(sealed, &plain));
+        QCOMPARE(plain, QStringLiteral("p@ss w"));
         QCOMPARE(tdb->scalar("SELECT Sincroniza FROM numeros").toString(), QStringLiteral("N"));
         for (const QString &m : prompt.allMessages())
             QVERIFY2(!m.contains(QStringLiteral("p@ss")), qPrintable(m));
+    }
+
+    // The SMTP password is never shown nor opened by the window: a stored one (sealed,
+    // or clear from an earlier version) shows as the mask; closing with the field
+    // untouched keeps the row's value; a typed one replaces it, sealed; an emptied
+    // field clears it.
+    void smtpPasswordAtRest_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QString>("action"); // untouched, type, typeAfterMask, empty
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("after"); // null: NULL; "=": as before; else opens to it
+        const QString earlier = QStringLiteral("antiga 1");
+        const QString sealed = secrets::seal(QStringLiteral("selada 2"));
+        const QVariant none(QMetaType::fromType<QString>());
+        QTest::newRow("none, untouched") << none << "untouched" << QString() << none;
+        QTest::newRow("none, typed") << none << "type" << QString() << QVariant("nova 3");
+        QTest::newRow("clear of an earlier version, untouched") << QVariant(earlier) << "untouched" << secrets::mask() << QVariant("=");
+        QTest::newRow("sealed, untouched") << QVariant(sealed) << "untouched" << secrets::mask() << QVariant("=");
+        QTest::newRow("sealed, replaced") << QVariant(sealed) << "type" << secrets::mask() << QVariant("nova 3");
+        QTest::newRow("sealed, typed after the mask") << QVariant(sealed) << "typeAfterMask" << secrets::mask() << QVariant("nova 3");
+        QTest::newRow("clear of an earlier version, replaced") << QVariant(earlier) << "type" << secrets::mask() << QVariant("nova 3");
+        QTest::newRow("sealed, emptied") << QVariant(sealed) << "empty" << secrets::mask() << none;
+    }
+    void smtpPasswordAtRest()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QString, action);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, after);
+        db::Query set(tdb->db());
+        QVERIFY(set.run(QStringLiteral("UPDATE numeros SET PasswordSmtp = :p"), {{"p", before}}));
+        test::ScriptedPrompt prompt;
+        ParametersWindow w(tdb->db());
+        w.show();
+        QLineEdit *e = w.edit(QStringLiteral("PasswordSmtp"));
+        QVERIFY(e);
+        QCOMPARE(e->text(), shown);
+        if (action == "type") {
+            typeIn(e, QStringLiteral("nova 3"));
+        } else if (action == "typeAfterMask") {
+            e->setFocus();
+            e->end(false);
+            QTest::keyClicks(e, QStringLiteral("nova 3"));
+            QCOMPARE(e->text(), QStringLiteral("nova 3"));
+        } else if (action == "empty") {
+            typeIn(e, QString());
+        }
+        w.reject();
+        QVERIFY(!w.isVisible());
+        const QVariant stored = tdb->scalar("SELECT PasswordSmtp FROM numeros");
+        if (after.isNull()) {
+            QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
+        } else if (after.toString() == QLatin1String("=")) {
+            QCOMPARE(stored.toString(), before.toString());
+        } else {
+            QVERIFY2(secrets::isSealed(stored.toString()), qPrintable(stored.toString()));
+            QString plain;
+            QVERIFY(secrets::open(stored.toString(), &plain));
+            QCOMPARE(plain, after.toString());
+        }
+        QCOMPARE(prompt.messages.size(), 0);
     }
 
     void refusedPostKeepsTheWindow()
@@ -284,6 +351,40 @@ private slots:
         w.findChild<QPushButton *>(QStringLiteral("sButton4"))->click();
         QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastDetail()));
         w.reject();
+    }
+
+    // Opening and closing the window writes the skin back as the file held it: an
+    // empty or missing name stays the default look, never "none".
+    void skinRoundTrip_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("missing") << false << "" << "";
+        QTest::newRow("empty") << true << "" << "";
+        QTest::newRow("blank") << true << "  " << "";
+        QTest::newRow("none") << true << "none" << "none";
+        QTest::newRow("a sheet") << true << "Azul" << "Azul";
+    }
+    void skinRoundTrip()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        {
+            zodi::ZodiFile f;
+            f.removeSection(zodi::kSkin);
+            if (present)
+                f.setValue(zodi::kSkin, zodi::kSkin, stored);
+            QVERIFY(f.save());
+        }
+        test::ScriptedPrompt prompt;
+        ParametersWindow w(tdb->db());
+        w.show();
+        QCOMPARE(w.skinEdit()->text().isEmpty(), written.isEmpty());
+        w.reject();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(zodi::ZodiFile().value(zodi::kSkin, zodi::kSkin), written);
     }
 
     void skinChosenAndCleared()

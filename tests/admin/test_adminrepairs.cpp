@@ -2,6 +2,7 @@
 // fills or rebuilds, what it must leave alone (the meaning of a negated membership
 // with nulls), pending deliveries giving their stock back, failures listed with the
 // database's text, and the picture migration with and without a final "/".
+#include "admin/core/CaRenewal.h"
 #include "admin/core/Repairs.h"
 #include "platform/camera/ResizeBitmap.h"
 #include "shell/settings/ZodiSettings.h"
@@ -104,6 +105,54 @@ private slots:
         for (const RepairFailure &x : f)
             qWarning() << x.step << x.error;
         QCOMPARE(tdb->scalar(check).toLongLong(), expected);
+    }
+
+    // Today's date, which the repairs write into rows without one, must be a day of
+    // the program's years: otherwise nothing runs and the refusal is the one failure.
+    void today_data()
+    {
+        QTest::addColumn<QDate>("hoje");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("unreadable") << QDate() << false;
+        QTest::newRow("year 1") << QDate(1, 1, 1) << false;
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << false;
+        QTest::newRow("a day") << kHoje << true;
+    }
+    void today()
+    {
+        QFETCH(QDate, hoje);
+        QFETCH(bool, runs);
+        QVERIFY(seed("INSERT INTO histepi (Contador, Data) VALUES (1, NULL)"));
+        Repairs r(tdb->db());
+        for (const QList<RepairFailure> &f : {r.acertaTermos(hoje), r.rotinaAcertos(QStringLiteral("/nonexistent/Zodi.ini"), hoje)}) {
+            if (runs)
+                continue;
+            QCOMPARE(f.size(), 1);
+            QCOMPARE(f.first().error, QStringLiteral("Data inválida."));
+        }
+        QCOMPARE(tdb->count("histepi", "Data IS NULL"), qint64(runs ? 0 : 1));
+    }
+
+    // A CA's renewed validity is a day of the program's years, or nothing changes.
+    void caRenewalDates_data()
+    {
+        QTest::addColumn<QDate>("validade");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("unreadable") << QDate() << "Data inválida.";
+        QTest::newRow("year 1") << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << "Data inválida.";
+        QTest::newRow("a day") << QDate(2030, 6, 30) << "";
+    }
+    void caRenewalDates()
+    {
+        QFETCH(QDate, validade);
+        QFETCH(QString, refusal);
+        QVERIFY(seed("INSERT INTO envioepi (Matricula, Codigo, Quantidade, Data, CA, DtVenceCA) VALUES "
+                     "('00000001', '00000010', 1, '2024-03-10', '123', '2025-01-01')"));
+        const CaRenewalResult r = renovaValidadeCA(tdb->db(), "123", validade, QDate());
+        QCOMPARE(r.ok ? QString() : r.error, refusal);
+        QCOMPARE(tdb->scalar("SELECT DtVenceCA FROM envioepi").toDate(),
+                 refusal.isEmpty() ? validade : QDate(2025, 1, 1));
     }
 
     // Pending deliveries removed by the repair give back the stock they took.

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -227,8 +228,16 @@ private slots:
         QCOMPARE(tdb->count(QStringLiteral("permiteloc"), QStringLiteral("Usuario = 'bia'")), qint64(0));
         // A duplicate restriction goes back to the row that holds it.
         {
+            // The user's name stands out in large bold type, under a skin that sets
+            // every widget's font size too.
+            qApp->setStyleSheet(QStringLiteral("QWidget { font-size: 10pt; }"));
             RestrictionsWindow r(tdb->db());
             r.show();
+            auto *name = r.findChild<QLabel *>(QStringLiteral("DBText1"));
+            QVERIFY(name);
+            QVERIFY(name->font().bold());
+            QVERIFY(name->font().pointSizeF() >= 15);
+            qApp->setStyleSheet(QString());
             QCOMPARE(r.restrictions()->loadedCount(), 1);
             click(&r, "sButton1");
             r.chooseLocal(QStringLiteral("Pátio"));

@@ -119,6 +119,31 @@ private slots:
         QCOMPARE(n("historicoenvios", "CA = '999'"), anterior == "*" ? 1 : 0); // only kind "E"
     }
 
+    // The CA's validity is a day of the program's years: year 1 or 9999 is refused
+    // by the check and by the recording itself, which then writes nothing.
+    void caValidity_data()
+    {
+        QTest::addColumn<QDate>("validade");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("year 1") << QDate(1, 1, 1) << "Data inválida.";
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << "Data inválida.";
+        QTest::newRow("unreadable") << QDate() << "Data validade CA do EPI não informada!";
+        QTest::newRow("2099") << QDate(2099, 12, 31) << "";
+    }
+    void caValidity()
+    {
+        QFETCH(QDate, validade);
+        QFETCH(QString, refusal);
+        QVERIFY(tdb->exec("INSERT INTO envioepi (Matricula, Codigo, Quantidade, Data, CA) VALUES "
+                          "('00000001', '00000010', 1, '2024-03-10', NULL)"));
+        const CaRegistration c{"00000010", "*", QDate(2024, 3, 1), QDate(2024, 3, 31), "999", validade};
+        QCOMPARE(checkCaRegistration(c), refusal);
+        const CorrectionOutcome r = registraCA(tdb->db(), c);
+        QCOMPARE(r.ok ? QString() : r.message, refusal);
+        QCOMPARE(r.refused, !refusal.isEmpty());
+        QCOMPARE(n("envioepi", "CA = '999'"), refusal.isEmpty() ? 1 : 0);
+    }
+
     void caChecks_data()
     {
         QTest::addColumn<QString>("codigo");

@@ -3,6 +3,7 @@
 // choice previewed (to PDF, read back) and exported (the workbook read back).
 #include "console/ConsoleWindow.h"
 #include "platform/Clock.h"
+#include "shell/formats/DialogTexts.h"
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/Export.h"
 #include "platform/spreadsheet/Opener.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -391,6 +393,55 @@ private slots:
             QCOMPARE(rows.at(0).value(i).toString(), headings.at(i));
         for (int i = 0; i < firstRow.size(); ++i)
             QCOMPARE(rows.at(1).value(i), firstRow.at(i));
+    }
+
+    // The company list in two columns; the window keeps its width when "Item
+    // selecionado" shows its panel; a port that is no number is said in Portuguese;
+    // the window bar shows "Pranvesta" alone and the boxes are the main program's.
+    void layoutPortAndNames()
+    {
+        test::ScriptedPrompt prompt;
+        QList<Block> blocks;
+        for (int i = 1; i <= 5; ++i)
+            blocks.append({QStringLiteral("Empresa %1").arg(i), m_a.name()});
+        std::unique_ptr<ConsoleWindow> w = window(blocks);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QListWidget *l = list(*w);
+        l->setFixedHeight(90);
+        QApplication::processEvents();
+        const int half = l->viewport()->width() / 2;
+        QSet<int> columns;
+        for (int i = 0; i < l->count(); ++i) {
+            const QRect r = l->visualItemRect(l->item(i));
+            columns.insert(r.left() + l->horizontalScrollBar()->value());
+            QVERIFY2(r.width() <= half + 1, qPrintable(QString::number(r.width())));
+        }
+        QCOMPARE(columns, (QSet<int>{0, half}));
+        // Column-wise, in entry order: the second column goes on from the first.
+        QVERIFY(l->visualItemRect(l->item(0)).left() < l->visualItemRect(l->item(l->count() - 1)).left());
+
+        const int width = w->width();
+        w->setItemSelection(true);
+        w->findChild<QLabel *>(QStringLiteral("Label12"))->setText(QString(50, u'W'));
+        QApplication::processEvents();
+        QCOMPARE(w->width(), width);
+        w->setItemSelection(false);
+        QApplication::processEvents();
+        QCOMPARE(w->width(), width);
+
+        zodi::ConnectionSettings bad;
+        bad.server = QStringLiteral("127.0.0.1");
+        bad.port = QStringLiteral("33 480");
+        console::ConsoleConnection conn;
+        QCOMPARE(conn.connect(bad).error, QStringLiteral("'33 480' não é um número válido."));
+
+        setUpConsoleProgram();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Pranvesta"));
+        QCOMPARE(w->windowIconText(), QStringLiteral("Pranvesta - Múltiplas Bases"));
+        // Without a display name of its own the desktop adds nothing to the caption.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Pranvesta"));
+        QVERIFY(dynamic_cast<dialogs::PortuguesePrompt *>(&Prompt::current()));
     }
 
 private:

@@ -74,9 +74,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("counted 15") << QStringList{"15"} << "15.000" << 15.0 << QString();
         QTest::newRow("not a number") << QStringList{"abc"} << "10.000" << 10.0
-                                      << "'abc' não é um valor de ponto flutuante válido";
-        QTest::newRow("empty") << QStringList{""} << "10.000" << 10.0 << "'' não é um valor de ponto flutuante válido";
-        QTest::newRow("cancelled") << QStringList{} << "10.000" << 10.0 << "'' não é um valor de ponto flutuante válido";
+                                      << "'abc' não é um número válido.";
+        QTest::newRow("empty") << QStringList{""} << "10.000" << 10.0 << "'' não é um número válido.";
+        QTest::newRow("cancelled") << QStringList{} << "10.000" << 10.0 << "'' não é um número válido.";
     }
     void stockAdjustment()
     {
@@ -181,6 +181,20 @@ private slots:
         page->changeAll();
         QCOMPARE(prompt.messages.last().text, TermCorrections::invalidTimeText());
         QCOMPARE(tdb->count("historicoenvios", "Hora = '08:00:00'"), 1);
+
+        // A day that does not exist is refused before either button asks anything.
+        page->timeField()->clear();
+        page->dateField()->setText("31/02/2026");
+        page->rowGrid()->setCurrentIndex(page->rowModel()->index(0, 0));
+        const int dated = tdb->count("historicoenvios", "Data = '2026-12-01'");
+        for (auto change : {&TermsPage::changeAll, &TermsPage::changeSelected}) {
+            const int asked = prompt.questions.size();
+            prompt.answers = {test::ScriptedPrompt::Yes};
+            (page->*change)();
+            QCOMPARE(prompt.questions.size(), asked);
+            QCOMPARE(prompt.messages.last().text, QStringLiteral("'31/02/2026' não é uma data válida"));
+        }
+        QCOMPARE(tdb->count("historicoenvios", "Data = '2026-12-01'"), dated);
     }
 
     void inconsistencyTab()

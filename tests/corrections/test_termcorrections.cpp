@@ -498,6 +498,47 @@ private slots:
         QCOMPARE(regDate, moves ? QDate(2026, 12, 15) : (delivery ? QDate(2026, 12, 1) : QDate(2026, 12, 2)));
     }
 
+    // A new date out of 1900..2099, or unreadable, is refused before any row changes;
+    // so is a time that is no time of day.
+    void changeRefusals_data()
+    {
+        QTest::addColumn<bool>("giveDate");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("giveTime");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("year 1") << true << QDate(1, 1, 1) << false << QTime() << "Data inválida.";
+        QTest::newRow("year 9999") << true << QDate(9999, 12, 31) << false << QTime() << "Data inválida.";
+        QTest::newRow("unreadable date") << true << QDate(2027, 2, 31) << false << QTime() << "Data inválida.";
+        QTest::newRow("unreadable time") << false << QDate() << true << QTime(25, 0)
+                                         << TermCorrections::invalidTimeText();
+        QTest::newRow("a day") << true << QDate(2026, 12, 15) << false << QTime() << "";
+    }
+    void changeRefusals()
+    {
+        QFETCH(bool, giveDate);
+        QFETCH(QDate, date);
+        QFETCH(bool, giveTime);
+        QFETCH(QTime, time);
+        QFETCH(QString, refusal);
+        const ItemKind &k = itemkind::epis();
+        QVERIFY(seedKind(k));
+        TermChange c;
+        if (giveDate)
+            c.data = date;
+        if (giveTime)
+            c.hora = time;
+        TermCorrections tc(tdb->db());
+        const TermListing l = tc.lookup(TermMode::Delivery, k, kDelivery);
+        QVERIFY(!l.rows.isEmpty());
+        const TermResult row = tc.changeRow(TermMode::Delivery, k, kDelivery, l.rows.at(0), c);
+        QCOMPARE(row.ok ? QString() : row.error, refusal);
+        const TermResult all = tc.changeAll(TermMode::Delivery, k, kDelivery, c);
+        QCOMPARE(all.ok ? QString() : all.error, refusal);
+        QCOMPARE(tdb->count("envioepi", "Data = '2026-12-01'"), refusal.isEmpty() ? 0 : 2);
+        QCOMPARE(tdb->count("historicoenvios", "Data = '2026-12-01' AND Hora = '08:00:00'"), refusal.isEmpty() ? 0 : 2);
+    }
+
     void changeRowAndSeconds()
     {
         const ItemKind &k = itemkind::epis();

@@ -9,7 +9,9 @@
 
 #include <QThread>
 #include <QtTest>
+#include <limits>
 #include <memory>
+#include <tuple>
 
 using namespace tav;
 using namespace tav::authorized;
@@ -194,6 +196,66 @@ private slots:
         QCOMPARE(scalar("SELECT Quantidade FROM estoquef WHERE Local = 'B'"), atB);
         QVERIFY(s.verificaEquilibrio(itemkind::tools(), "00000001").balanced);
         QVERIFY(!s.acertaEstoque(itemkind::tools(), "00000099", 1).ok);
+    }
+
+    // What each correction may store: a date out of 1900..2099 or unreadable is
+    // refused, as is a negative or absurd term number; the counted stock may be 0
+    // or negative (the count is the count), never non-finite or absurd. A refusal
+    // changes nothing.
+    void storedValues_data()
+    {
+        QTest::addColumn<QString>("writer"); // irrecoverable date, write-off date, term number, counted stock
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QString badDate = QStringLiteral("Data inválida."), badNumber = QStringLiteral("Número não é válido"),
+                      badQty = QStringLiteral("Quantidade inválida.");
+        for (const char *w : {"Data", "DataBaixa"}) {
+            QTest::addRow("%s year 1", w) << w << QVariant(QDate(1, 1, 1)) << badDate;
+            QTest::addRow("%s year 9999", w) << w << QVariant(QDate(9999, 12, 31)) << badDate;
+            QTest::addRow("%s unreadable", w) << w << QVariant(QStringLiteral("31/02/2027")) << badDate;
+            QTest::addRow("%s empty", w) << w << QVariant(QMetaType::fromType<QDate>()) << QString();
+            QTest::addRow("%s a day", w) << w << QVariant(QDate(2026, 5, 4)) << QString();
+        }
+        for (const auto &[name, v, refusal] : std::initializer_list<std::tuple<const char *, QVariant, QString>>{
+                 {"-1", QVariant(-1), badNumber}, {"0", QVariant(0), QString()}, {"NaN", QVariant(nan), badNumber},
+                 {"1e15", QVariant(1e15), badNumber}, {"text", QVariant(QStringLiteral("abc")), badNumber},
+                 {"12", QVariant(12), QString()}})
+            QTest::addRow("term number %s", name) << "numerodevol" << v << refusal;
+        for (const auto &[name, v, refusal] : std::initializer_list<std::tuple<const char *, double, QString>>{
+                 {"-1", -1.0, QString()}, {"0", 0.0, QString()}, {"NaN", nan, badQty}, {"1e15", 1e15, badQty},
+                 {"7", 7.0, QString()}})
+            QTest::addRow("counted stock %s", name) << "estoque" << QVariant(v) << refusal;
+    }
+    void storedValues()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QVariant, value);
+        QFETCH(QString, refusal);
+        QVERIFY(seed("INSERT INTO irrecuperavel (Numero, Tipo, Codigo, Quantidade, Local, Data, DataBaixa) VALUES "
+                     "(1, 'F', '00000001', 2, 'B', '2026-01-02', '2026-01-03');"
+                     "INSERT INTO consumidos (Contador, Tipo, Codigo, Quantidade, Local, numerodevol) VALUES "
+                     "(1, 'I', '00000001', 2, 'B', 5)"));
+        QString error;
+        bool ok = false;
+        WriteOffCorrections w(tdb->db());
+        const QString before = tdb->scalar("SELECT CONCAT_WS('/', Data, DataBaixa, Hora) FROM irrecuperavel").toString();
+        if (writer == QLatin1String("Data") || writer == QLatin1String("DataBaixa")) {
+            const QVariant other = QDate(2026, 1, 2);
+            const bool first = writer == QLatin1String("Data");
+            ok = w.saveIrrecoverable(1, first ? value : other, first ? other : value, QTime(8, 0), "Quebra", &error);
+            QCOMPARE(tdb->scalar("SELECT CONCAT_WS('/', Data, DataBaixa, Hora) FROM irrecuperavel").toString() == before,
+                     !ok);
+        } else if (writer == QLatin1String("numerodevol")) {
+            ok = w.saveConsumed(1, ConsumedColumn::ReturnTerm, value, &error);
+            QCOMPARE(scalar("SELECT numerodevol FROM consumidos"), ok ? value.toDouble() : 5.0);
+        } else {
+            const StockResult r = StockService(tdb->db()).acertaEstoque(itemkind::tools(), "00000001", value.toDouble());
+            ok = r.ok;
+            error = r.error;
+            QCOMPARE(scalar("SELECT Quantidade FROM itens"), ok ? value.toDouble() : 10.0);
+        }
+        QCOMPARE(ok ? QString() : error, refusal);
     }
 
     void inconsistencies()

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -420,6 +421,59 @@ private slots:
         QVERIFY2(prompt.allMessages().contains("Motivo não está na lista"), qPrintable(prompt.allMessages().join('|')));
         QCOMPARE(QApplication::focusWidget(), motivo); // back to the reason
         QVERIFY(tdb->exec("DELETE FROM indiepi"));
+    }
+
+    // The stock text reads the stock as it now is: each confirmed row has taken its
+    // quantity, so the same item typed again shows what is left.
+    void stockTextAfterConfirmations()
+    {
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSQ");
+        w.show();
+        identify(w, "1");
+        item(w, "00000020");
+        QCOMPARE(child<QLabel>(w, "Label17")->text(), QStringLiteral("10.000 de 25.500"));
+        for (int i = 0; i < 2; ++i) {
+            item(w, "00000020");
+            child<QLineEdit>(w, "Edit4")->setText("1");
+            w.sBitBtn5Click();
+        }
+        QCOMPARE(w.lista().linhas().size(), 2);
+        item(w, "00000020");
+        QCOMPARE(child<QLabel>(w, "Label17")->text(), QStringLiteral("8.000 de 23.500"));
+        for (const CounterRow &r : w.lista().linhas())
+            QVERIFY(w.lista().devolve(r.contador));
+    }
+
+    // The reason's drop-down button over a text that is not a reason: the notice for
+    // three seconds, no list, the focus back in the box; a real reason opens the list.
+    void reasonButtonChecksTheText()
+    {
+        test::ScriptedPrompt prompt;
+        CounterWindow w(tdb->db(), nullptr, "WSR");
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        identify(w, "1");
+        auto *motivo = child<QComboBox>(w, "RxLookupEdit2");
+        QVERIFY(motivo->count() > 0);
+        const QString real = motivo->itemText(0);
+        child<QLineEdit>(w, "Edit4")->setFocus();
+        motivo->setEditText("Inventado");
+        prompt.notices.clear();
+        motivo->showPopup();
+        QCOMPARE(prompt.notices.size(), 1);
+        QCOMPARE(prompt.notices.first().text, QStringLiteral("Motivo não está na lista"));
+        QCOMPARE(prompt.notices.first().msec, 3000);
+        QCOMPARE(prompt.notices.first().title, QStringLiteral("Informação"));
+        QVERIFY(!motivo->view()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), motivo);
+        prompt.notices.clear();
+        motivo->setEditText(real);
+        motivo->showPopup();
+        QVERIFY(prompt.notices.isEmpty());
+        QVERIFY(motivo->view()->isVisible());
+        motivo->hidePopup();
     }
 
     // A dismissed employee is not served: the identification is cleared.

@@ -11,6 +11,7 @@
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportWindow.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/GridCuts.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tav;
@@ -227,6 +229,51 @@ private slots:
 
     // A clerk reads the whole padded number and both lines of the print buttons, with
     // the photo and the name shown beside them.
+    // The number field takes five typed characters, but a longer text already there
+    // (the padded number) only gets shorter: it is never cut.
+    void numberField_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys"); // "<" is Backspace
+        QTest::addColumn<QString>("result");
+        QTest::newRow("typed stops at five") << "" << "1234567" << "12345";
+        QTest::newRow("backspace on the padded number") << "00000042" << "<" << "0000004";
+        QTest::newRow("three backspaces") << "00000042" << "<<<" << "00000";
+        QTest::newRow("no growing past what was there") << "00000042" << "<9" << "0000004";
+        QTest::newRow("short again, typed again") << "00000042" << "<<<<<<<<78" << "78";
+        QTest::newRow("five, then one more") << "" << "12345<67" << "12346";
+    }
+    void numberField()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, result);
+        test::ScriptedPrompt prompt;
+        CheckListWindow w(tdb->db());
+        QLineEdit *f = w.matricula();
+        f->setText(start);
+        f->setCursorPosition(int(start.size()));
+        for (QChar c : keys) {
+            if (c == QLatin1Char('<'))
+                QTest::keyClick(f, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(f, QString(c));
+        }
+        QCOMPARE(f->text(), result);
+    }
+
+    // A list that cannot be read stops the refresh with the database's own words.
+    void refreshFailureShowsTheDatabaseMessage()
+    {
+        test::ScriptedPrompt prompt;
+        CheckListWindow w(tdb->db());
+        QVERIFY(tdb->exec("RENAME TABLE envioferramenta TO envioferramenta_fora"));
+        w.matricula()->setText("42");
+        w.saiMatricula();
+        QVERIFY(tdb->exec("RENAME TABLE envioferramenta_fora TO envioferramenta"));
+        QVERIFY2(prompt.lastMessage().contains(QStringLiteral("envioferramenta")), qPrintable(prompt.lastMessage()));
+    }
+
     void numberAndButtonsShowWhole()
     {
         // Under the shipped skin, whose buttons have wide margins.
@@ -242,6 +289,10 @@ private slots:
         w.saiMatricula();
         QCOMPARE(w.matricula()->text(), QStringLiteral("00000042"));
         QTest::qWait(50);
+        // The held items read whole in the grid shown.
+        for (QTableView *g : w.findChildren<QTableView *>())
+            if (g->isVisible())
+                QVERIFY2(test::cutCells(g).isEmpty(), qPrintable(test::cutCells(g).join('\n')));
         QLineEdit *f = w.matricula();
         QStyleOptionFrame opt;
         opt.initFrom(f);

@@ -10,6 +10,7 @@
 #include "platform/Days.h"
 #include "platform/report/Renderer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/GridCuts.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -19,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTableView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -185,6 +189,20 @@ private slots:
         EpiHistoryWindow w(tdb->db());
         QCOMPARE(w.matricula()->text(), QStringLiteral("00000001")); // the lowest number
         QCOMPARE(w.modelo()->rowCount(), 4);
+        // Opened as a clerk opens it, every delivery reads whole.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        {
+            auto *g = w.findChild<QTableView *>();
+            QVERIFY(g);
+            QVERIFY2(test::cutCells(g).isEmpty(), qPrintable(test::cutCells(g).join('\n')));
+            // On a screen with room (1600 px) the window widened to show every column.
+            if (w.screen()->availableGeometry().width() >= 1400)
+                QVERIFY(!g->horizontalScrollBar()->isVisible());
+            if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+                w.grab().save(dir + "/tform136.png");
+        }
         // The footer is saved on leaving it and printed.
         w.rodape()->setPlainText(QStringLiteral("Rodapé da obra"));
         QVERIFY(w.gravaRodape());

@@ -6,6 +6,7 @@
 #include "reports/custody/history/MovementHistoryWindow.h"
 
 #include "data/Db.h"
+#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -433,6 +434,58 @@ private slots:
         const int antesClique = w.refreshes();
         QTest::mouseClick(w.gradeUnidades()->viewport(), Qt::LeftButton);
         QCOMPARE(w.refreshes(), antesClique + 1);
+    }
+
+    // The employee field on leaving it, and its picker.
+    void employeeField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("padded and found") << "2" << "00000002" << "Bruno" << "";
+        QTest::newRow("unknown: all employees") << "45" << "00000000" << "Todos os empregados" << "Empregado não encontrado";
+        QTest::newRow("emptied: all employees, no message") << "" << "00000000" << "Todos os empregados" << "";
+        QTest::newRow("blanks: all employees, no message") << "   " << "00000000" << "Todos os empregados" << "";
+        QTest::newRow("zero") << "0" << "00000000" << "Todos os empregados" << "";
+    }
+    void employeeField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, field);
+        QFETCH(QString, nome);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        MovementHistoryWindow w(tdb->db());
+        w.matricula()->setText("2");
+        w.saiMatricula();
+        w.matricula()->setText(typed);
+        w.saiMatricula();
+        QCOMPARE(w.matricula()->text(), field);
+        QCOMPARE(w.nomeEmpregado()->text(), nome);
+        QCOMPARE(session().MatriculaAtual, field);
+        QCOMPARE(prompt.lastMessage(), message);
+    }
+    void employeePickerStartsFromTheProgramsEmployee()
+    {
+        test::ScriptedPrompt prompt;
+        MovementHistoryWindow w(tdb->db());
+        w.matricula()->setText("2");
+        w.saiMatricula();
+        w.matricula()->setText("45"); // typed, not yet left
+        QString atOpening, fieldAtOpening;
+        pickers::setRunner([&](QDialog &) {
+            atOpening = session().MatriculaAtual;
+            fieldAtOpening = w.matricula()->text();
+            return int(QDialog::Rejected);
+        });
+        w.pesquisaEmpregado();
+        pickers::setRunner({});
+        QCOMPARE(atOpening, QString("00000002"));
+        QCOMPARE(fieldAtOpening, QString("00000002"));
+        QCOMPARE(w.matricula()->text(), QString("00000002"));
+        QCOMPARE(w.nomeEmpregado()->text(), QString("Bruno"));
+        QVERIFY(prompt.lastMessage().isEmpty());
     }
 
     void aBadDateIsSaidAndKeepsTheLists_data()

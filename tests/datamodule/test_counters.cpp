@@ -3,6 +3,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QSet>
+#include <QSqlQuery>
+
+#include <atomic>
 #include <QThread>
 #include <QtTest>
 
@@ -109,6 +112,103 @@ private slots:
         QCOMPARE(*std::max_element(all.begin(), all.end()), 2 * perWorker);
         QCOMPARE(m_db->scalar("SELECT NumeroDevol FROM numeros WHERE registro = 1").toInt(),
                  2 * perWorker);
+    }
+
+    // The session dropped between two takes (a server restart does the same): the
+    // take in hand fails with the program's message, the next one reopens and goes on
+    // from the stored number.
+    void takeAfterLostSession()
+    {
+        QVERIFY(m_db->exec("UPDATE numeros SET NumeroTransfere = 40 WHERE registro = 1"));
+        const db::Params params = m_db->params();
+        const QString name = QStringLiteral("lost_ws");
+        {
+            QSqlDatabase d = db::connect(name, params);
+            QVERIFY(d.isOpen());
+            QSqlQuery id(d);
+            QVERIFY(id.exec("SELECT CONNECTION_ID()") && id.next());
+            QVERIFY(m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+            const auto lost = counters::take(d, "NumeroTransfere");
+            QVERIFY(!lost.ok);
+            QVERIFY2(lost.error.contains(QLatin1String("parou de responder")), qPrintable(lost.error));
+            const auto next = counters::take(d, "NumeroTransfere");
+            QVERIFY2(next.ok, qPrintable(next.error));
+            QCOMPARE(next.value, 41);
+        }
+        db::disconnect(name);
+    }
+
+    // The server ends a take that deadlocked with another workstation (its shared
+    // read of the row turned into a write): the take, alone or inside a unit, is run
+    // again and hands out the next number, counted once.
+    void deadlockedTakeIsTakenAgain_data()
+    {
+        QTest::addColumn<bool>("insideUnit");
+        QTest::newRow("alone") << false;
+        QTest::newRow("inside a unit") << true;
+    }
+    void deadlockedTakeIsTakenAgain()
+    {
+        QFETCH(bool, insideUnit);
+        QSqlDatabase holder = m_db->db();
+        QVERIFY(m_db->exec("CREATE TABLE IF NOT EXISTS counter_weight (id INT PRIMARY KEY) ENGINE=InnoDB"));
+        QVERIFY(m_db->exec("DELETE FROM counter_weight"));
+        QVERIFY(m_db->exec("UPDATE numeros SET NumeroRequisita = 7 WHERE registro = 1"));
+        const qint64 deadlocksBefore = m_db->scalar("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                                    "WHERE VARIABLE_NAME = 'INNODB_DEADLOCKS'").toLongLong();
+        QSqlQuery h(holder);
+        QVERIFY(h.exec("START TRANSACTION"));
+        // More written than the take: the server picks the take as its victim.
+        for (int i = 1; i <= 20; ++i)
+            QVERIFY(h.exec(QStringLiteral("INSERT INTO counter_weight VALUES (%1)").arg(i)));
+        QVERIFY(h.exec("SELECT NumeroRequisita FROM numeros WHERE registro = 1 LOCK IN SHARE MODE"));
+
+        std::atomic<qint64> takerId{-1};
+        counters::Result got;
+        const db::Params params = m_db->params();
+        QThread *taker = QThread::create([&] {
+            const QString name = QStringLiteral("taker");
+            {
+                QSqlDatabase d = db::connect(name, params);
+                QSqlQuery id(d);
+                if (id.exec("SELECT CONNECTION_ID()") && id.next())
+                    takerId = id.value(0).toLongLong();
+                if (insideUnit) {
+                    QString error;
+                    const bool ok = db::inTransaction(d, [&](QSqlError *) {
+                        got = counters::take(d, "NumeroRequisita");
+                        return got.ok;
+                    }, &error);
+                    if (!ok)
+                        got = counters::Result{false, 0, error};
+                } else {
+                    got = counters::take(d, "NumeroRequisita");
+                }
+            }
+            db::disconnect(name);
+        });
+        taker->start();
+        bool waiting = false;
+        for (int i = 0; i < 2000 && !waiting; ++i) {
+            QSqlQuery w(m_db->db());
+            waiting = takerId >= 0
+                && w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                         "AND INFO LIKE 'UPDATE numeros%'").arg(takerId.load()))
+                && w.next() && w.value(0).toInt() > 0;
+            if (!waiting)
+                QThread::msleep(10);
+        }
+        QVERIFY(waiting);
+        const bool holderWrote = h.exec("UPDATE numeros SET NumeroRequisita = NumeroRequisita + 100 WHERE registro = 1");
+        QVERIFY2(holderWrote, qPrintable(h.lastError().text()));
+        QVERIFY(h.exec("COMMIT"));
+        QVERIFY(taker->wait(60000));
+        delete taker;
+        QVERIFY2(got.ok, qPrintable(got.error));
+        QCOMPARE(got.value, 108);
+        QCOMPARE(m_db->scalar("SELECT NumeroRequisita FROM numeros WHERE registro = 1").toInt(), 108);
+        QVERIFY(m_db->scalar("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                             "WHERE VARIABLE_NAME = 'INNODB_DEADLOCKS'").toLongLong() > deadlocksBefore);
     }
 };
 

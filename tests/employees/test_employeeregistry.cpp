@@ -158,7 +158,10 @@ private slots:
         EmployeeRegistry reg(tdb->db());
         QCOMPARE(reg.setSignature("00000045", "4321"), EmployeeRegistry::Signature::Stored);
         const QString stored = tdb->scalar("SELECT AssinaturaDigital FROM empregados WHERE Matricula = '00000045'").toString();
-        QVERIFY(!stored.contains("4321"));
+        // Salt and digest are random hex, so "4321" may turn up in them by chance: the
+        // stored form is simply not the plain code, and it verifies.
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(stored.trimmed() != QStringLiteral("4321"));
         QCOMPARE(credential::formOf(stored), credential::Form::Signature);
         QVERIFY(credential::verificaAssinatura(tdb->db(), "00000045", "4321"));
         // His own code is no conflict; another employee's is.

@@ -7,6 +7,7 @@
 #include "data/session/Session.h"
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
 #include "tests/support/ColumnWidths.h"
+#include "tests/support/GridCuts.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
 
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -60,8 +63,10 @@ private slots:
         QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Empresa) VALUES "
                           "('00000045', 'Ana', 'ACME'), ('00000050', 'Bruno', 'ACME')"));
         QVERIFY(tdb->exec("INSERT INTO epi (Codigo, Nome) VALUES ('00000001', 'Luva')"));
-        QVERIFY(tdb->exec("INSERT INTO envioepi (contador, Matricula, Data, Codigo, Quantidade) VALUES "
-                          "(1, '00000045', '2026-03-02', '00000001', 1), (2, '00000045', '2026-03-03', '00000001', 3)"));
+        // Day zero is what a delivery without a return date stores.
+        QVERIFY(tdb->exec("INSERT INTO envioepi (contador, Matricula, Data, Codigo, Quantidade, Dtdevolver) VALUES "
+                          "(1, '00000045', '2026-03-02', '00000001', 1, '1899-12-30'),"
+                          " (2, '00000045', '2026-03-03', '00000001', 3, '2026-09-01')"));
         module = std::make_unique<dm::DataModule3>(tdb->db());
         QString err;
         QVERIFY2(module->open(&err), qPrintable(err));
@@ -81,9 +86,37 @@ private slots:
         QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs (2)"));
         QCOMPARE(w->heldPages()->tabText(1), QStringLiteral("Ferramentas"));
         QCOMPARE(w->heldModel('E')->rowCount(), 2);
+        // "Dt devolver": blank for no date, never "30/12/1899".
+        QStringList devolver{w->heldModel('E')->cell(0, 11).toString(), w->heldModel('E')->cell(1, 11).toString()};
+        devolver.sort();
+        QCOMPARE(devolver, (QStringList{QString(), QStringLiteral("01/09/2026")}));
         click(*w, "NavProximo");
         QCOMPARE(w->currentNumber(), QStringLiteral("00000050"));
         QCOMPARE(w->heldPages()->tabText(0), QStringLiteral("EPIs"));
+    }
+
+    // At the main window's size the held items read whole: the name takes the width
+    // the other columns leave, not the return date at the end.
+    void heldGridReadsWhole()
+    {
+        QVERIFY(tdb->exec("UPDATE epi SET Nome = 'Luva de raspa cano longo reforçada na palma' "
+                          "WHERE Codigo = '00000001'"));
+        auto w = open();
+        w->resize(1180, 772);
+        click(*w, "NavPrimeiro");
+        QCoreApplication::processEvents();
+        QCOMPARE(w->currentNumber(), QStringLiteral("00000045"));
+        QCOMPARE(w->heldModel('E')->rowCount(), 2);
+        auto *g = w->findChild<QTableView *>(QStringLiteral("GridPoderE"));
+        QVERIFY(g);
+        QCoreApplication::processEvents();
+        QVERIFY2(test::cutCells(g).isEmpty(), qPrintable(test::cutCells(g).join('\n')));
+        QHeaderView *h = g->horizontalHeader();
+        const int nome = w->heldModel('E')->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Nome") ? 3 : -1;
+        QVERIFY(nome == 3);
+        QVERIFY2(h->sectionSize(11) < h->sectionSize(nome),
+                 qPrintable(QString("Dt devolver %1 px, Nome %2 px").arg(h->sectionSize(11)).arg(h->sectionSize(nome))));
+        QVERIFY(tdb->exec("UPDATE epi SET Nome = 'Luva' WHERE Codigo = '00000001'"));
     }
 
     // Embedded, the window gets the main window's client area (1180 px wide) whatever

@@ -2,12 +2,16 @@
 #include "shell/formats/DialogTexts.h"
 #include "shell/formats/Formats.h"
 #include "shell/formats/KeyboardFilter.h"
+#include "shell/formats/WheelGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -20,12 +24,19 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace tav;
 using namespace Qt::StringLiterals;
@@ -45,6 +56,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         fmt::applyProgramFormats();
         KeyboardFilter::install();
+        WheelGuard::install();
         dialogs::install();
     }
 
@@ -191,6 +203,10 @@ private slots:
         QCOMPARE(memo->toPlainText(), u"linha\ndois"_s);
         press(Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), memo);
+        // Tab leaves it, as from any field; nothing is typed into it.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(memo->toPlainText(), u"linha\ndois"_s);
 
         // Button: Enter moves on without pressing it; Space presses it.
         button->setFocus();
@@ -233,6 +249,191 @@ private slots:
         e1->setFocus();
         QTest::keyClick(e1, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(QApplication::focusWidget(), e1);
+    }
+
+    // The glyph buttons beside a field are clicked, never Enter or Tab stops; a caption
+    // that only looks alike ("Tudo", a checkable "T") stays one.
+    void sideButtonsAreNoStops_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("look-up ...") << "..." << false << false << false << false;
+        QTest::newRow("tool button ...") << "..." << true << false << false << false;
+        QTest::newRow("code change T") << "T" << false << false << false << false;
+        QTest::newRow("clear X") << "X" << true << false << false << false;
+        QTest::newRow("mail @") << "@" << true << false << false << false;
+        QTest::newRow("search ?") << "?" << false << false << false << false;
+        QTest::newRow("marked Cadastro") << "Cadastro" << false << false << true << false;
+        QTest::newRow("revalidate R") << "R" << false << false << false << false;
+        QTest::newRow("Grava") << "Grava" << false << false << false << true;
+        QTest::newRow("navigator <") << "<" << false << false << false << true;
+        QTest::newRow("checkable T") << "T" << true << true << false << true;
+    }
+    void sideButtonsAreNoStops()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, tool);
+        QFETCH(bool, checkable);
+        QFETCH(bool, marked);
+        QFETCH(bool, stop);
+        QWidget w;
+        auto *lay = new QGridLayout(&w);
+        auto *code = new QLineEdit;
+        QAbstractButton *side = nullptr;
+        if (tool)
+            side = new QToolButton;
+        else
+            side = new QPushButton;
+        side->setText(caption);
+        side->setCheckable(checkable);
+        side->setFocusPolicy(Qt::StrongFocus);
+        if (marked)
+            side->setProperty("tavSideButton", true);
+        auto *name = new QLineEdit;
+        lay->addWidget(code, 0, 0);
+        lay->addWidget(side, 0, 1);
+        lay->addWidget(name, 1, 0);
+        QSignalSpy clicked(side, &QAbstractButton::clicked);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), code); // the window's first field
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), stop ? static_cast<QWidget *>(side) : name);
+        if (!stop) {
+            // A blank typed next lands in the field, and the button is not pressed.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(clicked.count(), 0);
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), name);
+            QTest::mouseClick(side, Qt::LeftButton);
+            QCOMPARE(clicked.count(), 1); // still a button for the mouse
+        }
+    }
+
+    // A window shown with nothing focused takes the focus on its first field; one that
+    // chose its field keeps it.
+    void windowOpensOnItsFirstField_data()
+    {
+        QTest::addColumn<bool>("chooses");
+        QTest::addColumn<bool>("pages");
+        QTest::newRow("nothing chosen") << false << false;
+        QTest::newRow("a field chosen") << true << false;
+        QTest::newRow("a page control first") << false << true;
+    }
+    void windowOpensOnItsFirstField()
+    {
+        QFETCH(bool, chooses);
+        QFETCH(bool, pages);
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *heading = new QLabel(u"CADASTRO"_s);
+        QLineEdit *inPage = nullptr;
+        if (pages) {
+            // Its tabs are no field: the first field is on its page.
+            auto *tabs = new QTabWidget;
+            auto *page = new QWidget;
+            auto *pl = new QVBoxLayout(page);
+            inPage = new QLineEdit;
+            pl->addWidget(inPage);
+            tabs->addTab(page, u"Cadastro"_s);
+            tabs->addTab(new QWidget, u"Lista"_s);
+            lay->addWidget(tabs);
+            tabs->setFocus(); // as a page control shown on its first page leaves it
+        }
+        auto *novo = new QPushButton(u"Novo"_s);
+        auto *shown = new QLineEdit;
+        shown->setReadOnly(true);
+        auto *hidden = new QLineEdit;
+        hidden->hide();
+        auto *off = new QLineEdit;
+        off->setEnabled(false);
+        auto *first = new QLineEdit;
+        auto *second = new QLineEdit;
+        for (QWidget *x : QList<QWidget *>{heading, novo, shown, hidden, off, first, second})
+            lay->addWidget(x);
+        if (chooses)
+            second->setFocus();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), pages ? inPage : chooses ? second : first);
+        if (pages)
+            return;
+
+        // The same rule for a window put inside another one (the main window's panel).
+        QWidget holder;
+        holder.show();
+        QApplication::setActiveWindow(&holder);
+        QVERIFY(QTest::qWaitForWindowActive(&holder));
+        auto *inner = new QWidget(&holder);
+        auto *il = new QVBoxLayout(inner);
+        auto *a = new QLineEdit;
+        auto *b = new QLineEdit;
+        il->addWidget(a);
+        il->addWidget(b);
+        if (chooses)
+            b->setFocus();
+        inner->show();
+        KeyboardFilter::focusFirstField(inner);
+        QCOMPARE(QApplication::focusWidget(), chooses ? b : a);
+    }
+
+    // A wheel turns a combo, spin or date box only while it has the focus; passing under
+    // the pointer it neither takes the focus nor changes.
+    void wheelTurnsOnlyTheFocusedBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("focused");
+        for (int k = 0; k < 3; ++k) {
+            const char *name = k == 0 ? "combo" : k == 1 ? "spin" : "date";
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + u" under the pointer"_s)) << k << false;
+            QTest::newRow(qPrintable(QString::fromLatin1(name) + u" focused"_s)) << k << true;
+        }
+    }
+    void wheelTurnsOnlyTheFocusedBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, focused);
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *field = new QLineEdit;
+        QWidget *box = nullptr;
+        std::function<QString()> value;
+        if (kind == 0) {
+            auto *c = new QComboBox;
+            c->addItems({u"um"_s, u"dois"_s, u"três"_s});
+            c->setCurrentIndex(1);
+            box = c;
+            value = [c] { return c->currentText(); };
+        } else if (kind == 1) {
+            auto *sp = new QSpinBox;
+            sp->setValue(5);
+            box = sp;
+            value = [sp] { return QString::number(sp->value()); };
+        } else {
+            auto *d = new QDateEdit(QDate(2024, 3, 10));
+            box = d;
+            value = [d] { return d->date().toString(Qt::ISODate); };
+        }
+        lay->addWidget(field);
+        lay->addWidget(box);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(box->focusPolicy() != Qt::WheelFocus);
+        (focused ? box : static_cast<QWidget *>(field))->setFocus();
+        const QString before = value();
+        const QPointF at = QPointF(box->rect().center());
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(value() != before, focused);
+        QCOMPARE(QApplication::focusWidget(), focused ? box : static_cast<QWidget *>(field));
     }
 
     // Message boxes and text prompts keep Enter for their default button.

@@ -5,8 +5,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace tav;
@@ -108,6 +111,110 @@ private slots:
         QHelpEvent e(QEvent::ToolTip, r.center(), v.viewport()->mapToGlobal(r.center()));
         QCoreApplication::sendEvent(v.viewport(), &e);
         QTRY_COMPARE(QToolTip::text(), longName);
+    }
+
+    // A window that asks for the last section to stretch after apply (as a shared grid
+    // maker did) still gets its text column stretched, not the last one.
+    void textColumnStretchesWhateverTheLastSectionAsks()
+    {
+        QTableView v;
+        auto *m = fixture(&v);
+        v.setModel(m);
+        grid::apply(&v, {.stretchColumn = 1});
+        v.horizontalHeader()->setStretchLastSection(true);
+        v.resize(1200, 300);
+        v.show();
+        QCoreApplication::processEvents();
+        m->appendRow(new QStandardItem(QStringLiteral("00000200")));
+        QCoreApplication::processEvents();
+        QHeaderView *h = v.horizontalHeader();
+        QCOMPARE(grid::cutCellText(&v, m->index(1, 1)), QString());
+        QVERIFY2(h->sectionSize(3) < h->sectionSize(1),
+                 qPrintable(QString("Qt %1, Nome %2").arg(h->sectionSize(3)).arg(h->sectionSize(1))));
+        QVERIFY(h->sectionSize(3) <= textNeed(v, QStringLiteral("1234.5")) + h->sectionSizeHint(3));
+    }
+
+    // Width left over goes to a column whose long text was cut at the typical width
+    // before the text column takes the rest; a narrow grid still cuts it (tooltip).
+    void roomLeftShowsLongTextsWhole()
+    {
+        QTableView v;
+        auto *m = fixture(&v);
+        v.setModel(m);
+        grid::apply(&v, {.stretchColumn = 0, .maxTypicalChars = 10});
+        v.resize(1400, 300);
+        v.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(grid::cutCellText(&v, m->index(1, 1)), QString());
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += v.horizontalHeader()->sectionSize(c);
+        QCOMPARE(sum, v.viewport()->width());
+        v.resize(300, 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid::cutCellText(&v, m->index(1, 1)), m->index(1, 1).data().toString());
+    }
+
+    // A window narrower than its grid's columns grows to show them all, never beyond
+    // its screen's free area.
+    void windowWidensToItsGrid()
+    {
+        QWidget w;
+        auto *l = new QVBoxLayout(&w);
+        auto *v = new QTableView(&w);
+        l->addWidget(v);
+        auto *m = fixture(&w);
+        v->setModel(m);
+        grid::apply(v, {.stretchColumn = 1});
+        w.resize(200, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        grid::widenToFit(&w, v);
+        QCoreApplication::processEvents();
+        const QRect free = w.screen()->availableGeometry();
+        QVERIFY(w.width() <= free.width());
+        if (w.width() < free.width())
+            QCOMPARE(grid::cutCellText(v, m->index(1, 1)), QString());
+        QVERIFY2(w.width() > 200, qPrintable(QString::number(w.width())));
+        const int wide = w.width();
+        grid::widenToFit(&w, v); // nothing more to show: it stays
+        QCOMPARE(w.width(), wide);
+    }
+
+    void numberColumnsReadAsTheProgramWrites_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("quantity") << QVariant(45.9) << "45.90";
+        QTest::newRow("money with thousands") << QVariant(1293.0) << "1,293.00";
+        QTest::newRow("millions") << QVariant(1200816.0) << "1,200,816.00";
+        QTest::newRow("whole number") << QVariant(7) << "7.00";
+        QTest::newRow("negative") << QVariant(-2.5) << "-2.50";
+        QTest::newRow("rounds to zero without sign") << QVariant(-0.001) << "0.00";
+        QTest::newRow("decimal column as text") << QVariant(QStringLiteral("25.5000")) << "25.50";
+        QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << "abc";
+        QTest::newRow("empty") << QVariant() << "";
+    }
+    void numberColumnsReadAsTheProgramWrites()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QTableView v;
+        QStandardItemModel m(0, 2);
+        auto *cell = new QStandardItem;
+        cell->setData(value, Qt::DisplayRole);
+        m.appendRow({new QStandardItem(QStringLiteral("x")), cell});
+        v.setModel(&m);
+        grid::apply(&v);
+        grid::numberColumns(&v, {1});
+        const QModelIndex i = m.index(0, 1);
+        auto *d = qobject_cast<QStyledItemDelegate *>(v.itemDelegateForIndex(i));
+        QVERIFY(d);
+        QCOMPARE(d->displayText(i.data(), v.locale()), shown);
+        QCOMPARE(i.data(), value); // the model keeps its value
+        QCoreApplication::processEvents();
+        if (!shown.isEmpty())
+            QCOMPARE(grid::cutCellText(&v, i), QString());
     }
 
     void userWidthSurvivesAReload()

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <memory>
+
 using namespace tav;
 
 namespace {
@@ -54,6 +56,32 @@ public:
     QString seen;
 };
 
+// A window that puts the focus in its first field when shown, as many do.
+class FocusOnShow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FocusOnShow(bool focusInShow, int *entries)
+        : first(new QLineEdit(this)), second(new QLineEdit(this)), m_focusInShow(focusInShow)
+    {
+        auto *l = new QVBoxLayout(this);
+        l->addWidget(first);
+        l->addWidget(second);
+        helpers::onFieldEnter(first, [entries] { ++*entries; });
+    }
+    QLineEdit *first, *second;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        if (m_focusInShow)
+            first->setFocus();
+    }
+
+private:
+    bool m_focusInShow;
+};
+
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Move)
 
@@ -63,6 +91,8 @@ private slots:
     void leaving_data();
     void leaving();
     void entering();
+    void showingIsNoEntering_data();
+    void showingIsNoEntering();
     void windowDeletedWithTheFocusInTheField();
 };
 
@@ -163,6 +193,63 @@ void TestFieldExit::entering()
     f.combo->hidePopup();
     QCoreApplication::processEvents();
     QCOMPARE(entries, 1); // the list closing gives the focus back: no new entry
+}
+
+void TestFieldExit::showingIsNoEntering_data()
+{
+    QTest::addColumn<bool>("focusInShow");
+    QTest::newRow("first field by the tab order") << false;
+    QTest::newRow("focus set by the window's show") << true;
+    QTest::newRow("embedded, focus set by its show") << true;
+}
+
+void TestFieldExit::showingIsNoEntering()
+{
+    QFETCH(bool, focusInShow);
+    int entries = 0;
+    // Embedded: shown inside a window that is already active, as the main window's
+    // panel takes the work windows.
+    const bool embedded = QByteArray(QTest::currentDataTag()).startsWith("embedded");
+    QWidget host;
+    auto *hostField = new QLineEdit(&host);
+    auto *hostLayout = new QVBoxLayout(&host);
+    hostLayout->addWidget(hostField);
+    if (embedded) {
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        hostField->setFocus();
+    }
+    auto *own = new FocusOnShow(focusInShow, &entries);
+    std::unique_ptr<FocusOnShow> owned(embedded ? nullptr : own);
+    if (embedded) {
+        own->setParent(&host);
+        hostLayout->addWidget(own);
+    }
+    FocusOnShow &w = *own;
+    w.show();
+    if (!embedded) {
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), w.first);
+    QCoreApplication::processEvents();
+    QCOMPARE(entries, 0);
+    QWidget &top = embedded ? host : static_cast<QWidget &>(w);
+    // Another window and back: no entering either.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(&top);
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    QCOMPARE(entries, 0);
+    // The clerk's own way in is one.
+    QTest::keyClick(w.first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.second);
+    QTest::keyClick(w.second, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), w.first);
+    QCOMPARE(entries, 1);
 }
 
 void TestFieldExit::windowDeletedWithTheFocusInTheField()

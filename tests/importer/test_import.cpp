@@ -17,15 +17,15 @@ namespace {
 
 using Rows = QList<QVariantList>;
 
-QVector<bool> checkedOnly(const TableSpec &spec, const QStringList &captions)
+QVector<bool> checkedOnly(const TableLayout &layout, const QStringList &captions)
 {
-    QVector<bool> c(spec.fields.size(), false);
-    for (int i = 0; i < spec.fields.size(); ++i)
-        c[i] = i < spec.keyFields || captions.contains(spec.fields.at(i).caption);
+    QVector<bool> c(layout.fields.size(), false);
+    for (int i = 0; i < layout.fields.size(); ++i)
+        c[i] = i < layout.keyFields || captions.contains(layout.fields.at(i).caption);
     return c;
 }
 
-QVector<bool> all(const TableSpec &spec) { return QVector<bool>(spec.fields.size(), true); }
+QVector<bool> all(const TableLayout &layout) { return QVector<bool>(layout.fields.size(), true); }
 
 } // namespace
 
@@ -54,7 +54,7 @@ class ImportTest : public QObject {
     {
         Options o;
         o.protect = protect;
-        return importWorkbook(tdb->db(), workbook(rows), tableSpec(choice), checked, o);
+        return importWorkbook(tdb->db(), workbook(rows), tableLayout(choice), checked, o);
     }
 
     QVariant value(const QString &sql) { return tdb->scalar(sql); }
@@ -76,8 +76,8 @@ private slots:
 
     void employeesNewWithLookups()
     {
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        const auto checked = checkedOnly(spec, {"Nome", "Cargo", "Setor", "Dt_Admissao", "Contrato", "Supervisor",
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        const auto checked = checkedOnly(layout, {"Nome", "Cargo", "Setor", "Dt_Admissao", "Contrato", "Supervisor",
                                                 "Encarregado", "Número", "Altura", "Usa óculos", "CBO", "Turno",
                                                 "Kit Utilizado"});
         // Columns: key, Nome, Cargo, Setor, Dt_Admissao, Contrato, Supervisor, Encarregado,
@@ -131,8 +131,8 @@ private slots:
         QVERIFY(tdb->exec("INSERT INTO empregados (Matricula, Nome, Cargo, RG, Endereco, Dt_Admissao, Inativo, "
                           "Empresa, Autorizador) VALUES ('00000007', 'Velho', 'Eletricista', 'R1', 'Rua A', "
                           "'2019-01-02', 'S', 'Empresa X', 'S')"));
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        const auto checked = checkedOnly(spec, {"Nome", "Cargo", "Dt_Admissao", "RG", "Logradouro", "Setor"});
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        const auto checked = checkedOnly(layout, {"Nome", "Cargo", "Dt_Admissao", "RG", "Logradouro", "Setor"});
         // key, Nome, Cargo, Setor, Dt_Admissao, RG, Logradouro (list order)
         const Rows rows{{"7", "Novo", "", "Manutenção", "12/31/2020", "", ""}};
 
@@ -172,9 +172,9 @@ private slots:
     void oneKeyTwiceBlankRowAndShiftedColumns()
     {
         QFETCH(bool, protect);
-        const TableSpec &spec = tableSpec(Choice::Empregados);
+        const TableLayout &layout = tableLayout(Choice::Empregados);
         // "Cargo" unchecked: "Setor" takes column 3.
-        const auto checked = checkedOnly(spec, {"Nome", "Setor"});
+        const auto checked = checkedOnly(layout, {"Nome", "Setor"});
         const Result r = run(Choice::Empregados, checked, {
             {"1", "Primeiro", "Obras"},
             {"00000001", "Segundo", "Pátio"},
@@ -199,8 +199,8 @@ private slots:
 
     void emptyFirstRow()
     {
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        const Result r = run(Choice::Empregados, checkedOnly(spec, {"Nome"}), {{QVariant(), "Sem número"}, {"5", "X"}}, true);
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        const Result r = run(Choice::Empregados, checkedOnly(layout, {"Nome"}), {{QVariant(), "Sem número"}, {"5", "X"}}, true);
         QVERIFY(r.ok);
         QCOMPARE(r.rowsRead, 0);
         QCOMPARE(finishedMessage(r), "Importação finalizada");
@@ -232,8 +232,8 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, failingKey);
         QFETCH(bool, protect);
-        const TableSpec &spec = tableSpec(Choice(choice));
-        const auto checked = checkedOnly(spec, {spec.fields.at(1).caption});
+        const TableLayout &layout = tableLayout(Choice(choice));
+        const auto checked = checkedOnly(layout, {layout.fields.at(1).caption});
         const QString bad = QStringLiteral("Nome \U0001F600");
         const Result r = run(Choice(choice), checked, {{"1", "Um"}, {"2", bad}, {"3", "Três"}}, protect);
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -264,11 +264,11 @@ private slots:
         QFETCH(QString, minimo);
         QFETCH(QString, tipoUso);
         QFETCH(bool, unitCleared);
-        const TableSpec &spec = tableSpec(Choice(choice));
+        const TableLayout &layout = tableLayout(Choice(choice));
         QVERIFY(tdb->exec(QStringLiteral("INSERT INTO %1 (Codigo, Nome, Unidade, %2, UnitBase) "
                                          "VALUES ('00000077', 'Antigo', 'PC', 9, 1)").arg(table, minimo)));
         // key, Nome, Unidade, Estoque mínimo, Valor Unit base, Tipo de uso, Caminho imagem
-        const auto checked = checkedOnly(spec, {"Nome", "Unidade", "Estoque mínimo", "Valor Unit base", "Tipo de uso",
+        const auto checked = checkedOnly(layout, {"Nome", "Unidade", "Estoque mínimo", "Valor Unit base", "Tipo de uso",
                                                 "Caminho imagem"});
         Result r = run(Choice(choice), checked, {
             {"ABC123456", "Broca", "UN", "3", "12,75", "Corte", "broca.jpg"},
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(r.written, 1);
         QCOMPARE(r.listed.size(), 1);
         QCOMPARE(r.listed.at(0).registro, "00000077");
-        QCOMPARE(r.listed.at(0).tipo, spec.kindWord);
+        QCOMPARE(r.listed.at(0).tipo, layout.kindWord);
         QCOMPARE(tdb->count("tipo", "TipoUso = 'Uso geral'"), 1); // added though the item was listed
         QSqlQuery q(tdb->db());
         QVERIFY(q.exec(QStringLiteral("SELECT Nome, Unidade, %1, UnitBase, %2, foto FROM %3 WHERE Codigo = 'ABC12345'")
@@ -302,7 +302,7 @@ private slots:
 
     void suppliersAndContracts()
     {
-        Result r = run(Choice::Fornecedores, all(tableSpec(Choice::Fornecedores)),
+        Result r = run(Choice::Fornecedores, all(tableLayout(Choice::Fornecedores)),
                        {{"7", "Fornecedor Sete"}, {"1234567", "Cortado"}}, true);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(value("SELECT Nome FROM fornecedores WHERE Codigo = '00007'").toString(), "Fornecedor Sete");
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(value("SELECT Cidade FROM fornecedores WHERE Codigo = '00007'").toString(), ""); // written empty
 
         const QString longDescription(80, u'd');
-        r = run(Choice::Contratos, all(tableSpec(Choice::Contratos)),
+        r = run(Choice::Contratos, all(tableLayout(Choice::Contratos)),
                 {{"12", "Doze"}, {"OBRA-2024-A", longDescription + "cortado"}, {"OBRA-2024-B", "Outra obra"}}, true);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.written, 3);
@@ -331,8 +331,8 @@ private slots:
         QFETCH(bool, protect);
         QVERIFY(tdb->exec("INSERT INTO indifer (Codigo, Patrimonio, Descricao, desmobilizado) "
                           "VALUES ('00000005', 'P-1', 'Antiga', 'S')"));
-        const TableSpec &spec = tableSpec(Choice::Patrimonio);
-        const auto checked = checkedOnly(spec, {"Descrição", "Cód Fornecedor"});
+        const TableLayout &layout = tableLayout(Choice::Patrimonio);
+        const auto checked = checkedOnly(layout, {"Descrição", "Cód Fornecedor"});
         const Result r = run(Choice::Patrimonio, checked, {
             {" E ", "12", "A-1", "Capacete 1", "3"},
             {"e", "12", "A-2", "minúscula", "3"},
@@ -375,9 +375,9 @@ private slots:
     void spreadsheetProgramFixture()
     {
         QFETCH(QString, file);
-        const TableSpec &spec = tableSpec(Choice::Empregados);
+        const TableLayout &layout = tableLayout(Choice::Empregados);
         const QString path = qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + "/tests/importer/fixtures/" + file;
-        const Result r = importWorkbook(tdb->db(), path, spec, checkedOnly(spec, {"Nome", "Dt_Admissao", "Altura"}));
+        const Result r = importWorkbook(tdb->db(), path, layout, checkedOnly(layout, {"Nome", "Dt_Admissao", "Altura"}));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.written, 3);
         QSqlQuery q(tdb->db());
@@ -399,8 +399,8 @@ private slots:
 
     void unitRefusedByServer()
     {
-        const TableSpec &spec = tableSpec(Choice::Patrimonio);
-        const Result r = run(Choice::Patrimonio, checkedOnly(spec, {"Descrição"}),
+        const TableLayout &layout = tableLayout(Choice::Patrimonio);
+        const Result r = run(Choice::Patrimonio, checkedOnly(layout, {"Descrição"}),
                              {{"F", "6", "P-2", QStringLiteral("Emoji \U0001F600")}, {"F", "6", "P-3", "Certo"}}, true);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.written, 1);
@@ -410,34 +410,54 @@ private slots:
         QCOMPARE(tdb->count("indifer"), 1);
     }
 
-    // The connection lost before the run: nothing written, the database's error.
+    // The connection lost before the run: the run opens it again and writes the rows
+    // once; when it cannot be opened again, nothing is written and the error is told.
+    void lostConnection_data()
+    {
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("opened again") << true;
+        QTest::newRow("cannot be opened again") << false;
+    }
     void lostConnection()
     {
-        const TableSpec &spec = tableSpec(Choice::Empregados);
+        QFETCH(bool, reopens);
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        QVERIFY(tdb->exec("DELETE FROM empregados"));
         QVector<SheetRow> rows{{2, {"1", "Um"}}};
-        rows[0].texts.resize(spec.fields.size());
+        rows[0].texts.resize(layout.fields.size());
         QSqlDatabase victim = tdb->connect("victim");
         QSqlQuery id(victim);
         QVERIFY(id.exec("SELECT CONNECTION_ID()") && id.next());
+        if (!reopens)
+            victim.setPassword(QStringLiteral("not-the-password"));
         QVERIFY(tdb->exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong())));
-        const Result r = importRows(victim, spec, checkedOnly(spec, {"Nome"}), rows);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
-        QCOMPARE(r.written, 0);
-        QCOMPARE(tdb->count("empregados"), 0);
+        const Result r = importRows(victim, layout, checkedOnly(layout, {"Nome"}), rows);
+        if (reopens) {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(r.written, 1);
+            QCOMPARE(tdb->count("empregados"), 1);
+        } else {
+            QVERIFY(!r.ok);
+            QVERIFY(!r.error.isEmpty());
+            QCOMPARE(r.written, 0);
+            QCOMPARE(tdb->count("empregados"), 0);
+        }
+        id = QSqlQuery();
+        victim = QSqlDatabase();
+        db::disconnect("victim");
     }
 
     void unreadableFileWritesNothing()
     {
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        Result r = importWorkbook(tdb->db(), QString(), spec, all(spec));
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        Result r = importWorkbook(tdb->db(), QString(), layout, all(layout));
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QFile f(dir.filePath("texto.xls"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("nada de planilha");
         f.close();
-        r = importWorkbook(tdb->db(), f.fileName(), spec, all(spec));
+        r = importWorkbook(tdb->db(), f.fileName(), layout, all(layout));
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
     }
@@ -446,13 +466,13 @@ private slots:
     // by one and listed by the other.
     void twoConnectionsSameNumbers()
     {
-        const TableSpec &spec = tableSpec(Choice::Empregados);
-        const auto checked = checkedOnly(spec, {"Nome"});
+        const TableLayout &layout = tableLayout(Choice::Empregados);
+        const auto checked = checkedOnly(layout, {"Nome"});
         QVector<SheetRow> rows;
         for (int i = 1; i <= 600; ++i)
             rows.append({i + 1, {QStringLiteral("%1").arg(i), QStringLiteral("Empregado %1").arg(i)}});
         for (SheetRow &r : rows)
-            r.texts.resize(spec.fields.size());
+            r.texts.resize(layout.fields.size());
         Result results[2];
         const db::Params params = tdb->params();
         auto work = [&](int n) {
@@ -461,7 +481,7 @@ private slots:
                 QSqlDatabase db = db::connect(name, params);
                 Options o;
                 o.batchRows = 100;
-                results[n] = importRows(db, spec, checked, rows, o);
+                results[n] = importRows(db, layout, checked, rows, o);
             }
             db::disconnect(name);
         };

@@ -3,6 +3,7 @@
 // and the photos.
 #include "importer/ImporterWindow.h"
 #include "platform/IniFile.h"
+#include "shell/formats/DialogTexts.h"
 #include "platform/spreadsheet/Export.h"
 #include "platform/spreadsheet/Opener.h"
 #include "platform/spreadsheet/WorkbookReader.h"
@@ -225,6 +226,41 @@ private slots:
         // "Exportar" with the photo choice does nothing.
         QTest::mouseClick(child<QPushButton>(w, "Button5"), Qt::LeftButton);
         QVERIFY(prompt.messages.isEmpty());
+    }
+
+    // The field list shows every caption whole without scrolling sideways; a port that
+    // is no number is said in the program's words; the window bar holds the caption
+    // alone and the boxes are the main program's.
+    void fieldListPortAndNames()
+    {
+        test::ScriptedPrompt prompt;
+        ImporterWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *list = child<QListWidget>(w, "CheckListBox1");
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        for (int b = 1; b <= 7; ++b) {
+            child<QRadioButton>(w, qPrintable(QStringLiteral("RadioButton%1").arg(b)))->click();
+            QApplication::processEvents();
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect r = list->visualItemRect(list->item(i));
+                const int text = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+                QVERIFY2(text + 16 <= list->viewport()->width() - qMax(0, r.left()),
+                         qPrintable(QStringLiteral("%1: %2 px in %3").arg(list->item(i)->text()).arg(text)
+                                        .arg(list->viewport()->width())));
+            }
+        }
+        child<QLineEdit>(w, "Edit4")->setText(QStringLiteral("33 480"));
+        child<QRadioButton>(w, "RadioButton5")->click();
+        child<QPushButton>(w, "Button5")->click();
+        QVERIFY(!prompt.messages.isEmpty());
+        QCOMPARE(prompt.messages.last().text, QStringLiteral("'33 480' não é um número válido."));
+
+        setUpImporterProgram();
+        // Without a display name of its own the desktop adds nothing to the caption.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Dozireve registros de tabela Excel"));
+        QVERIFY(dynamic_cast<dialogs::PortuguesePrompt *>(&Prompt::current()));
     }
 };
 

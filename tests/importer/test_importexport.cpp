@@ -30,13 +30,13 @@ QVector<sheet::CellRow> readBack(const QString &path)
     return rows;
 }
 
-QVector<bool> all(const TableSpec &spec) { return QVector<bool>(spec.fields.size(), true); }
+QVector<bool> all(const TableLayout &layout) { return QVector<bool>(layout.fields.size(), true); }
 
-QVector<bool> only(const TableSpec &spec, const QStringList &captions)
+QVector<bool> only(const TableLayout &layout, const QStringList &captions)
 {
-    QVector<bool> c(spec.fields.size(), false);
-    for (int i = 0; i < spec.fields.size(); ++i)
-        c[i] = i < spec.keyFields || captions.contains(spec.fields.at(i).caption);
+    QVector<bool> c(layout.fields.size(), false);
+    for (int i = 0; i < layout.fields.size(); ++i)
+        c[i] = i < layout.keyFields || captions.contains(layout.fields.at(i).caption);
     return c;
 }
 
@@ -93,9 +93,9 @@ private slots:
             "('00000013', 'Bia', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '', 'N', 'N', 'N', "
             "'N', 'N', 'N', 'N', NULL, NULL, NULL)"));
         const auto before = employeeRows();
-        const TableSpec &spec = tableSpec(Choice::Empregados);
+        const TableLayout &layout = tableLayout(Choice::Empregados);
         const QString path = dir.filePath("empregados.xlsx");
-        const ExportOutcome out = exportTable(tdb->db(), spec, all(spec), path, 1); // a page per row
+        const ExportOutcome out = exportTable(tdb->db(), layout, all(layout), path, 1); // a page per row
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(out.rows, 2);
 
@@ -113,7 +113,7 @@ private slots:
         // Imported again over the same records: nothing changes.
         Options o;
         o.protect = false;
-        Result r = importWorkbook(tdb->db(), path, spec, all(spec), o);
+        Result r = importWorkbook(tdb->db(), path, layout, all(layout), o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.written, 2);
         QVERIFY(r.leftOut.isEmpty());
@@ -122,7 +122,7 @@ private slots:
 
         // And into an empty table: the same records.
         QVERIFY(tdb->truncate({"empregados"}));
-        r = importWorkbook(tdb->db(), path, spec, all(spec));
+        r = importWorkbook(tdb->db(), path, layout, all(layout));
         QVERIFY2(r.ok, qPrintable(r.error));
         auto after = employeeRows();
         auto expected = before;
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(tdb->exec("INSERT INTO comprainsumos (Codigo, Data, ValUnitario) VALUES "
                           "('00000001', '2023-01-01', 4), ('00000001', '2024-01-01', 6)"));
 
-        const TableSpec &tools = tableSpec(Choice::Ferramentas);
+        const TableLayout &tools = tableLayout(Choice::Ferramentas);
         QString path = dir.filePath("itens.xlsx");
         ExportOutcome out = exportTable(tdb->db(), tools, only(tools, {"Nome", "Valor Unit base", "Caminho imagem"}), path);
         QVERIFY2(out.ok, qPrintable(out.error));
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(rows.at(3).value(2).toDouble(), 0.0);
         QVERIFY(!rows.at(1).value(3).isValid()); // the picture is never exported
 
-        const TableSpec &misc = tableSpec(Choice::Diversos);
+        const TableLayout &misc = tableLayout(Choice::Diversos);
         path = dir.filePath("insumos.xlsx");
         out = exportTable(tdb->db(), misc, only(misc, {"Valor Unit base", "Tipo de uso"}), path);
         QVERIFY2(out.ok, qPrintable(out.error));
@@ -166,14 +166,14 @@ private slots:
         // The contracts with "Descrição" unchecked: one column.
         QVERIFY(tdb->exec("INSERT INTO contratos VALUES ('00012', 'Doze')"));
         path = dir.filePath("contratos.xlsx");
-        out = exportTable(tdb->db(), tableSpec(Choice::Contratos), {true, false}, path);
+        out = exportTable(tdb->db(), tableLayout(Choice::Contratos), {true, false}, path);
         QVERIFY(out.ok);
         rows = readBack(path);
         QCOMPARE(rows, (QVector<sheet::CellRow>{{"Contrato"}, {"00012"}}));
 
         // An empty table gives no workbook.
         path = dir.filePath("fornecedores.xlsx");
-        out = exportTable(tdb->db(), tableSpec(Choice::Fornecedores), all(tableSpec(Choice::Fornecedores)), path);
+        out = exportTable(tdb->db(), tableLayout(Choice::Fornecedores), all(tableLayout(Choice::Fornecedores)), path);
         QVERIFY(out.ok);
         QVERIFY(out.path.isEmpty());
         QVERIFY(!QFile::exists(path));
@@ -184,9 +184,9 @@ private slots:
         QVERIFY(tdb->exec("INSERT INTO indifer (Codigo, Patrimonio) VALUES ('00000001', 'F-2'), ('00000001', 'F-1')"));
         QVERIFY(tdb->exec("INSERT INTO indiepi (Codigo, Patrimonio, CodFornece) VALUES ('00000009', 'E-1', '00007')"));
         QVERIFY(tdb->exec("INSERT INTO indiidi (Codigo, Patrimonio) VALUES ('00000002', 'I-1')"));
-        const TableSpec &spec = tableSpec(Choice::Patrimonio);
+        const TableLayout &layout = tableLayout(Choice::Patrimonio);
         const QString path = dir.filePath("unidades.xlsx");
-        const ExportOutcome out = exportTable(tdb->db(), spec, only(spec, {"Cód Fornecedor"}), path, 1);
+        const ExportOutcome out = exportTable(tdb->db(), layout, only(layout, {"Cód Fornecedor"}), path, 1);
         QVERIFY2(out.ok, qPrintable(out.error));
         const auto rows = readBack(path);
         QCOMPARE(rows, (QVector<sheet::CellRow>{{"Tipo", "Codigo", "Patrimonio", "CodFornece"},
@@ -212,10 +212,10 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QStringList, checked);
         QFETCH(QStringList, titles);
-        const TableSpec &spec = tableSpec(Choice(choice));
+        const TableLayout &layout = tableLayout(Choice(choice));
         const QString path = dir.filePath(QStringLiteral("modelo%1.xlsx").arg(choice));
         QString error;
-        QVERIFY2(writeTemplate(spec, only(spec, checked), path, &error), qPrintable(error));
+        QVERIFY2(writeTemplate(layout, only(layout, checked), path, &error), qPrintable(error));
         const auto rows = readBack(path);
         QCOMPARE(rows.size(), 1);
         QStringList got;

@@ -8,6 +8,8 @@
 #include "loans/terms/core/LoanTermDocument.h"
 #include "platform/report/Renderer.h"
 #include "purchasing/purchases/windows/InvoiceReport.h"
+#include "reports/custody/core/CheckList.h"
+#include "reports/custody/core/EpiHistory.h"
 #include "purchasing/requests/RequestList.h"
 #include "maintenance/reports/AssetRegister.h"
 #include "maintenance/reports/MaintenanceHistory.h"
@@ -558,6 +560,79 @@ private slots:
             }
             add(QStringLiteral("loan term %1").arg(layout.name), loans::buildLoanTermReport(d));
         }
+        // One employee's EPI history, and his check-lists and lists of items delivered.
+        {
+            custody::CheckEmployee e;
+            e.found = true;
+            e.matricula = QStringLiteral("12345678");
+            e.nome = QStringLiteral("Maria Aparecida dos Santos Figueiredo de Albuquerque");
+            e.cargo = e.setor = e.supervisor = e.encarregado = e.gerente = QStringLiteral("Manutenção elétrica de subestações");
+            e.contrato = QStringLiteral("Contrato 4500012345/2026");
+            e.admissao = QDate(2020, 1, 31);
+            custody::CheckCompany c;
+            c.nome = QStringLiteral("Empreiteira Correlata de Obras Civis e Montagens Ltda");
+            c.cnpj = QStringLiteral("12.345.678/0001-90");
+            c.endereco = QStringLiteral("Avenida das Indústrias Metalúrgicas, 12345");
+            c.cidade = QStringLiteral("São José dos Campos");
+            c.uf = QStringLiteral("SP");
+            custody::EpiHistory::Dados h;
+            h.empregado = e;
+            h.empresa = c;
+            h.periodo = QStringLiteral("Período: 01/01/2026 a 31/12/2026");
+            h.hoje = QDate(2026, 12, 31);
+            h.rodape = QStringLiteral("Rodapé da empresa com o texto que ela escolheu para os históricos.");
+            QVector<deliveries::HeldItem> held;
+            for (int i = 0; i < 14; ++i) {
+                custody::EpiDelivery x;
+                x.codigo = QStringLiteral("%1").arg(100000 + i, 8, 10, QLatin1Char('0'));
+                x.nome = kItem;
+                x.data = QDate(2026, 12, 31);
+                x.hora = QTime(23, 59);
+                x.quantidade = 12345;
+                x.numeroTermo = 1234567;
+                x.ca = QStringLiteral("123456789012");
+                x.motivo = x.motivoDevolve = QStringLiteral("Substituição por desgaste natural de uso");
+                x.vidaUtil = 1234;
+                if (i % 2) {
+                    x.dtDevolve = QDate(2026, 12, 31);
+                    x.horaDevolve = QTime(23, 59);
+                    x.numeroDevol = 1234567;
+                    x.qtdDevolve = 12345;
+                }
+                h.rows << x;
+                deliveries::HeldItem hi;
+                hi.codigo = x.codigo;
+                hi.nome = kItem;
+                hi.patrimonio = QStringLiteral("PAT-2026-000000123");
+                hi.contrato = e.contrato;
+                hi.ca = x.ca;
+                hi.local = QStringLiteral("Almoxarifado central da obra");
+                hi.quantidade = 12345;
+                hi.data = hi.dtVenceCA = hi.dtDevolver = QDate(2026, 12, 31);
+                hi.hora = QTime(23, 59);
+                hi.numeroResp = 1234567;
+                hi.vidaUtil = 1234;
+                hi.uso = QStringLiteral("Uso contínuo em área classificada");
+                hi.motivo = x.motivo;
+                hi.recibo = QStringLiteral("REC-2026-000123");
+                hi.setor = hi.supervisor = e.setor;
+                hi.unidade = QStringLiteral("PAR");
+                held << hi;
+            }
+            add(QStringLiteral("EPI history"), custody::EpiHistory::relatorio(h));
+            for (int kind = 0; kind < 3; ++kind) {
+                custody::CheckList::Dados d;
+                d.kind = kind;
+                d.rows = held;
+                d.empregado = e;
+                d.empresa = c;
+                d.incluiTermo = true;
+                d.termo = QStringLiteral("Declaro que recebi os itens acima e que os conferi.");
+                d.hoje = QDate(2026, 12, 31);
+                add(QStringLiteral("check-list %1").arg(kind), custody::CheckList::checkList(d));
+                add(QStringLiteral("delivered list %1").arg(kind), custody::CheckList::relacao(d));
+            }
+        }
     }
 
     void layouts()
@@ -576,6 +651,9 @@ private slots:
         QVERIFY2(glued.isEmpty(), qPrintable(glued.mid(0, 8).join('\n')));
         const QStringList off = test::pdfOffPage(pdf);
         QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 8).join('\n')));
+        // Two texts closer than a space read as one ("PREV TROCADT DEVOL").
+        const QStringList crowded = test::pdfCrowded(pdf);
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.mid(0, 8).join('\n')));
     }
 
     // Neighbouring columns of the request list keep a gap: a number, a date or a
@@ -623,6 +701,8 @@ private slots:
             QVERIFY2(terms::ImprimeTicket(terms::montaTicket(in), nullptr, &error), qPrintable(error));
             const QStringList over = test::pdfOverlaps(pdf);
             QVERIFY2(over.isEmpty(), qPrintable(kindName(kind) + ": " + over.mid(0, 8).join('\n')));
+            const QStringList crowded = test::pdfCrowded(pdf);
+            QVERIFY2(crowded.isEmpty(), qPrintable(kindName(kind) + ": " + crowded.mid(0, 8).join('\n')));
         }
         terms::setTicketPrinterChooser({});
     }

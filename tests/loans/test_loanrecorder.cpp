@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <limits>
+#include <tuple>
 #include <memory>
 
 using namespace tav;
@@ -414,6 +416,74 @@ private slots:
         QCOMPARE(ok.load(), 1);
         QCOMPARE(total(itemkind::tools()), 5.0);
         QCOMPARE(atLocal(itemkind::tools(), "Geral"), 5.0);
+    }
+
+    // What a lending or a return may store: an unreadable date is today, a date out
+    // of 1900..2099 is refused, as is a negative, absurd or non-finite quantity,
+    // quantity to pay or value; a refusal writes nothing.
+    void storedValues_data()
+    {
+        QTest::addColumn<QString>("field"); // quantidade (lend), data (lend), paga, vale, devol (return date)
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("message"); // empty: recorded
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const QString badQ = QStringLiteral("Quantidade não é válida!"), badD = QStringLiteral("Data inválida."),
+                      badQty = QStringLiteral("Quantidade inválida."), badV = QStringLiteral("Valor inválido.");
+        const QDate none;
+        for (const auto &[name, v, msg] : std::initializer_list<std::tuple<const char *, double, QString>>{
+                 {"-1", -1.0, badQ}, {"0", 0.0, badQ}, {"NaN", nan, badQ}, {"1e15", 1e15, badQ}, {"1", 1.0, {}}})
+            QTest::newRow(qPrintable(QStringLiteral("lend quantity %1").arg(QLatin1String(name))))
+                << "quantidade" << v << none << msg;
+        for (const auto &[name, d, msg] : std::initializer_list<std::tuple<const char *, QDate, QString>>{
+                 {"unreadable", QDate(), {}}, {"year 1", QDate(1, 1, 1), badD}, {"year 9999", QDate(9999, 12, 31), badD},
+                 {"year 1899", QDate(1899, 12, 31), badD}, {"year 2099", QDate(2099, 12, 31), {}}}) {
+            QTest::newRow(qPrintable(QStringLiteral("lend date %1").arg(QLatin1String(name)))) << "data" << 1.0 << d << msg;
+            QTest::newRow(qPrintable(QStringLiteral("return date %1").arg(QLatin1String(name)))) << "devol" << 0.0 << d << msg;
+        }
+        for (const auto &[name, v, q, vv] : std::initializer_list<std::tuple<const char *, double, QString, QString>>{
+                 {"-1", -1.0, badQty, badV}, {"0", 0.0, {}, {}}, {"NaN", nan, badQty, badV}, {"Inf", inf, badQty, badV},
+                 {"1e15", 1e15, badQty, badV}, {"2", 2.0, {}, {}}}) {
+            QTest::newRow(qPrintable(QStringLiteral("pay %1").arg(QLatin1String(name)))) << "paga" << v << none << q;
+            QTest::newRow(qPrintable(QStringLiteral("voucher %1").arg(QLatin1String(name)))) << "vale" << v << none << vv;
+        }
+    }
+    void storedValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        QFETCH(QDate, date);
+        QFETCH(QString, message);
+        LoanRecorder rec(tdb->db());
+        const bool lending = field == QLatin1String("quantidade") || field == QLatin1String("data");
+        if (lending) {
+            LendRequest l = lendOf(itemkind::tools(), field == QLatin1String("quantidade") ? value : 1.0);
+            l.data = date;
+            const LoanOutcome o = rec.lend(l);
+            QCOMPARE(o.message.startsWith(QLatin1String("A ferramenta")) ? QString() : o.message, message);
+            QCOMPARE(tdb->count("emprestimos"), message.isEmpty() ? 1 : 0);
+            QCOMPARE(total(itemkind::tools()), message.isEmpty() ? 5 - l.quantidade : 5.0);
+            if (message.isEmpty())
+                QCOMPARE(tdb->scalar("SELECT DataEntrega FROM emprestimos").toDate(),
+                         date.isValid() ? date : QDate(2026, 3, 10));
+            return;
+        }
+        const int n = lent(itemkind::tools(), 2);
+        QVERIFY(n > 0);
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE emprestimos SET NumResp = 3 WHERE Numero = %1").arg(n)));
+        ReturnRequest r = returnOf(n);
+        r.data = date;
+        if (field == QLatin1String("paga"))
+            r.paga = value;
+        if (field == QLatin1String("vale"))
+            r.vale = value;
+        const LoanOutcome o = rec.returnLoan(r);
+        QCOMPARE(o.ok() ? QString() : o.message, message);
+        QCOMPARE(tdb->count("emprestimos", "DataDevol IS NULL"), message.isEmpty() ? 0 : 1);
+        QCOMPARE(total(itemkind::tools()), message.isEmpty() ? 5.0 : 3.0);
+        if (message.isEmpty())
+            QCOMPARE(tdb->scalar("SELECT DataDevol FROM emprestimos").toDate(), date.isValid() ? date : QDate(2026, 3, 10));
     }
 
     // The four states cover every row once, in SQL and in C++ alike.

@@ -179,6 +179,42 @@ private slots:
         QCOMPARE(int(reg.addHolder(h).kind), int(SaveOutcome::Duplicate));
     }
 
+    // A holder's start and end of work are left out or are days of the program's
+    // years: year 1 or 9999 is refused on adding and on saving, nothing written.
+    void holderDates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("none") << QDate() << true;
+        QTest::newRow("the empty date") << QDate(1899, 12, 30) << true;
+        QTest::newRow("a day") << QDate(2024, 3, 1) << true;
+        QTest::newRow("year 1") << QDate(1, 1, 1) << false;
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << false;
+    }
+    void holderDates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, stored);
+        LoanRegistry reg(tdb->db());
+        HolderRecord h;
+        h.matricula = "00000041";
+        h.empresa = "002";
+        h.nome = "Lia";
+        h.demissao = date;
+        const SaveOutcome added = reg.addHolder(h);
+        QCOMPARE(added.kind == SaveOutcome::Saved, stored);
+        QCOMPARE(count("funciconexo", "Matricula = '00000041'"), stored ? 1 : 0);
+        if (!stored) {
+            QCOMPARE(added.error, QString("Data inválida."));
+            h.demissao = QDate();
+            QCOMPARE(int(reg.addHolder(h).kind), int(SaveOutcome::Saved));
+            h.admissao = date;
+            const SaveOutcome saved = reg.saveHolder(h);
+            QCOMPARE(saved.error, QString("Data inválida."));
+            QCOMPARE(count("funciconexo", "Matricula = '00000041' AND dt_admissao IS NULL"), 1);
+        }
+    }
+
     // The reader's answer for a holder: the number and its entity's name. Two
     // entities may share a name: the one under which the number is registered.
     void biometricAnswers_data()

@@ -10,6 +10,7 @@
 #include "shell/reporting/ReportWindow.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
@@ -145,7 +146,7 @@ private slots:
         report::setPreviewHandler([this](const report::PreparedReport &r, QWidget *) {
             const QString pdf = m_dir.filePath("preview.pdf");
             m_previewCsv << (report::savePdf(r, pdf) ? pdfLines(pdf).join('\n') : QString());
-            m_previewCompany << r.report().header.companyName + QLatin1Char('|') + r.report().header.title;
+            m_previewCompany << r.report().header.title;
         });
         sheet::setExportFolder(m_dir.path());
     }
@@ -289,9 +290,22 @@ private slots:
 
         w.company().next();
         w.reportButton()->click();
-        QCOMPARE(m_previewCompany, (QStringList{"Cedente B|RELATÓRIO DE EMPRÉSTIMOS"}));
+        QCOMPARE(m_previewCompany, (QStringList{"RELATÓRIO DE EMPRÉSTIMOS"}));
         QVERIFY(m_previewCsv[0].contains("Titular 003 00000012 Rui G"));
-        QVERIFY(m_previewCsv[0].contains("Cedente B"));
+        // The title, the window's company under it, then the filter lines.
+        double title = -1, company = -1, period = -1;
+        for (const test::PdfWord &word : test::pdfWords(m_dir.filePath("preview.pdf"))) {
+            if (word.page != 1)
+                continue;
+            if (word.text == QStringLiteral("RELATÓRIO") && title < 0)
+                title = word.box.top();
+            else if (word.text == QLatin1String("Cedente") && company < 0)
+                company = word.box.top();
+            else if (word.text.startsWith(QStringLiteral("Período")) && period < 0)
+                period = word.box.top();
+        }
+        QVERIFY2(title >= 0 && company > title && period > company,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(title).arg(company).arg(period)));
 
         w.refillEntities(); // as entering the combo does
         choose(w.entityCombo(), "001 Alfa");
@@ -325,6 +339,12 @@ private slots:
         QCOMPARE(g.value("N7"), QString("2"));
         QCOMPARE(g.value("O7"), QString("1"));
         QCOMPARE(g.value("P7"), QString("35.5"));
+        // The voucher is money: a number shown with two decimals; the paid quantity a plain number.
+        const QString gama = w.exporta().path;
+        const test::SheetCell vale = test::sheetCell(gama, "P7");
+        QCOMPARE(vale.type, QString());
+        QCOMPARE(vale.format, QString("#,##0.00"));
+        QCOMPARE(test::sheetCell(gama, "O7").format, QString("General"));
         QVERIFY(prompt.messages.isEmpty());
     }
 

@@ -143,6 +143,16 @@ private slots:
         w.codeLeft();
         QCOMPARE(w.codeEdit()->text(), QString("001"));
         QCOMPARE(tdb->count("ecorrelatas", "Codigo = '009'"), 0);
+        // A name the table refuses keeps the entity and the name typed, on Novo and on moving.
+        w.nameEdit()->setText(QString::fromUtf8("Alfa \xF0\x9F\x98\x80").repeated(20));
+        const QString typed = w.nameEdit()->text();
+        w.novo();
+        QVERIFY(!w.editingNew());
+        w.select(1);
+        QCOMPARE(w.currentCode(), QString("001"));
+        QCOMPARE(w.nameEdit()->text(), typed);
+        QVERIFY(w.isVisible());
+        QCOMPARE(tdb->count("ecorrelatas", "Codigo = '001' AND Nome = 'Alfa'"), 1);
         grab(&w, "tform102");
     }
 
@@ -180,6 +190,207 @@ private slots:
         grab(&w, "tform103");
     }
 
+    // A refused date keeps the holder and everything typed, whichever way the clerk
+    // tries to leave the record; nothing is stored until the date is mended.
+    void holderRefusedSave_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *w : {"Novo", "Próximo", "grid row", "Fecha", "Visualiza", "Exclui", "entity picker"})
+            QTest::newRow(w) << QString::fromUtf8(w);
+    }
+    void holderRefusedSave()
+    {
+        QFETCH(QString, way);
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = test::ScriptedPrompt::No;
+        HolderWindow w(tdb->db());
+        w.show();
+        w.select(0); // 00000012 / 001
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        w.edit("RG")->setText("55.123");
+        w.edit("Nome")->setText("Rui Souza");
+        w.endDate()->setFocus();
+        w.endDate()->home(false);
+        QTest::keyClicks(w.endDate(), "31022027");
+        QCOMPARE(w.endDate()->displayText(), QString("31/02/2027"));
+        if (way == "Novo")
+            w.novo();
+        else if (way == "Próximo")
+            w.select(1);
+        else if (way == "grid row")
+            w.grid()->setCurrentIndex(w.grid()->model()->index(2, 0));
+        else if (way == "Fecha")
+            w.reject();
+        else if (way == "Visualiza")
+            w.visualiza();
+        else if (way == "Exclui")
+            w.exclui();
+        else
+            w.pickEntity();
+        if (way != "entity picker") // the picker cancelled changes nothing and saves nothing
+            QCOMPARE(prompt.lastMessage(), QString("'31/02/2027' não é uma data válida."));
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.editingNew());
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        QCOMPARE(w.currentEntity(), QString("001"));
+        QCOMPARE(w.numberEdit()->text(), QString("00000012"));
+        QCOMPARE(w.edit("RG")->text(), QString("55.123"));
+        QCOMPARE(w.edit("Nome")->text(), QString("Rui Souza"));
+        QCOMPARE(w.endDate()->displayText(), QString("31/02/2027"));
+        QCOMPARE(w.grid()->currentIndex().row(), 0);
+        QCOMPARE(tdb->count("funciconexo", "Nome = 'Rui' AND RG IS NULL"), 1);
+        // Mended, the next way out saves it, the date typed as digits.
+        w.endDate()->setText(QString());
+        w.endDate()->home(false);
+        QTest::keyClicks(w.endDate(), "01032024");
+        w.novo();
+        QCOMPARE(tdb->count("funciconexo", "Matricula = '00000012' AND Empresa = '001' AND Nome = 'Rui Souza' "
+                                           "AND RG = '55.123' AND dt_demissao = '2024-03-01'"),
+                 1);
+        QVERIFY(w.editingNew());
+    }
+
+    // Enter and Tab go down the holder form as it reads; the side buttons are clicked only.
+    void holderTabOrder()
+    {
+        HolderWindow w(tdb->db());
+        w.show();
+        QStringList stops;
+        QWidget *at = w.numberEdit();
+        for (int i = 0; i < 200 && stops.size() < 12; ++i) {
+            if (at->isVisibleTo(&w) && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy())
+                stops << at->objectName();
+            at = at->nextInFocusChain();
+        }
+        QCOMPARE(stops, (QStringList{"edMatricula", "edNome", "edEmpresa", "cbCargo", "cbSetor", "cbSupervisor",
+                                     "cbContrato", "edRG", "edExpRG", "edCPF", "dtAdmissao", "dtDemissao"}));
+    }
+
+    // Leaving the return's holder field with an unknown or empty number closes the
+    // three lists and the loan chosen: "Devolver" then returns nothing.
+    void returnHolderExits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown number") << "77" << "Titular não cadastrado";
+        QTest::newRow("emptied") << "" << "";
+    }
+    void returnHolderExits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp) VALUES (50, '00000012', '001', '00000001', 'F', 1, '2026-03-01', 'Geral', 7)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        w.pages()->setCurrentIndex(2);
+        w.returnHolderEdit()->setText("12");
+        w.returnHolderLeft();
+        QCOMPARE(w.returnGrid('F')->model()->rowCount(), 1);
+        QCOMPARE(w.selectedReturn(), 50);
+        const int before = int(prompt.messages.size());
+        w.returnHolderEdit()->setText(typed);
+        w.returnHolderLeft();
+        QCOMPARE(prompt.messages.size() > before ? prompt.lastMessage() : QString(), message);
+        for (QChar k : {QChar('E'), QChar('F'), QChar('I')})
+            QCOMPARE(w.returnGrid(k)->model()->rowCount(), 0);
+        QCOMPARE(w.returnPages()->tabText(1), QString("Ferramentas"));
+        QCOMPARE(w.selectedReturn(), 0);
+        QVERIFY(w.returnHolderName()->text().isEmpty());
+        QVERIFY(w.returnDescription()->text().isEmpty());
+        w.returnReason()->setCurrentText("Fim da obra");
+        w.devolver();
+        QCOMPARE(tdb->count("emprestimos", "DataDevol IS NULL"), 1);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef").toDouble(), 5.0);
+    }
+
+    // Two termed loans of one holder: the second returned straight from the list
+    // after the first; each leaves the list and no false message shows.
+    void returnSecondLoanFromTheList()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp) VALUES (50, '00000012', '003', '00000001', 'F', 1, '2026-03-01', 'Geral', 7), "
+                          "(51, '00000012', '003', '00000001', 'F', 2, '2026-03-02', 'Geral', 7)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        w.pages()->setCurrentIndex(2);
+        // The holder of entity 003 chosen by the picker.
+        QCOMPARE(w.returnGrid('F')->model()->rowCount(), 0);
+        pickers::setRunner([](QDialog &) {
+            session().MatriculaAtual = "00000012";
+            session().EntidadeAtual = "003";
+            return int(QDialog::Accepted);
+        });
+        w.pickReturnHolder();
+        pickers::setRunner([](QDialog &) { return int(QDialog::Rejected); });
+        QCOMPARE(w.returnHolderName()->text(), QString("Rui G"));
+        QCOMPARE(w.returnEntity()->text(), QString("Gama"));
+        QCOMPARE(w.returnGrid('F')->model()->rowCount(), 2);
+        QCOMPARE(w.selectedReturn(), 50);
+        w.returnReason()->setCurrentText("Fim da obra");
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Devolução total de Furadeira concluída"));
+        QCOMPARE(w.returnGrid('F')->model()->rowCount(), 1);
+        QVERIFY(w.returnHolderEdit()->text().isEmpty());
+        QCOMPARE(w.focusWidget(), w.returnGrid('F')); // not the emptied number field
+        // The remaining loan, double-clicked in the list.
+        w.selectReturn('F', 0);
+        QCOMPARE(w.selectedReturn(), 51);
+        QCOMPARE(w.returnHolderEdit()->text(), QString("00000012"));
+        QCOMPARE(w.returnEntity()->text(), QString("Gama"));
+        w.returnReason()->setCurrentText("Fim da obra");
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("Devolução total de Furadeira concluída"));
+        QVERIFY2(!prompt.allMessages().contains("Titular não cadastrado"), qPrintable(prompt.allMessages().join(" | ")));
+        QCOMPARE(w.returnGrid('F')->model()->rowCount(), 0);
+        QCOMPARE(w.focusWidget(), w.returnHolderEdit());
+        QCOMPARE(tdb->count("emprestimos", "Empresa = '003' AND DataDevol = '2026-03-10'"), 2);
+        QCOMPARE(tdb->scalar("SELECT Quantidade FROM estoquef").toDouble(), 8.0);
+    }
+
+    // Names as long as their columns hold read whole in every list of the loan
+    // windows when the window has the room; the main text column takes what is left.
+    void longNamesReadWhole()
+    {
+        test::ScriptedPrompt prompt;
+        const QString entity = QString("Construtora e Montadora Industrial Alfa Beta Ltda").left(50);
+        const QString holder = QString("Maria Aparecida dos Santos Figueiredo de Albuquerque Neto").left(60);
+        const QString item = QString("Furadeira de impacto profissional com maleta 220V").left(50);
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE ecorrelatas SET Nome = '%1' WHERE Codigo = '001'").arg(entity)));
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE funciconexo SET Nome = '%1', CPF = '123.456.789-09', "
+                                         "dt_admissao = '2025-01-02', dt_demissao = '2026-12-31' "
+                                         "WHERE Matricula = '00000012' AND Empresa = '001'").arg(holder)));
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE itens SET Nome = '%1'").arg(item)));
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp, Patrimonio) VALUES (50, '00000012', '001', '00000001', 'F', 2, '2026-03-01', "
+                          "'Geral', 7, 'F-1'), (51, '00000012', '001', '00000001', 'F', 1, '2026-03-02', 'Geral', NULL, '')"));
+        HolderWindow h(tdb->db());
+        h.resize(1500, 800);
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        wholeFirstRow(h.grid());
+        grab(&h, "tform103_long");
+        LoanWindow w(tdb->db());
+        w.resize(1500, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.holderEdit()->setText("12");
+        w.holderLeft();
+        w.untermedPages()->setCurrentIndex(1);
+        wholeFirstRow(w.untermedGrid('F'));
+        w.pages()->setCurrentIndex(1);
+        w.cancelPages()->setCurrentIndex(1);
+        wholeFirstRow(w.cancelGrid('F'));
+        grab(&w, "tform105_cancel_long");
+        w.pages()->setCurrentIndex(2);
+        w.returnHolderEdit()->setText("12");
+        w.returnHolderLeft();
+        wholeFirstRow(w.returnGrid('F'));
+        grab(&w, "tform105_return_long");
+    }
+
     // The checks of "ENTREGA" in their order, each keeping what was typed.
     void lendingRefusals()
     {
@@ -207,6 +418,19 @@ private slots:
         w.unitLeft();
         QCOMPARE(prompt.lastMessage(), QString("Ferramenta com este patrimônio não está disponível"));
         QVERIFY(w.unitChoice()->currentText().isEmpty());
+        // The loan date is typed as digits; an impossible day is refused, nothing lent.
+        const auto typeDate = [&](const char *digits) {
+            w.dateEdit()->clear();
+            w.dateEdit()->home(false);
+            QTest::keyClicks(w.dateEdit(), digits);
+        };
+        typeDate("31022026");
+        w.lend();
+        QCOMPARE(prompt.lastMessage(), QString("'31/02/2026' não é uma data válida."));
+        QCOMPARE(tdb->count("emprestimos"), 0);
+        typeDate("05032026");
+        w.lend();
+        QCOMPARE(tdb->count("emprestimos", "DataEntrega = '2026-03-05'"), 1);
     }
 
     // A loan from the window, then its cancel from "Retorno ao estoque".
@@ -229,6 +453,7 @@ private slots:
                                            "AND Motivo = 'Obra' AND Local = 'Geral'"),
                  1);
         QVERIFY(w.holderEdit()->text().isEmpty());
+        QCOMPARE(w.focusWidget(), w.holderEdit()); // the next loan starts with the holder
         QCOMPARE(w.cancelPages()->tabText(1), QString("Ferramentas (1)"));
         // The other entity of the holder, by its code.
         typeLoan(w, "1", "1");
@@ -265,7 +490,7 @@ private slots:
         w.returnHolderEdit()->setText("12");
         w.returnHolderLeft();
         QCOMPARE(w.returnHolderName()->text(), QString("Rui"));
-        QCOMPARE(w.returnEntity()->text(), QString("001 - Alfa"));
+        QCOMPARE(w.returnEntity()->text(), QString("Alfa"));
         QCOMPARE(w.returnPages()->currentIndex(), 1);
         QCOMPARE(w.selectedReturn(), 50);
         wholeFirstRow(w.returnGrid('F'));
@@ -273,10 +498,16 @@ private slots:
         QCOMPARE(w.unitValue(), 35.5);
         w.payEdit()->setText("1");
         w.payLeft();
-        QCOMPARE(w.voucherEdit()->text(), QString("35.5000"));
+        QCOMPARE(w.voucherEdit()->text(), QString("35.50"));
         w.devolver();
         QCOMPARE(prompt.lastMessage(), QString("Motivo não informado"));
         w.returnReason()->setCurrentText("Fim da obra");
+        // A quantity to pay that cannot be read is refused, nothing returned.
+        w.payEdit()->setText("1x");
+        w.devolver();
+        QCOMPARE(prompt.lastMessage(), QString("'1x' não é um número válido."));
+        QCOMPARE(tdb->count("emprestimos", "DataDevol IS NULL"), 1);
+        w.payEdit()->setText("1");
         grab(&w, "tform105_return");
         w.devolver();
         QCOMPARE(prompt.lastMessage(), QString("Devolução total de Furadeira concluída"));

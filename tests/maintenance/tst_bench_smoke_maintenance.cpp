@@ -3,7 +3,10 @@
 #include "bench/maintenance/MaintenanceBench.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QTemporaryFile>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 class BenchSmokeMaintenance : public QObject {
     Q_OBJECT
@@ -22,8 +25,17 @@ private slots:
         o.program = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-maintenance");
         QVERIFY2(QFileInfo(o.program).isExecutable(), qPrintable(o.program));
         int bad = -1;
-        QVERIFY(tav::bench::runMaintenanceBench(t.params(), o, stdout, &bad));
+        QTemporaryFile out;
+        QVERIFY(out.open());
+        FILE *f = fdopen(dup(out.handle()), "w");
+        const bool ran = tav::bench::runMaintenanceBench(t.params(), o, f, &bad);
+        fclose(f);
+        out.seek(0);
+        const QString text = QString::fromUtf8(out.readAll());
+        QVERIFY2(ran, qPrintable(text));
         QCOMPARE(bad, 0);
+        // Both workers were at work at the same moment.
+        QVERIFY2(text.contains(QStringLiteral("maintenance_2proc_overlap_workers: 2 workers")), qPrintable(text));
         QCOMPARE(t.count("localizacao", "Localizacao = 'BenchManut'"), 0);
     }
 };

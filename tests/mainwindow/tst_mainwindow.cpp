@@ -92,7 +92,7 @@ private slots:
             QVERIFY2(tb, qPrintable(b.component));
             QCOMPARE(tb->text(), b.caption);
         }
-        QCOMPARE(menu::items().size(), 138);
+        QCOMPARE(menu::items().size(), 139);
         QCOMPARE(menu::toolButtons().size(), 23);
         for (const QString &p : menu::submenuPaths())
             QVERIFY2(!menu::submenuComponent(p).isEmpty(), qPrintable(p));
@@ -265,6 +265,10 @@ private slots:
             QVERIFY(x->isVisible());
             if (embedded)
                 QCOMPARE(x->geometry(), w.embeddingPanel()->rect());
+            else // over the main window, not where the window manager drops it
+                QVERIFY2(std::abs(x->frameGeometry().center().x() - w.frameGeometry().center().x()) <= 2
+                             || x->width() >= w.width(),
+                         qPrintable(QString::number(x->x())));
             QVERIFY(x->testAttribute(Qt::WA_DeleteOnClose));
         }
         qDeleteAll(found);
@@ -312,11 +316,19 @@ private slots:
         bool returned = false;
         bool blockedWhileShown = false;
         QPointer<QWidget> modal;
+        int centred = 1000; // its centre's distance from the main window's
+        MainWindow *caller = nullptr;
         r.add(u"TForm125"_s, WindowMode::Modal, [&](QWidget *p) {
             QWidget *m = kind == u"dialog"_s ? new QDialog(p) : new QWidget(p);
             modal = m;
             QTimer::singleShot(0, m, [&, m] {
                 blockedWhileShown = !returned && m->isVisible() && QApplication::activeModalWidget() == m;
+                if (!m->isWindow() || !caller) // embedded: placed by the panel
+                    centred = 0;
+                else if (qobject_cast<QDialog *>(m) == nullptr)
+                    centred = m->geometry().center().x() - caller->geometry().center().x();
+                else
+                    centred = 0; // Qt places dialogs itself
                 s.MatriculaAtual = u"00000042"_s; // what the caller reads back
                 if (kind == u"widget hiding itself"_s)
                     m->hide();
@@ -326,11 +338,13 @@ private slots:
             return m;
         });
         MainWindow w(r, s);
+        caller = &w;
         w.show();
         w.trigger(u"Funcionrios1"_s); // the calling window
         QCOMPARE(w.openWindow(u"TForm125"_s), nullptr);
         returned = true;
         QVERIFY(blockedWhileShown);
+        QVERIFY2(std::abs(centred) <= 2, qPrintable(QString::number(centred)));
         QCOMPARE(s.MatriculaAtual, u"00000042"_s);
         QVERIFY(modal.isNull()); // freed when it closed
         QVERIFY(w.findChild<QWidget *>(u"TForm2000"_s)->isVisible()); // the caller goes on

@@ -7,6 +7,7 @@
 #include "terms/windows/Registration.h"
 #include "terms/returnterms/windows/Registration.h"
 #include "shell/mainwindow/Embedding.h"
+#include "shell/mainwindow/MainWindow.h"
 #include "shell/mainwindow/MenuTable.h"
 #include "shell/windows/WindowRegistry.h"
 #include "returns/windows/Registration.h"
@@ -79,6 +80,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QSqlDatabase>
 #include <QStyle>
@@ -468,6 +470,24 @@ private slots:
         QCOMPARE(registry.mode(u"TAboutBox"_s), WindowMode::Modal);
     }
 
+    // Nothing the menu or the tool bar offers stays disabled for want of a window: the
+    // README says what the system does not do, and a menu item is not in that list.
+    void everyMenuWindowIsRegistered()
+    {
+        WindowRegistry registry;
+        for (const Registration &r : registrations())
+            r.run(registry);
+        QStringList missing;
+        for (const menu::Item &i : menu::items())
+            if (!i.window.isEmpty() && !registry.contains(i.window))
+                missing << i.caption + u" ("_s + i.window + u")"_s;
+        for (const menu::ToolButton &b : menu::toolButtons())
+            if (!b.window.isEmpty() && !registry.contains(b.window))
+                missing << b.caption + u" ("_s + b.window + u")"_s;
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u"; "_s)));
+    }
+
     // The check itself: a window with a cut caption, a cut header and a cut date is
     // reported, each fault naming its widget.
     void readabilityCheckNamesWhatIsCut()
@@ -751,6 +771,62 @@ private slots:
         const int width = test::columnWidth(m_widthsDb->db(), table, column);
         QVERIFY2(width > 0, qPrintable(table + u'.' + column));
         QCOMPARE(e->maxLength(), width);
+    }
+
+    // Embedded in the main window's work panel, a registry fills it without a scroll bar
+    // and its bar under the pages is seen whole, above the status bar.
+    void embeddedRegistriesFitTheWorkPanel_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("seen"); // object names, or a group box's title
+        QTest::newRow("EPIs") << u"TForm63"_s << QStringList{u"Ordenar por..."_s};
+        QTest::newRow("tools") << u"TForm4"_s << QStringList{u"Ordenar por..."_s};
+        QTest::newRow("employees") << u"TForm2000"_s << QStringList{u"BtnFicha"_s, u"BtnCracha"_s, u"BtnBloqueio"_s};
+    }
+    void embeddedRegistriesFitTheWorkPanel()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, seen);
+        if (!m_widthsDb) {
+            m_widthsDb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
+            for (const Registration &reg : registrations())
+                reg.run(m_widthsRegistry);
+        }
+        QVERIFY2(m_widthsDb->isValid(), qPrintable(m_widthsDb->error()));
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        session() = Session();
+        session().TelaEmbutida = u"Sim"_s;
+        MainWindow main(m_widthsRegistry, session());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main.openWindow(window));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        auto *w = main.embeddingPanel()->findChild<QWidget *>(window, Qt::FindDirectChildrenOnly);
+        QVERIFY2(w, qPrintable(window));
+        if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
+            main.grab().save(u"%1/%2-in-main.png"_s.arg(dir, window));
+        auto *scroll = main.findChild<QScrollArea *>(u"Panel8Scroll"_s);
+        QVERIFY(scroll);
+        const QSize need = w->minimumSizeHint();
+        const QString sizes = u"needs %1x%2, panel shows %3x%4"_s.arg(need.width()).arg(need.height())
+                                  .arg(scroll->viewport()->width()).arg(scroll->viewport()->height());
+        QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(sizes));
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(sizes));
+        QCOMPARE(w->geometry(), main.embeddingPanel()->rect());
+        for (const QString &name : seen) {
+            QWidget *x = w->findChild<QWidget *>(name);
+            for (QGroupBox *g : w->findChildren<QGroupBox *>())
+                if (!x && g->title() == name)
+                    x = g;
+            QVERIFY2(x && x->isVisible(), qPrintable(name));
+            const QRect r(x->mapTo(scroll->viewport(), QPoint(0, 0)), x->size());
+            QVERIFY2(scroll->viewport()->rect().contains(r),
+                     qPrintable(u"%1 at %2,%3 %4x%5; "_s.arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()) + sizes));
+        }
+        qDeleteAll(main.embeddingPanel()->findChildren<QWidget *>(window, Qt::FindDirectChildrenOnly));
+        session() = Session();
     }
 
     // A list's period box holding a day that does not exist is refused with the shared

@@ -1,6 +1,6 @@
 // Bench smoke: the generator fills a tiny database (with invoice headers and orders)
 // and the purchases benchmark runs once on it (no times asserted); the workstations'
-// lines must leave catalogue, locations and lines agreeing.
+// lines, two processes at once, must leave catalogue, locations and lines agreeing.
 #include "bench/generator/BenchData.h"
 #include "bench/purchases/PurchaseBench.h"
 #include "tests/support/TestDatabase.h"
@@ -28,7 +28,8 @@ private slots:
 
         tav::bench::PurchaseBenchOptions bo;
         bo.runs = 1;
-        bo.processes = 3;
+        bo.processes = 2;
+        bo.self = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-purchases");
         bo.lines = 20;
         bo.orderLines = 10;
         bo.windows = false;
@@ -40,6 +41,8 @@ private slots:
         out.seek(0);
         const QString text = QString::fromUtf8(out.readAll());
         QVERIFY2(text.contains("concurrent_mismatches: 0 mismatches"), qPrintable(text));
+        // Both workstations were recording at the same moment.
+        QVERIFY2(text.contains("concurrent_overlap_workers: 2 workers"), qPrintable(text));
         QVERIFY2(text.contains("invoice_200_lines_statements:"), qPrintable(text));
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/report/Renderer.h"
 #include "platform/scan/Scanner.h"
 #include "shell/session/Session.h"
+#include "purchasing/purchases/core/PurchaseLookups.h"
 #include "purchasing/purchases/windows/InvoiceReport.h"
 #include "purchasing/purchases/windows/InvoiceWindow.h"
 #include "purchasing/purchases/windows/OrderReceiptWindow.h"
@@ -23,7 +24,10 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QHeaderView>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +58,14 @@ void grab(QWidget *w, const QString &name)
 {
     if (const QString dir = qEnvironmentVariable("TAVELMOR_GRAB_DIR"); !dir.isEmpty())
         w->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
+// A cell as the grid draws it.
+QString shown(QTableView *v, int row, int column)
+{
+    const QModelIndex i = v->model()->index(row, column);
+    auto *d = qobject_cast<QStyledItemDelegate *>(v->itemDelegateForIndex(i));
+    return d ? d->displayText(i.data(), v->locale()) : i.data().toString();
 }
 
 void type(QLineEdit *e, const QString &t)
@@ -206,6 +218,52 @@ private slots:
         QCOMPARE(num("SELECT Quantidade FROM epi WHERE Codigo = '00000001'"), 0.0);
     }
 
+    // The EPI line as a clerk uses it: the CA validity reads whole, the item panel takes
+    // no rows of the purchase list, the buttons stay put after each recording, and the
+    // list shows quantity and value in the program's one number format.
+    void epiLineLayoutAndFormats()
+    {
+        test::ScriptedPrompt prompt;
+        PurchaseLineWindow w(tdb->db(), itemkind::epis());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *validity = w.findChild<QLineEdit *>("validadeCA");
+        QVERIFY(validity);
+        QStyleOptionFrame opt;
+        opt.initFrom(validity);
+        const int room = validity->style()->subElementRect(QStyle::SE_LineEditContents, &opt, validity).width()
+                       - validity->textMargins().left() - validity->textMargins().right() - 4;
+        QVERIFY2(room >= validity->fontMetrics().horizontalAdvance(validity->placeholderText()),
+                 qPrintable(QString("%1 px for \"%2\"").arg(room).arg(validity->placeholderText())));
+        auto *history = w.findChild<QTableView *>("historico");
+        QVERIFY(history);
+        const QPoint before = w.saveButton()->mapTo(&w, QPoint(0, 0));
+        for (int i = 0; i < 2; ++i) {
+            w.novaCompra();
+            type(w.codigoEdit(), "1");
+            QCoreApplication::processEvents();
+            QVERIFY(w.findChild<QFrame *>("painelItem")->isVisible());
+            QCOMPARE(w.saveButton()->mapTo(&w, QPoint(0, 0)), before);
+            QVERIFY2(history->viewport()->height() / history->verticalHeader()->defaultSectionSize() >= 5,
+                     qPrintable(QString::number(history->viewport()->height())));
+            w.quantidadeEdit()->setText(i ? "45.9" : "2");
+            w.valorEdit()->setText("1293");
+            grab(&w, QString("tform28-item-%1").arg(i));
+            w.registraCompra();
+            QCoreApplication::processEvents();
+            QCOMPARE(w.saveButton()->mapTo(&w, QPoint(0, 0)), before);
+        }
+        QCOMPARE(tdb->count("aquisicoes"), 2);
+        QCOMPARE(w.historyModel()->rowCount(), 2);
+        const QStringList h = PurchaseLookups::historyHeadings(itemkind::epis());
+        QStringList quantities{shown(history, 0, h.indexOf("Qtd")), shown(history, 1, h.indexOf("Qtd"))};
+        quantities.sort();
+        QCOMPARE(quantities, QStringList({"2.00", "45.90"}));
+        QCOMPARE(shown(history, 0, h.indexOf("Valor")), QString("1,293.00"));
+        QVERIFY(history->model()->index(0, h.indexOf("Qtd")).data().typeId() != QMetaType::QString
+                || history->model()->index(0, h.indexOf("Qtd")).data().toString().toDouble() > 0); // the model keeps numbers
+    }
+
     void openRequisitionSetsQuantity()
     {
         run("INSERT INTO requisita (AutoNumero, Numero, Fornecedor, Codigo, Tipo, Pedido, Qtdade) VALUES "
@@ -242,6 +300,9 @@ private slots:
         QCOMPARE(w.current()->notaFiscal, QString("00100"));
         QCOMPARE(w.totalLabel()->text(), QString("R$ 5.33")); // 3334 x 2.5 = 8335 + 45000
         QCOMPARE(w.lines().totalNota(), qint64(53335));
+        // Quantity and value as the total reads: two decimals, the program's separators.
+        QCOMPARE(shown(w.linesGrid(itemkind::tools()), 0, 4), QString("2.50"));
+        QCOMPARE(shown(w.linesGrid(itemkind::tools()), 0, 6), QString("0.33"));
         // The printout's total is the window's.
         InvoiceUnits u;
         u.tools.insert("00000123", {PurchaseInvoice::Unit{"F-0001", "Martelo com cabo", {}}});

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -197,6 +198,20 @@ private slots:
         QVERIFY(std::any_of(b.begin(), b.end(), [&](const tav::test::PdfWord &x) {
             return x.page == 1 && x.text == QStringLiteral("1/%1").arg(pages);
         }));
+    }
+
+    // The preview opens maximised: at a fixed 900 px its tool bar lost "Salvar em PDF..."
+    // and "Fechar".
+    void windowOpensMaximised()
+    {
+        PreparedReport prep(numberedReport(3));
+        PreviewWindow w(prep);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY2(w.width() >= screen.width() * 9 / 10, qPrintable(QString("%1 of %2").arg(w.width()).arg(screen.width())));
     }
 
     // A long report: page 1 is on screen (counted with every page) while the others are

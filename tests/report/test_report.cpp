@@ -30,7 +30,7 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
     p.waitForFinished(60000);
     if (exitCode)
         *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return tav::test::withoutLigatures(QString::fromUtf8(p.readAllStandardOutput()));
 }
 
 bool have(const char *tool)

@@ -1,6 +1,6 @@
 // Bench smoke: the generator fills a tiny database and the requests benchmark runs
-// once on it (no times asserted); the workstations' transfer lines must leave
-// catalogue, locations and lines agreeing, with no number repeated.
+// once on it (no times asserted); the workstations' transfer lines, two processes at
+// once, must leave catalogue, locations and lines agreeing, with no number repeated.
 #include "bench/generator/BenchData.h"
 #include "bench/requests/RequestBench.h"
 #include "tests/support/TestDatabase.h"
@@ -21,7 +21,8 @@ private slots:
         QVERIFY2(tav::bench::generate(t.db(), o, &err), qPrintable(err));
         tav::bench::RequestBenchOptions bo;
         bo.runs = 1;
-        bo.processes = 3;
+        bo.processes = 2;
+        bo.self = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-requests");
         bo.operations = 40;
         bo.transfers = 20;
         QTemporaryFile out;
@@ -34,6 +35,8 @@ private slots:
         QVERIFY2(text.contains("concurrent_mismatches: 0 mismatches"), qPrintable(text));
         QVERIFY2(text.contains("concurrent_repeated_numbers: 0 numbers"), qPrintable(text));
         QVERIFY2(text.contains("concurrent_errors: 0 errors"), qPrintable(text));
+        // Both workstations were at work at the same moment.
+        QVERIFY2(text.contains("concurrent_overlap_workers: 2 workers"), qPrintable(text));
         QVERIFY2(text.contains("requests_window_open:"), qPrintable(text));
     }
 };

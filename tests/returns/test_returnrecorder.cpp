@@ -1,10 +1,12 @@
 // Every return through ReturnRecorder against the real database: what each form
 // writes per kind and destination, what it refuses with nothing written, and two
 // workstations returning the same rows.
+#include "platform/Paths.h"
 #include "returns/core/ReturnRecorder.h"
 #include "stock/core/StockService.h"
 #include "tests/returns/ReturnFixture.h"
 
+#include <QFile>
 #include <QThread>
 #include <QtTest>
 #include <cmath>
@@ -92,6 +94,51 @@ private slots:
                                         .arg(table, column)) == 1,
                          qPrintable(table + QLatin1Char('.') + column));
         }
+    }
+
+    // A text the database cannot hold (an emoji, longer than its column) in the
+    // return's fields: refused in the program's words naming the column, nothing
+    // written, the server's text in LogErro.txt.
+    void refusedTextInTheClerksWords_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("tooLong");
+        QTest::addColumn<QString>("named");
+        for (const char *f : {"Motivo", "ReciboD", "Defeito"})
+            for (bool tooLong : {false, true})
+                if (!tooLong || qstrcmp(f, "Defeito") != 0) // Defeito is a long text
+                    QTest::addRow("%s, %s", f, tooLong ? "too long" : "emoji") << QString::fromLatin1(f) << tooLong
+                                                                               << QString::fromLatin1(f);
+    }
+    void refusedTextInTheClerksWords()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, tooLong);
+        QFETCH(QString, named);
+        const QString value = tooLong ? QString(10000, 'm') : QString::fromUtf8("quebrou \xF0\x9F\x94\xA8");
+        const QString log = paths::dataFile(QStringLiteral("LogErro.txt"));
+        QFile::remove(log);
+        const ItemKind &k = itemkind::epis();
+        const int c = fx.hold(k, kReturnable, 4.0, kToday, kEmp, kDeposito, QStringLiteral("P-9"));
+        QVERIFY(c > 0);
+        SingleRequest rq = single(k, c, kReturnable, 4.0);
+        rq.irrecuperavel = field == QLatin1String("Defeito");
+        if (field == QLatin1String("Motivo"))
+            rq.motivo = value;
+        else if (field == QLatin1String("ReciboD"))
+            rq.reciboD = value;
+        else
+            rq.defeito = value;
+        const Outcome o = ReturnRecorder(tdb->db()).devolve(rq);
+        QVERIFY(!o.ok);
+        QVERIFY2(o.message.startsWith(QStringLiteral("O valor informado para o campo ") + named + QLatin1Char(' '))
+                     && o.message.endsWith(QStringLiteral("; nada foi gravado.")),
+                 qPrintable(o.message));
+        verifyUntouched(k, c, 4.0);
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray logged = f.readAll();
+        QVERIFY2(logged.contains(tooLong ? "Data too long" : "Incorrect string value"), logged.constData());
     }
 
     void singleReturn_data()

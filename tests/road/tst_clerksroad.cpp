@@ -22,7 +22,10 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +73,44 @@ void typeInto(QWidget *w, const QString &text)
 QString plain(QString caption)
 {
     return caption.remove(u'&');
+}
+
+// Types where the focus is, as a keyboard does: no widget is picked by the test.
+void typeHere(const QString &text)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QString nameOf(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    QString n = w->objectName();
+    if (n.isEmpty() && w->parentWidget())
+        n = w->parentWidget()->objectName() + u'/' + QString::fromLatin1(w->metaObject()->className());
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        n += u" \""_s + plain(b->text()) + u'"';
+    return n;
+}
+
+// The small glyph buttons beside a field, which Enter and Tab never reach.
+bool isSideButton(const QWidget *w)
+{
+    auto *b = qobject_cast<const QAbstractButton *>(w);
+    if (!b)
+        return false;
+    const QString c = plain(b->text()).trimmed();
+    return b->property("tavSideButton").toBool() || c == u"..."_s || (c.size() == 1 && c.at(0).isLetter());
 }
 
 // The visible button of w with this caption.
@@ -280,6 +321,34 @@ class TestClerksRoad : public QObject {
 
     QString value(const QString &sql) const { return m_db->scalar(sql).toString(); }
 
+    // Enter from field to field of w, typing values[field] into the fields named there,
+    // until the focus reaches stop or a grid (where Enter goes from cell to cell). The
+    // fields passed, in order; a side button or a place outside w ends the walk.
+    static QStringList enterThrough(QWidget *w, const QMap<QWidget *, QString> &values, QWidget *stop)
+    {
+        QStringList passed;
+        for (int i = 0; i < 100; ++i) {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || f == stop)
+                break;
+            if (qobject_cast<QAbstractItemView *>(f)) {
+                passed << nameOf(f);
+                break;
+            }
+            passed << nameOf(f);
+            if (isSideButton(f) || !w->isAncestorOf(f))
+                break;
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                if (it.key() == f || it.key()->isAncestorOf(f) || f->isAncestorOf(it.key()))
+                    typeHere(it.value());
+            // A memo keeps Enter for its lines; Tab leaves it.
+            QWidget *now = QApplication::focusWidget();
+            const bool memo = qobject_cast<QPlainTextEdit *>(now) || qobject_cast<QTextEdit *>(now);
+            QTest::keyClick(now, memo ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        return passed;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -324,18 +393,34 @@ private slots:
         qInfo("the road took %lld ms", m_clock.elapsed());
     }
 
+    // By keyboard only: the window opens on the company name, Enter goes through every
+    // field, the side buttons are passed by, Space on "Fecha" stores the row.
     void company()
     {
         QWidget *w = openEmbedded({u"Cadastros"_s, u"Empresa"_s}, u"TForm66"_s);
         QVERIFY(w);
-        typeInto(w->findChild<QLineEdit *>(u"edEmpresa"_s), u"Construtora Horizonte Ltda"_s);
-        QTest::keyClick(w->findChild<QLineEdit *>(u"edEmpresa"_s), Qt::Key_Return);
+        auto *empresa = w->findChild<QLineEdit *>(u"edEmpresa"_s);
+        QCOMPARE(QApplication::focusWidget(), empresa);
+        auto edit = [w](const char *name) { return static_cast<QWidget *>(w->findChild<QLineEdit *>(QString::fromLatin1(name))); };
         QAbstractButton *fecha = buttonCaptioned(w, u"Fecha"_s);
         QVERIFY(fecha);
-        QTest::mouseClick(fecha, Qt::LeftButton);
+        const QStringList passed = enterThrough(w,
+                                                {{empresa, u"Construtora Horizonte Ltda"_s},
+                                                 {edit("edEndereco"), u"Rua das Acácias, 120"_s},
+                                                 {edit("edBairro"), u"Centro"_s},
+                                                 {edit("edCidade"), u"Curitiba"_s},
+                                                 {edit("edUF"), u"PR"_s},
+                                                 {edit("edCentroCusto"), u"Obra Norte"_s}},
+                                                fecha);
+        QVERIFY2(QApplication::focusWidget() == fecha, qPrintable(passed.join(u" > "_s)));
+        for (const char *f : {"edEmpresa", "edEndereco", "edBairro", "edCidade", "edPais", "edUF", "edCNPJ", "edCentroCusto",
+                              "edEmailadmin", "edComprimento", "edLargura", "edPapel"})
+            QVERIFY2(passed.contains(QString::fromLatin1(f)), qPrintable(QString::fromLatin1(f) + u" never reached: "_s + passed.join(u" > "_s)));
+        QTest::keyClick(fecha, Qt::Key_Space);
         QTRY_VERIFY(!topWindow() || topWindow()->objectName() != u"TForm66"_s);
         QCOMPARE(refusalsShown(), QStringList());
-        QCOMPARE(value(u"SELECT GROUP_CONCAT(Empresa) FROM empresa"_s), u"Construtora Horizonte Ltda"_s);
+        QCOMPARE(value(u"SELECT GROUP_CONCAT(CONCAT_WS('|', Empresa, Endereco, Bairro, Cidade, UF, CentroCusto)) FROM empresa"_s),
+                 u"Construtora Horizonte Ltda|Rua das Acácias, 120|Centro|Curitiba|PR|Obra Norte"_s);
         QCOMPARE(mainWindow()->companyTitleLabel()->text(), u"Construtora Horizonte Ltda"_s);
     }
 
@@ -1104,6 +1189,157 @@ private slots:
                  u"%1|E00000001|00010|30|24.9"_s.arg(numero));
         QVERIFY(closeWith(w));
         QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // An EPI by keyboard: Space on "Novo", the code, Enter to the name (never to the
+    // code change "T"), Enter through every field of the record, then the save button.
+    void itemByKeyboard()
+    {
+        auto *w = qobject_cast<ItemRegistryWindow *>(
+            openEmbedded({u"Cadastros"_s, u"Materiais"_s, u"Equipamento de Proteção Individual"_s}, u"TForm63"_s));
+        QVERIFY(w);
+        QWidget *novo = w->control(u"BtnNovo"_s);
+        QCOMPARE(QApplication::focusWidget(), novo); // where the window puts it
+        QTest::keyClick(novo, Qt::Key_Space);
+        QWidget *code = w->field(u"Codigo"_s);
+        QCOMPARE(QApplication::focusWidget(), code);
+        typeHere(u"4"_s);
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(w->field(u"Codigo"_s)->text(), u"00000004"_s);
+        QCOMPARE(QApplication::focusWidget(), w->field(u"Nome"_s));
+        typeHere(u"Protetor facial de segurança classe B"_s);
+        auto *save = qobject_cast<QAbstractButton *>(w->control(u"BtnGrava"_s));
+        QVERIFY(save);
+        const QStringList passed = enterThrough(w,
+                                                {{w->control(u"Unidade"_s), u"UN"_s},
+                                                 {w->control(u"Localizacao"_s), u"Almox"_s}},
+                                                save);
+        // The record's fields end at the requests list, where Enter goes from cell to cell.
+        QVERIFY2(passed.last() == u"GridSolicitacoes"_s, qPrintable(passed.join(u" > "_s)));
+        for (const QString &p : passed)
+            QVERIFY2(!p.startsWith(u"BtnAlteraCodigo"_s) && !p.contains(u"\"...\""_s), qPrintable(p));
+        QVERIFY2(!QApplication::activeModalWidget(), "a window opened on the way");
+        QCOMPARE(w->field(u"Nome"_s)->text(), u"Protetor facial de segurança classe B"_s);
+        for (const QString &f : {u"Nome"_s, u"Unidade"_s, u"Localizacao"_s})
+            QVERIFY2(passed.contains(f), qPrintable(f + u" never reached: "_s + passed.join(u" > "_s)));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(Nome, '|', Unidade, '|', Localizacao) FROM epi WHERE Codigo = '00000004'"_s),
+                 u"Protetor facial de segurança classe B|UN|Almoxarifado Central"_s);
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+    }
+
+    // The purchase header by keyboard: after "Nova Compra", Enter goes through the
+    // header as it is laid out, and the header keeps what was typed.
+    void purchaseHeaderByKeyboard()
+    {
+        auto *w = qobject_cast<purchases::InvoiceWindow *>(openEmbedded(
+            {u"Operações"_s, u"Compras"_s, u"Lançamento de compras pela Nota Fiscal"_s}, u"TForm133"_s));
+        QVERIFY(w);
+        QVERIFY(click(w, u"Nova Compra"_s));
+        QCOMPARE(QApplication::focusWidget(), w->notaEdit());
+        typeHere(u"4712"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->fornecedorEdit());
+        typeHere(u"10"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(refusalsShown(), QStringList());
+        const QList<QPair<QString, QString>> header{{u"data"_s, {}},
+                                                    {u"pedido"_s, {}},
+                                                    {u"documentoCompra"_s, u"PC-778"_s},
+                                                    {u"venctoNota"_s, u"10/06/2026"_s},
+                                                    {u"contrato"_s, {}},
+                                                    {u"caminhoDocumento"_s, {}}};
+        for (const auto &[name, text] : header) {
+            QWidget *f = QApplication::focusWidget();
+            auto *want = w->findChild<QWidget *>(name);
+            QVERIFY(want);
+            QVERIFY2(f == want || want->isAncestorOf(f), qPrintable(name + u" wanted, the focus is on "_s + nameOf(f)));
+            if (!text.isEmpty())
+                typeHere(text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(refusalsShown(), QStringList());
+        QVERIFY(closeWith(w));
+        QCOMPARE(refusalsShown(), QStringList());
+        QCOMPARE(value(u"SELECT CONCAT(Fornecedor, '|', DocumentoCompra, '|', VenctoNota) FROM notascompra "
+                       "WHERE NotaFiscal = '4712'"_s),
+                 u"00010|PC-778|2026-06-10"_s);
+    }
+
+    // Every window the panel holds opens with the focus on one of its own fields or
+    // buttons (never its page tabs), and no side button is on its Enter road.
+    void windowsOpenOnAField_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("focus"); // where its opening puts the focus; empty: any field
+        const QList<QPair<QString, QString>> windows{
+            {u"TForm66"_s, u"edEmpresa"_s}, {u"TForm3"_s, {}},        {u"TForm63"_s, u"BtnNovo"_s}, {u"TForm4"_s, u"BtnNovo"_s},
+            {u"TForm113"_s, u"BtnNovo"_s},  {u"TFrmKits"_s, {}},       {u"TForm2000"_s, {}},         {u"TForm58"_s, {}},
+            {u"TForm133"_s, {}},            {u"TForm79"_s, {}},        {u"TForm111"_s, {}},          {u"TForm5"_s, {}},
+            {u"TForm64"_s, {}},             {u"TForm115"_s, {}},       {u"Tdevolucao"_s, {}},        {u"TForm141"_s, {}},
+            {u"TFrmManutDev"_s, {}},        {u"TFrmtranf"_s, {}},      {u"TForm134"_s, {}},          {u"TForm75"_s, {}},
+            {u"TForm43"_s, {}},             {u"TForm95"_s, {}},        {u"TForm70"_s, {}},           {u"TForm67"_s, {}},
+            {u"TForm68"_s, {}},             {u"TForm143"_s, {}},       {u"TForm146"_s, {}}};
+        for (const auto &[w, f] : windows)
+            QTest::newRow(qPrintable(w)) << w << f;
+    }
+    void windowsOpenOnAField()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, focus);
+        QPointer<QWidget> w = mainWindow()->openWindow(window);
+        QVERIFY(w);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(f && w->isAncestorOf(f) && !qobject_cast<QTabBar *>(f), qPrintable(nameOf(f)));
+        if (!focus.isEmpty())
+            QCOMPARE(f->objectName(), focus);
+        QStringList sideStops;
+        for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain())
+            if (w->isAncestorOf(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
+                isSideButton(c))
+                sideStops << nameOf(c);
+        QVERIFY2(sideStops.isEmpty(), qPrintable(sideStops.join(u", "_s)));
+        w->close();
+        QTRY_VERIFY(w.isNull() || !w->isVisible());
+        refusalsShown();
+    }
+
+    // The same for the windows that open modally.
+    void modalWindowsOpenOnAField_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("window");
+        const QString tabelas = u"Tabelas diversas"_s;
+        QTest::newRow("TForm125") << QStringList{u"Cadastros"_s, u"Localização dos itens (local de armazenagem)"_s} << u"TForm125"_s;
+        QTest::newRow("TFrmCargos") << QStringList{u"Cadastros"_s, tabelas, u"Cargos"_s} << u"TFrmCargos"_s;
+        QTest::newRow("TForm14") << QStringList{u"Cadastros"_s, tabelas, u"Motivos de Entrega/Devolução"_s} << u"TForm14"_s;
+        QTest::newRow("TForm163") << QStringList{u"Cadastros"_s, tabelas, u"Grupos de EPIs"_s} << u"TForm163"_s;
+        QTest::newRow("TForm65") << QStringList{u"Utilitários"_s, u"Parâmetros"_s} << u"TForm65"_s;
+        QTest::newRow("TForm38") << QStringList{u"Utilitários"_s, u"Cadastramento de login e senha"_s} << u"TForm38"_s;
+    }
+    void modalWindowsOpenOnAField()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, window);
+        QString fault;
+        const bool seen = openModal(path, window, [&](QWidget *d) {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || !d->isAncestorOf(f) || qobject_cast<QTabBar *>(f))
+                fault = u"focus on "_s + nameOf(f);
+            for (QWidget *c = d->nextInFocusChain(); c && c != d; c = c->nextInFocusChain())
+                if (d->isAncestorOf(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) &&
+                    isSideButton(c))
+                    fault += u" side stop "_s + nameOf(c);
+            if (auto *dialog = qobject_cast<QDialog *>(d))
+                dialog->reject();
+            else
+                d->close();
+        });
+        QVERIFY(seen);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        refusalsShown();
     }
 };
 

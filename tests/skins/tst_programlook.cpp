@@ -2,6 +2,7 @@
 // "*", read-only fields look read-only and take no cursor, the file dialogs'
 // buttons show their pictures.
 #include "shell/skins/ProgramStyle.h"
+#include "shell/skins/Skins.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -114,6 +117,38 @@ private slots:
             ++checked;
         }
         QVERIFY2(checked >= 4, qPrintable(QString::number(checked)));
+    }
+
+    // Spin and date boxes show their arrows under the shipped skin, whose pictures lie
+    // beside the sheet whatever the working folder.
+    void spinBoxesShowArrows()
+    {
+        qputenv("TAVELMOR_INSTALL_DIR", (qEnvironmentVariable("TAVELMOR_SOURCE_DIR") + QStringLiteral("/shell/skins")).toUtf8());
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(QDir::tempPath());
+        const skins::Loaded skin = skins::load(QStringLiteral("MACOS"));
+        QVERIFY(skin.styled && !skin.fallback);
+        QVERIFY(!skin.sheet.contains(QStringLiteral("url(seta-cima.svg)")));
+        qApp->setStyleSheet(skin.sheet);
+        QSpinBox box;
+        box.resize(120, 26);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        // An arrow is a triangle: its dark rows in the button column widen row by
+        // row (a bare line, all that shows without the arrows, keeps one width).
+        const QImage img = box.grab().toImage();
+        QSet<int> widths;
+        for (int y = 0; y < img.height(); ++y) {
+            int dark = 0;
+            for (int x = img.width() - 16; x < img.width() - 1; ++x)
+                if (qGray(img.pixel(x, y)) < 110)
+                    ++dark;
+            if (dark > 0)
+                widths.insert(dark);
+        }
+        QDir::setCurrent(cwd);
+        qunsetenv("TAVELMOR_INSTALL_DIR");
+        QVERIFY2(widths.size() >= 3, qPrintable(QString::number(widths.size())));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <limits>
 
 #include <cmath>
 
@@ -200,8 +201,9 @@ private slots:
         // Written but not opened: the message names the file (%1), it is no failure.
         QTest::newRow("no choice") << false << false
                                    << "Planilha gravada em %1; não foi possível abrir o programa de planilhas.";
-        QTest::newRow("choice, default") << true << false << "Não foi possível exportar para a planilha com MS Excel.";
-        QTest::newRow("choice, office") << true << true << "Não foi possível exportar para a planilha com Open-Office.";
+        QTest::newRow("choice, default") << true << false
+                                         << "Planilha gravada em %1; não foi possível abrir o programa de planilhas.";
+        QTest::newRow("choice, office") << true << true << "Planilha gravada em %1; não foi possível abrir o Open-Office.";
     }
     void openFailures()
     {
@@ -222,8 +224,7 @@ private slots:
         QCOMPARE(opener.defaults.size(), useOffice ? 0 : 1);
         QCOMPARE(prompt.messages.size(), 1);
         QCOMPARE(prompt.messages[0].kind, tav::Prompt::Kind::Warning);
-        QCOMPARE(prompt.lastMessage(),
-                 message.contains("%1") ? message.arg(QFileInfo(r.path).absoluteFilePath()) : message);
+        QCOMPARE(prompt.lastMessage(), message.arg(QFileInfo(r.path).absoluteFilePath()));
     }
 
     void unwritableFolder()
@@ -500,6 +501,36 @@ private slots:
             QCOMPARE(text.value, QStringLiteral("08:05"));
         else
             QVERIFY(unzipPart(file, "xl/sharedStrings.xml").contains("08:05"));
+    }
+
+    // A sum of money is a number shown with two decimals; not finite, an empty cell.
+    void moneyCellsReadBack_data() { timeCellsReadBack_data(); }
+    void moneyCellsReadBack()
+    {
+        QFETCH(bool, streaming);
+        QDir dir(m_dir.filePath("money"));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath(QStringLiteral("vales-%1.xlsx").arg(QTest::currentDataTag()));
+        XlsxWriter w(file, streaming ? XlsxWriter::Memory::Streaming : XlsxWriter::Memory::Whole);
+        QVERIFY(w.isOpen());
+        w.writeText(1, 1, "Vale");
+        w.writeValue(2, 1, moneyValue(25.5), DateMode::Value);
+        w.writeMoney(2, 2, 1234567.891);
+        w.writeValue(2, 3, moneyValue(std::numeric_limits<double>::quiet_NaN()), DateMode::Value);
+        w.writeMoney(2, 4, std::numeric_limits<double>::infinity());
+        w.writeValue(2, 5, QVariant(25.5), DateMode::Value);
+        QVERIFY(w.close());
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip missing");
+        for (const auto &[ref, value] : {std::pair{"A2", 25.5}, std::pair{"B2", 1234567.891}}) {
+            const tav::test::SheetCell c = tav::test::sheetCell(file, ref);
+            QVERIFY2(c.present && (c.type.isEmpty() || c.type == "n"), ref);
+            QCOMPARE(c.value.toDouble(), value);
+            QCOMPARE(c.format, QStringLiteral("#,##0.00"));
+        }
+        QVERIFY(!tav::test::sheetCell(file, "C2").present);
+        QVERIFY(!tav::test::sheetCell(file, "D2").present);
+        QCOMPARE(tav::test::sheetCell(file, "E2").format, QStringLiteral("General"));
     }
 
     // Streaming rows must come in order: a cell of a row already passed fails the

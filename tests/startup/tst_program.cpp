@@ -11,6 +11,9 @@
 #include "deliveries/windows/PagedQueryModel.h"
 #include "shell/startup/KeepAlive.h"
 #include "shell/startup/ProgramShell.h"
+#include "platform/UncertainWrite.h"
+#include "data/module/Dataset.h"
+#include "data/module/DataModule3.h"
 #include "shell/startup/SingleInstance.h"
 #include "shell/update/Updater.h"
 #include "platform/signing/Signature.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +130,17 @@ private slots:
         QTRY_COMPARE(shell.keepAlive()->ticksDone(), 1);
         QVERIFY(shell.keepAlive()->answering());
         QCOMPARE(db::statementCount(shell.database()), before);
+
+        // A commit whose answer never came: after its message the shared rows are
+        // read again, and show what another station wrote meanwhile.
+        dm::Dataset *empresa = dm::DataModule3::current()->dataset(u"TblEmpresa"_s);
+        QVERIFY(empresa && empresa->isOpen());
+        QVERIFY(empresa->first());
+        const QString name = empresa->value(u"Empresa"_s).toString();
+        QVERIFY(m_db->exec(u"UPDATE empresa SET Cidade = 'Lida de novo' WHERE Empresa = '%1'"_s.arg(name)));
+        error(u"Falhou: "_s + uncertainWriteText());
+        QCOMPARE(prompt.messages.last().text, uncertainWriteText());
+        QTRY_COMPARE(empresa->value(u"Cidade"_s).toString(), u"Lida de novo"_s);
     }
 
     void loginWindowAtStart()
@@ -148,6 +163,57 @@ private slots:
         QVERIFY(!w->isComponentEnabled(u"Alerta1"_s));         // VerAlerta "N"
         QVERIFY(!w->isComponentEnabled(u"Operacoes1"_s));      // VerOperac null
         QVERIFY(w->isComponentEnabled(u"Sair2"_s));
+    }
+
+    // "Usuário do sistema" in the real main window: another user's login applies his
+    // name and rights; used-up attempts end the program; the item is off while the
+    // users window leaves no user.
+    void userOfTheSystem()
+    {
+        writeSettings(m_db->params().password);
+        setParam(u"RequerSenha"_s, u"N"_s);
+        test::ScriptedPrompt prompt;
+        WindowRegistry registry;
+        // The users window stands in: it closes at once.
+        registry.add(u"TForm38"_s, WindowMode::Modal, [](QWidget *p) {
+            auto *d = new QDialog(p);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        Session s;
+        ProgramShell shell(registry, s);
+        QVERIFY(!shell.runStartup().ended);
+        MainWindow *w = shell.mainWindow();
+        QCOMPARE(w->statusText(1), u"Usuário: Administrador"_s);
+        QVERIFY(w->hasComponent(u"Usuriodosistema1"_s));
+        QVERIFY(w->isComponentEnabled(u"Usuriodosistema1"_s));
+        QSignalSpy finished(&shell, &ProgramShell::startupFinished);
+        answerLogin({u"clerk"_s, u"certa"_s});
+        w->trigger(u"Usuriodosistema1"_s);
+        QCOMPARE(w->statusText(1), u"Usuário: clerk"_s);
+        QVERIFY(!w->isComponentEnabled(u"Utilitarios1"_s)); // level "O", as at start
+        QCOMPARE(finished.count(), 0);
+
+        // Used up: the program ends, as at start.
+        s.setDefaultSession();
+        w->aplicaDireitos();
+        w->clearRestrictions();
+        answerLogin({u"clerk"_s, u"x"_s, u"clerk"_s, u"y"_s, u"clerk"_s, u"z"_s});
+        w->trigger(u"Usuriodosistema1"_s);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+
+        // The users window closing with no user left switches the item off.
+        QVERIFY(w->isComponentEnabled(u"Acessoutilizandologinesenha1"_s));
+        QVERIFY(m_db->exec(u"CREATE TABLE usuarios_kept AS SELECT * FROM usuarios"_s));
+        QVERIFY(m_db->exec(u"DELETE FROM usuarios"_s));
+        w->trigger(u"Acessoutilizandologinesenha1"_s);
+        const bool offWithoutUsers = !w->isComponentEnabled(u"Usuriodosistema1"_s);
+        QVERIFY(m_db->exec(u"INSERT INTO usuarios SELECT * FROM usuarios_kept"_s));
+        QVERIFY(m_db->exec(u"DROP TABLE usuarios_kept"_s));
+        w->trigger(u"Acessoutilizandologinesenha1"_s);
+        QVERIFY(offWithoutUsers);
+        QVERIFY(w->isComponentEnabled(u"Usuriodosistema1"_s));
     }
 
     void threeWrongPasswordsEndTheProgram()

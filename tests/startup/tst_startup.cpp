@@ -253,6 +253,69 @@ private slots:
         }
     }
 
+    // "Usuário do sistema": the login step again, whatever RequerSenha says; the new
+    // user's rights and name apply, used-up attempts end the program.
+    void loginAgain_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // user, password pairs
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<QString>("panel1");
+        QTest::addColumn<bool>("restricted");
+        QTest::newRow("another user") << QStringList{"clerk", "certa"} << false << "Usuário: clerk" << true;
+        QTest::newRow("three wrong") << QStringList{"clerk", "x", "clerk", "y", "clerk", "z"} << true
+                                     << "Usuário: Administrador" << false;
+    }
+    void loginAgain()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, ended);
+        QFETCH(QString, panel1);
+        QFETCH(bool, restricted);
+        setParam(u"RequerSenha"_s, u"N"_s);
+        test::ScriptedPrompt prompt;
+        Session s;
+        FakeView v;
+        QStringList trace;
+        auto st = steps(s, trace);
+        QVERIFY(!startup::run(s, v, st).ended);
+        QCOMPARE(v.status[1], u"Usuário: Administrador"_s);
+        const int rightsBefore = v.rightsApplied;
+        trace.clear();
+        st.login = [&] {
+            trace << u"login"_s;
+            login::LoginAttempts attempts;
+            for (int i = 0; i + 1 < typed.size(); i += 2) {
+                QString msg;
+                const auto res = attempts.attempt(m_db->db(), typed[i], typed[i + 1], s, &msg);
+                if (res == login::LoginAttempts::Result::Accepted)
+                    return startup::LoginOutcome::LoggedIn;
+                if (res == login::LoginAttempts::Result::Exhausted)
+                    return startup::LoginOutcome::Ended;
+            }
+            return startup::LoginOutcome::Ended;
+        };
+        const startup::Result r = startup::loginAgain(s, v, st);
+        QCOMPARE(r.ended, ended);
+        QCOMPARE(trace.value(0), u"FechaConsultas"_s); // the open queries closed first
+        QCOMPARE(trace.value(1), u"login"_s);
+        QCOMPARE(v.status[1], panel1);
+        QCOMPARE(v.restricted, restricted);
+        QCOMPARE(v.rightsApplied, rightsBefore + (ended ? 0 : 1));
+        if (ended)
+            QCOMPARE(r.step, 13);
+    }
+    // The item is off while the user table is empty.
+    void usersExist()
+    {
+        QVERIFY(startup::usersExist(m_db->db()));
+        QVERIFY(m_db->exec(u"CREATE TABLE usuarios_saved AS SELECT * FROM usuarios"_s));
+        QVERIFY(m_db->exec(u"DELETE FROM usuarios"_s));
+        const bool none = !startup::usersExist(m_db->db());
+        QVERIFY(m_db->exec(u"INSERT INTO usuarios SELECT * FROM usuarios_saved"_s));
+        QVERIFY(m_db->exec(u"DROP TABLE usuarios_saved"_s));
+        QVERIFY(none);
+    }
+
     void alerts_data()
     {
         QTest::addColumn<QString>("verAlerta");

@@ -1,5 +1,6 @@
 // Computed status of numbered units: one fixture database, one table of cases.
 #include "data/Db.h"
+#include "data/status/UnitClaim.h"
 #include "data/status/UnitStatus.h"
 #include "tests/support/TestDatabase.h"
 
@@ -216,6 +217,8 @@ private slots:
     void fixedNumberOfStatements();
     void compositesCanBeLeftOut();
     void failingStageDoesNothing();
+    void failureInsideUnitIsPassedUp_data();
+    void failureInsideUnitIsPassedUp();
 
 private:
     std::unique_ptr<tav::test::TestDatabase> m_db;
@@ -326,6 +329,55 @@ void TestUnitStatus::failingStageDoesNothing()
     QCOMPARE(test.matricula, QStringLiteral("00000002"));
     QCOMPARE(use.status, QStringLiteral("Em uso"));
     QCOMPARE(use.empregado, QStringLiteral("Bruno Costa"));
+}
+
+// Inside a unit of work the same failure is the caller's: no status judged from the
+// stages that could be read, and a claim fails with the database's error.
+void TestUnitStatus::failureInsideUnitIsPassedUp_data()
+{
+    QTest::addColumn<char>("kind");
+    QTest::addColumn<QString>("pat");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("tool, movement stage") << 'F' << QStringLiteral("F-FREE") << QStringLiteral("afericao");
+    QTest::newRow("EPI, movement stage") << 'E' << QStringLiteral("E-TST") << QStringLiteral("testes");
+    QTest::newRow("misc, movement stage") << 'I' << QStringLiteral("I-USE") << QStringLiteral("vendas");
+    QTest::newRow("tool, supplier of the unit rows") << 'F' << QStringLiteral("F-FREE") << QStringLiteral("fornecedores");
+}
+
+void TestUnitStatus::failureInsideUnitIsPassedUp()
+{
+    QFETCH(char, kind);
+    QFETCH(QString, pat);
+    QFETCH(QString, table);
+    const char *code = kind == 'F' ? kTool : kind == 'E' ? kEpi : kMisc;
+    QSqlDatabase db = m_db->db();
+    QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table)));
+    QSqlError one, all;
+    const UnitStatusResult r = UnitStatusService::computeOne(db, kindOf(kind), {code, pat}, true, &one);
+    const QVector<UnitStatusRow> rows = UnitStatusService::computeAll(db, kindOf(kind), true, &all);
+    Claim claim;
+    {
+        tav::db::Transaction tx(db);
+        QVERIFY(tx.isActive());
+        claim = claimUnit(db, kindOf(kind), {code, pat}, {texts::ADisposicao, texts::EmUso, texts::EmTeste});
+    }
+    const UnitStatusResult outside = UnitStatusService::computeOne(db, kindOf(kind), {code, pat});
+    QVERIFY(m_db->exec(QStringLiteral("RENAME TABLE %1_away TO %1").arg(table)));
+
+    QVERIFY(one.isValid());
+    QVERIFY(r.status.isEmpty());
+    QVERIFY(all.isValid());
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(claim.refusal, Claim::DatabaseError);
+    QVERIFY(claim.error.isValid());
+    QVERIFY2(claim.message().contains(table), qPrintable(claim.message()));
+    // Outside a unit a failing stage still does nothing.
+    QVERIFY(!outside.status.isEmpty());
+
+    QSqlError none;
+    const UnitStatusResult again = UnitStatusService::computeOne(db, kindOf(kind), {code, pat}, true, &none);
+    QVERIFY(!none.isValid());
+    QCOMPARE(again, UnitStatusService::computeOne(db, kindOf(kind), {code, pat}));
 }
 
 QTEST_GUILESS_MAIN(TestUnitStatus)

@@ -1,11 +1,15 @@
 // Bench smoke: the generator fills a tiny database (with its stock per location,
 // request lines and moves) and the stock benchmark runs once on it (no times
-// asserted); the workstations' moves must leave every location exact.
+// asserted); the workstations' moves, two processes at once, must leave every
+// location exact.
 #include "bench/generator/BenchData.h"
 #include "bench/stock/StockBench.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 #include <QtTest>
 
 class BenchSmokeStock : public QObject {
@@ -33,10 +37,22 @@ private slots:
 
         tav::bench::StockBenchOptions bo;
         bo.runs = 1;
-        bo.processes = 3;
+        bo.processes = 2;
         bo.moves = 30;
         bo.client.clear(); // the smoke account may not read the server's log
-        QVERIFY(tav::bench::runStockBench(t.db(), t.params(), bo, stdout));
+        bo.self = qEnvironmentVariable("TAVELMOR_BIN_DIR") + QStringLiteral("/tavelmor-bench-stock");
+        QTemporaryFile out;
+        QVERIFY(out.open());
+        FILE *f = fdopen(dup(out.handle()), "w");
+        const bool ran = tav::bench::runStockBench(t.db(), t.params(), bo, f);
+        fclose(f);
+        out.seek(0);
+        const QString text = QString::fromUtf8(out.readAll());
+        QVERIFY2(ran, qPrintable(text));
+        QVERIFY2(text.contains("transfers_concurrent_mismatches: 0 mismatches"), qPrintable(text));
+        QVERIFY2(text.contains("transfers_concurrent_errors: 0 moves"), qPrintable(text));
+        // Both workstations were moving at the same moment.
+        QVERIFY2(text.contains("transfers_concurrent_overlap_workers: 2 workers"), qPrintable(text));
     }
 };
 

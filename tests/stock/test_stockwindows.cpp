@@ -13,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -291,6 +292,54 @@ private slots:
         w.exclui();
         QCOMPARE(prompt.lastMessage(), QStringLiteral("Exclusão da localização com restrição!"));
         QCOMPARE(tdb->count(QStringLiteral("localizacao")), qint64(4));
+        w.reject();
+    }
+
+    // A name the database cannot hold (an emoji; the field stops a longer one), new or
+    // renamed: one box in the program's words naming the field, the server's text under
+    // it and in LogErro.txt, nothing written.
+    void refusedNameInTheClerksWords_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("server");
+        const QString emoji = QString::fromUtf8("Galpão \xF0\x9F\x93\xA6");
+        const QString chars = QStringLiteral("O valor informado para o campo Local de armazenagem tem caracteres que o banco de dados não aceita; nada foi gravado.");
+        QTest::newRow("new, emoji") << false << emoji << chars << "Illegal mix of collations";
+        QTest::newRow("renamed, emoji") << true << emoji << chars << "Illegal mix of collations";
+    }
+    void refusedNameInTheClerksWords()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, typed);
+        QFETCH(QString, words);
+        QFETCH(QString, server);
+        seed();
+        const QString log = QDir(qEnvironmentVariable("TAVELMOR_HOME")).filePath(QStringLiteral("LogErro.txt"));
+        QFile::remove(log);
+        test::ScriptedPrompt prompt;
+        LocationRegistryWindow w(tdb->db());
+        w.show();
+        auto *name = child<QLineEdit>(w, "edLocal");
+        if (rename)
+            w.selectRow(0);
+        else
+            w.novo();
+        name->setFocus();
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(prompt.allMessages(), QStringList{words});
+        // Once: the same name again (Enter, leaving the field) asks nothing more.
+        QTest::keyClick(name, Qt::Key_Return);
+        w.commitName();
+        QCOMPARE(prompt.allMessages(), QStringList{words});
+        QVERIFY2(prompt.lastDetail().startsWith(server), qPrintable(prompt.lastDetail()));
+        QCOMPARE(tdb->count(QStringLiteral("localizacao")), qint64(4));
+        QCOMPARE(tdb->count(QStringLiteral("estoquee"), QStringLiteral("Local = 'Almoxarifado'")), qint64(1));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains(server.toLatin1()));
         w.reject();
     }
 

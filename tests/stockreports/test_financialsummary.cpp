@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -133,6 +134,23 @@ private slots:
         // Ana's and Bruno's totals, then the grand total: waiting 1 + 2, held value 30.
         QCOMPARE(words.count(QStringLiteral("30.00")), 3);
 
+        sheet::ExportOptions all;
+        all.folder = m_tmp.filePath(QStringLiteral("todos"));
+        QDir().mkpath(all.folder);
+        all.open = false;
+        w.setOpcoesExportacao(all);
+        QVERIFY(w.exporta());
+        {
+            // All contracts as typed, in A3 and in the file's name; only a chosen one is upper-cased.
+            QString error;
+            auto reader = sheet::openWorkbook(w.ultimaExportacao().path, &error);
+            QVERIFY2(reader, qPrintable(error));
+            QVector<sheet::CellRow> book;
+            reader->readAll(0, &book, &error);
+            QCOMPARE(book.value(2).value(0).toString(), QStringLiteral("Contrato: Todos os contratos"));
+            QVERIFY2(QFileInfo(w.ultimaExportacao().path).fileName().startsWith(QStringLiteral("Contrato_ Todos os contratos ")),
+                     qPrintable(w.ultimaExportacao().path));
+        }
         w.todos->setChecked(false);
         QVERIFY(w.contrato->isEnabled());
         w.contrato->setCurrentIndex(w.contrato->findText(QStringLiteral("C1")));

@@ -6,6 +6,8 @@
 #include "data/session/Session.h"
 #include "platform/report/Renderer.h"
 #include "platform/spreadsheet/WorkbookReader.h"
+#include "data/pickers/Pickers.h"
+#include "data/session/Session.h"
 #include "reports/stock/windows/EntradasSaidasWindow.h"
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 #include "reports/stock/windows/ItemCardsWindow.h"
@@ -358,6 +360,89 @@ private slots:
         QVERIFY(w.codigo->edit()->isEnabled());
         QVERIFY(w.imprimeFichas());
         QVERIFY(p.csv.count(QLatin1Char('\n')) <= 1);
+    }
+
+    // The card's code field, on leaving it and through its search button (tools).
+    void itemCardCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QString>("picked"); // search: empty closes the picker without a choice
+        QTest::addColumn<QString>("atOpening"); // field and CodigoItemAtual when the picker opens
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("message");
+        const QString none = QStringLiteral("Ferramenta não cadastrada!");
+        QTest::newRow("leave: padded and found") << "50" << false << "" << "" << "00000050" << "00000050" << "Martelo" << "";
+        QTest::newRow("leave: unknown keeps the padded code") << "99" << false << "" << "" << "00000099" << "00000099" << ""
+                                                              << none;
+        QTest::newRow("leave: zero is no item") << "0" << false << "" << "" << "00000000" << "00000000" << "" << "";
+        QTest::newRow("leave: empty does nothing") << "" << false << "" << "" << "" << "antes" << "" << "";
+        QTest::newRow("search: empty field, cancelled") << "" << true << "" << "00000000" << "" << "00000000" << "" << none;
+        QTest::newRow("search: cancelled, looked up again") << "50" << true << "" << "00000050" << "00000050" << "00000050"
+                                                            << "Martelo" << "";
+        QTest::newRow("search: picked") << "5" << true << "00000051" << "00000005" << "00000051" << "00000051" << "Serrote"
+                                        << "";
+        QTest::newRow("search: picked but gone") << "50" << true << "00000099" << "00000050" << "" << "00000099" << ""
+                                                 << none;
+    }
+    void itemCardCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, search);
+        QFETCH(QString, picked);
+        QFETCH(QString, atOpening);
+        QFETCH(QString, field);
+        QFETCH(QString, atual);
+        QFETCH(QString, nome);
+        QFETCH(QString, message);
+        test::ScriptedPrompt prompt;
+        ItemCardsWindow w(m_db->db());
+        w.selecao->escolhe(1);
+        emit w.selecao->clicado(1);
+        session().CodigoItemAtual = QStringLiteral("antes");
+        w.codigo->edit()->setText(typed);
+        QString fieldOpen, atualOpen;
+        pickers::setRunner([&](QDialog &) {
+            fieldOpen = w.codigo->edit()->text();
+            atualOpen = session().CodigoItemAtual;
+            if (picked.isEmpty())
+                return int(QDialog::Rejected);
+            session().CodigoItemAtual = picked;
+            return int(QDialog::Accepted);
+        });
+        if (search)
+            w.codigo->botaoPesquisa()->click();
+        else
+            w.codigo->sai();
+        pickers::setRunner({});
+        if (search) {
+            QCOMPARE(fieldOpen, atOpening);
+            QCOMPARE(atualOpen, atOpening);
+        }
+        QCOMPARE(w.codigo->edit()->text(), field);
+        QCOMPARE(session().CodigoItemAtual, atual);
+        QCOMPARE(w.codigo->nome()->text(), nome);
+        QCOMPARE(prompt.lastMessage(), message);
+    }
+    // Entering the code field clears the description; showing the window does not
+    // count as entering it.
+    void itemCardEnterClearsTheName()
+    {
+        test::ScriptedPrompt prompt;
+        ItemCardsWindow w(m_db->db());
+        w.selecao->escolhe(1);
+        emit w.selecao->clicado(1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.codigo->edit()->setText("50");
+        w.codigo->sai();
+        QCOMPARE(w.codigo->nome()->text(), QStringLiteral("Martelo"));
+        w.botaoFecha()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.codigo->nome()->text(), QStringLiteral("Martelo"));
+        w.codigo->edit()->setFocus(Qt::TabFocusReason);
+        QVERIFY(w.codigo->nome()->text().isEmpty());
     }
 
     // Extra entries and useful life: "Informe o período!" still previews the empty

@@ -4,7 +4,17 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace tav::test {
+
+QString withoutLigatures(QString text)
+{
+    static const char *const letters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+    for (int i = 0; i < 7; ++i)
+        text.replace(QChar(0xFB00 + i), QString::fromLatin1(letters[i]));
+    return text;
+}
 
 QVector<PdfWord> pdfWords(const QString &pdf, QString *error)
 {
@@ -33,7 +43,7 @@ QVector<PdfWord> pdfWords(const QString &pdf, QString *error)
             const auto a = r.attributes();
             const double x0 = a.value(QStringLiteral("xMin")).toDouble(), y0 = a.value(QStringLiteral("yMin")).toDouble();
             const double x1 = a.value(QStringLiteral("xMax")).toDouble(), y1 = a.value(QStringLiteral("yMax")).toDouble();
-            words.push_back({page, r.readElementText(), QRectF(QPointF(x0, y0), QPointF(x1, y1)), line, size});
+            words.push_back({page, withoutLigatures(r.readElementText()), QRectF(QPointF(x0, y0), QPointF(x1, y1)), line, size});
         }
     }
     if (r.hasError() && error)
@@ -82,6 +92,55 @@ QStringList pdfGluedFigures(const QString &pdf)
     for (const PdfWord &w : words)
         if (glued.match(w.text).hasMatch())
             found << QStringLiteral("page %1: '%2'").arg(w.page).arg(w.text);
+    return found;
+}
+
+QStringList pdfCrowded(const QString &pdf)
+{
+    QString error;
+    const QVector<PdfWord> words = pdfWords(pdf, &error);
+    if (!error.isEmpty())
+        return {error};
+    // A space of Liberation Sans over pdftotext's box height, as measured between the
+    // words of one text; a word a real space apart measures that, so only a clear
+    // shortfall counts.
+    constexpr double kSpaceOfHeight = 0.197;
+    constexpr double kShortfall = 0.8;
+    auto box = [](const PdfWord &w) {
+        return QStringLiteral("'%1' [%2,%3 %4x%5]")
+            .arg(w.text)
+            .arg(w.box.x(), 0, 'f', 1)
+            .arg(w.box.y(), 0, 'f', 1)
+            .arg(w.box.width(), 0, 'f', 1)
+            .arg(w.box.height(), 0, 'f', 1);
+    };
+    QStringList found;
+    for (int i = 0; i < words.size(); ++i) {
+        const PdfWord &a = words[i];
+        // The nearest word to the right of a on its printed line.
+        int next = -1;
+        double nearest = 1e9;
+        for (int j = 0; j < words.size(); ++j) {
+            const PdfWord &b = words[j];
+            if (j == i || b.page != a.page)
+                continue;
+            const double lower = std::min(a.box.height(), b.box.height());
+            const double shared = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+            if (shared < lower * 0.6 || b.box.center().x() <= a.box.center().x())
+                continue;
+            const double gap = b.box.left() - a.box.right();
+            if (gap < nearest) {
+                nearest = gap;
+                next = j;
+            }
+        }
+        if (next < 0)
+            continue;
+        const PdfWord &b = words[next];
+        const double space = kSpaceOfHeight * std::min(a.box.height(), b.box.height());
+        if (nearest < space * kShortfall)
+            found << QStringLiteral("page %1: %2 %3 pt before %4").arg(a.page).arg(box(a)).arg(nearest, 0, 'f', 2).arg(box(b));
+    }
     return found;
 }
 

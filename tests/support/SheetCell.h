@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QXmlStreamReader>
 
 namespace tav::test {
@@ -97,6 +98,77 @@ inline SheetCell sheetCell(const QString &file, const QString &ref, int sheet = 
     const int id = style < xfs.size() ? xfs.at(style) : 0;
     cell.format = codes.value(id, QStringLiteral("builtin %1").arg(id));
     return cell;
+}
+
+// Every cell of a sheet with a value, by reference ("B8"), in the file's order.
+struct RefCell {
+    QString ref;
+    int row = 0, col = 0; // from 1
+    SheetCell cell;
+};
+inline QVector<RefCell> sheetCells(const QString &file, int sheet = 1)
+{
+    QStringList strings;
+    {
+        QXmlStreamReader t(zipPart(file, QStringLiteral("xl/sharedStrings.xml")));
+        while (!t.atEnd()) {
+            t.readNext();
+            if (t.isStartElement() && t.name() == u"si")
+                strings << QString();
+            else if (t.isStartElement() && t.name() == u"t" && !strings.isEmpty())
+                strings.last() += t.readElementText();
+        }
+    }
+    QHash<int, QString> codes{{0, QStringLiteral("General")}};
+    QList<int> xfs;
+    {
+        QXmlStreamReader s(zipPart(file, QStringLiteral("xl/styles.xml")));
+        bool inXfs = false;
+        while (!s.atEnd()) {
+            s.readNext();
+            if (s.isStartElement() && s.name() == u"numFmt")
+                codes.insert(s.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                             s.attributes().value(QStringLiteral("formatCode")).toString());
+            else if (s.isStartElement() && s.name() == u"cellXfs")
+                inXfs = true;
+            else if (s.isEndElement() && s.name() == u"cellXfs")
+                inXfs = false;
+            else if (inXfs && s.isStartElement() && s.name() == u"xf")
+                xfs << s.attributes().value(QStringLiteral("numFmtId")).toInt();
+        }
+    }
+    QVector<RefCell> cells;
+    QXmlStreamReader r(zipPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    RefCell *open = nullptr;
+    RefCell current;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"c") {
+            current = RefCell();
+            current.ref = r.attributes().value(QStringLiteral("r")).toString();
+            current.cell.type = r.attributes().value(QStringLiteral("t")).toString();
+            const int style = r.attributes().value(QStringLiteral("s")).toInt();
+            const int id = style < xfs.size() ? xfs.at(style) : 0;
+            current.cell.format = codes.value(id, QStringLiteral("builtin %1").arg(id));
+            int i = 0;
+            while (i < current.ref.size() && current.ref.at(i).isLetter()) {
+                current.col = current.col * 26 + (current.ref.at(i).toUpper().unicode() - 'A' + 1);
+                ++i;
+            }
+            current.row = current.ref.mid(i).toInt();
+            open = &current;
+        } else if (open && r.isStartElement() && (r.name() == u"v" || r.name() == u"t")) {
+            current.cell.value = r.readElementText();
+            current.cell.present = true;
+        } else if (open && r.isEndElement() && r.name() == u"c") {
+            if (current.cell.type == u"s")
+                current.cell.value = strings.value(current.cell.value.toInt());
+            if (current.cell.present)
+                cells << current;
+            open = nullptr;
+        }
+    }
+    return cells;
 }
 
 } // namespace tav::test

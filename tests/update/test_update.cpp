@@ -271,6 +271,7 @@ private slots:
         QTest::newRow("two entries of one name") << "duplicate" << "contém duas entradas \"dezaduroruv\"";
         QTest::newRow("settings file entry") << "zodi" << "contém \"Zodi.ini\", um arquivo de configuração";
         QTest::newRow("log file entry, other case") << "logerro" << "contém \"doc/logerro.TXT\"";
+        QTest::newRow("the key of the sealed secrets") << "key" << "contém \"segredos.key\", um arquivo de configuração";
         QTest::newRow("program older than announced") << "older" << "tem a versão \"9.1.181.0\", mas o servidor anunciou \"9.1.182.0\"";
     }
     // Each refused update says why and leaves the installed program as it was.
@@ -330,6 +331,8 @@ private slots:
                                            {"Zodi.ini", "[BASE DE DADOS]\r\nServer=intruso\r\n", 0644}}));
         } else if (what == "logerro") {
             putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}, {"doc/logerro.TXT", "x", 0644}}));
+        } else if (what == "key") {
+            putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_NEW), 0755}, {"segredos.key", "x", 0600}}));
         } else if (what == "older") {
             putSigned("Tavelmor.zip", zip({{"dezaduroruv", program(TAV_FAKE_OLD), 0755}}));
         }

@@ -1,6 +1,7 @@
 #include "admin/authorized/core/Corrections.h"
 
 #include "data/Db.h"
+#include "data/StoredValues.h"
 #include "registries/core/KeyMerge.h"
 #include "registries/employees/EmployeeRecords.h"
 
@@ -134,6 +135,8 @@ QString checkCaRegistration(const CaRegistration &c)
         return QStringLiteral("Período de entrega/devoluções do EPI não informado!");
     if (!c.validade.isValid())
         return QStringLiteral("Data validade CA do EPI não informada!");
+    if (!values::isDate(c.validade))
+        return values::invalidDate();
     if (c.caAtual.isEmpty())
         return QStringLiteral("Novo CA do EPI não informado!");
     return {};
@@ -142,6 +145,11 @@ QString checkCaRegistration(const CaRegistration &c)
 CorrectionOutcome registraCA(QSqlDatabase dbc, const CaRegistration &c)
 {
     CorrectionOutcome out;
+    if (const QString refusal = checkCaRegistration(c); !refusal.isEmpty()) {
+        out.refused = true;
+        out.message = refusal;
+        return out;
+    }
     const QString anterior = c.caAnterior.trimmed();
     const bool semCA = anterior.startsWith(QLatin1Char('*'));
     struct Table { const char *name, *date, *code; bool kindE; };

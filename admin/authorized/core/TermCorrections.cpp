@@ -3,6 +3,7 @@
 #include "admin/authorized/core/CorrectionSteps.h"
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
+#include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 
 #include <QRegularExpression>
@@ -586,8 +587,20 @@ bool runUpdates(QSqlDatabase dbc, const QList<Update> &updates, const TermChange
 
 } // namespace
 
+// A date to write must be a day of the program's years, a time a time of day.
+static QString refusedChange(const TermChange &change)
+{
+    if (change.data && !values::isDate(*change.data))
+        return values::invalidDate();
+    if (change.hora && !change.hora->isValid())
+        return TermCorrections::invalidTimeText();
+    return {};
+}
+
 TermResult TermCorrections::changeAll(TermMode mode, const ItemKind &kind, int numero, const TermChange &change)
 {
+    if (const QString refusal = refusedChange(change); !refusal.isEmpty())
+        return fromTransaction(false, refusal, QString());
     const ItemKindReturn &ret = itemkind::returns(kind);
     QList<Update> updates;
     // The misc register keeps its date: it holds the print's, not the delivery's.
@@ -612,6 +625,8 @@ TermResult TermCorrections::changeAll(TermMode mode, const ItemKind &kind, int n
 TermResult TermCorrections::changeRow(TermMode mode, const ItemKind &kind, int numero, const TermRow &row,
                                       const TermChange &change)
 {
+    if (const QString refusal = refusedChange(change); !refusal.isEmpty())
+        return fromTransaction(false, refusal, QString());
     const ItemKindReturn &ret = itemkind::returns(kind);
     QList<Update> updates;
     if (mode == TermMode::Delivery) {

@@ -2,8 +2,10 @@
 
 #include "admin/authorized/core/CorrectionSteps.h"
 #include "data/Db.h"
+#include "data/StoredValues.h"
 
 #include <QVariant>
+#include <limits>
 #include <optional>
 
 namespace tav::authorized {
@@ -73,6 +75,20 @@ QList<QVariantList> WriteOffCorrections::consumedPage(int offset, int limit, QSt
 bool WriteOffCorrections::saveIrrecoverable(int numero, const QVariant &data, const QVariant &dataBaixa,
                                             const QVariant &hora, const QString &motivo, QString *error)
 {
+    // A date is left empty or is a day of the program's years; a time is a time of day.
+    for (const QVariant &d : {data, dataBaixa}) {
+        const bool empty = d.isNull() || (d.metaType() == QMetaType::fromType<QDate>() && d.toDate().isNull());
+        if (!empty && (!d.toDate().isValid() || !values::isOptionalDate(d.toDate()))) {
+            if (error)
+                *error = values::invalidDate();
+            return false;
+        }
+    }
+    if (!hora.isNull() && hora.metaType() != QMetaType::fromType<QTime>() && !hora.toTime().isValid()) {
+        if (error)
+            *error = QStringLiteral("Hora inválida.");
+        return false;
+    }
     db::Query q(m_db);
     if (!q.run(QStringLiteral("UPDATE irrecuperavel SET Data = :d, DataBaixa = :b, Hora = :h, Motivo = :m "
                               "WHERE Numero = :n"),
@@ -88,6 +104,17 @@ bool WriteOffCorrections::saveConsumed(int contador, ConsumedColumn column, cons
 {
     static const QString columns[] = {QStringLiteral("numerotermo"), QStringLiteral("numerodevol"),
                                       QStringLiteral("Local")};
+    if (column != ConsumedColumn::Local && !value.isNull()) {
+        // A term number is a whole number, 0 or more.
+        bool whole = false;
+        const qlonglong n = value.toLongLong(&whole);
+        const double d = value.toDouble();
+        if (!whole || n < 0 || n > std::numeric_limits<int>::max() || d != double(n)) {
+            if (error)
+                *error = QStringLiteral("Número não é válido");
+            return false;
+        }
+    }
     db::Query q(m_db);
     if (!q.run(QStringLiteral("UPDATE consumidos SET %1 = :v WHERE Contador = :c").arg(columns[int(column)]),
                {{"v", value}, {"c", contador}})) {

@@ -2,6 +2,7 @@
 
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "platform/Prompt.h"
+#include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
 #include "stock/core/StockService.h"
 
@@ -119,7 +120,7 @@ void StockAdjustmentPage::alterarEstoque()
     bool ok = false;
     const double counted = given ? fmt::parseNumber(typed.trimmed(), &ok) : 0.0;
     if (!ok) {
-        error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(typed));
+        error(fieldrules::invalidNumberMessage(typed));
         return;
     }
     StockService stock(frame().db());

@@ -338,10 +338,11 @@ bool TermsPage::readChange(TermChange *change)
 
 void TermsPage::changeAll()
 {
-    if (!ask(QStringLiteral("Deseja realmente alterar informações do termo %1 ?").arg(m_number->text())))
-        return;
+    // A date or time that cannot be stored is refused before the question.
     TermChange c;
     if (!readChange(&c))
+        return;
+    if (!ask(QStringLiteral("Deseja realmente alterar informações do termo %1 ?").arg(m_number->text())))
         return;
     if (!c.isEmpty()) {
         const std::optional<int> n = TermCorrections::operationNumber(m_number->text());
@@ -364,10 +365,10 @@ void TermsPage::changeSelected()
     const QString question = mode() == TermMode::Delivery
         ? QStringLiteral("Deseja realmente alterar informações de entrega do item %1 ?").arg(selected.nome)
         : QStringLiteral("Deseja realmente alterar informações de devolução  do item  %1 ?").arg(selected.nome);
-    if (!ask(question))
-        return;
     TermChange c;
     if (!readChange(&c))
+        return;
+    if (!ask(question))
         return;
     if (!c.isEmpty()) {
         const std::optional<int> n = TermCorrections::operationNumber(m_number->text());

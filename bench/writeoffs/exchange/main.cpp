@@ -491,6 +491,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
     std::printf("writeoffs_concurrent_%dproc_refused: %d attempts\n", s.workers, refused);
     std::printf("writeoffs_concurrent_%dproc_unended: %d rows\n", s.workers, unended);
     std::printf("writeoffs_concurrent_%dproc_mismatches: %d mismatches\n", s.workers, mismatches);
+    std::printf("writeoffs_concurrent_%dproc_overlap_workers: %d workers\n", s.workers, wt.overlap);
     *clean = mismatches == 0 && unended == 0;
     return true;
 }
@@ -517,12 +518,8 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--employees")))
         s.employees = arg(QStringLiteral("--employees")).toInt();
     if (args.contains(QStringLiteral("--worker"))) {
-        db::Params p;
-        p.host = arg(QStringLiteral("--host"));
-        p.port = arg(QStringLiteral("--port")).toInt();
-        p.user = arg(QStringLiteral("--user"));
-        p.database = arg(QStringLiteral("--database"));
-        p.password = qEnvironmentVariable("BENCH_WORKER_PASSWORD");
+        const db::Params p = bench::workerConnection(args);
+        bench::TimedSection timed;
         return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
     }
 

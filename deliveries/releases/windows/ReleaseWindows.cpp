@@ -5,7 +5,9 @@
 #include "data/view/GridLook.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
 #include "shell/reporting/ReportHeader.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -33,27 +34,11 @@
 namespace tav::deliveries {
 
 namespace {
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
-    l->setFont(f);
-    return l;
-}
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using namespace parts;
 
 bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString dateText(const QDate &d) { return shownDate(d); }
 
 // "#,0.00;(#,0.00)"
 QString quantidadeText(double v) { return v < 0 ? u'(' + report::formatMoney(-v) + u')' : report::formatMoney(v); }
@@ -74,19 +59,7 @@ ReleaseRequestWindow::ReleaseRequestWindow(QSqlDatabase db, QWidget *parent)
     lay->addWidget(heading(QStringLiteral("SOLICITAÇÃO DE LIBERAÇÃO DE ENTREGA DE ITEM"), this));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Matricula"), this));
-    m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QStringLiteral("MaskEdit1"));
-    m_matricula->setMaxLength(8);
-    m_matricula->setFixedWidth(m_matricula->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    top->addWidget(m_matricula);
-    auto *picker = new QToolButton(this);
-    picker->setObjectName(QStringLiteral("SpeedButton1"));
-    picker->setText(QStringLiteral("..."));
-    top->addWidget(picker);
-    m_nome = new QLabel(this);
-    m_nome->setObjectName(QStringLiteral("Label2"));
-    top->addWidget(m_nome, 1);
+    m_employee = employeeField(top, QStringLiteral("Matricula"), QStringLiteral("MaskEdit1"), this);
     auto *btSolicita = button(QStringLiteral("Solicitação"), QStringLiteral("sButton1"), this);
     auto *btExporta = button(QStringLiteral("Exporta Excel"), QStringLiteral("sButton6"), this);
     auto *btFecha = button(QStringLiteral("Fecha"), QStringLiteral("sButton8"), this);
@@ -99,12 +72,7 @@ ReleaseRequestWindow::ReleaseRequestWindow(QSqlDatabase db, QWidget *parent)
     m_model->setHorizontalHeaderLabels({QStringLiteral("data"), QStringLiteral("Hora"), QStringLiteral("Codigo"),
                                         QStringLiteral("Tipo"), QStringLiteral("nomeitem"), QStringLiteral("Qtdade"),
                                         QStringLiteral("Un"), QStringLiteral("Motivo")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = listGrid(QStringLiteral("DBGrid1"), m_model, this);
     grid::apply(m_grid, {.stretchColumn = 4});
     lay->addWidget(m_grid, 1);
 
@@ -117,24 +85,13 @@ ReleaseRequestWindow::ReleaseRequestWindow(QSqlDatabase db, QWidget *parent)
     form->addRow(QStringLiteral("Empregado"), m_empregado);
     auto *tipoBox = new QGroupBox(QStringLiteral("Tipo do item"), m_painel);
     tipoBox->setObjectName(QStringLiteral("DBRadioGroup1"));
-    auto *tl = new QHBoxLayout(tipoBox);
-    m_tipo = new QButtonGroup(this);
-    const QStringList tipos{QStringLiteral("Ferramenta"), QStringLiteral("EPI"), QStringLiteral("Item diverso")};
-    for (int i = 0; i < tipos.size(); ++i) {
-        auto *rb = new QRadioButton(tipos.at(i), tipoBox);
-        m_tipo->addButton(rb, i);
-        tl->addWidget(rb);
-    }
-    m_tipo->button(0)->setChecked(true);
+    m_tipo = radioButtons(new QHBoxLayout(tipoBox),
+                          {QStringLiteral("Ferramenta"), QStringLiteral("EPI"), QStringLiteral("Item diverso")}, tipoBox,
+                          this);
     form->addRow(tipoBox);
     auto *codRow = new QHBoxLayout;
-    m_codigo = new QLineEdit(m_painel);
-    m_codigo->setObjectName(QStringLiteral("DBEdit1"));
-    m_codigo->setMaxLength(8);
-    m_codigo->setFixedWidth(m_codigo->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    auto *itemPicker = new QToolButton(m_painel);
-    itemPicker->setObjectName(QStringLiteral("SpeedButton2"));
-    itemPicker->setText(QStringLiteral("..."));
+    m_codigo = codeEdit(QStringLiteral("DBEdit1"), m_painel);
+    auto *itemPicker = pickerButton(QStringLiteral("SpeedButton2"), m_painel);
     m_descricao = new QLabel(m_painel);
     m_descricao->setObjectName(QStringLiteral("DBText2"));
     codRow->addWidget(m_codigo);
@@ -190,11 +147,11 @@ ReleaseRequestWindow::ReleaseRequestWindow(QSqlDatabase db, QWidget *parent)
     connect(m_quantidade, &QLineEdit::textEdited, this, dirty);
     connect(m_motivo, &QLineEdit::textEdited, this, dirty);
 
-    connect(m_matricula, &QLineEdit::editingFinished, this, &ReleaseRequestWindow::maskEdit1Exit);
-    connect(picker, &QToolButton::clicked, this, [this] {
-        m_matricula->setText(session().MatriculaAtual);
+    connect(m_employee.matricula, &QLineEdit::editingFinished, this, &ReleaseRequestWindow::maskEdit1Exit);
+    connect(m_employee.picker, &QToolButton::clicked, this, [this] {
+        m_employee.matricula->setText(session().MatriculaAtual);
         pickers::chooseEmployee(m_db, this);
-        m_matricula->setText(session().MatriculaAtual);
+        m_employee.matricula->setText(session().MatriculaAtual);
         maskEdit1Exit();
     });
     connect(btSolicita, &QPushButton::clicked, this, &ReleaseRequestWindow::solicitacao);
@@ -227,33 +184,33 @@ void ReleaseRequestWindow::showEvent(QShowEvent *e)
 void ReleaseRequestWindow::formShow()
 {
     // MatriculaAtual keeps its value; the grid stays empty.
-    m_nome->clear();
-    m_matricula->clear();
-    m_matricula->setFocus();
+    m_employee.nome->clear();
+    m_employee.matricula->clear();
+    m_employee.matricula->setFocus();
 }
 
 void ReleaseRequestWindow::maskEdit1Exit()
 {
-    if (m_matricula->text().trimmed().isEmpty())
+    if (m_employee.matricula->text().trimmed().isEmpty())
         return;
-    const QString mat = padCode(m_matricula->text());
+    const QString mat = padCode(m_employee.matricula->text());
     session().MatriculaAtual = mat;
-    m_matricula->setText(mat);
+    m_employee.matricula->setText(mat);
     QString nome;
     switch (m_requests.empregado(mat, &nome)) {
     case RequestEmployee::Found:
-        m_nome->setText(nome);
+        m_employee.nome->setText(nome);
         atualizaLista();
         break;
     case RequestEmployee::Dismissed:
         warn(ReleaseRequests::demitidoText());
-        m_nome->clear();
-        m_matricula->clear();
+        m_employee.nome->clear();
+        m_employee.matricula->clear();
         break;
     case RequestEmployee::NotFound:
         error(ReleaseRequests::naoEncontradoText());
-        m_nome->clear();
-        m_matricula->clear();
+        m_employee.nome->clear();
+        m_employee.matricula->clear();
         atualizaLista();
         break;
     }
@@ -607,20 +564,13 @@ ReleasesWindow::ReleasesWindow(QSqlDatabase db, QWidget *parent)
             pl->addWidget(note);
         }
         m_models[tab] = new PagedQueryModel(m_db, 200, this);
-        m_grids[tab] = new QTableView(page);
-        m_grids[tab]->setObjectName(QStringLiteral("DBGrid%1").arg(tab + 1));
-        m_grids[tab]->setModel(m_models[tab]);
-        m_grids[tab]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[tab]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[tab]->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_grids[tab] = listGrid(QStringLiteral("DBGrid%1").arg(tab + 1), m_models[tab], page);
         pl->addWidget(m_grids[tab], 1);
         m_tabs->addTab(page, titles.at(tab));
     }
     reabre();
     for (int tab = 0; tab < 3; ++tab) {
-        const QStringList &h = tab == 1 ? requestHeaders : releaseHeaders;
-        for (int c = 0; c < h.size(); ++c)
-            m_models[tab]->setHeaderData(c, Qt::Horizontal, h.at(c));
+        setHeadings(m_models[tab], tab == 1 ? requestHeaders : releaseHeaders);
         grid::apply(m_grids[tab], {.stretchColumn = tab == 1 ? 6 : 7});
         if (tab != 1) {
             m_grids[tab]->setColumnHidden(0, true);

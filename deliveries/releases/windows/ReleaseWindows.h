@@ -3,6 +3,7 @@
 // their export. TForm130: the open releases, the requests still waiting and the
 // consumed releases, the delivery-date frame and the two release lists.
 #include "deliveries/releases/Releases.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
 
@@ -42,8 +43,8 @@ public:
     bool salva();          // posts the panel's row; false (shown) when refused
     sheet::ExportResult exportaExcel(const sheet::ExportOptions &options = {});
 
-    QLineEdit *matricula() const { return m_matricula; }
-    QLabel *nome() const { return m_nome; }
+    QLineEdit *matricula() const { return m_employee.matricula; }
+    QLabel *nome() const { return m_employee.nome; }
     QTableView *grid() const { return m_grid; }
     QGroupBox *painel() const { return m_painel; }
     QButtonGroup *tipo() const { return m_tipo; }
@@ -77,22 +78,18 @@ private:
     QVector<ReleaseRequest> m_linhas; // the panel's rows (the employee's)
     int m_atual = -1;                 // the panel's row; -1 a new one or none
     std::optional<RequestKey> m_original;
-    bool m_dirty = false;
-    bool m_loading = false;
+    bool m_dirty = false, m_loading = false;
     ReleaseRequest m_linha;           // what the panel shows
-    QLineEdit *m_matricula = nullptr;
-    QLabel *m_nome = nullptr;
+    parts::EmployeeField m_employee;
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
+    // The request panel.
     QGroupBox *m_painel = nullptr;
-    QLabel *m_empregado = nullptr;
     QButtonGroup *m_tipo = nullptr;
-    QLineEdit *m_codigo = nullptr;
-    QLabel *m_descricao = nullptr;
+    QLabel *m_empregado = nullptr, *m_descricao = nullptr;
+    QLineEdit *m_codigo = nullptr, *m_quantidade = nullptr, *m_motivo = nullptr;
     QDateEdit *m_data = nullptr;
     QTimeEdit *m_hora = nullptr;
-    QLineEdit *m_quantidade = nullptr;
-    QLineEdit *m_motivo = nullptr;
 };
 
 // Aguardando / Entregue over the rows given.

@@ -326,7 +326,7 @@ sheet::ExportTable loanExportTable(const QList<LoanLine> &rows, const QString &f
         out = {l.empresa,      l.nomeEntidade,        l.matricula,        l.nomeTitular,      l.contrato,
                l.tipo,         l.codigo,              l.nomeItem,         l.patrimonio,       l.quantidade,
                date(l.dataEntrega), number(l.numResp), date(l.dataDevol), number(l.numDevol), positive(l.paga),
-               positive(l.vale)};
+               l.vale > 0 ? sheet::moneyValue(l.vale) : QVariant()};
         return true;
     };
     return t;

@@ -1,4 +1,5 @@
 #include "loans/reports/windows/LoanReportWindow.h"
+#include "loans/widgets/LoanWidgets.h"
 
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -36,28 +37,6 @@ const ItemKind *kindAt(int i)
     return i == 0 ? &itemkind::epis() : i == 1 ? &itemkind::tools() : i == 2 ? &itemkind::miscellaneous() : nullptr;
 }
 
-QTableView *listGrid(QStandardItemModel *model, const QString &name, int stretch, QWidget *parent)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
-}
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
-}
-
 QComboBox *combo(const QString &name, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -65,15 +44,6 @@ QComboBox *combo(const QString &name, QWidget *parent)
     c->setMinimumContentsLength(28);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
-}
-
-QStandardItem *cell(const QVariant &v, bool right = false)
-{
-    auto *i = new QStandardItem;
-    i->setData(v, Qt::DisplayRole);
-    if (right)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
 }
 
 QVariant dateOrBlank(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
@@ -168,16 +138,16 @@ QWidget *LoanReportWindow::buildListTab()
                                             QStringLiteral("Patrimônio"), QStringLiteral("Qtd"),
                                             QStringLiteral("Dt Entrega"), QStringLiteral("Nº Termo"),
                                             QStringLiteral("Dt Devol"), QStringLiteral("Nº Termo")});
-    m_lista = listGrid(m_listModel, QStringLiteral("DBGrid1"), 2, w);
+    m_lista = readOnlyGrid(m_listModel, QStringLiteral("DBGrid1"), 2, w);
     lay->addWidget(m_lista, 1);
     auto *buttons = new QHBoxLayout;
     m_office = new QCheckBox(QStringLiteral("Abrir com Open-Office"), w);
     m_office->setObjectName(QStringLiteral("CheckBox1"));
     buttons->addWidget(m_office);
     buttons->addStretch(1);
-    m_exporta = button(QStringLiteral("Exporta Excel"), QStringLiteral("btExporta"), w);
-    m_relacao = button(QStringLiteral("Relação"), QStringLiteral("btRelacao"), w);
-    auto *fecha = button(QStringLiteral("Fecha"), QStringLiteral("btFecha1"), w);
+    m_exporta = tallButton(QStringLiteral("Exporta Excel"), QStringLiteral("btExporta"), w);
+    m_relacao = tallButton(QStringLiteral("Relação"), QStringLiteral("btRelacao"), w);
+    auto *fecha = tallButton(QStringLiteral("Fecha"), QStringLiteral("btFecha1"), w);
     for (QPushButton *b : {m_exporta, m_relacao, fecha})
         buttons->addWidget(b);
     lay->addLayout(buttons);
@@ -219,9 +189,9 @@ QWidget *LoanReportWindow::buildBrowseTab()
                                               QStringLiteral("Patrimônio"), QStringLiteral("Qtd"),
                                               QStringLiteral("Dt Entrega"), QStringLiteral("Nº Termo"),
                                               QStringLiteral("Dt Devol"), QStringLiteral("Nº Termo")});
-    m_gridEntidades = listGrid(m_entidades, QStringLiteral("DBGrid2"), 1, w);
-    m_gridTitulares = listGrid(m_titulares, QStringLiteral("DBGrid3"), 2, w);
-    m_gridEmprestimos = listGrid(m_emprestimos, QStringLiteral("DBGrid4"), 2, w);
+    m_gridEntidades = readOnlyGrid(m_entidades, QStringLiteral("DBGrid2"), 1, w);
+    m_gridTitulares = readOnlyGrid(m_titulares, QStringLiteral("DBGrid3"), 2, w);
+    m_gridEmprestimos = readOnlyGrid(m_emprestimos, QStringLiteral("DBGrid4"), 2, w);
     auto heading = [w](const QString &text) {
         auto *l = new QLabel(text, w);
         QFont f = l->font();
@@ -239,7 +209,7 @@ QWidget *LoanReportWindow::buildBrowseTab()
     lay->setRowStretch(3, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *fecha = button(QStringLiteral("Fecha"), QStringLiteral("btFecha2"), w);
+    auto *fecha = tallButton(QStringLiteral("Fecha"), QStringLiteral("btFecha2"), w);
     buttons->addWidget(fecha);
     lay->addLayout(buttons, 4, 0, 1, 2);
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
@@ -389,7 +359,8 @@ void LoanReportWindow::relacao()
     // The company of the window (the current row), not the session's main company.
     const QString name = m_lending.name();
     const reporting::Empresa e = reporting::carregaEmpresa(m_db, name);
-    r.header.companyName = name;
+    // The company reads under the title, above the filter lines.
+    r.header.lines.prepend(name);
     r.header.logo = e.logo;
     r.header.logoSizeMm = reporting::tamanhoLogo(session().LogoAltura, session().LogoLargura);
     report::PreparedReport prepared(std::move(r));

@@ -1,4 +1,5 @@
 #include "loans/terms/windows/LoanTermWindow.h"
+#include "loans/widgets/LoanWidgets.h"
 
 #include "data/ItemKind.h"
 #include "data/view/GridLook.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTableView>
 
 namespace tav::loans {
@@ -42,19 +44,6 @@ const char *const kReprintItem[3] = {"EPI", "Ferramenta", "Insumo"};
 // The lists show the tool grid first, as the window always did.
 const int kShownOrder[3] = {1, 0, 2};
 
-QTableView *listGrid(QStandardItemModel *model, const QString &name, int stretch, QWidget *parent)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
-}
-
 QLineEdit *displayField(const QString &name, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
@@ -63,15 +52,6 @@ QLineEdit *displayField(const QString &name, QWidget *parent)
     e->setFocusPolicy(Qt::NoFocus);
     e->setStyleSheet(QStringLiteral("QLineEdit { background: #ffff99; color: black; }"));
     return e;
-}
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(30);
-    return b;
 }
 
 // Ticking one box clears the other two; all three may stay clear.
@@ -99,13 +79,6 @@ QGroupBox *orderBox(QRadioButton *(&orders)[3], const QString &name, QWidget *pa
     }
     orders[0]->setChecked(true);
     return box;
-}
-
-QStandardItem *cell(const QVariant &v)
-{
-    auto *i = new QStandardItem;
-    i->setData(v, Qt::DisplayRole);
-    return i;
 }
 
 QStandardItem *quantityCell(double v)
@@ -142,6 +115,9 @@ LoanTermWindow::LoanTermWindow(QSqlDatabase db, QWidget *parent)
     });
     root->addWidget(m_pages, 1);
     resize(1100, 640);
+    // Wider where the screen has room, so the lists read whole.
+    if (const QScreen *sc = screen())
+        resize(qBound(width(), sc->availableGeometry().width() - 80, 1440), height());
 }
 
 QWidget *LoanTermWindow::buildIssueTab(int page, TermType type)
@@ -162,7 +138,7 @@ QWidget *LoanTermWindow::buildIssueTab(int page, TermType type)
         f.setBold(true);
         heading->setFont(f);
         lists->addWidget(heading);
-        t.grids[k] = listGrid(t.models[k], QStringLiteral("DBGrid%1").arg(page * 3 + k + 1), 3, w);
+        t.grids[k] = readOnlyGrid(t.models[k], QStringLiteral("DBGrid%1").arg(page * 3 + k + 1), 3, w);
         connect(t.grids[k], &QTableView::doubleClicked, this,
                 [this, page, k](const QModelIndex &i) { holderChosen(page, k, i.row()); });
         lists->addWidget(t.grids[k], 1);
@@ -194,16 +170,16 @@ QWidget *LoanTermWindow::buildIssueTab(int page, TermType type)
     side->addWidget(companyBox(page, w));
     side->addStretch(1);
     auto *buttons = new QHBoxLayout;
-    t.visualiza = button(QStringLiteral("Visualiza termo"), QStringLiteral("btVisualiza%1").arg(page + 1), w);
-    t.emite = button(QStringLiteral("Emite termo"), QStringLiteral("btEmite%1").arg(page + 1), w);
-    auto *fecha = button(QStringLiteral("Fecha"), QStringLiteral("btFecha%1").arg(page + 1), w);
+    t.visualiza = tallButton(QStringLiteral("Visualiza termo"), QStringLiteral("btVisualiza%1").arg(page + 1), w);
+    t.emite = tallButton(QStringLiteral("Emite termo"), QStringLiteral("btEmite%1").arg(page + 1), w);
+    auto *fecha = tallButton(QStringLiteral("Fecha"), QStringLiteral("btFecha%1").arg(page + 1), w);
     for (QPushButton *b : {t.visualiza, t.emite, fecha})
         buttons->addWidget(b);
     side->addLayout(buttons);
     connect(t.visualiza, &QPushButton::clicked, this, [this, page] { visualiza(page); });
     connect(t.emite, &QPushButton::clicked, this, [this, page] { emite(page); });
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
-    lay->addLayout(side, 2);
+    lay->addLayout(side, 0);
     return w;
 }
 
@@ -248,7 +224,7 @@ QWidget *LoanTermWindow::buildReprintTab()
         m_reprintModels[k]->setHorizontalHeaderLabels(
             {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Dt Entrega"), QStringLiteral("Código"),
              QStringLiteral("Patrimônio"), QString::fromUtf8(kReprintItem[k]), QStringLiteral("Qtdade")});
-        m_reprintGrids[k] = listGrid(m_reprintModels[k], QStringLiteral("DBGrid%1").arg(7 + k), 5, w);
+        m_reprintGrids[k] = readOnlyGrid(m_reprintModels[k], QStringLiteral("DBGrid%1").arg(7 + k), 5, w);
         m_reprintPages->addTab(m_reprintGrids[k], QString::fromUtf8(kReprintTabs[k]));
     }
     lay->addWidget(m_reprintPages, 3);
@@ -283,14 +259,14 @@ QWidget *LoanTermWindow::buildReprintTab()
     side->addWidget(companyBox(2, w));
     side->addStretch(1);
     auto *buttons = new QHBoxLayout;
-    m_reimprime = button(QStringLiteral("Reimprime termo"), QStringLiteral("btReimprime"), w);
-    auto *fecha = button(QStringLiteral("Fecha"), QStringLiteral("btFecha3"), w);
+    m_reimprime = tallButton(QStringLiteral("Reimprime termo"), QStringLiteral("btReimprime"), w);
+    auto *fecha = tallButton(QStringLiteral("Fecha"), QStringLiteral("btFecha3"), w);
     buttons->addWidget(m_reimprime);
     buttons->addWidget(fecha);
     side->addLayout(buttons);
     connect(m_reimprime, &QPushButton::clicked, this, &LoanTermWindow::reimprime);
     connect(fecha, &QPushButton::clicked, this, &QDialog::reject);
-    lay->addLayout(side, 2);
+    lay->addLayout(side, 0);
     return w;
 }
 

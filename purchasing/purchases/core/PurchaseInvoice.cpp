@@ -364,6 +364,7 @@ Outcome PurchaseInvoice::save(const NotaCompra &in, bool isNew)
     }
     if (q.numRowsAffected() < 1) {
         o.error = goneMessage();
+        o.gone = true;
         return o;
     }
     o.ok = true;

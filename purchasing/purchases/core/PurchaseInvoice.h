@@ -64,6 +64,7 @@ struct Outcome {
     bool ok = false;
     QString error;               // for the user when !ok
     std::optional<NotaCompra> moveTo; // a header the window moves to (an existing pair)
+    bool gone = false;           // the row is no longer there (another station): nothing to keep
     explicit operator bool() const { return ok; }
 };
 

@@ -291,6 +291,7 @@ bool PurchaseRecorder::insertUnits(const PurchaseLine &line, const QString &codi
         for (int i = from; i < to; ++i) {
             const PurchaseUnit &u = *fresh[i].unit;
             db::Query unit(m_db);
+            unit.setRefusalHandled(true); // a duplicate is skipped below
             if (!unit.run(columns + QStringLiteral("(:c, :p, :d, :g, :o, :f, :n, 'N', :l)"),
                           {{"c", codigo}, {"p", fresh[i].patrimonio}, {"d", text(u.descricao)}, {"g", text(u.garantia)},
                            {"o", text(u.observa)}, {"f", line.fornecedor}, {"n", line.notaFiscal}, {"l", line.local}})) {
@@ -318,6 +319,7 @@ bool PurchaseRecorder::insertUnits(const PurchaseLine &line, const QString &codi
             b.insert(QStringLiteral("o%1").arg(k), text(u.observa));
         }
         db::Query ins(m_db);
+        ins.setRefusalHandled(true); // a duplicate goes in unit by unit below
         if (ins.run(columns + rows.join(QLatin1Char(',')), b)) {
             res->unitsInserted += to - from;
             continue;

@@ -23,6 +23,7 @@
 #include "stock/windows/WindowSupport.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -206,6 +208,12 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         dr->addWidget(b);
     head->addLayout(dr, 3, 2, 1, 4);
     root->addLayout(head);
+    // Enter goes through the header as it is laid out, row by row.
+    m_fornReg->setProperty("tavSideButton", true);
+    const QList<QWidget *> order{m_nf,      m_forn,     m_data,      m_pedido,    m_doc,   m_vencto,
+                                 m_contrato, m_caminho, m_clearDoc, m_chooseDoc, m_obter, m_ver};
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     auto *bar = new QHBoxLayout;
     m_nova = button(QStringLiteral("Nova Compra"), QStringLiteral("novaCompra"), this);
@@ -275,6 +283,7 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         m_grids[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grids[i]->setSelectionMode(QAbstractItemView::SingleSelection);
         grid::apply(m_grids[i], {.stretchColumn = 1});
+        grid::numberColumns(m_grids[i], {2, 3, 4, 6}); // quantities and the unit value
         pl->addWidget(m_grids[i], 1);
         auto *bl = new QHBoxLayout;
         auto *add = button(addCaptions[i], QStringLiteral("adiciona%1").arg(QChar(kindAt(i)->letter)), page);
@@ -440,7 +449,10 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         if (!h || (m_current && !m_isNew && m_current->sameKey(*h)))
             return;
         const NotaCompra chosen = *h;
-        postHeader();
+        if (!postHeader()) {
+            selectCurrentHeader(); // a refused header keeps the clerk on it
+            return;
+        }
         showHeader(chosen);
     };
     connect(m_headersGrid, &QTableView::clicked, this, pick);
@@ -501,7 +513,10 @@ void InvoiceWindow::showEvent(QShowEvent *e)
 
 void InvoiceWindow::closeEvent(QCloseEvent *e)
 {
-    postHeader();
+    if (!postHeader()) {
+        e->ignore(); // what was typed stays on screen with the message
+        return;
+    }
     m_editPanel->hide(); // an open panel booked nothing; closing it saves nothing
     QWidget::closeEvent(e);
 }
@@ -548,6 +563,17 @@ void InvoiceWindow::showHeader(const std::optional<NotaCompra> &h)
     m_busy = false;
     setLocked(true);
     loadLines();
+}
+
+void InvoiceWindow::selectCurrentHeader()
+{
+    if (!m_current || m_isNew)
+        return;
+    for (int r = 0; r < m_headers->rowCount(); ++r)
+        if (const NotaCompra *h = m_headers->at(r); h && m_current->sameKey(*h)) {
+            m_headersGrid->setCurrentIndex(m_headers->index(r, 0));
+            return;
+        }
 }
 
 void InvoiceWindow::loadLines()
@@ -616,7 +642,7 @@ void InvoiceWindow::carregaPedidosNota()
 bool InvoiceWindow::postHeader()
 {
     if (!m_current && !m_isNew)
-        return false;
+        return true; // nothing on screen to store
     // A typed date that is no real day is refused before anything is stored.
     for (QLineEdit *e : {m_vencto, m_data}) {
         if (e == m_data && !m_isNew)
@@ -629,25 +655,33 @@ bool InvoiceWindow::postHeader()
     }
     const NotaCompra h = fromFields();
     if (m_isNew && m_forn->text().trimmed().isEmpty())
-        return false; // stored at the supplier's exit
+        return true; // stored at the supplier's exit
     const Outcome o = m_invoice.save(h, m_isNew);
     if (o.moveTo) {
         const bool wasNew = m_isNew;
         m_current = o.moveTo;
         m_isNew = false;
         if (wasNew) {
+            // Stored at the supplier's exit while Enter moves on: relocking the header
+            // would throw the focus past every field.
+            QPointer<QWidget> focused = QApplication::focusWidget();
             m_headers->reset(m_filter);
             showHeader(m_current);
             setLocked(false);
+            if (focused && focused->isEnabled() && isAncestorOf(focused))
+                focused->setFocus(Qt::TabFocusReason);
         }
     }
     if (!o.ok && !o.error.isEmpty() && !o.moveTo)
         warn(o.error);
-    return o.ok;
+    // A header another station removed holds nothing to keep: the clerk may leave it.
+    return o.ok || o.gone;
 }
 
 void InvoiceWindow::novaCompra()
 {
+    if (!postHeader())
+        return;
     setLocked(false);
     m_busy = true;
     m_current = std::nullopt;
@@ -754,7 +788,9 @@ void InvoiceWindow::dataLeft()
 
 void InvoiceWindow::openLineWindow(const QString &name)
 {
-    postHeader();
+    // No line goes against a header the database did not take.
+    if (!postHeader())
+        return;
     if (!m_current || m_isNew) {
         if (m_forn->text().trimmed().isEmpty())
             warn(QStringLiteral("Fornecedor é um necessário!"));
@@ -934,7 +970,8 @@ void InvoiceWindow::excluiCompra()
 
 void InvoiceWindow::localizaCompra()
 {
-    postHeader();
+    if (!postHeader())
+        return;
     QString nf;
     if (!Prompt::current().getText(QStringLiteral("Tavelmor"), QStringLiteral("Digite a Nota Fiscal"), &nf, false) || nf.isEmpty())
         return;
@@ -950,7 +987,8 @@ void InvoiceWindow::move(int step)
 {
     if (!m_current)
         return;
-    postHeader();
+    if (!postHeader())
+        return;
     const auto h = m_invoice.neighbour(m_filter, *m_current, step);
     if (h)
         showHeader(h);

@@ -68,7 +68,8 @@ private:
     void loadLines();
     void fillGrid(const ItemKind &kind);
     void setLocked(bool locked);
-    bool postHeader();
+    bool postHeader(); // false when the header was refused (the message shown)
+    void selectCurrentHeader();
     NotaCompra fromFields() const;
     void reloadHeaders();
     void carregaPedidosNota();

@@ -72,6 +72,7 @@ OrderReceiptWindow::OrderReceiptWindow(QSqlDatabase db, QWidget *parent) : QDial
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid::apply(m_grid, {.stretchColumn = 2});
+    grid::numberColumns(m_grid, {4, 5, 7, 9, 10});
     root->addWidget(m_grid, 1);
     root->addWidget(new QLabel(QStringLiteral("Duplo clique no item para alteração da quantidade fornecida e/ou valor unitário a pagar"), this));
     root->addWidget(new QLabel(QStringLiteral("Os itens serão registrados por padrão no local de armazenagem padrão do item"), this));

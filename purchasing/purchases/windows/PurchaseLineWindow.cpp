@@ -17,6 +17,7 @@
 #include "stock/windows/WindowSupport.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -72,6 +74,42 @@ namespace {
 QLabel *caption(const QString &t, QWidget *p) { return new QLabel(t, p); }
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QDate parseDate(const QString &t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+// An edit never narrower than its sample text and a date, under any skin: measured
+// again whenever the style or font changes.
+class FitToText : public QObject {
+public:
+    FitToText(QLineEdit *e, QString sample) : QObject(e), m_edit(e), m_sample(std::move(sample))
+    {
+        e->installEventFilter(this);
+        fit();
+    }
+    void fit()
+    {
+        const QFontMetrics fm(m_edit->font());
+        const int text = qMax(fm.horizontalAdvance(m_sample), fm.horizontalAdvance(QStringLiteral("00/00/0000")));
+        QStyleOptionFrame opt;
+        opt.initFrom(m_edit);
+        opt.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, m_edit) : 0;
+        opt.rect = QRect(0, 0, 200, qMax(m_edit->height(), 20));
+        // What the frame, the skin's padding and the text margins take of the width.
+        const int frame = 200 - m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, m_edit).width();
+        const QMargins tm = m_edit->textMargins();
+        m_edit->setMinimumWidth(text + frame + tm.left() + tm.right() + 4 + 2);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_edit && (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange))
+            fit();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QLineEdit *m_edit;
+    QString m_sample;
+};
+void fitToText(QLineEdit *e, const QString &sample) { new FitToText(e, sample); }
 } // namespace
 
 PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QWidget *parent)
@@ -163,6 +201,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
         m_dataca = new QLineEdit(this);
         m_dataca->setObjectName(QStringLiteral("validadeCA"));
         m_dataca->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+        fitToText(m_dataca, QStringLiteral("dd/mm/aaaa"));
         m_consultaCA = new QPushButton(QStringLiteral("Consulta CA"), this);
         m_consultaCA->setObjectName(QStringLiteral("consultaCA"));
         m_consultaCA->setEnabled(false);
@@ -196,6 +235,8 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     m_itemPanel->setObjectName(QStringLiteral("painelItem"));
     m_itemPanel->setFrameShape(QFrame::StyledPanel);
     auto *ip = new QVBoxLayout(m_itemPanel);
+    ip->setContentsMargins(6, 4, 6, 4); // all of it in the height of the fields beside it
+    ip->setSpacing(2);
     ip->addWidget(new QLabel(m_desc.itemPanel, m_itemPanel));
     m_itemNome = new QLabel(m_itemPanel);
     m_itemQtd = new QLabel(m_itemPanel);
@@ -209,6 +250,28 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     m_itemObs = new QPlainTextEdit(m_itemPanel);
     m_itemObs->setReadOnly(true);
     ip->addWidget(m_itemObs);
+    // The panel takes the height of the fields beside it and keeps its place while
+    // hidden: the buttons and the purchase list below stay where the clerk last saw them.
+    // The item's name keeps one height empty or filled: the rows below stay put.
+    {
+        const int empty = m_nome->sizeHint().height();
+        m_nome->setText(QStringLiteral("X"));
+        m_nome->setFixedHeight(qMax(empty, m_nome->sizeHint().height()));
+        m_nome->clear();
+    }
+    for (QLabel *l : {m_itemNome, m_itemQtd})
+        l->setMinimumHeight(l->fontMetrics().height());
+    for (QPlainTextEdit *e : {m_itemDados, m_itemObs}) {
+        ip->setStretchFactor(e, 1); // the height left goes to the two texts, not the captions
+        QSizePolicy sp = e->sizePolicy();
+        sp.setVerticalPolicy(QSizePolicy::Ignored);
+        e->setSizePolicy(sp);
+        e->setMinimumHeight(e->fontMetrics().lineSpacing() * 2 + 2 * e->frameWidth() + 8);
+    }
+    QSizePolicy panelPolicy = m_itemPanel->sizePolicy();
+    panelPolicy.setVerticalPolicy(QSizePolicy::Ignored);
+    panelPolicy.setRetainSizeWhenHidden(true);
+    m_itemPanel->setSizePolicy(panelPolicy);
     m_itemPanel->hide();
     body->addWidget(m_itemPanel, 2);
     root->addLayout(body);
@@ -236,6 +299,13 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     m_history->setModel(m_historyModel);
     m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid::apply(m_history, {});
+    // Room for several purchases under the header, whatever the panels above.
+    m_history->setMinimumHeight(m_history->horizontalHeader()->sizeHint().height()
+                                + 6 * m_history->verticalHeader()->defaultSectionSize() + 2 * m_history->frameWidth());
+    {
+        const QStringList h = PurchaseLookups::historyHeadings(kind);
+        grid::numberColumns(m_history, {int(h.indexOf(QStringLiteral("Qtd"))), int(h.indexOf(QStringLiteral("Valor")))});
+    }
     root->addWidget(m_history, 1);
 
     // Open requisitions, over the window.
@@ -256,6 +326,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     m_reqGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_reqGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid::apply(m_reqGrid, {.stretchColumn = 4});
+    grid::numberColumns(m_reqGrid, {6, 7});
     rp->addWidget(m_reqGrid);
     m_reqPanel->hide();
     connect(m_reqGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { chooseRequest(i.row()); });

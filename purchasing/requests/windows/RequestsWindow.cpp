@@ -1,6 +1,7 @@
 #include "purchasing/requests/windows/RequestsWindow.h"
 
 #include "data/pickers/Pickers.h"
+#include "shell/formats/Formats.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -561,7 +562,7 @@ void RequestsWindow::reloadLines()
     for (int r = 0; r < ls.size(); ++r) {
         const RequestLine &l = ls[r];
         setRow(m_lines, r, {l.tipo, l.pedido, l.codigo, l.nomeItem, l.qtdade ? num(*l.qtdade) : QString(),
-                            QString::number(l.vlpagar, 'f', 2), dateText(l.dtEntrega), QString::number(l.atraso),
+                            fmt::number(l.vlpagar, 2), dateText(l.dtEntrega), QString::number(l.atraso),
                             dateText(l.dataFornece), num(l.qtdFornece), l.fornecedor, l.nomeFornecedor});
     }
     fitted(m_lines);

@@ -1,6 +1,7 @@
 #include "purchasing/transfers/windows/TransfersWindow.h"
 
 #include "data/pickers/Pickers.h"
+#include "shell/formats/Formats.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -39,6 +40,8 @@ using stockwin::number;
 using stockwin::setDate;
 using stockwin::setRow;
 QString money(double v) { return QString::number(v, 'f', 2); }
+// Money in a grid, as the program writes it everywhere: "1,293.00".
+QString shownMoney(double v) { return fmt::number(v, 2); }
 QTableWidget *makeGrid(const QStringList &titles, QWidget *parent) { return stockwin::rowGrid(titles, parent); }
 QString padLeft(const QString &code, int width)
 {
@@ -595,7 +598,7 @@ void TransfersWindow::reloadLines()
     m_lines->setRowCount(int(m_curLines.size()));
     for (int r = 0; r < m_curLines.size(); ++r) {
         const TransferLine &l = m_curLines[r];
-        setRow(m_lines, r, {l.tipo, l.codigo, l.nomeItem, l.qtdade ? num(*l.qtdade) : QString(), money(l.valor)});
+        setRow(m_lines, r, {l.tipo, l.codigo, l.nomeItem, l.qtdade ? num(*l.qtdade) : QString(), shownMoney(l.valor)});
     }
     grid::refit(m_lines);
 }
@@ -826,7 +829,7 @@ void TransfersDoneWindow::filtro()
         for (int r = 0; r < m_rows.size(); ++r) {
             const DoneRow &d = m_rows[r];
             setRow(m_grid, r, {QString::number(d.numero), dateText(d.data), d.destinatario, d.endereco, d.tipo, d.codigo,
-                               d.nomeItem, num(d.qtdade), money(d.valor), money(d.total())});
+                               d.nomeItem, num(d.qtdade), shownMoney(d.valor), shownMoney(d.total())});
         }
     }
     m_grid->viewport()->update();

@@ -6,6 +6,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/MailLink.h"
 #include "registries/organisation/windows/WindowParts.h"
@@ -54,7 +55,7 @@ namespace {
 const QString kN = QStringLiteral("N");
 const QString kDestrava = QStringLiteral("Destrava");
 
-QString day(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString day(const QDate &d) { return shownDate(d); }
 QString hour(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
 QString qty(double v) { return QString::number(v, 'f', 2); }
 QVariant blankZero(int v) { return v == 0 ? QVariant(QString()) : QVariant(v); }

@@ -354,7 +354,7 @@ void KitsWindow::adiciona()
     bool ok = false;
     const double q = m_qty->text().trimmed().toDouble(&ok);
     if (!ok) {
-        error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(m_qty->text()));
+        error(fieldrules::invalidNumberMessage(m_qty->text()));
         return;
     }
     if (m_kit.isEmpty() || m_pending) {

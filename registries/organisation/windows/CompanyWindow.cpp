@@ -482,7 +482,12 @@ void CompanyWindow::refreshMainWindow()
 
 void CompanyWindow::closeEvent(QCloseEvent *e)
 {
-    post();
+    // Refused, the message is up and what was typed stays; a name cleared leaves the
+    // row its name, as it always did.
+    if (!post() && !m_edits.value(QStringLiteral("Empresa"))->text().trimmed().isEmpty()) {
+        e->ignore();
+        return;
+    }
     session().parametros.Pais = org::normalizaPais(m_pais->currentText());
     refreshMainWindow();
     orgwin::refreshDatasets({QStringLiteral("empresa")});

@@ -1,6 +1,7 @@
 #include "reports/custody/core/CheckList.h"
 
 #include "data/Db.h"
+#include "platform/Collation.h"
 #include "data/module/Calculated.h"
 #include "data/module/Dataset.h"
 #include "platform/Days.h"
@@ -68,17 +69,17 @@ struct Colunas {
 
 } // namespace
 
-bool CheckList::carrega(QSqlDatabase db, const QString &matricula, CheckLists *out)
+bool CheckList::carrega(QSqlDatabase db, const QString &matricula, CheckLists *out, QSqlError *error)
 {
     *out = CheckLists();
     bool ok = true;
-    out->epis = deliveries::itensEmPoder(db, matricula, &itemkind::epis(), &ok);
+    out->epis = deliveries::itensEmPoder(db, matricula, &itemkind::epis(), &ok, error);
     if (!ok)
         return false;
-    out->ferramentas = deliveries::itensEmPoder(db, matricula, &itemkind::tools(), &ok);
+    out->ferramentas = deliveries::itensEmPoder(db, matricula, &itemkind::tools(), &ok, error);
     if (!ok)
         return false;
-    out->insumos = deliveries::itensEmPoder(db, matricula, &itemkind::miscellaneous(), &ok);
+    out->insumos = deliveries::itensEmPoder(db, matricula, &itemkind::miscellaneous(), &ok, error);
     return ok;
 }
 
@@ -98,7 +99,7 @@ void CheckList::ordena(QVector<deliveries::HeldItem> *rows, Ordem o)
         switch (o) {
         case Ordem::Data: return a.data < b.data;
         case Ordem::Codigo: return a.codigo < b.codigo;
-        case Ordem::Nome: return a.nome.localeAwareCompare(b.nome) < 0;
+        case Ordem::Nome: return tav::collate(a.nome, b.nome) < 0;
         case Ordem::Patrimonio: return a.patrimonio < b.patrimonio;
         }
         return false;

@@ -42,7 +42,7 @@ struct CheckCompany {
 class CheckList {
 public:
     // The three lists; false when a kind could not be read (the refresh stops).
-    static bool carrega(QSqlDatabase db, const QString &matricula, CheckLists *out);
+    static bool carrega(QSqlDatabase db, const QString &matricula, CheckLists *out, QSqlError *error = nullptr);
     // Days of use: DiasEntre(today, delivery), 1 when delivered today; 0 without a date.
     static int tempo(const QDate &today, const QDate &data);
     // Planned exchange: delivery + life when the life is at least one day.

@@ -162,9 +162,16 @@ bool EpiHistory::gravaRodape(QSqlDatabase db, const QString &texto, QString *err
     dm::Dataset empresa(db, QStringLiteral("TblEmpresa"), QStringLiteral("empresa"));
     empresa.setOrder({QStringLiteral("Empresa")});
     QString why;
-    if (!empresa.open(&why) || !empresa.first() || empresa.isEmpty()) {
+    if (!empresa.open(&why)) {
         if (error)
             *error = why.isEmpty() ? empresa.lastErrorText() : why;
+        return false;
+    }
+    if (!empresa.first() || empresa.isEmpty()) {
+        if (texto.isEmpty())
+            return true; // nothing typed, nowhere to keep it: nothing refused
+        if (error)
+            *error = QStringLiteral("Não há empresa cadastrada para guardar o rodapé.");
         return false;
     }
     if (empresa.value(QStringLiteral("Rodape")).toString() == texto)
@@ -210,7 +217,7 @@ report::Report EpiHistory::relatorio(const Dados &d)
         x += w + 2;
     };
     add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 40);
+    add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 38);
     add(QStringLiteral("DT ENTREGA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
     add(QStringLiteral("HORA"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
     add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 12, report::Align::Right);
@@ -218,7 +225,8 @@ report::Report EpiHistory::relatorio(const Dados &d)
     add(QStringLiteral("CA"), QStringLiteral("CA"), 12);
     add(QStringLiteral("MOTIVO DA ENTREGA"), QStringLiteral("Motivo"), 27);
     add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 12, report::Align::Right);
-    add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 16, report::Align::Left, report::Format::Date);
+    // Wide enough for its bold caption, which otherwise runs into "DT DEVOL".
+    add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 18, report::Align::Left, report::Format::Date);
     add(QStringLiteral("DT DEVOL"), QStringLiteral("DtDevolve"), 16, report::Align::Left, report::Format::Date);
     add(QStringLiteral("HORA"), QStringLiteral("HoraDevolve"), 8, report::Align::Left, report::Format::Time);
     add(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 12, report::Align::Right);

@@ -2,6 +2,7 @@
 
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
+#include "platform/spreadsheet/XlsxWriter.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -155,7 +156,7 @@ QVector<QVariant> ItemsHeld::linhaPlanilha(HeldFilter::Tipo t, const reporting::
     const bool epiLine = t == HeldFilter::Epi;
     line << v("Codigo").toString() << v("Descricao").toString() << v("Patrimonio").toString()
          << (q.isNull() && epiLine ? QVariant() : QVariant(q.toDouble())) << v("Unidade").toString() << v("Data")
-         << (v("Hora").isNull() ? QVariant() : QVariant(v("Hora").toTime().toString(QStringLiteral("HH:mm"))))
+         << sheet::timeValue(v("Hora").toTime())
          << v("Motivo").toString() << v("DtDevolver");
     if (t == HeldFilter::Todos)
         line << v("VlUnitario").toDouble() << v("VlTotal").toDouble();

@@ -213,10 +213,22 @@ CheckListWindow::CheckListWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
     pl->addWidget(pFechar, 0, Qt::AlignRight);
     m_painel->hide();
 
+    // Only five characters are typed; a longer text already there (the padded number,
+    // the picker's) is never cut, it only gets shorter.
+    connect(m_matricula, &QLineEdit::textChanged, this, [this] {
+        // The field's own text: the signal of an edit put back below still carries it.
+        const QString t = m_matricula->text();
+        if (t == m_matriculaAgora)
+            return;
+        m_matriculaAntes = m_matriculaAgora;
+        m_matriculaAgora = t;
+    });
     connect(m_matricula, &QLineEdit::textEdited, this, [this](const QString &t) {
-        // Only five characters are typed.
-        if (t.size() > 5) {
-            m_matricula->setText(t.left(5));
+        const QString antes = m_matriculaAgora == t ? m_matriculaAntes : m_matriculaAgora;
+        if (t.size() > 5 && t.size() > antes.size()) {
+            const int cursor = m_matricula->cursorPosition() - int(t.size() - qMax<qsizetype>(antes.size(), 5));
+            m_matricula->setText(antes.size() >= 5 ? antes : t.left(5));
+            m_matricula->setCursorPosition(qBound(0, cursor, int(m_matricula->text().size())));
         }
     });
     connect(m_matricula, &QLineEdit::editingFinished, this, &CheckListWindow::saiMatricula);
@@ -288,6 +300,7 @@ void CheckListWindow::mostra()
     for (int i = 0; i < 3; ++i) {
         m_models[i]->setRows(linhas(m_listas.of(i), today));
         grid::refit(m_grids[i]);
+        grid::widenToFit(this, m_grids[i]); // all columns seen when the screen has room
         m_tabs->setTabText(i, QString::fromUtf8(kAbas[i]) + QStringLiteral(" (") + QString::number(m_listas.of(i).size())
                                   + QChar(')'));
     }
@@ -330,10 +343,11 @@ bool CheckListWindow::filtra()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckLists l;
-    const bool ok = CheckList::carrega(m_db, m_empregado, &l);
+    QSqlError err;
+    const bool ok = CheckList::carrega(m_db, m_empregado, &l, &err);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        error(QStringLiteral("Erro ao ler os itens em poder do empregado."));
+        error(db::errorText(err));
         return false;
     }
     m_listas = l;

@@ -64,6 +64,7 @@ private:
     QSqlDatabase m_db;
     CheckLists m_listas;
     QString m_empregado; // whose lists are shown
+    QString m_matriculaAgora, m_matriculaAntes; // the field's text and the one before it
     bool m_termoAberto = false;
     bool m_aberta = false;
 

@@ -188,8 +188,25 @@ bool EpiHistoryWindow::eventFilter(QObject *o, QEvent *e)
 
 bool EpiHistoryWindow::gravaRodape()
 {
-    // A failure is ignored: the footer serves the next print as it stands.
-    return EpiHistory::gravaRodape(m_db, m_rodape->toPlainText());
+    if (m_gravandoRodape)
+        return false; // the refusal's own box took the focus
+    m_gravandoRodape = true;
+    QString why;
+    const bool ok = EpiHistory::gravaRodape(m_db, m_rodape->toPlainText(), &why);
+    // Refused, the typed footer stays in the memo with the database's word.
+    if (!ok)
+        errorWithDetail(QStringLiteral("O rodapé não foi gravado."), why);
+    m_gravandoRodape = false;
+    return ok;
+}
+
+void EpiHistoryWindow::done(int r)
+{
+    if (!gravaRodape()) {
+        m_rodape->setFocus();
+        return;
+    }
+    QDialog::done(r);
 }
 
 void EpiHistoryWindow::saiMatricula()
@@ -272,6 +289,8 @@ void EpiHistoryWindow::mostra()
                                    e.numeroDevol};
     m_model->setRows(l);
     grid::refit(m_grid);
+    // A window with room on the screen shows every column instead of scrolling sideways.
+    grid::widenToFit(this, m_grid);
 }
 
 void EpiHistoryWindow::novo()

@@ -33,7 +33,8 @@ public:
     bool filtra();
     void novo();
     bool imprime();
-    bool gravaRodape(); // leaving the footer memo
+    bool gravaRodape(); // leaving the footer memo; a refusal is said and the text stays
+    void done(int r) override; // a refused footer keeps the window open
 
     QLineEdit *matricula() const { return m_matricula; }
     QLabel *nome() const { return m_nome; }
@@ -56,6 +57,7 @@ private:
     QSqlDatabase m_db;
     QVector<EpiDelivery> m_rows;
     bool m_avisando = false; // a date's refusal on screen
+    bool m_gravandoRodape = false;
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_pick = nullptr;
     QLabel *m_nome = nullptr, *m_foto = nullptr;

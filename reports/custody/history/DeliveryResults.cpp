@@ -1,6 +1,7 @@
 #include "reports/custody/history/DeliveryResults.h"
 
 #include "data/Db.h"
+#include "platform/Collation.h"
 #include "data/LoanWriteOffs.h"
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
@@ -248,7 +249,8 @@ bool DeliveryResults::sintese(reporting::ReportBuild &b, const ItemKind &kind, r
     }
     QVector<Geral> lista(gerais.cbegin(), gerais.cend());
     std::sort(lista.begin(), lista.end(), [](const Geral &a, const Geral &b) {
-        return a.nome != b.nome ? a.nome < b.nome : a.codigo < b.codigo;
+        const int c = tav::collate(a.nome, b.nome);
+        return c != 0 ? c < 0 : a.codigo < b.codigo;
     });
     for (const Geral &g : lista)
         out->linhas.push_back({g.codigo, g.nome, g.vida, g.valor, g.qtE, g.qtE * g.valor, g.qtD, g.qtD * g.valor, g.qtI,

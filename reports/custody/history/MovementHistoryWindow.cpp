@@ -8,6 +8,7 @@
 #include "reports/custody/history/DailyValues.h"
 #include "shell/helpers/FieldExit.h"
 
+#include <QTime>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -340,7 +341,10 @@ void MovementHistoryWindow::atualizaCodigo()
 void MovementHistoryWindow::saiMatricula()
 {
     session().MatriculaAtual = m_matricula->text();
-    const QString m = reporting::padCodigo(m_matricula->text());
+    // Padded with zeros to eight: an emptied field is all employees, with no message.
+    QString m = reporting::padCodigo(m_matricula->text());
+    if (m.isEmpty())
+        m = kZeros;
     m_matricula->setText(m);
     if (m != kZeros) {
         DailyValues::Empregado e;
@@ -361,7 +365,8 @@ void MovementHistoryWindow::saiMatricula()
 
 void MovementHistoryWindow::pesquisaEmpregado()
 {
-    session().MatriculaAtual = m_matricula->text();
+    // The picker starts from the employee the program holds, not from the field.
+    m_matricula->setText(session().MatriculaAtual);
     pickers::chooseEmployee(db(), this);
     m_matricula->setText(session().MatriculaAtual);
     saiMatricula();
@@ -412,6 +417,13 @@ bool MovementHistoryWindow::montaDataset(reporting::ReportBuild &build, reportin
         m_abas->currentIndex() == AbaCodigo ? MovementHistory::PorCodigo : MovementHistory::PorPatrimonio;
     if (!MovementHistory::le(build, l, m_filtro, &out->linhas))
         return false;
+    // The union gives the time of day as text: the sheet takes it as a time.
+    if (const int hora = out->linhas.coluna(QStringLiteral("Hora")); hora >= 0) {
+        for (report::Values &row : out->linhas.linhas) {
+            if (hora < row.size() && row[hora].typeId() == QMetaType::QString)
+                row[hora] = QTime::fromString(row[hora].toString(), Qt::ISODate);
+        }
+    }
     out->nome = MovementHistory::nomePlanilha(l);
     for (const auto &c : MovementHistory::camposPlanilha(l))
         out->campos.push_back({c.first, c.second});

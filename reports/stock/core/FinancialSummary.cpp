@@ -199,10 +199,10 @@ report::Report ResumoFinanceiro::relatorio(const reporting::Linhas &rows, const 
 }
 
 void ResumoFinanceiro::planilha(const reporting::Linhas &rows, const ItemKind &kind, const QString &de,
-                                const QString &ate, const QString &contrato, reporting::PlanilhaExport *out)
+                                const QString &ate, bool todos, const QString &contrato, reporting::PlanilhaExport *out)
 {
     out->produto = chave().tituloPadrao;
-    out->titulo = QStringLiteral("Contrato: ") + contrato.toUpper();
+    out->titulo = QStringLiteral("Contrato: ") + (todos ? QStringLiteral("Todos os contratos") : contrato.toUpper());
     const QString tipo = kind.letter == QLatin1Char('F')   ? QStringLiteral("Ferramentas")
                          : kind.letter == QLatin1Char('E') ? QStringLiteral("EPI")
                                                            : QStringLiteral("Itens diversos");

@@ -40,9 +40,10 @@ public:
 
     static reporting::ReportKey chave();
     static report::Report relatorio(const reporting::Linhas &rows, const QString &periodo, const QString &contrato);
-    // contrato: "Todos os contratos" or the combo's text; upper-cased here.
+    // A chosen contract is upper-cased; all contracts read "Todos os contratos" as
+    // typed. The file is named by the same line.
     static void planilha(const reporting::Linhas &rows, const ItemKind &kind, const QString &de, const QString &ate,
-                         const QString &contrato, reporting::PlanilhaExport *out);
+                         bool todos, const QString &contrato, reporting::PlanilhaExport *out);
 };
 
 } // namespace tav::stockreports

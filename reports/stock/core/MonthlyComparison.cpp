@@ -1,6 +1,7 @@
 #include "reports/stock/core/MonthlyComparison.h"
 
 #include "data/Db.h"
+#include "platform/Collation.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
 #include "shell/reporting/ReportFilters.h"
@@ -188,7 +189,7 @@ bool ComparativoMensal::monta(reporting::ReportBuild &build, const Filtro &f, QV
     }
 
     if (f.porNome)
-        std::stable_sort(out->begin(), out->end(), [](const Linha &a, const Linha &b) { return a.nome < b.nome; });
+        std::stable_sort(out->begin(), out->end(), [](const Linha &a, const Linha &b) { return tav::collate(a.nome, b.nome) < 0; });
     return true;
 }
 

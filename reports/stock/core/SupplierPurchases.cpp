@@ -1,6 +1,7 @@
 #include "reports/stock/core/SupplierPurchases.h"
 
 #include "data/Db.h"
+#include "platform/Collation.h"
 #include "data/module/Calculated.h"
 
 #include <algorithm>
@@ -103,8 +104,8 @@ bool ItensFornecedor::monta(reporting::ReportBuild &build, const FiltroItensForn
         return build.falha(q.lastError());
     // Supplier name, then the item's code or name.
     std::stable_sort(rows.begin(), rows.end(), [](const Linha &a, const Linha &b) {
-        if (a.nomeFornece != b.nomeFornece)
-            return a.nomeFornece < b.nomeFornece;
+        if (const int c = tav::collate(a.nomeFornece, b.nomeFornece))
+            return c < 0;
         return a.chave < b.chave;
     });
     out->linhas.reserve(int(rows.size()));

@@ -127,7 +127,8 @@ bool FinancialSummaryWindow::montaPlanilha(ReportBuild &build, PlanilhaExport *o
 {
     if (!ResumoFinanceiro::monta(build, m_filtro, m_itens, &m_resultado))
         return false;
-    ResumoFinanceiro::planilha(m_resultado, kind(), data1->texto(), data2->texto(), textoContrato(), out);
+    ResumoFinanceiro::planilha(m_resultado, kind(), data1->texto(), data2->texto(), todos->isChecked(),
+                               contrato->currentText(), out);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #include "reports/stock/windows/ItemCardsWindow.h"
 
+#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
+#include "platform/Prompt.h"
 #include "platform/report/Renderer.h"
 #include "reports/stock/windows/StockReportWidgets.h"
+#include "shell/helpers/FieldExit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -29,12 +32,24 @@ ItemCardsWindow::ItemCardsWindow(QSqlDatabase db, QWidget *parent)
     g->addWidget(selecao, 1, 0, 1, 4);
     codigo = new CampoItem(db, [this]() -> const ItemKind & { return kind(); }, a);
     codigo->setSemItem({QStringLiteral("00000000")});
+    // Leaving the field: the padded code goes into the field and CodigoItemAtual,
+    // found or not; "00000000" is no item and is not looked up.
     codigo->setReacao([this](const ItemLookup &r) {
+        if (r.result == ItemLookup::Vazio) {
+            if (r.codigo.trimmed().isEmpty())
+                return;
+            const QString padded = padCodigo(r.codigo);
+            codigo->edit()->setText(padded);
+            session().CodigoItemAtual = padded;
+            return;
+        }
+        session().CodigoItemAtual = r.codigo;
         if (r.result == ItemLookup::NaoCadastrado)
             codigo->edit()->setFocus();
-        else if (r.result == ItemLookup::Encontrado)
-            session().CodigoItemAtual = r.codigo;
     });
+    disconnect(codigo->botaoPesquisa(), nullptr, codigo, nullptr);
+    connect(codigo->botaoPesquisa(), &QToolButton::clicked, this, [this] { pesquisa(); });
+    helpers::onFieldEnter(codigo->edit(), [this] { codigo->nome()->clear(); });
     g->addWidget(new QLabel(QStringLiteral("Código"), a), 2, 0);
     g->addWidget(codigo->edit(), 2, 1);
     g->addWidget(codigo->botaoPesquisa(), 2, 2);
@@ -64,6 +79,34 @@ void ItemCardsWindow::limpa()
     codigo->edit()->setEnabled(um);
     codigo->botaoPesquisa()->setEnabled(um);
     codigo->nome()->setEnabled(um);
+}
+
+void ItemCardsWindow::pesquisa()
+{
+    const ItemKind &k = kind();
+    QString code = padCodigo(codigo->edit()->text());
+    if (code.isEmpty())
+        code = QStringLiteral("00000000");
+    codigo->edit()->setText(code);
+    session().CodigoItemAtual = code;
+    // Closed without a choice, the code stays what it was and is looked up again.
+    if (pickers::chooseItem(db(), QString(k.letter), code, false, this))
+        code = session().CodigoItemAtual;
+    codigo->edit()->setText(code);
+    const ItemLookup r = procuraItem(db(), k, code);
+    if (r.result == ItemLookup::Falhou) {
+        codigo->nome()->clear();
+        error(r.erro);
+        return;
+    }
+    if (r.result != ItemLookup::Encontrado) {
+        warn(mensagemNaoCadastrado(k));
+        codigo->edit()->clear();
+        codigo->nome()->clear();
+        return;
+    }
+    codigo->nome()->setText(r.nome);
+    codigo->sai();
 }
 
 bool ItemCardsWindow::montaRelatorios(ReportBuild &build, std::vector<Relatorio> *out)

@@ -18,6 +18,9 @@ public:
 
     // "Imprimir": the cards without the company's name and logo.
     bool imprimeFichas();
+    // The search button: the padded code (or "00000000") into the field and
+    // CodigoItemAtual, the picker, then the code looked up again.
+    void pesquisa();
 
 protected:
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;

@@ -3,9 +3,6 @@
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
 
-#include <QPainter>
-#include <QPrinter>
-
 namespace tav::terms {
 
 using report::Align;
@@ -44,66 +41,7 @@ report::Cell cell(const QString &field, double x, double w, int line = 0, const 
     return c;
 }
 
-std::shared_ptr<report::SubList> componentList(const ComponentMap &comps)
-{
-    auto sl = std::make_shared<report::SubList>();
-    sl->caption = QStringLiteral("ITENS VINCULADOS");
-    sl->captionWidthMm = 30;
-    sl->columns = {report::Column{QStringLiteral("PATRIMÔNIO"), 110, 40, Align::Left, 0},
-                   report::Column{QStringLiteral("QTDADE"), 150, 20, Align::Right, 0}};
-    report::Cell item = cell(QStringLiteral("Item"), 60, 50);
-    report::Cell pat = cell(QStringLiteral("Patrimonio"), 110, 40);
-    report::Cell q = cell(QStringLiteral("Quantidade"), 150, 20, 0, QString(), Align::Right, Format::Decimal2);
-    for (report::Cell *c : {&item, &pat, &q})
-        c->style.pointSize = 6.5;
-    sl->cells = {item, pat, q};
-    sl->rows = [comps](const report::Record &rec) -> std::shared_ptr<report::RowSource> {
-        const auto it = comps.constFind(rec.value(QStringLiteral("Componentes")).toString());
-        if (it == comps.cend())
-            return nullptr;
-        QVector<report::Values> out;
-        for (const TermComponent &c : it.value())
-            out.push_back(report::Values{c.item, c.patrimonio, c.quantidade});
-        return std::make_shared<report::ListRowSource>(
-            QStringList{QStringLiteral("Item"), QStringLiteral("Patrimonio"), QStringLiteral("Quantidade")}, out);
-    };
-    return sl;
-}
-
-report::Band signatureBand(const QString &dateLine, const QString &left, const QString &right)
-{
-    report::Band sig;
-    sig.heightMm = 22;
-    sig.paint = [dateLine, left, right](const report::BandContext &c) {
-        QPainter &p = *c.painter;
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(8);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const double w = c.rect.width() / c.pxPerMm;
-        p.drawText(c.mm(0, 1, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);
-        const double y = 14;
-        p.drawLine(c.mm(5, y, 80, 0).topLeft(), c.mm(5, y, 80, 0).topRight());
-        p.drawLine(c.mm(w - 85, y, 80, 0).topLeft(), c.mm(w - 85, y, 80, 0).topRight());
-        p.drawText(c.mm(5, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, left);
-        p.drawText(c.mm(w - 85, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, right);
-    };
-    return sig;
-}
-
 } // namespace
-
-QString CarregaTextosTermo(const QString &companyText)
-{
-    if (companyText.isEmpty())
-        return {};
-    QString html;
-    for (QString line : companyText.split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        html += QStringLiteral("<p align=justify style=\"margin:0\">") + esc(line) + QStringLiteral("</p>");
-    }
-    return html;
-}
 
 QString returnLayoutName(Kind kind, bool daily)
 {
@@ -126,43 +64,16 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in)
     r.closingLine = false;
     r.paperSizeMm = in.paperMm;
     r.marginsMm = QMarginsF(6.35, 6.35, 6.35, 25);
-    r.header.caption = in.consultation ? QStringLiteral("CONSULTA") : QStringLiteral("Nº ") + QString::number(in.numero);
-    r.header.title = in.title;
-    r.header.code = in.code;
-    r.header.revision = in.revision;
-    r.header.barcode = in.consultation ? QString() : QString::number(in.numero);
-    r.header.barcodeSymbology = barcode::Symbology::Code39;
-    r.header.logo = in.company.logo;
-    r.header.logoSizeMm = misc ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
-                               : reporting::tamanhoLogo(in.logoAltura, in.logoLargura);
+    termHeader(r, in.consultation, in.numero, in.title, in.code, in.revision, in.company,
+               misc ? reporting::tamanhoLogo(in.company.comprimento, in.company.largura)
+                    : reporting::tamanhoLogo(in.logoAltura, in.logoLargura));
     if (misc)
         r.header.companyName = in.company.empresa;
 
     const TermEmployee &e = in.employee;
     if (!misc) {
-        std::vector<BlockLine> cl{{QStringLiteral("Empresa:"), in.company.empresa},
-                                  {QStringLiteral("Endereço:"), in.company.endereco},
-                                  {QStringLiteral("Cidade:"), in.company.cidade}};
-        std::vector<BlockLine> cr{{pt ? QStringLiteral("NIF:") : QStringLiteral("CNPJ:"), in.company.cnpj},
-                                  {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), in.company.bairro},
-                                  {QStringLiteral("UF:"), in.company.uf}};
-        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
-        std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
-                                  {QStringLiteral("Setor:"), e.setor},
-                                  {QStringLiteral("Cargo:"), e.cargo},
-                                  {QStringLiteral("Contrato:"), in.contrato}};
-        if (!in.hidden.encarregado)
-            el.push_back({QStringLiteral("Encarregado:"), e.encarregado});
-        std::vector<BlockLine> er;
-        if (!in.hidden.cpf)
-            er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
-        if (!in.hidden.admissao)
-            er.push_back({QStringLiteral("Dt Admissão:"), e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
-        if (!in.hidden.gerencia)
-            er.push_back({QStringLiteral("Gerência:"), e.turma});
-        if (!in.hidden.supervisor)
-            er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
-        r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+        qualificationBands(r, in.company, e, in.hidden, pt, QStringLiteral("Dt Admissão:"), {},
+                           {{QStringLiteral("Contrato:"), in.contrato}});
         r.titleBands.push_back(
             textBand(QStringLiteral("<p align=center><b>RELAÇÃO DOS ITENS DEVOLVIDOS</b></p>"), 9, 0.5));
     }
@@ -267,7 +178,7 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in)
         r.sections.front().groups = {byContract, byEmployee};
     }
     if (k.componentsTable.size() && !in.components.isEmpty())
-        r.sections.front().subList = componentList(in.components);
+        r.sections.front().subList = componentSubList(in.components);
 
     // Closing.
     if (!misc && lastColumns) {
@@ -286,7 +197,7 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in)
     const QString text = CarregaTextosTermo(in.termText);
     if (!text.isEmpty())
         r.summaryBands.push_back(textBand(text, 8, 2));
-    r.summaryBands.push_back(signatureBand(k.dateLine, e.nome, in.company.empresa));
+    r.summaryBands.push_back(signatureBand(22, k.dateLine, 1, 7, e.nome, in.company.empresa));
     return r;
 }
 
@@ -331,18 +242,7 @@ bool ReturnTermOutput::output(ReturnDocumentInput in, bool direct, QWidget *pare
             in.paperMm = QSizeF();
         }
     }
-    report::PreparedReport prepared(buildReturnTermReport(in));
-    if (!direct) {
-        report::showPreview(prepared, parent);
-        return true;
-    }
-    std::unique_ptr<QPrinter> printer = makeDirectPrinter();
-    if (!printer) {
-        if (error)
-            *error = QStringLiteral("Nenhuma impressora disponível");
-        return false;
-    }
-    return report::print(prepared, printer.get(), error);
+    return previewOrPrint(buildReturnTermReport(in), direct, parent, error);
 }
 
 } // namespace tav::terms

@@ -30,14 +30,10 @@ struct ReturnDocumentInput {
     QSizeF paperMm;         // empty: A4
 };
 
-// The text of the company column as the layouts print it: line by line, each line's
-// own breaks removed.
-QString CarregaTextosTermo(const QString &companyText);
-
 QString returnLayoutName(Kind kind, bool daily);
 report::Report buildReturnTermReport(const ReturnDocumentInput &in);
 
-class ReturnTermOutput {
+class ReturnTermOutput : public LastDirect {
 public:
     // window: the header rule's window number (68 the issue, 12 the reprint).
     explicit ReturnTermOutput(QSqlDatabase db, int window = 68) : m_db(db), m_window(window) {}
@@ -51,9 +47,6 @@ public:
     // direct: to the default printer with what the layout's last preview set.
     bool output(ReturnDocumentInput in, bool direct, QWidget *parent, QString *error = nullptr);
 
-    bool lastDirect(Kind kind) const { return m_lastDirect.value(int(kind), false); }
-    void setLastDirect(Kind kind, bool direct) { m_lastDirect.insert(int(kind), direct); }
-
 private:
     struct Stored {
         QString title, code, revision;
@@ -64,7 +57,6 @@ private:
     bool m_dailyPaper = false;
     QHash<int, QString> m_headerTitles;
     QHash<int, Stored> m_byKind;
-    QHash<int, bool> m_lastDirect;
 };
 
 } // namespace tav::terms

@@ -1,47 +1,18 @@
 #include "terms/returnterms/core/ReturnTermRecorder.h"
 
 #include "data/Db.h"
-#include "platform/Clock.h"
 #include "returns/core/ReturnRecorder.h"
+#include "terms/core/TermRegistration.h"
 
 #include <algorithm>
 
 namespace tav::terms {
 
+using namespace recording;
+
 namespace {
 
-QVariant nullable(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
-QVariant nullable(const QTime &t) { return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QTime)); }
-QVariant nullText(const QString &s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
 QVariant nullNumber(const QVariant &v) { return v.isNull() ? QVariant(QMetaType(QMetaType::Double)) : v; }
-
-bool insertRows(QSqlDatabase db, const QString &table, const QStringList &columns, const QVector<QVariantList> &rows,
-                QSqlError *err)
-{
-    constexpr int chunk = 100;
-    for (int start = 0; start < rows.size(); start += chunk) {
-        const int end = std::min<int>(rows.size(), start + chunk);
-        QStringList tuples;
-        QVariantMap binds;
-        for (int r = start; r < end; ++r) {
-            QStringList marks;
-            for (int c = 0; c < columns.size(); ++c) {
-                const QString name = QStringLiteral("v%1_%2").arg(r - start).arg(c);
-                marks << QLatin1Char(':') + name;
-                binds.insert(name, rows.at(r).at(c));
-            }
-            tuples << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        db::Query q(db);
-        if (!q.run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                       .arg(table, columns.join(QStringLiteral(", ")), tuples.join(QLatin1Char(','))),
-                   binds)) {
-            *err = q.lastError();
-            return false;
-        }
-    }
-    return true;
-}
 
 const QString kGone = QStringLiteral("Um ou mais itens deste termo já não estão pendentes (termo emitido ou devolução "
                                      "estornada em outra estação). O termo não foi gravado; imprima-o novamente.");
@@ -52,9 +23,9 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
                                                 const QVector<ReturnLine> &printed, const QString &observacoes)
 {
     ReturnRecordResult res;
-    const QDateTime moment = tav::now();
-    const QDate today = moment.date();
-    const QTime now = QTime(moment.time().hour(), moment.time().minute(), moment.time().second());
+    const Moment at = moment();
+    const QDate today = at.today;
+    const QTime now = at.now;
     const bool misc = kind.kind == Kind::Misc;
     const ItemKindReturn &ret = *kind.ret;
 
@@ -68,18 +39,8 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
         refusal.clear();
         res.conflict = false;
         // 1. The employee stays while the term is written.
-        {
-            db::Query q(m_db);
-            if (!q.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m LOCK IN SHARE MODE"),
-                       {{QStringLiteral("m"), matricula}})) {
-                *err = q.lastError();
-                return false;
-            }
-            if (!q.next()) {
-                refusal = QStringLiteral("Matrícula não encontrada");
-                return false;
-            }
-        }
+        if (!holdEmployeeIn(m_db, matricula, &refusal, err))
+            return false;
         // 5. Each printed row claimed, in key order.
         if (misc) {
             for (const ReturnLine &l : lines) {
@@ -102,28 +63,20 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
                 }
             }
         } else {
-            for (int start = 0; start < lines.size(); start += 200) {
-                const int end = std::min<int>(lines.size(), start + 200);
-                QStringList marks;
-                QVariantMap b{{QStringLiteral("m"), matricula}};
-                for (int i = start; i < end; ++i) {
-                    const QString name = QStringLiteral("k%1").arg(i - start);
-                    marks << QLatin1Char(':') + name;
-                    b.insert(name, lines.at(i).contador);
-                }
-                db::Query q(m_db);
-                if (!q.run(QStringLiteral("DELETE FROM %1 WHERE Matricula = :m AND Contador IN (%2)")
-                               .arg(ret.pendingTable, marks.join(QLatin1Char(','))),
-                           b)) {
-                    *err = q.lastError();
-                    return false;
-                }
-                // Keys are distinct: as many rows as keys means one row each.
-                if (q.numRowsAffected() != end - start) {
-                    res.conflict = true;
-                    refusal = kGone;
-                    return false;
-                }
+            QVector<qint64> keys;
+            keys.reserve(lines.size());
+            for (const ReturnLine &l : lines)
+                keys.push_back(l.contador);
+            bool all = true;
+            if (!claimByKeysIn(m_db,
+                               QStringLiteral("DELETE FROM %1 WHERE Matricula = :m AND Contador IN (%2)")
+                                   .arg(ret.pendingTable, QStringLiteral("%1")),
+                               {{QStringLiteral("m"), matricula}}, keys, &all, err))
+                return false;
+            if (!all) {
+                res.conflict = true;
+                refusal = kGone;
+                return false;
             }
             // History rows.
             QVector<QVariantList> history;
@@ -149,7 +102,7 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
                              QStringLiteral("Patrimonio"), QStringLiteral("Contrato"), QStringLiteral("NumeroDevol")};
             if (kind.kind == Kind::Epi)
                 cols << QStringLiteral("CA");
-            if (!insertRows(m_db, ret.historyTable, cols, history, err))
+            if (!insertRowsIn(m_db, ret.historyTable, cols, history, err))
                 return false;
         }
         // Vouchers of the rows to be paid.
@@ -162,12 +115,12 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
                                 nullNumber(l.valorVale), kind.letter(), QStringLiteral("Vale"), l.codigo, 0});
         }
         if (!vouchers.isEmpty()
-            && !insertRows(m_db, QStringLiteral("vales"),
-                           {QStringLiteral("Matricula"), QStringLiteral("NumeroDevol"), QStringLiteral("Data"),
-                            QStringLiteral("DtVencto"), QStringLiteral("Hora"), QStringLiteral("Vale"),
-                            QStringLiteral("ValorVale"), QStringLiteral("Tipo"), QStringLiteral("TipoVV"),
-                            QStringLiteral("Item"), QStringLiteral("NParcela")},
-                           vouchers, err))
+            && !insertRowsIn(m_db, QStringLiteral("vales"),
+                             {QStringLiteral("Matricula"), QStringLiteral("NumeroDevol"), QStringLiteral("Data"),
+                              QStringLiteral("DtVencto"), QStringLiteral("Hora"), QStringLiteral("Vale"),
+                              QStringLiteral("ValorVale"), QStringLiteral("Tipo"), QStringLiteral("TipoVV"),
+                              QStringLiteral("Item"), QStringLiteral("NParcela")},
+                             vouchers, err))
             return false;
         // The consumed mark: only the return's own consumed row, only while unmarked.
         for (const ReturnLine &l : lines) {
@@ -195,20 +148,8 @@ ReturnRecordResult ReturnTermRecorder::registra(const ReturnTermKind &kind, int 
             }
         }
         // The register's "D" row; an existing one (a counter set back) is refused by its key.
-        {
-            db::Query q(m_db);
-            if (!q.run(QStringLiteral("INSERT INTO %1 (Tipo, Numero, Data, Matricula, Observacoes) "
-                                      "VALUES ('D', :n, :d, :m, :o)")
-                           .arg(ret.registerTable),
-                       {{QStringLiteral("n"), numero},
-                        {QStringLiteral("d"), today},
-                        {QStringLiteral("m"), matricula},
-                        {QStringLiteral("o"), semQuebras(observacoes)}})) {
-                *err = q.lastError();
-                return false;
-            }
-        }
-        return true;
+        return insertRegisterIn(m_db, ret.registerTable, QStringLiteral("D"), numero, today, matricula,
+                                semQuebras(observacoes), err);
     }, &dbError);
 
     if (committed) {

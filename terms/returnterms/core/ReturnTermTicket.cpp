@@ -1,19 +1,16 @@
 #include "terms/returnterms/core/ReturnTermTicket.h"
 
-#include <QLocale>
 
 namespace tav::terms {
 
 namespace {
 
-const QString kDash = QString(40, QLatin1Char('-'));
-const QString kBlank = QString(40, QLatin1Char(' '));
+const QString kDash = ticket::dashes();
+const QString kBlank = ticket::blanks();
 
-// The program's number format: thousands "," and decimal ".".
 QString number(double v)
 {
-    const double r = QString::number(v, 'g', 12).toDouble();
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(r, 'f', 2);
+    return ticket::number(v, 2);
 }
 
 QStringList build(const ReturnTicketInput &in)
@@ -21,18 +18,10 @@ QStringList build(const ReturnTicketInput &in)
     const ReturnTermKind &k = returnTermKind(in.kind);
     QStringList out;
     out << in.title + (in.consultation && !in.reprint ? QStringLiteral(" ** CONSULTA **") : QStringLiteral(" Nº ") + QString::number(in.numero));
-    out << in.company.empresa;
-    out << QStringLiteral("CNPJ nº ") + in.company.cnpj;
-    out << in.employee.matricula + QLatin1Char(' ') + in.employee.nome;
-    out << QStringLiteral("Setor: ") + in.employee.setor;
-    out << QStringLiteral("Cargo: ") + in.employee.cargo;
-    out << QStringLiteral("Encarregado: ") + in.employee.encarregado;
+    ticket::appendParties(out, in.company, in.employee);
     out << kDash << QStringLiteral("ITENS DEVOLVIDOS") << kDash;
     for (const ReturnLine &l : in.lines) {
-        out << QStringLiteral("Data: ") + l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
-                   + l.hora.toString(QStringLiteral("hh:mm:ss")).left(5) + QStringLiteral(" Recibo: ") + l.recibo;
-        out << QStringLiteral("Item: ") + l.codigo + QLatin1Char(' ') + l.nomeItem;
-        out << QStringLiteral("Motivo: ") + l.motivo;
+        ticket::appendLineHead(out, l);
         QString qty = QStringLiteral("Qtdade: ") + number(l.quantidade) + QLatin1Char(' ') + l.unidade;
         if (in.kind == Kind::Epi)
             qty += QStringLiteral(" CA: ") + l.ca;
@@ -47,11 +36,8 @@ QStringList build(const ReturnTicketInput &in)
     }
     out << QStringLiteral("Qtd itens: ") + QString::number(in.lines.size());
     out << kDash;
-    if (!in.observacoes.isEmpty()) {
-        for (int i = 0; i < in.observacoes.size(); i += 40)
-            out << in.observacoes.mid(i, 40);
-        out << kDash;
-    }
+    if (!in.observacoes.isEmpty())
+        ticket::appendInPieces(out, in.observacoes);
     out << QStringLiteral("___/___/_____");
     // The reprint's EPI ticket indents the underline by 8 and leaves a wider blank line.
     const bool reprintEpi = in.reprint && in.kind == Kind::Epi;

@@ -1,11 +1,11 @@
 #include "terms/returnterms/windows/ReturnReprintWindow.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
-#include "shell/settings/ZodiSettings.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -33,51 +33,35 @@ const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
 
 ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, CurrentEmployee current,
                                          QString settingsPath)
-    : QDialog(parent), m_db(db), m_reprint(db), m_current(std::move(current))
+    : ReprintDialog(db, parent, std::move(current)), m_reprint(db)
 {
     setObjectName(QStringLiteral("TForm12"));
     setWindowTitle(QStringLiteral("Reimpressão de termo de devolução"));
-    if (!m_current)
-        m_current = currentEmployeeOfDataModule;
-    if (settingsPath.isEmpty())
-        settingsPath = zodi::defaultPath();
-    for (Kind k : kKinds) {
-        const ReturnTermKind &rk = returnTermKind(k);
-        for (const QString &key : {rk.standardTitleKey, rk.theftTitleKey})
-            m_titles.insert(key, zodi::termTitle(key, settingsPath));
-    }
+    m_titles = returnTermTitles(settingsPath);
 
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *matRow = new QHBoxLayout;
     matRow->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
-    m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QStringLiteral("Edit1"));
-    m_matricula->setMaxLength(8);
+    m_matricula = matriculaEdit(this);
     matRow->addWidget(m_matricula);
     m_picker = employeePickerButton(this);
     matRow->addWidget(m_picker);
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("DBText1"));
     matRow->addWidget(m_nome, 1);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(64, 72);
-    m_foto->hide();
+    m_foto = photoLabel(this, QStringLiteral("DBImage1"));
     matRow->addWidget(m_foto);
     left->addLayout(matRow);
     connect(m_matricula, &QLineEdit::editingFinished, this, &ReturnReprintWindow::entraMatricula);
     connect(m_picker, &QToolButton::clicked, this, &ReturnReprintWindow::picker);
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    for (int k = 0; k < 3; ++k) {
-        m_models[k] = new QStandardItemModel(this);
-        m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Número")});
-        m_grids[k] = kindGrid(m_models[k], QStringLiteral("DBGrid%1").arg(k + 1), this);
-        connect(m_grids[k], &QTableView::doubleClicked, this, [this, k](const QModelIndex &i) { escolhe(k, i.row()); });
-        m_tabs->addTab(m_grids[k], returnTermKind(kKinds[k]).tab);
-    }
+    const QStringList heads{QStringLiteral("Data"), QStringLiteral("Número")};
+    m_tabs = kindPages(this,
+                       {KindPage{QStringLiteral("DBGrid1"), returnTermKind(kKinds[0]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid2"), returnTermKind(kKinds[1]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid3"), returnTermKind(kKinds[2]).tab, heads}},
+                       m_models, m_grids, [this](int k, int row) { escolhe(k, row); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (i >= 0 && !m_kind[i]->isChecked())
             m_kind[i]->setChecked(true);
@@ -86,54 +70,28 @@ ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, Curre
     root->addLayout(left, 2);
 
     auto *right = new QVBoxLayout;
-    auto *kindBox = new QGroupBox(QStringLiteral("Opção do tipo de Item"), this);
-    kindBox->setObjectName(QStringLiteral("RadioGroup2"));
-    auto *kl = new QHBoxLayout(kindBox);
-    const QString kindNames[3] = {QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")};
-    for (int k = 0; k < 3; ++k) {
-        m_kind[k] = new QRadioButton(kindNames[k], kindBox);
-        kl->addWidget(m_kind[k]);
+    auto *kindBox = kindRadios(this, QStringLiteral("RadioGroup2"),
+                               {QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")},
+                               m_kind);
+    for (int k = 0; k < 3; ++k)
         connect(m_kind[k], &QRadioButton::toggled, this, [this, k](bool on) {
             if (on)
                 m_tabs->setCurrentIndex(k);
         });
-    }
     right->addWidget(kindBox);
     auto *form = new QFormLayout;
-    m_numero = new QSpinBox(this);
-    m_numero->setObjectName(QStringLiteral("Edit2"));
-    m_numero->setRange(0, 999999999);
-    m_numero->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_numero = termNumberEdit(this, QStringLiteral("Edit2"));
     form->addRow(QStringLiteral("Número"), m_numero);
     right->addLayout(form);
     connect(m_numero, &QSpinBox::editingFinished, this, &ReturnReprintWindow::saiNumero);
 
-    auto *types = new QGroupBox(QStringLiteral("Tipo de termo"), this);
-    types->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *tl = new QVBoxLayout(types);
-    const QString typeNames[3] = {QStringLiteral("Padrão de devolução"), QStringLiteral("Roubo, extravio ou perda"),
-                                  QStringLiteral("Diária")};
     auto *group = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        m_types[i] = new QRadioButton(typeNames[i], types);
-        group->addButton(m_types[i], i);
-        tl->addWidget(m_types[i]);
-    }
-    m_types[0]->setChecked(true);
-    right->addWidget(types);
-    m_ticketPanel = new QWidget(this);
-    m_ticketPanel->setObjectName(QStringLiteral("Panel3"));
-    auto *pl = new QVBoxLayout(m_ticketPanel);
-    pl->setContentsMargins(0, 0, 0, 0);
-    m_colunas40 = new QCheckBox(QStringLiteral("Imprimir em impressora  40 colunas"), m_ticketPanel);
-    m_colunas40->setObjectName(QStringLiteral("CheckBox9"));
-    m_termica = new QCheckBox(QStringLiteral("Imprimir em impressora  térmica 58mm"), m_ticketPanel);
-    m_termica->setObjectName(QStringLiteral("CheckBox5"));
-    pl->addWidget(m_colunas40);
-    pl->addWidget(m_termica);
-    makeExclusive({m_colunas40, m_termica});
+    right->addWidget(termTypeBox(this,
+                                 {QStringLiteral("Padrão de devolução"), QStringLiteral("Roubo, extravio ou perda"),
+                                  QStringLiteral("Diária")},
+                                 m_types, group));
+    m_ticketPanel = ticketPanel(this, QStringLiteral("Panel3"), group, &m_colunas40, &m_termica);
     right->addWidget(m_ticketPanel);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_ticketPanel->setVisible(id != 2); });
 
     m_hidden = new HiddenFieldsBox(this, true);
     m_hidden->setTitle(QStringLiteral("NO TERMO NÃO MOSTRAR OS CAMPOS (EPI E FERRAMENTAS)"));
@@ -176,20 +134,6 @@ ReturnReprintWindow::ReturnReprintWindow(QSqlDatabase db, QWidget *parent, Curre
     connect(m_fecha, &QPushButton::clicked, this, &QDialog::reject);
     m_kind[0]->setChecked(true);
     resize(900, 560);
-}
-
-void ReturnReprintWindow::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        formShow();
-    }
-}
-
-int ReturnReprintWindow::kindIndex() const
-{
-    return tickedIndex(m_kind, 0);
 }
 
 void ReturnReprintWindow::selectKind(int k)
@@ -242,21 +186,15 @@ void ReturnReprintWindow::entraMatricula()
 void ReturnReprintWindow::verifica()
 {
     for (int k = 0; k < 3; ++k) {
-        const auto rows = m_reprint.listaTermos(kKinds[k], m_listed);
-        QStandardItemModel *m = m_models[k];
-        m->removeRows(0, m->rowCount());
-        for (const ReturnRegisterRow &r : rows)
-            m->appendRow(termRow(r.data, r.numero, r.observacoes));
+        fillPage(m_tabs, k, m_models[k], returnTermKind(kKinds[k]).tab, m_reprint.listaTermos(kKinds[k], m_listed),
+                 [](const ReturnRegisterRow &r) { return termRow(r.data, r.numero, r.observacoes); });
         grid::refit(m_grids[k]);
-        m_tabs->setTabText(k, countedTab(returnTermKind(kKinds[k]).tab, rows.size()));
     }
 }
 
 void ReturnReprintWindow::escolhe(int kind, int row)
 {
-    QStandardItem *n = m_models[kind]->item(row, 1);
-    m_numero->setValue(n->data(Qt::DisplayRole).toInt());
-    m_obs->setPlainText(n->data(Qt::UserRole).toString());
+    takeTermRow(m_models[kind], row, m_numero, m_obs);
     selectKind(kind);
 }
 
@@ -271,10 +209,7 @@ void ReturnReprintWindow::saiNumero()
 
 void ReturnReprintWindow::novaMatricula()
 {
-    showPhoto(m_foto, {}, false);
-    m_nome->hide();
-    m_numero->setValue(0);
-    m_obs->clear();
+    clearTermChoice(m_foto, m_nome, m_numero, m_obs);
     m_matricula->clear();
     m_matricula->setFocus();
 }
@@ -289,11 +224,8 @@ void ReturnReprintWindow::imprimir()
 {
     ReturnReprintOptions o;
     o.kind = kKinds[kindIndex()];
-    o.type = m_types[2]->isChecked() ? ReturnTermType::Daily
-             : m_types[1]->isChecked() ? ReturnTermType::Theft
-                                       : ReturnTermType::Standard;
-    const ReturnTermKind &k = returnTermKind(o.kind);
-    o.title = m_titles.value(o.type == ReturnTermType::Standard ? k.standardTitleKey : k.theftTitleKey);
+    o.type = termTypeOf(m_types);
+    o.title = returnTermTitle(m_titles, o.kind, o.type);
     o.ticket = m_colunas40->isChecked() || m_termica->isChecked();
     o.numero = m_numero->value();
     o.matricula = m_matricula->text().rightJustified(8, QLatin1Char('0'));

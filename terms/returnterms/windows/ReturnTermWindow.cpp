@@ -1,9 +1,9 @@
 #include "terms/returnterms/windows/ReturnTermWindow.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
 
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
-#include "shell/settings/ZodiSettings.h"
 #include "terms/windows/TermWidgets.h"
 
 #include <QBoxLayout>
@@ -27,6 +27,11 @@ namespace tav::terms {
 namespace {
 const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
 const QString kNoEmployee = QStringLiteral("Deve ser informado o empregado");
+
+QStringList returnKindLabels()
+{
+    return {returnTermKind(kKinds[0]).label, returnTermKind(kKinds[1]).label, returnTermKind(kKinds[2]).label};
+}
 } // namespace
 
 ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString settingsPath)
@@ -35,14 +40,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     setObjectName(QStringLiteral("TForm68"));
     setWindowTitle(QStringLiteral("Emissão de termo de devolução"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The six titles; a blank one is written back with its default.
-    if (settingsPath.isEmpty())
-        settingsPath = zodi::defaultPath();
-    for (Kind k : kKinds) {
-        const ReturnTermKind &rk = returnTermKind(k);
-        for (const QString &key : {rk.standardTitleKey, rk.theftTitleKey})
-            m_titles.insert(key, zodi::termTitle(key, settingsPath));
-    }
+    m_titles = returnTermTitles(settingsPath);
 
     auto *root = new QVBoxLayout(this);
     auto *banner = termBanner(QStringLiteral("EMISSÃO DE TERMO DE DEVOLUÇÃO"), this);
@@ -52,82 +50,37 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     root->addLayout(body, 1);
 
     // Left: the employees with pending returns, one page per kind.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    const char *gridNames[3] = {"DBGrid2", "DBGrid1", "DBGrid3"};
-    for (int k = 0; k < 3; ++k) {
-        m_models[k] = new QStandardItemModel(this);
-        m_models[k]->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Nome")});
-        m_grids[k] = kindGrid(m_models[k], QString::fromLatin1(gridNames[k]), this);
-        connect(m_grids[k], &QTableView::doubleClicked, this,
-                [this, k](const QModelIndex &i) { gridDoubleClicked(k, i.row()); });
-        m_tabs->addTab(m_grids[k], returnTermKind(kKinds[k]).tab);
-    }
+    const QStringList heads{QStringLiteral("Matrícula"), QStringLiteral("Nome")};
+    m_tabs = kindPages(this,
+                       {KindPage{QStringLiteral("DBGrid2"), returnTermKind(kKinds[0]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid1"), returnTermKind(kKinds[1]).tab, heads},
+                        KindPage{QStringLiteral("DBGrid3"), returnTermKind(kKinds[2]).tab, heads}},
+                       m_models, m_grids, [this](int k, int row) { gridDoubleClicked(k, row); });
     // Changing the page ticks its kind, without a look-up.
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { tickKind(i); });
     body->addWidget(m_tabs, 3);
 
     auto *info = new QWidget(this);
     auto *right = new QVBoxLayout(info);
-    auto *empRow = new QHBoxLayout;
-    auto *form = new QFormLayout;
-    m_matricula = new QLineEdit(info);
-    m_matricula->setObjectName(QStringLiteral("Edit1"));
-    m_matricula->setMaxLength(8);
-    form->addRow(QStringLiteral("Informe a matrícula"), m_matricula);
-    m_nome = new QLabel(info);
-    m_nome->setObjectName(QStringLiteral("Label3"));
-    form->addRow(QString(), m_nome);
-    empRow->addLayout(form, 1);
-    m_foto = new QLabel(info);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(64, 72);
-    m_foto->hide();
-    empRow->addWidget(m_foto);
-    right->addLayout(empRow);
+    right->addLayout(employeeRow(info, QStringLiteral("Informe a matrícula"), QStringLiteral("Label3"), &m_matricula,
+                                 &m_nome, &m_foto));
     connect(m_matricula, &QLineEdit::editingFinished, this, &ReturnTermWindow::localizaEmpregado);
 
-    auto *kinds = new QHBoxLayout;
-    const char *kindNames[3] = {"CheckBox1", "CheckBox2", "CheckBox3"};
-    for (int k = 0; k < 3; ++k) {
-        m_kinds[k] = new QCheckBox(returnTermKind(kKinds[k]).label, info);
-        m_kinds[k]->setObjectName(QString::fromLatin1(kindNames[k]));
-        kinds->addWidget(m_kinds[k]);
-    }
+    auto *kinds = kindBoxes(info, returnKindLabels(), {"CheckBox1", "CheckBox2", "CheckBox3"}, m_kinds);
     linkKindBoxes(m_kinds, m_tabs, this, [this] { localizaEmpregado(); });
     kinds->addStretch(1);
     right->addLayout(kinds);
 
-    auto *types = new QGroupBox(QStringLiteral("Tipo de termo"), info);
-    types->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *tl = new QVBoxLayout(types);
-    const QString typeNames[3] = {QStringLiteral("Padrão devolução"), QStringLiteral("Roubo/extravio ou perda"),
-                                  QStringLiteral("Diária")};
     auto *group = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        m_types[i] = new QRadioButton(typeNames[i], types);
-        group->addButton(m_types[i], i);
-        tl->addWidget(m_types[i]);
-    }
-    m_types[0]->setChecked(true);
-    right->addWidget(types);
+    right->addWidget(termTypeBox(
+        info, {QStringLiteral("Padrão devolução"), QStringLiteral("Roubo/extravio ou perda"), QStringLiteral("Diária")},
+        m_types, group));
 
-    m_panel1 = new QWidget(info);
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *pl = new QVBoxLayout(m_panel1);
-    pl->setContentsMargins(0, 0, 0, 0);
-    m_colunas40 = new QCheckBox(QStringLiteral("Imprimir em impressora  40 colunas"), m_panel1);
-    m_colunas40->setObjectName(QStringLiteral("CheckBox9"));
-    m_termica = new QCheckBox(QStringLiteral("Imprimir em impressora  térmica 58mm"), m_panel1);
-    m_termica->setObjectName(QStringLiteral("CheckBox5"));
+    m_panel1 = ticketPanel(info, QStringLiteral("Panel1"), group, &m_colunas40, &m_termica);
     m_direta = new QCheckBox(QStringLiteral("Impressão direta para a impressora (sem visualização)"), m_panel1);
     m_direta->setObjectName(QStringLiteral("CheckBox4"));
-    pl->addWidget(m_colunas40);
-    pl->addWidget(m_termica);
-    pl->addWidget(m_direta);
-    makeExclusive({m_colunas40, m_termica});
+    m_panel1->layout()->addWidget(m_direta);
     right->addWidget(m_panel1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { m_panel1->setVisible(id != 2); });
 
     auto *obsBox = new QGroupBox(QStringLiteral("Observações:"), info);
     auto *ol = new QVBoxLayout(obsBox);
@@ -167,10 +120,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
     m_todos->setObjectName(QStringLiteral("sButton5"));
     m_fecha = new QPushButton(QStringLiteral("Fecha"), this);
     m_fecha->setObjectName(QStringLiteral("sButton3"));
-    for (QPushButton *b : {m_consulta, m_imprime, m_todos, m_fecha}) {
-        b->setMinimumHeight(40);
-        buttons->addWidget(b);
-    }
+    addButtons(buttons, {m_consulta, m_imprime, m_todos, m_fecha}, 40);
     connect(m_consulta, &QPushButton::clicked, this, &ReturnTermWindow::consulta);
     connect(m_imprime, &QPushButton::clicked, this, &ReturnTermWindow::imprimeTermo);
     connect(m_todos, &QPushButton::clicked, this, &ReturnTermWindow::imprimeTodos);
@@ -191,37 +141,25 @@ void ReturnTermWindow::showEvent(QShowEvent *e)
 
 QString ReturnTermWindow::title(Kind kind) const
 {
-    const ReturnTermKind &k = returnTermKind(kind);
-    const bool standard = m_types[0]->isChecked();
-    return m_titles.value(standard ? k.standardTitleKey : k.theftTitleKey);
+    return returnTermTitle(m_titles, kind, termTypeOf(m_types));
 }
 
 void ReturnTermWindow::formShow()
 {
     applyValueOption(m_valueLabel, m_valor, TermData(m_db).valueOption());
-    showPhoto(m_foto, {}, false);
-    m_matricula->clear();
-    m_nome->clear();
-    m_kinds[0]->setChecked(true);
-    m_kinds[1]->setChecked(false);
-    m_kinds[2]->setChecked(false);
+    clearEmployee(m_matricula, m_nome, m_foto, m_kinds);
     reloadLists();
-    {
-        const QSignalBlocker b(m_tabs);
-        m_tabs->setCurrentIndex(0);
-    }
+    showFirstPage(m_tabs);
     m_matricula->setFocus();
 }
 
 void ReturnTermWindow::reloadLists()
 {
     for (int k = 0; k < 3; ++k) {
-        const auto list = m_issuer.data().pendingEmployees(returnTermKind(kKinds[k]));
-        QStandardItemModel *m = m_models[k];
-        m->removeRows(0, m->rowCount());
-        for (const PendingReturnEmployee &e : list)
-            m->appendRow({new QStandardItem(e.matricula), new QStandardItem(e.nome)});
-        m_tabs->setTabText(k, countedTab(returnTermKind(kKinds[k]).tab, list.size()));
+        fillPage(m_tabs, k, m_models[k], returnTermKind(kKinds[k]).tab,
+                 m_issuer.data().pendingEmployees(returnTermKind(kKinds[k])), [](const PendingReturnEmployee &e) {
+                     return QList<QStandardItem *>{new QStandardItem(e.matricula), new QStandardItem(e.nome)};
+                 });
     }
 }
 
@@ -232,37 +170,21 @@ int ReturnTermWindow::kindIndex() const
 
 void ReturnTermWindow::tickKind(int index)
 {
-    for (int k = 0; k < 3; ++k)
-        m_kinds[k]->setChecked(k == index);
+    tickOnly(m_kinds, index);
 }
 
 void ReturnTermWindow::localizaEmpregado()
 {
     showPhoto(m_foto, {}, false);
-    const QString typed = m_matricula->text();
-    if (typed.isEmpty())
+    if (m_matricula->text().isEmpty())
         return;
-    m_matriculaTermo = typed.rightJustified(8, QLatin1Char('0'));
-    m_matricula->setText(m_matriculaTermo);
-    m_nome->clear();
     m_temPendencia = false;
     TermData data(m_db);
-    const TermEmployee e = data.employee(m_matriculaTermo);
-    if (!e.found) {
-        tav::warn(QStringLiteral("Matrícula não encontrada"));
+    if (!showEmployee(data, m_matricula, m_nome, m_foto, &m_matriculaTermo))
         return;
-    }
-    m_nome->setText(e.nome);
-    showPhoto(m_foto, data.photo(m_matriculaTermo), true);
     const int k = kindIndex();
-    if (k < 0)
-        return;
-    QStandardItemModel *m = m_models[k];
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->item(r, 0)->text() == m_matriculaTermo) {
-            m_temPendencia = true;
-            m_nome->setText(m->item(r, 1)->text());
-        }
+    if (k >= 0)
+        m_temPendencia = markPending(m_models[k], m_matriculaTermo, m_nome);
 }
 
 void ReturnTermWindow::gridDoubleClicked(int kind, int row)
@@ -277,9 +199,7 @@ ReturnIssueOptions ReturnTermWindow::options() const
     ReturnIssueOptions o;
     const int k = kindIndex();
     o.kind = kKinds[k < 0 ? 0 : k];
-    o.type = m_types[2]->isChecked() ? ReturnTermType::Daily
-             : m_types[1]->isChecked() ? ReturnTermType::Theft
-                                       : ReturnTermType::Standard;
+    o.type = termTypeOf(m_types);
     o.title = title(o.kind);
     o.ticket = m_colunas40->isChecked() || m_termica->isChecked();
     o.direct = m_direta->isChecked();
@@ -333,10 +253,7 @@ void ReturnTermWindow::imprimeTodos()
     }
     // The list read again: what is pending now.
     reloadLists();
-    QStringList all;
-    for (int r = 0; r < m_models[k]->rowCount(); ++r)
-        all << m_models[k]->item(r, 0)->text();
-    registraTermos(all);
+    registraTermos(firstColumn(m_models[k]));
 }
 
 void ReturnTermWindow::consulta()

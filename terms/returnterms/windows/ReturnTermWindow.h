@@ -3,24 +3,12 @@
 // kind, the issue of their return terms for one employee ("Imprime termo") or all of
 // a kind ("Impressão Todos os termos"), and the consultation. Holds no SQL.
 #include "terms/returnterms/core/ReturnTermIssue.h"
+#include "terms/windows/TermWidgets.h"
 
 #include <QHash>
 #include <QWidget>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
-class QWidget;
-
 namespace tav::terms {
-
-class HiddenFieldsBox;
 
 class ReturnTermWindow : public QWidget {
     Q_OBJECT

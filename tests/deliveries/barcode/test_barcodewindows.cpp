@@ -112,6 +112,8 @@ private slots:
         auto *local = child<QComboBox>(w, "XDBLookUp2");
         QCOMPARE(child<QComboBox>(w, "RxLookupEdit3")->currentText(), QStringLiteral("Troca"));
         QVERIFY(child<QCheckBox>(w, "CheckBox2")->isChecked());
+        // Before the first read the counters already read as every number does.
+        QCOMPARE(w.counters(), QStringLiteral("0.00|0.00|0.00"));
         scan(mat, "1");
         QCOMPARE(mat->text(), QStringLiteral("00000001"));
         QCOMPARE(child<QLabel>(w, "Label6")->text(), QStringLiteral("Ana Souza"));

@@ -1,0 +1,46 @@
+#pragma once
+// Pieces the delivery side windows share (limits, owed items, releases): the title,
+// the plain buttons, the read-only lists, the employee and item code fields and the
+// rows of radio buttons, so a fix made to one of them reaches every window.
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemModel;
+class QBoxLayout;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace tav::deliveries::parts {
+
+// The bold title line, two points over the window's font.
+QLabel *heading(const QString &text, QWidget *parent);
+// A button that Enter never presses by default.
+QPushButton *button(const QString &text, const QString &name, QWidget *parent);
+// The "..." beside a field that opens a picker.
+QToolButton *pickerButton(const QString &name, QWidget *parent);
+// A list that is only read: whole rows selected, one at a time unless several.
+QTableView *listGrid(const QString &name, QAbstractItemModel *model, QWidget *parent, bool several = false);
+// The captions of a model's columns, in order.
+void setHeadings(QAbstractItemModel *model, const QStringList &headings);
+// A code of eight characters ("Matrícula", "Código"); sized: as wide as nine digits.
+QLineEdit *codeEdit(const QString &name, QWidget *parent, bool sized = true);
+
+// "Matrícula" [edit] [...] name: the employee row, added to row in that order.
+struct EmployeeField {
+    QLineEdit *matricula = nullptr;
+    QToolButton *picker = nullptr;
+    QLabel *nome = nullptr;
+};
+EmployeeField employeeField(QBoxLayout *row, const QString &label, const QString &editName, QWidget *parent);
+
+// One radio button per name, added to row, the button ids their positions, the first
+// one checked; the group belongs to owner.
+QButtonGroup *radioButtons(QBoxLayout *row, const QStringList &names, QWidget *parent, QObject *owner);
+
+} // namespace tav::deliveries::parts
