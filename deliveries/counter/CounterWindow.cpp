@@ -742,6 +742,10 @@ void CounterWindow::edit3Exit()
     if (mat == QLatin1String("00000000"))
         return;
     m_emp = carregaEmpregado(m_db, mat);
+    if (!m_emp.error.isEmpty()) {
+        error(m_emp.error); // not "not found": the employee may well be there
+        return;
+    }
     if (!m_emp.found) {
         m_panel1->hide();
         m_sizesPanel->hide();
@@ -1192,6 +1196,10 @@ void CounterWindow::sBitBtn5Click()
 {
     const QString mat = padCode(m_edit3->text().trimmed());
     const EmployeeInfo emp = m_edit3->text().trimmed().isEmpty() ? EmployeeInfo() : carregaEmpregado(m_db, mat);
+    if (!emp.error.isEmpty()) {
+        errorWithDetail(QStringLiteral("Entrega do item não pode ser realizada. Tente novamente!"), emp.error);
+        return;
+    }
     if (!emp.found) {
         sBitBtn6Click();
         return;

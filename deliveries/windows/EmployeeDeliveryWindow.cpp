@@ -982,7 +982,10 @@ void EmployeeDeliveryWindow::verHistorico()
     const QString mat = m_matricula->text();
     const QString code = m_codigo->text();
     session().MatriculaAtual = mat.isEmpty() ? session().MatriculaAtual : mat;
-    const QVector<HistoryRow> rows = code.isEmpty() ? QVector<HistoryRow>() : m_pending.historico(mat, code);
+    QString err;
+    const QVector<HistoryRow> rows = code.isEmpty() ? QVector<HistoryRow>() : m_pending.historico(mat, code, &err);
+    if (!err.isEmpty())
+        error(err);
     m_hist->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const HistoryRow &h = rows[i];
@@ -1461,8 +1464,13 @@ void EmployeeDeliveryWindow::relacaoDeEntregas()
     key.numero = m_spec.numero;
     key.nome = QStringLiteral("Relato");
     key.tituloPadrao = QStringLiteral("RELAÇÃO DE ENTREGAS");
-    reporting::previewRelatorio(m_db, session(), key,
-                                deliveries::relacaoDeEntregas(m_db, m_kind, currentFilter(), periodo), this);
+    QString err;
+    report::Report r = deliveries::relacaoDeEntregas(m_db, m_kind, currentFilter(), periodo, &err);
+    if (!err.isEmpty()) {
+        error(err);
+        return;
+    }
+    reporting::previewRelatorio(m_db, session(), key, std::move(r), this);
 }
 
 void EmployeeDeliveryWindow::alteraRegistro()

@@ -2012,6 +2012,8 @@ void ItemRegistryWindow::procurar()
         return;
     }
     const registry::ItemRegistry::Search s = m_reg.procurar(answer);
+    if (!s.error.isEmpty())
+        error(s.error);
     if (!s.found) {
         atualizaCompra();
         relock();
