@@ -927,6 +927,59 @@ private slots:
         }
     }
 
+    // The return-term window, opened free from the menu or from the return screen's
+    // "Emitir termo", opens centred over the window that opened it, never at the
+    // screen's corner over the menu.
+    void returnTermWindowOpensOverItsOpener()
+    {
+        test::TestDatabase tdb(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+        WindowRegistry &registry = windowRegistry();
+        for (const Registration &r : registrations())
+            r.run(registry);
+        session() = Session();
+        session().TelaEmbutida = u"Não"_s;
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        MainWindow w(registry, session());
+        w.resize(1300, 850);
+        w.move(150, 80);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto centredOver = [](QWidget *x, QWidget *over) {
+            const QPoint d = x->frameGeometry().center() - over->frameGeometry().center();
+            return (std::abs(d.x()) <= 2 || x->width() >= over->width()) && (std::abs(d.y()) <= 2 || x->height() >= over->height())
+                   && x->frameGeometry().top() >= over->frameGeometry().top();
+        };
+        w.trigger(u"EPI3"_s);
+        QWidget *term = w.findChild<QWidget *>(u"TForm68"_s);
+        QVERIFY(term && term->isWindow() && term->isVisible());
+        QVERIFY2(centredOver(term, &w), qPrintable(u"%1,%2"_s.arg(term->x()).arg(term->y())));
+        term->close();
+        QCoreApplication::processEvents();
+
+        w.trigger(u"Devoluesdeitens1"_s);
+        QWidget *returns = w.findChild<QWidget *>(u"Tdevolucao"_s);
+        QVERIFY(returns && returns->isWindow());
+        auto *emitir = returns->findChild<QPushButton *>(u"btEmitirTermo"_s);
+        QVERIFY(emitir && emitir->isEnabled());
+        bool seen = false, centred = false;
+        QString at;
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == u"TForm68"_s && top->isVisible()) {
+                    seen = true;
+                    centred = centredOver(top, returns);
+                    at = u"%1,%2 over %3,%4"_s.arg(top->x()).arg(top->y()).arg(returns->x()).arg(returns->y());
+                    top->close();
+                }
+        });
+        emitir->click();
+        QVERIFY(seen);
+        QVERIFY2(centred, qPrintable(at));
+        returns->close();
+    }
+
     void cleanupTestCase() { m_widthsDb.reset(); }
 
 private:
