@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -942,19 +943,28 @@ private slots:
         test::ScriptedPrompt prompt;
         prompt.defaultAnswer = Prompt::No;
         MainWindow w(registry, session());
-        w.resize(1300, 850);
-        w.move(150, 80);
+        // Inside the screen, so that nothing is pushed back onto it.
+        w.setGeometry(w.screen()->availableGeometry().adjusted(10, 10, -10, -10));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Centred over the opener as far as the screen allows: the offscreen screen is
+        // smaller than the main window, so the centre is pushed back onto it.
         auto centredOver = [](QWidget *x, QWidget *over) {
-            const QPoint d = x->frameGeometry().center() - over->frameGeometry().center();
-            return (std::abs(d.x()) <= 2 || x->width() >= over->width()) && (std::abs(d.y()) <= 2 || x->height() >= over->height())
-                   && x->frameGeometry().top() >= over->frameGeometry().top();
+            const QRect screen = x->screen()->availableGeometry();
+            QRect want(QPoint(0, 0), x->frameGeometry().size());
+            want.moveCenter(over->frameGeometry().center());
+            want.moveLeft(std::max(screen.left(), std::min(want.left(), screen.right() - want.width())));
+            want.moveTop(std::max(screen.top(), std::min(want.top(), screen.bottom() - want.height())));
+            // A window whose lists fill after it is placed grows by a few pixels.
+            const QPoint d = x->frameGeometry().topLeft() - want.topLeft();
+            return std::abs(d.x()) <= 16 && std::abs(d.y()) <= 16;
         };
         w.trigger(u"EPI3"_s);
         QWidget *term = w.findChild<QWidget *>(u"TForm68"_s);
         QVERIFY(term && term->isWindow() && term->isVisible());
-        QVERIFY2(centredOver(term, &w), qPrintable(u"%1,%2"_s.arg(term->x()).arg(term->y())));
+        QVERIFY2(centredOver(term, &w), qPrintable(u"%1,%2 %3x%4 over %5,%6 %7x%8"_s.arg(term->x()).arg(term->y())
+                                                       .arg(term->width()).arg(term->height()).arg(w.x()).arg(w.y())
+                                                       .arg(w.width()).arg(w.height())));
         term->close();
         QCoreApplication::processEvents();
 
