@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTableView>
 
 namespace tav::loans {
@@ -75,6 +76,10 @@ LoanReportWindow::LoanReportWindow(QSqlDatabase db, QWidget *parent)
     m_pages->addTab(buildBrowseTab(), QStringLiteral("Consultas"));
     root->addWidget(m_pages, 1);
     resize(1180, 660);
+    // Wider where the screen has room, so the holder's name reads whole, as in the
+    // other loan windows.
+    if (const QScreen *sc = screen())
+        resize(qBound(width(), sc->availableGeometry().width() - 80, 1440), height());
 }
 
 QWidget *LoanReportWindow::buildListTab()
