@@ -862,7 +862,7 @@ void EmployeeDeliveryWindow::identificaEmpregado()
         m_empInfo->setText(QStringLiteral("Nº Calça: %1   Nº Camisa: %2   Nº Bota: %3\nJaleco/Guarda pó: %4   Macacão: %5\n"
                                           "Altura: %6 m   Peso: %7 Kg\n%8: %9\nCargo: %10")
                                .arg(m_emp.ncalca, m_emp.ncamisa, m_emp.nbota, m_emp.guardapo, m_emp.macacao,
-                                    QString::number(m_emp.altura, 'f', 2), QString::number(m_emp.peso, 'f', 1),
+                                    fmt::number(m_emp.altura, 2), fmt::number(m_emp.peso, 1),
                                     m_spec.sectorCaption, m_emp.setor)
                                .arg(m_emp.cargo));
         m_empGroup->show();
@@ -1062,7 +1062,7 @@ void EmployeeDeliveryWindow::quantidadeExit()
     if (c.runLimit && m_limits.limite > 0) {
         m_entregue = verQtTem(m_db, m_kind, m_item.codigo, padCode(m_matricula->text().isEmpty() ? session().MatriculaAtual : m_matricula->text()),
                               inicioDoPeriodo(m_limits.periodo, tav::today()));
-        m_entregas->setText(QString::number(m_entregue, 'f', 0));
+        m_entregas->setText(fmt::number(m_entregue, 0));
         tell(limitePeriodo(m_limits.limite, c.quantidade, m_entregue));
     }
 }

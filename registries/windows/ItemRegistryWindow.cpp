@@ -19,6 +19,7 @@
 #include "shell/connection/Connection.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/formats/Formats.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -55,7 +56,8 @@ using fields::setEditable;
 using fields::setWidgetText;
 using fields::widgetText;
 using fields::yesNo;
-QString num(double v) { return QString::number(v, 'f', 2); }
+// Shown quantities and money in the program's format ("1,234.50"); a field typed over has no thousands.
+QString num(double v) { return fmt::number(v, 2); }
 
 } // namespace
 
@@ -849,7 +851,7 @@ void ItemRegistryWindow::buildCompositionPage()
         if (patitem->findText(edit->patitem) < 0)
             patitem->addItem(edit->patitem);
         patitem->setCurrentText(edit->patitem);
-        qtd->setText(num(edit->quantidade));
+        qtd->setText(fmt::number(edit->quantidade, 2, false));
         mostra->setChecked(edit->mostraTermo.trimmed().toUpper() == QLatin1String("S"));
     };
     // "Novo": a component of the current unit, shown on the term, its unit "N/C".

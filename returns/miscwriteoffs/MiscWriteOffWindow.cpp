@@ -644,7 +644,7 @@ void MiscWriteOffWindow::editRow(int row)
     const WorkRow &r = m_rows[row];
     m_edMatricula->setText(r.matricula);
     m_edCodigo->setText(r.codigo);
-    m_edBaixar->setText(QString::number(r.qtBaixar, 'f', 3));
+    m_edBaixar->setText(fmt::number(r.qtBaixar, 3, false));
     m_edValor->setText(fmt::number(r.valor, 2, false));
     m_edNf->setText(r.nfRemessa);
     m_edDoc->setText(r.documentoCompra);
@@ -661,7 +661,7 @@ void MiscWriteOffWindow::saveRowEditor(bool hide)
         return;
     WorkRow &r = m_rows[m_editRow];
     r.qtBaixar = MiscWriteOffs::clampQtBaixar(number(m_edBaixar), r.quantidade);
-    m_edBaixar->setText(QString::number(r.qtBaixar, 'f', 3));
+    m_edBaixar->setText(fmt::number(r.qtBaixar, 3, false));
     r.valor = number(m_edValor);
     r.nfRemessa = m_edNf->text();
     r.documentoCompra = m_edDoc->text();

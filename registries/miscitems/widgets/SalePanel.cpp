@@ -273,7 +273,7 @@ void SalePanel::loadFields(const sales::Sale &s)
     edit(QStringLiteral("DtVenctoInicial"))->clear();
     edit(QStringLiteral("Parcelado"))->setText(QString::number(s.parcelado));
     edit(QStringLiteral("intervalo"))->setText(QString::number(s.intervalo));
-    edit(QStringLiteral("valor"))->setText(QString::number(s.valor, 'f', 2));
+    edit(QStringLiteral("valor"))->setText(fmt::number(s.valor, 2, false)); // typed over: no thousands
     edit(QStringLiteral("Matricula"))->setText(s.matricula);
     qobject_cast<QLabel *>(control(QStringLiteral("V_NomeEmpregado")))->setText(s.nomeEmpregado);
     qobject_cast<QComboBox *>(control(QStringLiteral("Local")))->setCurrentText(s.local);
