@@ -2,25 +2,20 @@
 
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
-#include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>

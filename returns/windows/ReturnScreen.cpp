@@ -1,8 +1,6 @@
 #include "returns/windows/ReturnScreen.h"
 
-#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ChosenReturnDialog.h"
@@ -10,22 +8,17 @@
 #include "returns/windows/SingleReturnDialog.h"
 #include "returns/windows/TermReturnDialog.h"
 #include "shell/formats/FieldRules.h"
-#include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/windows/WindowRegistry.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
