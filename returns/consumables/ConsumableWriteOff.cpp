@@ -271,12 +271,7 @@ QString ConsumableWriteOff::confirmaItem(const ItemKind &kind, const QString &co
     return head + QStringLiteral(" \"") + codigo + QStringLiteral("\" ?");
 }
 
-QString ConsumableWriteOff::codigoNaoEncontrado(const ItemKind &kind)
-{
-    return kind.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
-           : kind.letter == QLatin1Char('E') ? QStringLiteral("Código de EPI não encontrado")
-                                             : QStringLiteral("Código de Item não encontrado");
-}
+QString ConsumableWriteOff::codigoNaoEncontrado(const ItemKind &kind) { return ReturnLookups::codigoNaoEncontrado(kind); }
 
 // ---------------------------------------------------------------- write-offs
 
