@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportHeader.h"
+#include "platform/Days.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -177,7 +178,7 @@ void OwedListWindow::filtra()
         add(r.codigo);
         add(r.nome);
         add(QString::number(r.quantidade, 'f', 2), Qt::AlignRight | Qt::AlignVCenter);
-        add(r.data.isValid() ? r.data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        add(shownDate(r.data));
         add(r.hora.isValid() ? r.hora.toString(QStringLiteral("HH:mm")) : QString());
         add(r.ocorrencia);
         add(r.canteiro);

@@ -19,6 +19,7 @@
 #include "shell/helpers/FieldExit.h"
 #include "shell/reporting/ReportWindow.h"
 #include "shell/windows/WindowRegistry.h"
+#include "platform/Days.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -104,7 +105,7 @@ void holderNumberField(QLineEdit *e)
 }
 
 QString hhmm(const QTime &t) { return t.toString(QStringLiteral("hh:mm")); }
-QString ddmmyyyy(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString ddmmyyyy(const QDate &d) { return shownDate(d); }
 
 bool inList(const QComboBox *c, const QString &text)
 {

@@ -11,6 +11,7 @@
 #include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 #include "registries/core/SupplierSearch.h"
+#include "platform/Days.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -84,7 +85,7 @@ public:
             return {};
         const QVariant v = shownTime(c, (*m_rows)[i.row()].values[i.column()]);
         if (role == Qt::DisplayRole && c.type == QMetaType::QDate && v.isValid() && !v.isNull())
-            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            return shownDate(v.toDate());
         return v;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override

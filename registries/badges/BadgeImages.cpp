@@ -1,6 +1,7 @@
 #include "registries/badges/BadgeImages.h"
 
 #include "platform/barcode/Barcode.h"
+#include "platform/Days.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ QImage cardWithBackground(const QImage &background)
     return card;
 }
 
-QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString date(const QDate &d) { return shownDate(d); }
 
 // A ruled box with a caption over its value.
 void box(QPainter &p, const QRectF &r, const QString &caption, const QString &value)

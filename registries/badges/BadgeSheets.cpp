@@ -3,6 +3,7 @@
 #include "platform/barcode/Barcode.h"
 #include "platform/report/RowSource.h"
 #include "registries/badges/BadgeImages.h"
+#include "platform/Days.h"
 
 #include <QPainter>
 
@@ -30,7 +31,7 @@ Layout layoutOf(Model m)
             QStringLiteral("FUNÇÃO/CARGO")};
 }
 
-QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString date(const QDate &d) { return shownDate(d); }
 
 struct Pen {
     QPainter &p;

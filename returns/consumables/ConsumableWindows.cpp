@@ -10,6 +10,7 @@
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
+#include "platform/Days.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -556,7 +557,7 @@ void ConsumableWriteOffWindow::abrePainelUma()
     m_oneItem->setText(r.codigo);
     m_oneNomeItem->setText(row->nomeItem);
     m_oneQtd->setText(numberText(r.quantidade, 2));
-    m_oneData->setText(r.data.toString(QStringLiteral("dd/MM/yyyy")));
+    m_oneData->setText(shownDate(r.data));
     m_oneHora->setText(r.hora.toString(QStringLiteral("hh:mm")));
     m_oneRecibo->setText(r.recibo);
     m_oneTermo->setText(r.termo.toString());

@@ -3,6 +3,7 @@
 #include "shell/alerts/AlertTable.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
+#include "platform/Days.h"
 
 namespace tav::alerts {
 namespace {
@@ -92,7 +93,7 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
         for (int i = 0; i < 11; ++i) {
             QVariant x = t->value(r, cols[i]);
             if (x.typeId() == QMetaType::QDate)
-                x = x.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+                x = shownDate(x.toDate());
             v[i] = x;
         }
         return true;
