@@ -2,8 +2,8 @@
 
 #include "data/Db.h"
 #include "deliveries/counter/CounterList.h"
-#include "stock/core/StockService.h"
 #include "platform/Days.h"
+#include "stock/core/StockService.h"
 
 #include <QSet>
 

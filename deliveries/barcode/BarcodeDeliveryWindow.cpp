@@ -5,12 +5,12 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
-#include "platform/Days.h"
 
 #include <QAbstractSpinBox>
 #include <QButtonGroup>

@@ -7,9 +7,9 @@
 #include "deliveries/windows/PagedQueryModel.h"
 #include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportHeader.h"
-#include "platform/Days.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -12,6 +12,7 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "loans/windows/LoanPickers.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/FieldRules.h"
@@ -19,7 +20,6 @@
 #include "shell/helpers/FieldExit.h"
 #include "shell/reporting/ReportWindow.h"
 #include "shell/windows/WindowRegistry.h"
-#include "platform/Days.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>

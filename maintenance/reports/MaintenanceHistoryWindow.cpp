@@ -5,13 +5,13 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
 #include "registries/core/SupplierSearch.h"
-#include "platform/Days.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
-#include "platform/Days.h"
 
 #include <QPainter>
 #include <QVariant>

@@ -5,11 +5,11 @@
 #include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "purchasing/core/NumberedDocument.h"
 #include "stock/core/StockService.h"
-#include "platform/Days.h"
 
 #include <QHash>
 #include <QPainter>

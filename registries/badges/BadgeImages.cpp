@@ -1,7 +1,7 @@
 #include "registries/badges/BadgeImages.h"
 
-#include "platform/barcode/Barcode.h"
 #include "platform/Days.h"
+#include "platform/barcode/Barcode.h"
 
 #include <QDir>
 #include <QFileInfo>

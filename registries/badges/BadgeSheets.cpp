@@ -1,9 +1,9 @@
 #include "registries/badges/BadgeSheets.h"
 
+#include "platform/Days.h"
 #include "platform/barcode/Barcode.h"
 #include "platform/report/RowSource.h"
 #include "registries/badges/BadgeImages.h"
-#include "platform/Days.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "data/module/ColumnLimits.h"
 #include "data/module/Dataset.h"
-#include "shell/formats/FieldRules.h"
 #include "platform/Days.h"
+#include "shell/formats/FieldRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
@@ -19,7 +20,6 @@
 #include "shell/connection/Connection.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
-#include "platform/Days.h"
 
 #include <QApplication>
 #include <QButtonGroup>

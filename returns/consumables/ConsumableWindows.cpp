@@ -4,13 +4,13 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
-#include "platform/Days.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

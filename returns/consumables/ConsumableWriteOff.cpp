@@ -2,10 +2,10 @@
 
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
+#include "platform/Days.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/core/ReturnLookups.h"
 #include "stock/core/StockService.h"
-#include "platform/Days.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "returns/exchange/ExchangeModel.h"
 
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/FieldRules.h"
-#include "platform/Days.h"
 
 #include <QBrush>
 #include <QColor>

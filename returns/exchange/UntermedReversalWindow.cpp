@@ -6,12 +6,12 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
-#include "platform/Days.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "shell/alerts/AlertRotation.h"
 
+#include "platform/Days.h"
 #include "shell/alerts/AlertEngine.h"
 #include "shell/alerts/AlertTable.h"
-#include "platform/Days.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "shell/alerts/AlertTable.h"
 #include "platform/Days.h"
+#include "shell/alerts/AlertTable.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "shell/alerts/AlertsReport.h"
 
+#include "platform/Days.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
-#include "platform/Days.h"
 
 namespace tav::alerts {
 namespace {

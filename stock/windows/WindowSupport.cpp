@@ -5,8 +5,8 @@
 #include "data/locations/LocationFilter.h"
 
 #include "data/view/GridLook.h"
-#include "platform/Prompt.h"
 #include "platform/Days.h"
+#include "platform/Prompt.h"
 
 #include <QDateEdit>
 #include <QEvent>

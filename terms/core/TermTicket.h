@@ -3,8 +3,8 @@
 // one-employee window's and the reprint's variants) and ImprimeTicket, which prints
 // the lines after the print dialog in a monospace font. The dialog and the printer
 // sit behind a hook, which tests replace with a PDF file.
-#include "terms/core/TermData.h"
 #include "platform/Days.h"
+#include "terms/core/TermData.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "data/Db.h"
 #include "loans/terms/core/LoanTermDocument.h"
-#include "shell/reporting/ReportFilters.h"
 #include "platform/Days.h"
+#include "shell/reporting/ReportFilters.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -2,9 +2,9 @@
 
 #include "data/Db.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "shell/reporting/ReportHeader.h"
 #include "terms/core/TermDocument.h"
-#include "platform/Days.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -6,10 +6,10 @@
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/employees/EmployeeRegistry.h"
 #include "registries/organisation/windows/WindowParts.h"
-#include "platform/Days.h"
 
 #include <QCheckBox>
 #include <QEvent>

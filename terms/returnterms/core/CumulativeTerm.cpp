@@ -1,10 +1,10 @@
 #include "terms/returnterms/core/CumulativeTerm.h"
 
 #include "data/Db.h"
+#include "platform/Days.h"
 #include "platform/report/RowSource.h"
 #include "shell/reporting/ReportHeader.h"
 #include "terms/returnterms/core/ReturnTermDocument.h"
-#include "platform/Days.h"
 
 #include <QPainter>
 #include <QSet>

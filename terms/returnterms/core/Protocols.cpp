@@ -2,8 +2,8 @@
 
 #include "data/Db.h"
 #include "data/module/Counters.h"
-#include "platform/report/RowSource.h"
 #include "platform/Days.h"
+#include "platform/report/RowSource.h"
 
 #include <QPainter>
 

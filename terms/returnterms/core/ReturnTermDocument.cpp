@@ -1,8 +1,8 @@
 #include "terms/returnterms/core/ReturnTermDocument.h"
 
+#include "platform/Days.h"
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
-#include "platform/Days.h"
 
 namespace tav::terms {
 

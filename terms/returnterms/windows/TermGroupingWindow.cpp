@@ -4,11 +4,11 @@
 #include "data/WaitWindow.h"
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "terms/core/TermData.h"
 #include "terms/returnterms/windows/TermLookupWindows.h"
-#include "platform/Days.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
