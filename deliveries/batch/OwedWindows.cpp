@@ -7,6 +7,7 @@
 #include "deliveries/windows/PagedQueryModel.h"
 #include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/formats/Formats.h"
@@ -178,7 +179,7 @@ void OwedListWindow::filtra()
         add(r.codigo);
         add(r.nome);
         add(fmt::number(r.quantidade, 2), Qt::AlignRight | Qt::AlignVCenter);
-        add(r.data.isValid() ? r.data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        add(shownDate(r.data));
         add(r.hora.isValid() ? r.hora.toString(QStringLiteral("HH:mm")) : QString());
         add(r.ocorrencia);
         add(r.canteiro);

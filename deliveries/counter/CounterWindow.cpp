@@ -58,8 +58,6 @@ public:
 
 CounterList *g_emUso = nullptr;
 
-QString d(const QDate &date) { return date.isValid() ? fmt::date(date) : fmt::date(dataVazia()); }
-
 QTableWidget *grid(const QStringList &headers, QWidget *parent)
 {
     auto *t = new QTableWidget(0, headers.size(), parent);
@@ -1139,8 +1137,8 @@ void CounterWindow::atualizaAbas()
     const QVector<CounterRow> rows = m_list->linhas();
     QVector<QStringList> epis, tools, misc;
     for (const CounterRow &r : rows) {
-        QStringList cells{d(r.data), fmt::time(r.hora), r.codigo, r.patrimonio, r.nome, qty(r.quantidade),
-                          r.dtDevolver.isValid() ? d(r.dtDevolver) : QString()};
+        QStringList cells{fmt::date(r.data), fmt::time(r.hora), r.codigo, r.patrimonio, r.nome, qty(r.quantidade),
+                          fmt::date(r.dtDevolver)};
         if (r.kind->letter == QChar('I'))
             cells << r.contrato;
         cells << r.local;
@@ -1479,8 +1477,8 @@ void CounterWindow::carregaItensEmPoder()
     QVector<QStringList> rows;
     for (const HeldItem &h : held)
         rows.push_back({QString(h.tipo), h.codigo, h.nome, qty(h.quantidade), fmt::date(h.data),
-                        QString::number(h.numeroResp), h.ca, h.tipo == QChar('E') ? d(h.dtVenceCA) : QString(),
-                        d(h.dtDevolver), fmt::date(h.dtVenceVU)});
+                        QString::number(h.numeroResp), h.ca, h.tipo == QChar('E') ? fmt::date(h.dtVenceCA) : QString(),
+                        fmt::date(h.dtDevolver), fmt::date(h.dtVenceVU)});
     fill(m_tblTrocas, rows);
 }
 

@@ -488,6 +488,7 @@ void EmployeeDeliveryWindow::build()
         m_caDate->setCalendarPopup(true);
         m_caDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         m_caDate->setMinimumDate(dataVazia());
+        m_caDate->setSpecialValueText(QStringLiteral("  /  /    ")); // no validity: blank
         cl->addWidget(new QLabel(QStringLiteral("CA"), m_caPanel), 1, 0);
         cl->addWidget(m_caEdit, 1, 1);
         cl->addWidget(new QLabel(QStringLiteral("Validade"), m_caPanel), 2, 0);
@@ -553,6 +554,7 @@ void EmployeeDeliveryWindow::build()
         m_eDtCA->setCalendarPopup(true);
         m_eDtCA->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         m_eDtCA->setMinimumDate(dataVazia());
+        m_eDtCA->setSpecialValueText(QStringLiteral("  /  /    "));
         el->addWidget(new QLabel(QStringLiteral("CA"), m_editPanel), er, 0);
         el->addWidget(m_eCA, er++, 1);
         el->addWidget(new QLabel(QStringLiteral("Dt validade CA"), m_editPanel), er, 0);
@@ -989,7 +991,7 @@ void EmployeeDeliveryWindow::verHistorico()
     m_hist->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const HistoryRow &h = rows[i];
-        QStringList cells{h.data.toString(QStringLiteral("dd/MM/yyyy")), h.hora.toString(QStringLiteral("hh:mm")),
+        QStringList cells{shownDate(h.data), h.hora.toString(QStringLiteral("hh:mm")),
                           moneyText(h.quantidade), h.tipo.trimmed()};
         if (m_spec.hasCA)
             cells << h.ca << shownDate(h.dtVenceCA);

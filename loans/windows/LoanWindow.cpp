@@ -12,6 +12,7 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "loans/windows/LoanPickers.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/FieldRules.h"
@@ -105,7 +106,7 @@ void holderNumberField(QLineEdit *e)
 }
 
 QString hhmm(const QTime &t) { return t.toString(QStringLiteral("hh:mm")); }
-QString ddmmyyyy(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString ddmmyyyy(const QDate &d) { return shownDate(d); }
 
 bool inList(const QComboBox *c, const QString &text)
 {

@@ -4,6 +4,7 @@
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 
@@ -23,7 +24,7 @@ const std::array<QString, 4> kDateLines{QStringLiteral("Solicitado em, _____/___
 
 QString ListEntry::text() const
 {
-    return QString::number(numero) + QStringLiteral(" - ") + data.toString(QStringLiteral("dd/MM/yyyy"))
+    return QString::number(numero) + QStringLiteral(" - ") + shownDate(data)
         + QStringLiteral(" - ") + fornecedor + QStringLiteral(" - ") + nomeFornecedor;
 }
 

@@ -5,6 +5,7 @@
 #include "data/StoredValues.h"
 #include "data/module/Calculated.h"
 #include "data/module/Counters.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "purchasing/core/NumberedDocument.h"
@@ -671,7 +672,7 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
                           + QStringLiteral("/") + q.value(4).toString().trimmed()
                    << QStringLiteral("CNPJ nº ") + q.value(5).toString() << q.value(6).toString();
     }
-    rep.header.lines << QStringLiteral("NÚMERO: %1    DATA: %2").arg(h.numero).arg(h.data.toString(QStringLiteral("dd/MM/yyyy")))
+    rep.header.lines << QStringLiteral("NÚMERO: %1    DATA: %2").arg(h.numero).arg(shownDate(h.data))
                      << QStringLiteral("REMETENTE: ") + sender.join(QStringLiteral(" · "))
                      << QStringLiteral("DESTINATÁRIO: ") + h.destinatario + QStringLiteral(" · ") + h.endereco;
     const QStringList fields{"Tipo", "Codigo", "NomeItem", "NCM", "Qtdade", "Valor", "Total", "Fornecedor",

@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
@@ -2201,9 +2202,9 @@ void ItemRegistryWindow::refreshExtras()
     m_extraRows = m_reg.extraEntries(currentCode());
     QVector<QVector<QVariant>> rows;
     for (const registry::ExtraEntry &e : std::as_const(m_extraRows)) {
-        QVector<QVariant> r{e.data.toString(QStringLiteral("dd/MM/yyyy")), num(e.quantidade), e.descricao, e.local};
+        QVector<QVariant> r{shownDate(e.data), num(e.quantidade), e.descricao, e.local};
         if (m_kind.isEpi)
-            r << e.ca << e.dataca.toString(QStringLiteral("dd/MM/yyyy")) << e.fabricante;
+            r << e.ca << shownDate(e.dataca) << e.fabricante;
         rows << r;
     }
     m_extraModel->setRows(rows);
@@ -2214,17 +2215,17 @@ void ItemRegistryWindow::atualizaCompra()
     const QString code = currentCode();
     QVector<QVector<QVariant>> rows;
     for (const registry::Holder &h : m_tabs.holders(code))
-        rows.push_back({h.matricula, h.nome, h.data.toString(QStringLiteral("dd/MM/yyyy")), h.hora.toString(QStringLiteral("HH:mm")),
+        rows.push_back({h.matricula, h.nome, shownDate(h.data), h.hora.toString(QStringLiteral("HH:mm")),
                         h.patrimonio, num(h.quantidade), h.numeroresp});
     m_holdModel->setRows(rows);
     double total = 0;
     m_purchRows = m_tabs.purchases(code, &total);
     rows.clear();
     for (const registry::Purchase &p : std::as_const(m_purchRows)) {
-        QVector<QVariant> r{p.notaFiscal, p.fornecedor, p.nomeFornece, p.data.toString(QStringLiteral("dd/MM/yyyy")), p.pedido,
+        QVector<QVariant> r{p.notaFiscal, p.fornecedor, p.nomeFornece, shownDate(p.data), p.pedido,
                             num(p.qtdade), num(p.valUnitario)};
         if (m_kind.isEpi)
-            r << p.ca << p.dataca.toString(QStringLiteral("dd/MM/yyyy"));
+            r << p.ca << shownDate(p.dataca);
         r << p.fabricante << p.local;
         rows << r;
     }
@@ -2232,7 +2233,7 @@ void ItemRegistryWindow::atualizaCompra()
     m_totalLabel->setText(QStringLiteral("Total de compras..... ") + num(total));
     rows.clear();
     for (const registry::Requisition &q : m_tabs.openRequisitions(code))
-        rows.push_back({q.numero, q.dtEntrega.toString(QStringLiteral("dd/MM/yyyy")), q.atraso, q.fornecedor, q.nomeFornecedor,
+        rows.push_back({q.numero, shownDate(q.dtEntrega), q.atraso, q.fornecedor, q.nomeFornecedor,
                         q.pedido, num(q.qtdade), num(q.qtdFornece)});
     m_reqModel->setRows(rows);
     m_unitsStale = true;
@@ -2293,7 +2294,7 @@ void ItemRegistryWindow::loadUnit(int row)
     setText(QStringLiteral("U_Matricula"), u.status.matricula);
     setText(QStringLiteral("U_Empregado"), u.status.empregado);
     setText(QStringLiteral("U_Contrato"), u.status.contrato);
-    setText(QStringLiteral("U_Data"), u.status.data.isValid() ? u.status.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+    setText(QStringLiteral("U_Data"), !isEmptyDate(u.status.data) ? shownDate(u.status.data) + QLatin1Char(' ')
                                                                     + u.status.hora.toString(QStringLiteral("HH:mm"))
                                                               : QString());
     setText(QStringLiteral("U_Descricao"), u.unit.descricao);
@@ -2502,9 +2503,9 @@ void ItemRegistryWindow::refreshTests()
     m_testRows = m_tabs.calibrations(currentCode());
     QVector<QVector<QVariant>> rows;
     for (const registry::Calibration &c : std::as_const(m_testRows))
-        rows.push_back({c.patrimonio, c.dataIda.toString(QStringLiteral("dd/MM/yyyy")), c.horaIda.toString(QStringLiteral("HH:mm")),
-                        c.data.toString(QStringLiteral("dd/MM/yyyy")), c.hora.toString(QStringLiteral("HH:mm")), c.reponsavel,
-                        c.dataPrevista.toString(QStringLiteral("dd/MM/yyyy"))});
+        rows.push_back({c.patrimonio, shownDate(c.dataIda), c.horaIda.toString(QStringLiteral("HH:mm")),
+                        shownDate(c.data), c.hora.toString(QStringLiteral("HH:mm")), c.reponsavel,
+                        shownDate(c.dataPrevista)});
     m_testModel->setRows(rows);
 }
 

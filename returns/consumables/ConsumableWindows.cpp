@@ -3,6 +3,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/windows/ReturnWidgets.h"
@@ -356,7 +357,7 @@ void ConsumableWriteOffWindow::abrePainelUma()
     m_oneItem->setText(r.codigo);
     m_oneNomeItem->setText(row->nomeItem);
     m_oneQtd->setText(numberText(r.quantidade, 2));
-    m_oneData->setText(r.data.toString(QStringLiteral("dd/MM/yyyy")));
+    m_oneData->setText(shownDate(r.data));
     m_oneHora->setText(r.hora.toString(QStringLiteral("hh:mm")));
     m_oneRecibo->setText(r.recibo);
     m_oneTermo->setText(r.termo.toString());

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
+#include "platform/Days.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/core/ReturnLookups.h"
 #include "stock/core/StockService.h"
@@ -236,13 +237,13 @@ std::optional<QList<ConsumableRow>> ConsumableLists::detentores(const ItemKind &
 
 QString ConsumableLists::textoMultipla(const ConsumableRow &r)
 {
-    return r.row.codigo + QLatin1Char(' ') + r.nomeItem + QLatin1Char(' ') + r.row.data.toString(QStringLiteral("dd/MM/yyyy"));
+    return r.row.codigo + QLatin1Char(' ') + r.nomeItem + QLatin1Char(' ') + shownDate(r.row.data);
 }
 
 QString ConsumableLists::textoDetentor(const ConsumableRow &r)
 {
     return r.row.matricula + QLatin1Char(' ') + r.nomeEmpregado + QLatin1Char(' ')
-        + r.row.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('(') + r.row.local + QLatin1Char(')');
+        + shownDate(r.row.data) + QLatin1Char('(') + r.row.local + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- texts

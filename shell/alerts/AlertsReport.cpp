@@ -1,5 +1,6 @@
 #include "shell/alerts/AlertsReport.h"
 
+#include "platform/Days.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -92,7 +93,7 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
         for (int i = 0; i < 11; ++i) {
             QVariant x = t->value(r, cols[i]);
             if (x.typeId() == QMetaType::QDate)
-                x = x.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+                x = shownDate(x.toDate());
             v[i] = x;
         }
         return true;
