@@ -393,6 +393,7 @@ void ItemRegistryWindow::buildItemPage()
         }
         auto *caButton = new QPushButton(QStringLiteral("CA padrão"), caBox);
         caButton->setObjectName(QStringLiteral("BtnCAPadrao"));
+        caButton->setProperty("tavSideButton", true); // beside the CA: clicked, never an Enter stop
         m_controls.insert(caButton->objectName(), caButton);
         m_itemLocked << caButton;
         caButton->setProperty("registry", QStringLiteral("TForm92"));

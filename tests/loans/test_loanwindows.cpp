@@ -253,6 +253,76 @@ private slots:
         QVERIFY(w.editingNew());
     }
 
+    // A date is read as the clerk leaves its field: a day that does not exist is said at
+    // once and the focus stays on it, with everything typed and nothing written; digits
+    // typed alone are the day, month and year.
+    void holderDateLeft_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("message"); // empty: the date is taken
+        QTest::addColumn<QString>("stored");  // the column once the record is saved
+        for (const char *f : {"dtAdmissao", "dtDemissao"}) {
+            const QString field = QString::fromLatin1(f);
+            QTest::addRow("%s 31022027", f) << field << "31022027" << "'31/02/2027' não é uma data válida." << QString();
+            QTest::addRow("%s half typed", f) << field << "3102" << "'31/02/' não é uma data válida." << QString();
+            QTest::addRow("%s digits 01032024", f) << field << "01032024" << QString() << "2024-03-01";
+        }
+    }
+    void holderDateLeft()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        const QString column = field == "dtAdmissao" ? "dt_admissao" : "dt_demissao";
+        QVERIFY(tdb->exec("UPDATE funciconexo SET RG = NULL, dt_admissao = NULL, dt_demissao = NULL "
+                          "WHERE Matricula = '00000012' AND Empresa = '001'"));
+        test::ScriptedPrompt prompt;
+        HolderWindow w(tdb->db());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.select(0);
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        w.edit("RG")->setText("77.1");
+        auto *date = w.findChild<QLineEdit *>(field);
+        QVERIFY(date);
+        date->setFocus();
+        date->home(false);
+        QTest::keyClicks(date, keys);
+        QTest::keyClick(date, Qt::Key_Tab);
+        if (message.isEmpty()) {
+            QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastMessage()));
+            QVERIFY(QApplication::focusWidget() != date);
+            QCOMPARE(date->displayText(), QString("01/03/2024"));
+            w.novo();
+            QVERIFY(w.editingNew());
+            QCOMPARE(tdb->scalar("SELECT CONCAT(RG, '|', " + column + ") FROM funciconexo "
+                                 "WHERE Matricula = '00000012' AND Empresa = '001'").toString(),
+                     "77.1|" + stored);
+            return;
+        }
+        QCOMPARE(prompt.allMessages(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(date));
+        QVERIFY(!w.editingNew());
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        QCOMPARE(w.edit("RG")->text(), QString("77.1"));
+        QVERIFY(date->displayText().startsWith(keys.left(2) + "/02"));
+        QCOMPARE(tdb->count("funciconexo", "Matricula = '00000012' AND Empresa = '001' AND RG IS NULL AND " + column + " IS NULL"), 1);
+        // Once said, the clerk mends it; nothing was written meanwhile.
+        date->selectAll();
+        date->del();
+        date->home(false);
+        QTest::keyClicks(date, "01032024");
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(prompt.allMessages(), QStringList{message});
+        w.novo();
+        QCOMPARE(tdb->scalar("SELECT CONCAT(RG, '|', " + column + ") FROM funciconexo "
+                             "WHERE Matricula = '00000012' AND Empresa = '001'").toString(),
+                 QString("77.1|2024-03-01"));
+    }
+
     // Enter and Tab go down the holder form as it reads; the side buttons are clicked only.
     void holderTabOrder()
     {

@@ -1401,7 +1401,8 @@ void EmployeeRegistryWindow::buildDocumentsPage()
                 [this] { chooseFolder(); }, true);
     smallButton(QStringLiteral("Arquivos"), QStringLiteral("BtnListaPasta"),
                 QStringLiteral("Mostra arquivos na pasta padrão de documento do empregado."), folderRow,
-                [this] { showFolderFiles(); }, true);
+                [this] { showFolderFiles(); }, true)
+        ->setProperty("tavSideButton", true); // beside the folder field
     v->addLayout(folderRow);
 
     m_docModel = new RowsModel({QStringLiteral("Descrição do documento"), QStringLiteral("Caminho do documento")}, this);
