@@ -1,5 +1,7 @@
 #include "purchasing/requests/RequestList.h"
 
+#include "purchasing/core/NumberedDocument.h"
+
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
@@ -298,16 +300,7 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
     const QString geral = rows.isEmpty() ? QString() : rows.last().geral;
     Band notes;
     notes.heightMm = 14;
-    notes.paint = [geral](const BandContext &c) {
-        QFont f = c.painter->font();
-        f.setPointSizeF(8);
-        f.setBold(true);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 0, 60, 4), QStringLiteral("OBSERVAÇÕES"));
-        f.setBold(false);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 4, 277, 10), Qt::TextWordWrap, geral);
-    };
+    notes.paint = [geral](const BandContext &c) { numbered::paintNotes(c, geral, 277, 10); };
     rep.summaryBands.push_back(notes);
     if (o.assinaturas) {
         Band sig;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "purchasing/core/NumberedDocument.h"
+
 namespace tav::requests {
 
 struct RequestHeader {
@@ -34,13 +36,7 @@ struct RequestLine {
     bool recebido = false;
 };
 
-struct Outcome {
-    bool ok = false;
-    QString message;      // for the user when !ok
-    bool exists = false;  // saving a new header: that number is already in use
-    int value = 0;        // a new number or a new line's AutoNumero
-    explicit operator bool() const { return ok; }
-};
+using Outcome = numbered::Outcome;
 
 // "123" -> "00123", "" -> "00000" (the editor pads an empty box too).
 QString padSupplier(const QString &code);

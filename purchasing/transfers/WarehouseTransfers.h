@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "purchasing/core/NumberedDocument.h"
+
 namespace tav::report {
 struct Report;
 }
@@ -40,13 +42,7 @@ struct TransferLine {
     bool books() const;
 };
 
-struct Outcome {
-    bool ok = false;
-    QString message;     // for the user when !ok
-    bool exists = false; // new header: the number is in use
-    int value = 0;       // a new number, a line's AutoNumero, the copies made
-    explicit operator bool() const { return ok; }
-};
+using Outcome = numbered::Outcome;
 
 struct DoneFilter {
     bool todo = true;      // every date
