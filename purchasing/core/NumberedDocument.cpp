@@ -93,6 +93,17 @@ std::optional<QVariantList> catalogueRow(QSqlDatabase db, const QString &tipo, c
     return row;
 }
 
+void addNotesCell(report::Section &s, double widthMm, int line)
+{
+    report::Cell obs;
+    obs.field = QStringLiteral("Observacao");
+    obs.xMm = 0;
+    obs.widthMm = widthMm;
+    obs.line = line;
+    obs.wrap = true;
+    s.add(obs);
+}
+
 void paintNotes(const report::BandContext &c, const QString &notes, double widthMm, double heightMm)
 {
     QFont f = c.painter->font();

@@ -18,9 +18,20 @@
 
 namespace tav::report {
 struct BandContext;
+struct Section;
 }
 
 namespace tav::numbered {
+
+// What the header and the line of every numbered document have.
+struct HeaderKey {
+    int numero = 0;
+    QDate data;
+};
+struct LineKey {
+    int autoNumero = 0; // 0: not stored yet
+    int numero = 0;
+};
 
 struct Outcome {
     bool ok = false;
@@ -55,6 +66,8 @@ Outcome execute(QSqlDatabase db, const QString &sql, const QVariantMap &binds);
 std::optional<QVariantList> catalogueRow(QSqlDatabase db, const QString &tipo, const QString &codigo,
                                          const QString &columns);
 
+// The line's notes ("Observacao") on line `line` of each record, wrapped in widthMm.
+void addNotesCell(report::Section &s, double widthMm, int line);
 // The bold "OBSERVAÇÕES" over the document's notes, wrapped in widthMm x heightMm.
 void paintNotes(const report::BandContext &c, const QString &notes, double widthMm, double heightMm);
 

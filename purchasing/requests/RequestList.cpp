@@ -244,13 +244,7 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
     if (o.ultimoPreco)
         s.field(QStringLiteral("Último Valor"), QStringLiteral("UltimoValor"), 260, 17, Align::Right, Format::Money)
             .field(QStringLiteral("Últ data"), QStringLiteral("UltimaData"), 260, 17, Align::Left, Format::Date);
-    Cell obs;
-    obs.field = QStringLiteral("Observacao");
-    obs.xMm = 0;
-    obs.widthMm = 277;
-    obs.line = 1;
-    obs.wrap = true;
-    s.add(obs);
+    numbered::addNotesCell(s, 277, 1);
     // The last-date column sits under the last value on its own line.
     if (o.ultimoPreco) {
         s.columns.back().line = 1;

@@ -14,16 +14,12 @@
 
 namespace tav::requests {
 
-struct RequestHeader {
-    int numero = 0;
-    QDate data;
+struct RequestHeader : numbered::HeaderKey {
     QString fornecedor, pedido, aplicabilidade, formapagto, observacao;
     QString nomeFornece; // read only
 };
 
-struct RequestLine {
-    int autoNumero = 0; // 0: not stored yet
-    int numero = 0;
+struct RequestLine : numbered::LineKey {
     QString fornecedor, codigo, tipo, pedido, observacao;
     std::optional<double> qtdade;
     double vlpagar = 0;

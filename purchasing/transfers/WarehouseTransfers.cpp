@@ -631,13 +631,7 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
     s.cell(QStringLiteral("NFOrigem"), 136, 30, Align::Left, Format::Text, 1);
     s.column(QStringLiteral("ESTOQUE ORIGEM"), 0, 28, Align::Left, 2);
     s.cell(QStringLiteral("Local"), 28, 100, Align::Left, Format::Text, 2);
-    Cell obs;
-    obs.field = QStringLiteral("Observacao");
-    obs.xMm = 0;
-    obs.widthMm = 180;
-    obs.line = 3;
-    obs.wrap = true;
-    s.add(obs);
+    numbered::addNotesCell(s, 180, 3);
     s.ruleBetweenRecords = true;
     Group g;
     g.key = [](const Record &r) { return r.value(QStringLiteral("Grupo")); };

@@ -20,16 +20,12 @@ struct Report;
 
 namespace tav::transfers {
 
-struct TransferHeader {
-    int numero = 0;
-    QDate data;
+struct TransferHeader : numbered::HeaderKey {
     QString destinatario, endereco, nfOrigem, fornecedor, observacao;
     QString nomeFornece; // read only
 };
 
-struct TransferLine {
-    int autoNumero = 0; // 0: not stored yet
-    int numero = 0;
+struct TransferLine : numbered::LineKey {
     QString codigo, tipo, local, nfOrigem, fornecedor, observacao;
     std::optional<double> qtdade;
     // Read only, from the catalogue of the line's kind (empty when not found).

@@ -62,6 +62,13 @@ SupplierPanel *supplierPanel(QSqlDatabase db, QPushButton *opener, QWidget *owne
     return panel;
 }
 
+void placeCells(QGridLayout *grid, const QList<GridCell> &cells, QWidget *parent)
+{
+    for (const GridCell &c : cells)
+        grid->addWidget(c.widget ? c.widget : new QLabel(c.caption, parent), c.row, c.column, c.rowSpan, c.columnSpan,
+                        c.align);
+}
+
 void showText(QWidget *field, const QString &text)
 {
     if (auto *e = qobject_cast<QLineEdit *>(field))
@@ -96,6 +103,20 @@ void capNotes(QPlainTextEdit *notes, int most, bool oneLine)
             notes->moveCursor(QTextCursor::End);
         }
     });
+}
+
+QPlainTextEdit *commentsRow(QFormLayout *form, int height, bool oneLine, QWidget *parent)
+{
+    auto *notes = new QPlainTextEdit(parent);
+    notes->setMaximumHeight(height);
+    form->addRow(QStringLiteral("Comentários"), notes);
+    capNotes(notes, 110, oneLine);
+    return notes;
+}
+
+QTableWidget *lineGrid(const QString &quantity, QWidget *parent)
+{
+    return stockwin::rowGrid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), quantity}, parent);
 }
 
 } // namespace tav::numbered

@@ -11,6 +11,11 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -20,10 +25,6 @@
 #include <QWidget>
 #include <functional>
 
-class QBoxLayout;
-class QComboBox;
-class QFormLayout;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tav {
@@ -52,6 +53,10 @@ SupplierPanel *supplierPanel(QSqlDatabase db, QPushButton *opener, QWidget *owne
                              std::function<void(const QString &)> chosen);
 // The comments box keeps at most `most` characters; oneLine takes its line breaks out.
 void capNotes(QPlainTextEdit *notes, int most, bool oneLine);
+// The line editors' "Comentários" row: at most 110 characters, `height` pixels high.
+QPlainTextEdit *commentsRow(QFormLayout *form, int height, bool oneLine, QWidget *parent);
+// The line editors' grid of lines: kind, code, name and the quantity's caption.
+QTableWidget *lineGrid(const QString &quantity, QWidget *parent);
 
 // The line editors' grid: kind, code, name and quantity of each line, fitted.
 template <typename Line>
@@ -63,6 +68,22 @@ void fillLineGrid(QTableWidget *g, const QList<Line> &lines)
                                 lines[r].qtdade ? stockwin::num(*lines[r].qtdade) : QString()});
     grid::refit(g);
 }
+
+// One cell of a header form: a caption (a new label) or a widget, at its row and
+// column, with its span and alignment.
+struct GridCell {
+    GridCell(const QString &caption, int row, int column) : caption(caption), row(row), column(column) {}
+    GridCell(QWidget *widget, int row, int column, int rowSpan = 1, int columnSpan = 1, Qt::Alignment align = {})
+        : widget(widget), row(row), column(column), rowSpan(rowSpan), columnSpan(columnSpan), align(align)
+    {
+    }
+    QString caption;
+    QWidget *widget = nullptr;
+    int row, column, rowSpan = 1, columnSpan = 1;
+    Qt::Alignment align;
+};
+// The cells placed in order; the captions' labels are made as they come.
+void placeCells(QGridLayout *grid, const QList<GridCell> &cells, QWidget *parent);
 
 // A header field and the member of H it shows: a QLineEdit or an editable QComboBox
 // (read trimmed), a QPlainTextEdit (read as typed) or a QLabel (shown, never read).
@@ -152,6 +173,24 @@ protected:
         setObjectName(m_spec.objectName);
         setWindowTitle(m_spec.title);
         m_banner = banner(m_spec.banner, this, &m_bannerFont);
+        m_numero = new QLineEdit(this);
+        m_data = stockwin::dateEdit(this);
+    }
+
+    // The header's notes box, made after the other fields.
+    void makeNotes()
+    {
+        m_obs = new QPlainTextEdit(this);
+        m_obs->setMaximumHeight(50);
+    }
+
+    // The header form: number and date on the first row, then the window's cells.
+    QGridLayout *headerForm(const QString &numberCaption, const QList<GridCell> &cells)
+    {
+        auto *g = new QGridLayout;
+        placeCells(g, {{numberCaption, 0, 0}, {m_numero, 0, 1}, {QStringLiteral("Data"), 0, 2}, {m_data, 0, 3}}, this);
+        placeCells(g, cells, this);
+        return g;
     }
 
     // The fields lose their focus while QWidget's destructor runs, when the window's
@@ -295,6 +334,7 @@ protected:
     QLineEdit *m_numero = nullptr;
     QDateEdit *m_data = nullptr;
     QLabel *m_nomeForn = nullptr;
+    QPlainTextEdit *m_obs = nullptr;
     QTableWidget *m_headers = nullptr, *m_lines = nullptr;
     QLabel *m_banner = nullptr;
     QFont m_bannerFont;
@@ -310,6 +350,8 @@ public:
     QComboBox *tipo() const { return m_tipo; }
     QLineEdit *codigo() const { return m_codigo; }
     QLineEdit *quantidade() const { return m_qtd; }
+    QLineEdit *fornecedor() const { return m_fornecedor; }
+    QTableWidget *grid() const { return m_grid; }
 
     virtual bool grava() = 0; // the current line; false when nothing was stored
 
@@ -320,6 +362,47 @@ protected:
     {
         setObjectName(objectName);
         setWindowTitle(title);
+    }
+
+    // The form's first rows: what the header is, the kind, the item code with its
+    // picker and the item's name.
+    QFormLayout *startForm(const QString &caption, const QString &info)
+    {
+        auto *form = new QFormLayout;
+        form->addRow(caption, new QLabel(info, this));
+        m_tipo = new QComboBox(this);
+        m_tipo->addItems(stockwin::kindNames());
+        form->addRow(QStringLiteral("Tipo"), m_tipo);
+        const PickRow code = pickRow(form, QStringLiteral("Código"), this);
+        m_codigo = code.edit;
+        m_codigo->setMaxLength(8);
+        m_nome = code.name;
+        m_pick = code.pick;
+        return form;
+    }
+
+    // Under the form: its comments row, then the grid of lines and the row of buttons.
+    QList<QPushButton *> finishForm(QFormLayout *form, int notesHeight, bool oneLine, const QString &quantity,
+                                    const QStringList &buttonTexts)
+    {
+        m_obs = commentsRow(form, notesHeight, oneLine, this);
+        m_grid = lineGrid(quantity, this);
+        auto *row = new QHBoxLayout;
+        const QList<QPushButton *> b = buttons(row, buttonTexts, this);
+        auto *lay = new QVBoxLayout(this);
+        lay->addLayout(form);
+        lay->addWidget(m_grid, 1);
+        lay->addLayout(row);
+        return b;
+    }
+
+    // Asks before the line shown goes: lead, then its code and name.
+    bool confirmsDelete(const QString &lead)
+    {
+        return Prompt::current().question(lead + m_cur.codigo + QStringLiteral("\n") + m_cur.nomeItem
+                                              + QStringLiteral(" ?"),
+                                          Prompt::Yes | Prompt::No, Prompt::No, windowTitle())
+            == Prompt::Yes;
     }
 
     // The clean-up at close: the line shown is stored, lines that hold nothing go.
@@ -341,6 +424,7 @@ protected:
     QLabel *m_nome = nullptr, *m_nomeForn = nullptr;
     QPlainTextEdit *m_obs = nullptr;
     QTableWidget *m_grid = nullptr;
+    QPushButton *m_pick = nullptr;
     SupplierPanel *m_panel = nullptr;
 };
 

@@ -41,6 +41,13 @@ QTableWidget *grid(const QStringList &titles, QWidget *parent) { return stockwin
 void fitted(QTableWidget *g) { grid::refit(g); }
 const QStringList &kKinds = stockwin::kindNames();
 const QStringList &kLetters = stockwin::kindLetters();
+
+numbered::DocumentSpec requestsSpec()
+{
+    return {QStringLiteral("TForm79"), QStringLiteral("Solicitações para fornecedores"),
+            QStringLiteral("SOLICITAÇÕES PARA FORNECEDORES/ESTOQUE CENTRAL"), QStringLiteral("Clique em nova solicitação"),
+            QStringLiteral("Deseja realmente excluir os itens da solicitação número "), false};
+}
 } // namespace
 
 // ---------------------------------------------------------------- TForm80
@@ -48,18 +55,9 @@ const QStringList &kLetters = stockwin::kindLetters();
 RequestLineEditor::RequestLineEditor(QSqlDatabase db, const RequestHeader &header, QWidget *parent)
     : LineEditorBase(db, header, QStringLiteral("TForm80"), QStringLiteral("Requisição"), parent)
 {
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Nº da solicitação"),
-                 new QLabel(QString::number(header.numero) + QStringLiteral("   Data: ") + dateText(header.data), this));
-    m_tipo = new QComboBox(this);
-    m_tipo->addItems(kKinds);
+    QFormLayout *form = startForm(QStringLiteral("Nº da solicitação"),
+                                  QString::number(header.numero) + QStringLiteral("   Data: ") + dateText(header.data));
     m_tipo->setCurrentIndex(-1);
-    form->addRow(QStringLiteral("Tipo"), m_tipo);
-    const numbered::PickRow code = numbered::pickRow(form, QStringLiteral("Código"), this);
-    QPushButton *pick = code.pick;
-    m_codigo = code.edit;
-    m_codigo->setMaxLength(8);
-    m_nome = code.name;
     const numbered::PickRow supplier = numbered::pickRow(form, QStringLiteral("Fornecedor"), this);
     m_fornecedor = supplier.edit;
     m_fornecedor->setMaxLength(5);
@@ -79,19 +77,9 @@ RequestLineEditor::RequestLineEditor(QSqlDatabase db, const RequestHeader &heade
     form->addRow(QStringLiteral("Qtd fornecida"), m_fornecida);
     m_dtReceb = new QLabel(this);
     form->addRow(QStringLiteral("Dt do recebimento"), m_dtReceb);
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(60);
-    form->addRow(QStringLiteral("Comentários"), m_obs);
-    numbered::capNotes(m_obs, 110, true);
-    m_grid = grid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Qtdade")}, this);
-    auto *buttons = new QHBoxLayout;
-    const auto b = numbered::buttons(buttons, {QStringLiteral("Adiciona"), QStringLiteral("Exclui"), QStringLiteral("<"),
-                                               QStringLiteral(">"), QStringLiteral("Fecha")},
-                                     this);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addWidget(m_grid, 1);
-    lay->addLayout(buttons);
+    const auto b = finishForm(form, 60, true, QStringLiteral("Qtdade"),
+                              {QStringLiteral("Adiciona"), QStringLiteral("Exclui"), QStringLiteral("<"),
+                               QStringLiteral(">"), QStringLiteral("Fecha")});
     m_panel = numbered::supplierPanel(db, supplier.pick, this, [this](const QString &c) {
         m_fornecedor->setText(c);
         fornecedorDeixado();
@@ -114,7 +102,7 @@ RequestLineEditor::RequestLineEditor(QSqlDatabase db, const RequestHeader &heade
             load(qMin(m_index, int(m_lines.size()) - 1));
         }
     });
-    connect(pick, &QPushButton::clicked, this, [this] {
+    connect(m_pick, &QPushButton::clicked, this, [this] {
         const QString t = m_tipo->currentIndex() < 0 ? QStringLiteral("E") : kLetters.value(m_tipo->currentIndex());
         if (pickers::chooseItem(m_db, t, padItem(m_codigo->text()), false, this) && m_svc.item(t, session().CodigoItemAtual)) {
             m_tipo->setCurrentIndex(int(kLetters.indexOf(t)));
@@ -236,10 +224,7 @@ void RequestLineEditor::exclui()
 {
     if (m_index < 0)
         return;
-    if (Prompt::current().question(QStringLiteral("Deseja realmente excluir este item da solicitação ") + m_cur.codigo
-                                       + QStringLiteral("\n") + m_cur.nomeItem + QStringLiteral(" ?"),
-                                   Prompt::Yes | Prompt::No, Prompt::No, QStringLiteral("Requisição"))
-        != Prompt::Yes)
+    if (!confirmsDelete(QStringLiteral("Deseja realmente excluir este item da solicitação ")))
         return;
     if (m_cur.autoNumero)
         m_svc.excluiLinha(m_cur.autoNumero);
@@ -256,17 +241,8 @@ void RequestLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm79
 
-RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent)
-    : RequestsBase(db,
-                   {QStringLiteral("TForm79"), QStringLiteral("Solicitações para fornecedores"),
-                    QStringLiteral("SOLICITAÇÕES PARA FORNECEDORES/ESTOQUE CENTRAL"),
-                    QStringLiteral("Clique em nova solicitação"),
-                    QStringLiteral("Deseja realmente excluir os itens da solicitação número "), false},
-                   parent)
+RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : RequestsBase(db, requestsSpec(), parent)
 {
-    auto *form = new QGridLayout;
-    m_numero = new QLineEdit(this);
-    m_data = dateEdit(this);
     m_pedido = new QLineEdit(this);
     m_pedido->setMaxLength(20);
     m_fornecedor = new QLineEdit(this);
@@ -277,27 +253,16 @@ RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent)
     m_aplicacao->setEditable(true);
     m_formaPagto = new QComboBox(this);
     m_formaPagto->setEditable(true);
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(50);
+    makeNotes();
     m_fields = {{m_pedido, &RequestHeader::pedido},         {m_fornecedor, &RequestHeader::fornecedor},
                 {m_nomeForn, &RequestHeader::nomeFornece},    {m_aplicacao, &RequestHeader::aplicabilidade},
                 {m_formaPagto, &RequestHeader::formapagto}, {m_obs, &RequestHeader::observacao}};
-    form->addWidget(new QLabel(QStringLiteral("Nº da solicitação"), this), 0, 0);
-    form->addWidget(m_numero, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 2);
-    form->addWidget(m_data, 0, 3);
-    form->addWidget(new QLabel(QStringLiteral("Pedido (base)"), this), 0, 4);
-    form->addWidget(m_pedido, 0, 5);
-    form->addWidget(new QLabel(QStringLiteral("Fornecedor (base)"), this), 1, 0);
-    form->addWidget(m_fornecedor, 1, 1);
-    form->addWidget(fornBtn, 1, 2);
-    form->addWidget(m_nomeForn, 1, 3, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Aplicação"), this), 2, 0);
-    form->addWidget(m_aplicacao, 2, 1);
-    form->addWidget(new QLabel(QStringLiteral("Forma de pagamento"), this), 2, 2);
-    form->addWidget(m_formaPagto, 2, 3);
-    form->addWidget(new QLabel(QStringLiteral("Observações"), this), 3, 0);
-    form->addWidget(m_obs, 3, 1, 1, 5);
+    QGridLayout *form = headerForm(
+        QStringLiteral("Nº da solicitação"),
+        {{QStringLiteral("Pedido (base)"), 0, 4}, {m_pedido, 0, 5}, {QStringLiteral("Fornecedor (base)"), 1, 0},
+         {m_fornecedor, 1, 1}, {fornBtn, 1, 2}, {m_nomeForn, 1, 3, 1, 3}, {QStringLiteral("Aplicação"), 2, 0},
+         {m_aplicacao, 2, 1}, {QStringLiteral("Forma de pagamento"), 2, 2}, {m_formaPagto, 2, 3},
+         {QStringLiteral("Observações"), 3, 0}, {m_obs, 3, 1, 1, 5}});
 
     m_headers = grid({QStringLiteral("Nº solicitação"), QStringLiteral("Data"), QStringLiteral("Pedido"),
                       QStringLiteral("Cód. Forn."), QStringLiteral("Fornecedor"), QStringLiteral("Aplicação")},

@@ -4,20 +4,6 @@
 #include "purchasing/core/windows/DocumentWindow.h"
 #include "purchasing/requests/SupplierRequests.h"
 
-#include <QDialog>
-#include <QWidget>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-
-namespace tav {
-class SupplierPanel;
-}
 
 namespace tav::requests {
 
@@ -28,7 +14,6 @@ class RequestLineEditor : public LineEditorBase {
 public:
     RequestLineEditor(QSqlDatabase db, const RequestHeader &header, QWidget *parent = nullptr);
 
-    QLineEdit *fornecedor() const { return m_fornecedor; }
     QLineEdit *valor() const { return m_valor; }
 
 public slots:
@@ -85,7 +70,6 @@ private:
     void acerto2();
     QLineEdit *m_pedido, *m_fornecedor;
     QComboBox *m_aplicacao, *m_formaPagto;
-    QPlainTextEdit *m_obs;
     QTableWidget *m_aReceber;
     QWidget *m_aReceberPanel;
     QLineEdit *m_aReceberCodigo;

@@ -48,9 +48,11 @@ QPushButton *small(const QString &text, QWidget *parent) { return numbered::smal
 const QStringList &kKinds = stockwin::kindNames();
 const QStringList &kLetters = stockwin::kindLetters();
 using stockwin::notFoundText;
-bool yes(const QString &text, const QString &title)
+numbered::DocumentSpec transfersSpec()
 {
-    return Prompt::current().question(text, Prompt::Yes | Prompt::No, Prompt::No, title) == Prompt::Yes;
+    return {QStringLiteral("TForm111"), QStringLiteral("Transferência de itens para almoxarifados"),
+            QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"), QStringLiteral("Clique em nova transferência"),
+            QStringLiteral("Deseja realmente excluir os itens da transferência número "), true};
 }
 void say(const QString &text, const QString &title, Prompt::Kind k = Prompt::Kind::Information)
 {
@@ -63,20 +65,9 @@ void say(const QString &text, const QString &title, Prompt::Kind k = Prompt::Kin
 TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &header, QWidget *parent)
     : LineEditorBase(db, header, QStringLiteral("TForm112"), QStringLiteral("Transferência de itens"), parent)
 {
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Transferência"),
-                 new QLabel(QStringLiteral("%1   Data: %2   Destino: %3")
-                                .arg(header.numero)
-                                .arg(dateText(header.data), header.destinatario),
-                            this));
-    m_tipo = new QComboBox(this);
-    m_tipo->addItems(kKinds);
-    form->addRow(QStringLiteral("Tipo"), m_tipo);
-    const numbered::PickRow code = numbered::pickRow(form, QStringLiteral("Código"), this);
-    QPushButton *pick = code.pick;
-    m_codigo = code.edit;
-    m_codigo->setMaxLength(8);
-    m_nome = code.name;
+    QFormLayout *form = startForm(QStringLiteral("Transferência"), QStringLiteral("%1   Data: %2   Destino: %3")
+                                                                       .arg(header.numero)
+                                                                       .arg(dateText(header.data), header.destinatario));
     m_ncm = new QLabel(this);
     m_estoque = new QLabel(this);
     auto *nr = new QHBoxLayout;
@@ -106,19 +97,9 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
     form->addRow(QStringLiteral("Nota Fiscal Origem"), m_nf);
     m_qtd = new QLineEdit(this);
     form->addRow(QStringLiteral("Quantidade"), m_qtd);
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(50);
-    form->addRow(QStringLiteral("Comentários"), m_obs);
-    numbered::capNotes(m_obs, 110, false);
-    m_grid = makeGrid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Qtd")}, this);
-    auto *bl = new QHBoxLayout;
-    const auto b = numbered::buttons(bl, {QStringLiteral("Novo"), QStringLiteral("Grava"), QStringLiteral("Exclui"),
-                                          QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("Fecha")},
-                                     this);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addWidget(m_grid, 1);
-    lay->addLayout(bl);
+    const auto b = finishForm(form, 50, false, QStringLiteral("Qtd"),
+                              {QStringLiteral("Novo"), QStringLiteral("Grava"), QStringLiteral("Exclui"),
+                               QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("Fecha")});
     m_panel = numbered::supplierPanel(db, supplier.pick, this, [this](const QString &c) {
         m_fornecedor->setText(c);
         m_nomeForn->setText(m_svc.nomeFornecedor(c).value_or(QString()));
@@ -144,7 +125,7 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
         }
         showItem();
     });
-    connect(pick, &QPushButton::clicked, this, [this] {
+    connect(m_pick, &QPushButton::clicked, this, [this] {
         const QString t = kLetters.value(qMax(0, m_tipo->currentIndex()));
         if (pickers::chooseItem(m_db, t, m_codigo->text(), false, this))
             m_codigo->setText(session().CodigoItemAtual);
@@ -273,9 +254,7 @@ void TransferLineEditor::exclui()
 {
     if (m_index < 0)
         return;
-    if (!yes(QStringLiteral("Deseja realmente excluir este item de transferência ") + m_cur.codigo + QStringLiteral("\n")
-                 + m_cur.nomeItem + QStringLiteral(" ?"),
-             windowTitle()))
+    if (!confirmsDelete(QStringLiteral("Deseja realmente excluir este item de transferência ")))
         return;
     if (m_cur.autoNumero) {
         const Outcome o = m_svc.excluiLinha(m_cur.autoNumero);
@@ -297,16 +276,8 @@ void TransferLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm111
 
-TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent)
-    : TransfersBase(db,
-                    {QStringLiteral("TForm111"), QStringLiteral("Transferência de itens para almoxarifados"),
-                     QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"),
-                     QStringLiteral("Clique em nova transferência"),
-                     QStringLiteral("Deseja realmente excluir os itens da transferência número "), true},
-                    parent)
+TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : TransfersBase(db, transfersSpec(), parent)
 {
-    m_numero = new QLineEdit(this);
-    m_data = dateEdit(this);
     m_destino = new QLineEdit(this);
     m_destino->setObjectName(QStringLiteral("Destinatario"));
     auto *destBtn = small(QStringLiteral("..."), this);
@@ -320,29 +291,17 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent)
     m_nf->setObjectName(QStringLiteral("NFOrigem"));
     for (QLineEdit *e : {m_destino, m_endereco, m_nf})
         fieldrules::limitToColumn(e, db, QStringLiteral("regtransfere"), e->objectName());
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(50);
-    auto *g = new QGridLayout;
+    makeNotes();
     m_fields = {{m_destino, &TransferHeader::destinatario}, {m_endereco, &TransferHeader::endereco},
                 {m_fornecedor, &TransferHeader::fornecedor},  {m_nomeForn, &TransferHeader::nomeFornece},
                 {m_nf, &TransferHeader::nfOrigem},            {m_obs, &TransferHeader::observacao}};
-    g->addWidget(new QLabel(QStringLiteral("Nº da transferência"), this), 0, 0);
-    g->addWidget(m_numero, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 2);
-    g->addWidget(m_data, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Almoxarifado de destino"), this), 1, 0);
-    g->addWidget(m_destino, 1, 1, 1, 2);
-    g->addWidget(destBtn, 1, 3, Qt::AlignLeft);
-    g->addWidget(new QLabel(QStringLiteral("Endereço"), this), 2, 0);
-    g->addWidget(m_endereco, 2, 1, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Fornecedor (base)"), this), 3, 0);
-    g->addWidget(m_fornecedor, 3, 1);
-    g->addWidget(fornBtn, 3, 2, Qt::AlignLeft);
-    g->addWidget(m_nomeForn, 3, 3);
-    g->addWidget(new QLabel(QStringLiteral("Nota Fiscal Origem"), this), 4, 0);
-    g->addWidget(m_nf, 4, 1);
-    g->addWidget(new QLabel(QStringLiteral("Observações"), this), 5, 0);
-    g->addWidget(m_obs, 5, 1, 1, 3);
+    QGridLayout *g = headerForm(
+        QStringLiteral("Nº da transferência"),
+        {{QStringLiteral("Almoxarifado de destino"), 1, 0}, {m_destino, 1, 1, 1, 2}, {destBtn, 1, 3, 1, 1, Qt::AlignLeft},
+         {QStringLiteral("Endereço"), 2, 0}, {m_endereco, 2, 1, 1, 3}, {QStringLiteral("Fornecedor (base)"), 3, 0},
+         {m_fornecedor, 3, 1}, {fornBtn, 3, 2, 1, 1, Qt::AlignLeft}, {m_nomeForn, 3, 3},
+         {QStringLiteral("Nota Fiscal Origem"), 4, 0}, {m_nf, 4, 1}, {QStringLiteral("Observações"), 5, 0},
+         {m_obs, 5, 1, 1, 3}});
     m_headers = makeGrid({QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Almoxarifado")}, this);
     m_lines = makeGrid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Qtd"),
                         QStringLiteral("Valor")},

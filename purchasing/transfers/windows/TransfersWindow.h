@@ -5,21 +5,7 @@
 #include "purchasing/core/windows/DocumentWindow.h"
 #include "purchasing/transfers/WarehouseTransfers.h"
 
-#include <QDialog>
-#include <QWidget>
-
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-
-namespace tav {
-class SupplierPanel;
-}
 
 namespace tav::transfers {
 
@@ -32,7 +18,6 @@ public:
 
     QComboBox *local() const { return m_local; }
     QLabel *estoque() const { return m_estoque; }
-    QTableWidget *grid() const { return m_grid; }
 
 public slots:
     void novo();
@@ -85,7 +70,6 @@ private:
     QList<TransferLine> m_curLines;
     QLineEdit *m_destino, *m_endereco, *m_fornecedor, *m_nf, *m_ref, *m_busca;
     QLabel *m_dupInfo;
-    QPlainTextEdit *m_obs;
     QTableWidget *m_destGrid;
     QWidget *m_dupPanel, *m_destPanel;
     QCheckBox *m_addLocais;
