@@ -49,6 +49,27 @@ Outcome takeNumber(QSqlDatabase db, const QString &counter)
     return r.ok ? done(int(r.value)) : failed(r.error);
 }
 
+bool runOrTell(db::Query &q, const QString &sql, const QVariantMap &binds, QString *error)
+{
+    if (q.run(sql, binds))
+        return true;
+    if (error)
+        *error = db::errorText(q.lastError());
+    return false;
+}
+
+report::Total moneyTotal(double xMm, double widthMm, const QString &label, double labelWidthMm)
+{
+    report::Total t;
+    t.field = QStringLiteral("Total");
+    t.xMm = xMm;
+    t.widthMm = widthMm;
+    t.format = report::Format::Money;
+    t.label = label;
+    t.labelWidthMm = labelWidthMm;
+    return t;
+}
+
 std::optional<QString> supplierName(QSqlDatabase db, const QString &code)
 {
     db::Query q(db);

@@ -19,6 +19,7 @@
 namespace tav::report {
 struct BandContext;
 struct Section;
+struct Total;
 }
 
 namespace tav::numbered {
@@ -54,6 +55,12 @@ QVariant dateOrNull(const QDate &d);
 bool sequential(QSqlDatabase db, const QString &flag);
 // Takes the next number of the counter (spent even when the document is never saved).
 Outcome takeNumber(QSqlDatabase db, const QString &counter);
+
+// Runs sql on q; on failure *error (when given) gets the server's text.
+bool runOrTell(db::Query &q, const QString &sql, const QVariantMap &binds, QString *error);
+
+// A money total of a report: the field "Total" at xMm, its label before it.
+report::Total moneyTotal(double xMm, double widthMm, const QString &label, double labelWidthMm);
 
 // Supplier name by its stored code; nullopt when not registered.
 std::optional<QString> supplierName(QSqlDatabase db, const QString &code);

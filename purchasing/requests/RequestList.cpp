@@ -99,15 +99,12 @@ QList<ListEntry> RequestList::atualiza(const QDate &de, const QDate &ate, QStrin
 {
     QList<ListEntry> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT g.Numero, r.Fornecedor, g.Data, MAX(f.Nome) FROM regrequisita g "
-                              "JOIN requisita r ON r.Numero = g.Numero LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
-                              "WHERE g.Data >= :de AND g.Data <= :ate GROUP BY g.Numero, r.Fornecedor, g.Data "
-                              "ORDER BY g.Numero, r.Fornecedor"),
-               {{QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}})) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT g.Numero, r.Fornecedor, g.Data, MAX(f.Nome) FROM regrequisita g "
+                                               "JOIN requisita r ON r.Numero = g.Numero LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
+                                               "WHERE g.Data >= :de AND g.Data <= :ate GROUP BY g.Numero, r.Fornecedor, g.Data "
+                                               "ORDER BY g.Numero, r.Fornecedor"),
+                                {{QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}}, error))
         return out;
-    }
     while (q.next())
         out << ListEntry{q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(), q.value(2).toDate()};
     return out;
@@ -131,20 +128,17 @@ QList<RequestList::Row> RequestList::linhas(const QList<ListEntry> &checked, QSt
                  checked[i].fornecedor.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(checked[i].fornecedor));
     }
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT u.*, f.Nome, COALESCE(i.Nome, e.Nome, s.Nome), COALESCE(i.CodCompra, e.CodCompra), "
-                              "COALESCE(i.Quantidade, e.Quantidade, s.Quantidade), COALESCE(i.UnitBase, e.UnitBase, s.UnitBase) "
-                              "FROM (")
-                   + parts.join(QStringLiteral(" UNION "))
-                   + QStringLiteral(") u LEFT JOIN fornecedores f ON f.Codigo = u.Fornecedor "
-                                    "LEFT JOIN itens i ON u.Tipo = 'F' AND i.Codigo = u.Codigo "
-                                    "LEFT JOIN epi e ON u.Tipo = 'E' AND e.Codigo = u.Codigo "
-                                    "LEFT JOIN insumos s ON u.Tipo = 'I' AND s.Codigo = u.Codigo "
-                                    "ORDER BY u.Fornecedor, u.Numero, u.AutoNumero"),
-               b)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT u.*, f.Nome, COALESCE(i.Nome, e.Nome, s.Nome), COALESCE(i.CodCompra, e.CodCompra), "
+                                               "COALESCE(i.Quantidade, e.Quantidade, s.Quantidade), COALESCE(i.UnitBase, e.UnitBase, s.UnitBase) "
+                                               "FROM (")
+                                    + parts.join(QStringLiteral(" UNION "))
+                                    + QStringLiteral(") u LEFT JOIN fornecedores f ON f.Codigo = u.Fornecedor "
+                                                     "LEFT JOIN itens i ON u.Tipo = 'F' AND i.Codigo = u.Codigo "
+                                                     "LEFT JOIN epi e ON u.Tipo = 'E' AND e.Codigo = u.Codigo "
+                                                     "LEFT JOIN insumos s ON u.Tipo = 'I' AND s.Codigo = u.Codigo "
+                                                     "ORDER BY u.Fornecedor, u.Numero, u.AutoNumero"),
+                                b, error))
         return out;
-    }
     QVector<dm::supply::RequestLine> keys;
     QList<QVariant> bases;
     while (q.next()) {

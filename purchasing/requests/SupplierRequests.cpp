@@ -162,21 +162,19 @@ Outcome SupplierRequests::limpaLinhas(int numero)
 
 QList<RequestLine> SupplierRequests::readLines(const QString &where, const QVariantMap &binds, QString *error)
 {
+    // The lines with their names; the supply figures come after, for all at once.
+    const QString sql = QStringLiteral("SELECT r.AutoNumero, r.Numero, r.Fornecedor, r.Codigo, r.Tipo, r.Pedido, r.Qtdade, "
+                                       "r.vlpagar, r.DtEntrega, r.Observacao, f.Nome, "
+                                       "COALESCE(i.Nome, e.Nome, s.Nome) "
+                                       "FROM requisita r LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
+                                       "LEFT JOIN itens i ON r.Tipo = 'F' AND i.Codigo = r.Codigo "
+                                       "LEFT JOIN epi e ON r.Tipo = 'E' AND e.Codigo = r.Codigo "
+                                       "LEFT JOIN insumos s ON r.Tipo = 'I' AND s.Codigo = r.Codigo ")
+                        + where;
     QList<RequestLine> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT r.AutoNumero, r.Numero, r.Fornecedor, r.Codigo, r.Tipo, r.Pedido, r.Qtdade, "
-                              "r.vlpagar, r.DtEntrega, r.Observacao, f.Nome, "
-                              "COALESCE(i.Nome, e.Nome, s.Nome) "
-                              "FROM requisita r LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
-                              "LEFT JOIN itens i ON r.Tipo = 'F' AND i.Codigo = r.Codigo "
-                              "LEFT JOIN epi e ON r.Tipo = 'E' AND e.Codigo = r.Codigo "
-                              "LEFT JOIN insumos s ON r.Tipo = 'I' AND s.Codigo = r.Codigo ")
-                   + where,
-               binds)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, sql, binds, error))
         return out;
-    }
     QVector<dm::supply::RequestLine> keys;
     while (q.next()) {
         RequestLine l;

@@ -311,23 +311,20 @@ QList<TransferLine> WarehouseTransfers::linhas(int numero, QString *error)
 {
     QList<TransferLine> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT t.AutoNumero, t.Numero, t.Codigo, t.Tipo, t.Qtdade, t.Local, t.NFOrigem, "
-                              "t.Fornecedor, t.Observacao, f.Nome, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.NCM WHEN 'E' THEN e.NCM WHEN 'I' THEN s.NCM END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Quantidade WHEN 'E' THEN e.Quantidade WHEN 'I' THEN s.Quantidade END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.UnitBase WHEN 'E' THEN e.UnitBase WHEN 'I' THEN s.UnitBase END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Codigo WHEN 'E' THEN e.Codigo WHEN 'I' THEN s.Codigo END "
-                              "FROM transferencia t LEFT JOIN fornecedores f ON f.Codigo = t.Fornecedor "
-                              "LEFT JOIN itens i ON t.Tipo = 'F' AND i.Codigo = t.Codigo "
-                              "LEFT JOIN epi e ON t.Tipo = 'E' AND e.Codigo = t.Codigo "
-                              "LEFT JOIN insumos s ON t.Tipo = 'I' AND s.Codigo = t.Codigo "
-                              "WHERE t.Numero = :n ORDER BY t.AutoNumero"),
-               {{QStringLiteral("n"), numero}})) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT t.AutoNumero, t.Numero, t.Codigo, t.Tipo, t.Qtdade, t.Local, t.NFOrigem, "
+                                               "t.Fornecedor, t.Observacao, f.Nome, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.NCM WHEN 'E' THEN e.NCM WHEN 'I' THEN s.NCM END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Quantidade WHEN 'E' THEN e.Quantidade WHEN 'I' THEN s.Quantidade END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.UnitBase WHEN 'E' THEN e.UnitBase WHEN 'I' THEN s.UnitBase END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Codigo WHEN 'E' THEN e.Codigo WHEN 'I' THEN s.Codigo END "
+                                               "FROM transferencia t LEFT JOIN fornecedores f ON f.Codigo = t.Fornecedor "
+                                               "LEFT JOIN itens i ON t.Tipo = 'F' AND i.Codigo = t.Codigo "
+                                               "LEFT JOIN epi e ON t.Tipo = 'E' AND e.Codigo = t.Codigo "
+                                               "LEFT JOIN insumos s ON t.Tipo = 'I' AND s.Codigo = t.Codigo "
+                                               "WHERE t.Numero = :n ORDER BY t.AutoNumero"),
+                                {{QStringLiteral("n"), numero}}, error))
         return out;
-    }
     QList<QVariant> bases;
     while (q.next()) {
         TransferLine l = readLine(q);
@@ -482,14 +479,11 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
     // reading the few items they hold.
     db::Query q(m_db);
     q.setForwardOnly(true);
-    if (!q.run(QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade "
-                              "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero ")
-                   + where + QStringLiteral(" ORDER BY g.Destinatario, g.Data, g.Numero, t.AutoNumero"),
-               b)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade "
+                                               "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero ")
+                                    + where + QStringLiteral(" ORDER BY g.Destinatario, g.Data, g.Numero, t.AutoNumero"),
+                                b, error))
         return out;
-    }
     while (q.next())
         out << DoneRow{q.value(0).toInt(),    q.value(1).toDate(),    q.value(2).toString(), q.value(3).toString(),
                        q.value(4).toString(), q.value(5).toString(), QString(),             q.value(6).toDouble()};
@@ -636,13 +630,7 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
     Group g;
     g.key = [](const Record &r) { return r.value(QStringLiteral("Grupo")); };
     g.header = [](const Record &r) { return QStringLiteral("Tipo ---- ") + kindTitle(r.value(QStringLiteral("Tipo")).toString()); };
-    Total parcial;
-    parcial.field = QStringLiteral("Total");
-    parcial.xMm = 148;
-    parcial.widthMm = 24;
-    parcial.format = Format::Money;
-    parcial.label = QStringLiteral("Total parcial..............");
-    parcial.labelWidthMm = 50;
+    const Total parcial = numbered::moneyTotal(148, 24, QStringLiteral("Total parcial.............."), 50);
     g.totals = {parcial};
     s.groups = {g};
     Total geral = parcial;
@@ -692,13 +680,7 @@ report::Report WarehouseTransfers::relatorioRealizadas(const QList<DoneRow> &row
         return QStringLiteral("ALMOXARIFADO: ") + r.value(QStringLiteral("Destinatario")).toString()
             + QStringLiteral("    ENDEREÇO: ") + r.value(QStringLiteral("Endereco")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("Total");
-    t.xMm = 158;
-    t.widthMm = 22;
-    t.format = Format::Money;
-    t.label = QStringLiteral("Total...................");
-    t.labelWidthMm = 40;
+    const Total t = numbered::moneyTotal(158, 22, QStringLiteral("Total..................."), 40);
     g.totals = {t};
     s.groups = {g};
     s.totals = {t};

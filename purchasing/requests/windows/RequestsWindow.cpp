@@ -53,7 +53,7 @@ numbered::DocumentSpec requestsSpec()
 // ---------------------------------------------------------------- TForm80
 
 RequestLineEditor::RequestLineEditor(QSqlDatabase db, const RequestHeader &header, QWidget *parent)
-    : LineEditorBase(db, header, QStringLiteral("TForm80"), QStringLiteral("Requisição"), parent)
+    : LineEditor(db, header, QStringLiteral("TForm80"), QStringLiteral("Requisição"), parent)
 {
     QFormLayout *form = startForm(QStringLiteral("Nº da solicitação"),
                                   QString::number(header.numero) + QStringLiteral("   Data: ") + dateText(header.data));
@@ -241,7 +241,7 @@ void RequestLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm79
 
-RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : RequestsBase(db, requestsSpec(), parent)
+RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, requestsSpec(), parent)
 {
     m_pedido = new QLineEdit(this);
     m_pedido->setMaxLength(20);
@@ -361,7 +361,7 @@ void RequestsWindow::resizeEvent(QResizeEvent *e)
 void RequestsWindow::showEvent(QShowEvent *e)
 {
     m_aReceberPanel->setGeometry(rect());
-    RequestsBase::showEvent(e);
+    DocumentWindow::showEvent(e);
 }
 
 void RequestsWindow::firstShow()

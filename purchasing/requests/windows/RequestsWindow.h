@@ -7,9 +7,7 @@
 
 namespace tav::requests {
 
-using LineEditorBase = numbered::LineEditor<SupplierRequests, RequestHeader, RequestLine>;
-
-class RequestLineEditor : public LineEditorBase {
+class RequestLineEditor : public numbered::LineEditor<SupplierRequests, RequestHeader, RequestLine> {
     Q_OBJECT
 public:
     RequestLineEditor(QSqlDatabase db, const RequestHeader &header, QWidget *parent = nullptr);
@@ -35,9 +33,7 @@ private:
     QLabel *m_tempo, *m_fornecida, *m_dtReceb;
 };
 
-using RequestsBase = numbered::DocumentWindow<SupplierRequests, RequestHeader>;
-
-class RequestsWindow : public RequestsBase {
+class RequestsWindow : public numbered::DocumentWindow<SupplierRequests, RequestHeader> {
     Q_OBJECT
 public:
     explicit RequestsWindow(QSqlDatabase db, QWidget *parent = nullptr);

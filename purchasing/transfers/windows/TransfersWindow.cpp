@@ -63,7 +63,7 @@ void say(const QString &text, const QString &title, Prompt::Kind k = Prompt::Kin
 // ---------------------------------------------------------------- TForm112
 
 TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &header, QWidget *parent)
-    : LineEditorBase(db, header, QStringLiteral("TForm112"), QStringLiteral("Transferência de itens"), parent)
+    : LineEditor(db, header, QStringLiteral("TForm112"), QStringLiteral("Transferência de itens"), parent)
 {
     QFormLayout *form = startForm(QStringLiteral("Transferência"), QStringLiteral("%1   Data: %2   Destino: %3")
                                                                        .arg(header.numero)
@@ -276,7 +276,7 @@ void TransferLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm111
 
-TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : TransfersBase(db, transfersSpec(), parent)
+TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, transfersSpec(), parent)
 {
     m_destino = new QLineEdit(this);
     m_destino->setObjectName(QStringLiteral("Destinatario"));

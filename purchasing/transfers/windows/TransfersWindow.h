@@ -9,9 +9,7 @@ class QCheckBox;
 
 namespace tav::transfers {
 
-using LineEditorBase = numbered::LineEditor<WarehouseTransfers, TransferHeader, TransferLine>;
-
-class TransferLineEditor : public LineEditorBase {
+class TransferLineEditor : public numbered::LineEditor<WarehouseTransfers, TransferHeader, TransferLine> {
     Q_OBJECT
 public:
     TransferLineEditor(QSqlDatabase db, const TransferHeader &header, QWidget *parent = nullptr);
@@ -39,9 +37,7 @@ private:
     QLabel *m_ncm, *m_estoque;
 };
 
-using TransfersBase = numbered::DocumentWindow<WarehouseTransfers, TransferHeader>;
-
-class TransfersWindow : public TransfersBase {
+class TransfersWindow : public numbered::DocumentWindow<WarehouseTransfers, TransferHeader> {
     Q_OBJECT
 public:
     explicit TransfersWindow(QSqlDatabase db, QWidget *parent = nullptr);
