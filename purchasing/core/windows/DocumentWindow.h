@@ -8,17 +8,17 @@
 #include "purchasing/core/NumberedDocument.h"
 #include "stock/windows/WindowSupport.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
-#include <QBoxLayout>
-#include <QComboBox>
 #include <QGridLayout>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTableWidget>
@@ -58,7 +58,7 @@ QPlainTextEdit *commentsRow(QFormLayout *form, int height, bool oneLine, QWidget
 // The line editors' grid of lines: kind, code, name and the quantity's caption.
 QTableWidget *lineGrid(const QString &quantity, QWidget *parent);
 
-// The line editors' grid: kind, code, name and quantity of each line, fitted.
+// Fills that grid from the lines, fitted.
 template <typename Line>
 void fillLineGrid(QTableWidget *g, const QList<Line> &lines)
 {
@@ -101,6 +101,7 @@ struct DocumentSpec {
     bool numberOnlyWhenNew = false; // leaving the number saves only a new header
 };
 
+// A header field shown or read as its kind of widget shows and reads text.
 void showText(QWidget *field, const QString &text);
 QString readText(QWidget *field);
 
