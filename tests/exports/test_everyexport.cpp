@@ -4,7 +4,15 @@
 // values, figures numbers, codes texts that keep their leading zeros; a text cell never
 // holds what reads as a date, a time or a figure with decimals.
 #include "apps/dezaduroruv/ProgramWindows.h"
+#include "deliveries/batch/LimitsWindows.h"
+#include "deliveries/releases/windows/ReleaseWindows.h"
 #include "loans/reports/windows/LoanReportWindow.h"
+#include "maintenance/reports/AssetRegisterWindow.h"
+#include "maintenance/reports/MaintenanceHistoryWindow.h"
+#include "maintenance/reports/MaintenanceReportsWindow.h"
+#include "purchasing/requests/windows/RequestsWindow.h"
+#include "purchasing/transfers/windows/TransfersWindow.h"
+#include "shell/reporting/SupplierList.h"
 #include "returns/vouchers/VoucherBook.h"
 #include "returns/vouchers/VoucherReports.h"
 #include "shell/alerts/AlertEngine.h"
@@ -84,7 +92,10 @@ const char *const kSeed[] = {
     "UPDATE historicoenvios SET Patrimonio = '0012' WHERE Tipo = 'F'",
     "UPDATE epi SET Fabricante = 'Fab', CA = '01234', Validade = '2027-05-01', TipoMaterial = 'Couro', Localizacao = 'ALMOX'",
     "UPDATE irrecuperavel SET Patrimonio = '0007', Numerotermo = 11",
-    "INSERT INTO fornecedores (Codigo, Nome) VALUES ('00001','Ferragens Sul')",
+    "INSERT INTO fornecedores (Codigo, Nome, Endereco, Bairro, Cidade, CEP, CGC, Telefone, FAX, InscricaoEstadual, Estado,"
+    " EMAIL, HomePage, Banco, Agencia, Conta, Contato) VALUES ('00001', 'Ferragens Sul', 'Rua A', 'Centro', 'Sul',"
+    " '01234-000', '01.234.567/0001-89', '011 5555', '011 5556', '0123', 'SP', 'a@b.c', 'www.x', '001', '0123', '0456',"
+    " 'Caio')",
     "UPDATE aquisicoes SET NotaFiscal = '0101', Fornecedor = '00001', Contrato = 'C1'",
     // An EPI whose CA, return day and useful life end within the alerts' days ahead.
     "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, CA, DtVenceCA, Dtdevolver, VidaUtil, Local)"
@@ -99,6 +110,28 @@ const char *const kSeed[] = {
     "INSERT INTO vales (Contador, Matricula, Data, Hora, Tipo, Item, Patrimonio, Vale, ValorVale, NumeroDevol, NParcela,"
     " DtVencto, TipoVV, dataimpresso, datapagto) VALUES (1, '00000001', '2026-03-02', '08:30:00', 'F', '00000050', '0012',"
     " 1, 25.5, 70, 1, '2026-03-30', 'VV', '2026-03-03', '2026-03-20')",
+    // Items in maintenance, and one back from it.
+    "INSERT INTO manutencao (Codigo, Matricula, Defeito, Quantidade, Tipo, Patrimonio, NomeFirma, DataEntrada, DataSaida,"
+    " Hora, NFRemessa, NFRemessaDV, DataDV, HoraDV, Prazo, Local, Cont, Valor, servtroca) VALUES ('00000050', '00000001',"
+    " 'Cabo solto', 1, 'F', '0012', 'Ferragens Sul', '2026-03-02', '2026-03-03', '14:35', '0345', '0346', '2026-03-09',"
+    " '16:10', 7, 'ALMOX', 1, 45.5, 'Cabo novo')",
+    "INSERT INTO histmanut (Codigo, Patrimonio, DataEntrada, DataSaida, Defeito, Firma, Quantidade, Tipo, Motivo, Hora,"
+    " NFRemessa, NFRemessaDV, DataDV, HoraDV, Prazo, Matricula, local, Contador, Valor, servtroca) VALUES ('00000050',"
+    " '0012', '2026-02-02', '2026-02-05', 'Cabo solto', 'Ferragens Sul', 1, 'F', 'Retorna ao estoque', '14:35', '0345',"
+    " '0346', '2026-02-09', '16:10', 7, '00000001', 'ALMOX', 1, 45.5, 'Cabo novo')",
+    "INSERT INTO indifer (Codigo, Patrimonio, Observa, EstadoItem, Descricao, local) VALUES"
+    " ('00000050', '0012', 'Cabo trocado', 'Em poder', 'Martelo 1kg', 'ALMOX')",
+    // A release asked for employee 1; a limit the deliveries passed.
+    "INSERT INTO aglibera (data, Hora, matricula, Codigo, Quantidade, Tipo, Motivo) VALUES"
+    " ('2026-03-20', '09:00:00', '00000001', '00000001', 2.5, 'E', 'Perda')",
+    "UPDATE epi SET Limite = 1, Periodo = 30 WHERE Codigo = '00000001'",
+    // A request to a supplier with one line.
+    "INSERT INTO regrequisita (Numero, Data, Fornecedor, Pedido) VALUES (60, '2026-03-01', '00001', '0789')",
+    "INSERT INTO requisita (AutoNumero, Numero, Fornecedor, Codigo, Tipo, Pedido, Qtdade, vlpagar, DtEntrega, Recebido)"
+    " VALUES (1, 60, '00001', '00000050', 'F', '0789', 3, 90.5, '2026-03-10', 'N')",
+    // A transfer done to another store.
+    "INSERT INTO regtransfere (Numero, Data, Destinatario, Endereco) VALUES (5, '2026-03-04', 'Obra Norte', 'Rua B')",
+    "INSERT INTO transferencia (Numero, Codigo, Tipo, Qtdade, Local, AutoNumero) VALUES (5, '00000050', 'F', 2, 'ALMOX', 1)",
     "INSERT INTO aquisicoes (NotaFiscal, Item, Tipo, Data, Qtdade, ValUnitario, Local, Fornecedor, Contrato) VALUES"
     " ('0102','00000050','F','2026-01-06',2,30,'ALMOX','00001','C1'), ('0103','00000090','I','2026-01-07',8,1.5,'ALMOX','00001','C1')",
 };
@@ -300,6 +333,71 @@ const QVector<OtherExport> &otherExports()
              if (!m.filtro(in, {}))
                  return QString();
              return m.exporta(itemkind::epis(), in, keep(folder)).path;
+         }},
+        {"maintenance reports", "TCDHCTCTNTTDHNN",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             MaintenanceReportsWindow w(db);
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"maintenance history", "TCCTDHCTCTNTTTDHNTN",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             MaintenanceHistoryWindow w(db);
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"asset register", "CTCTTCTTTTTtTT",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             AssetRegisterWindow w(db);
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"release requests", "DHCCNTTTT",
+         [](QSqlDatabase db, const QString &folder) {
+             deliveries::ReleaseRequestWindow w(db);
+             w.show();
+             w.matricula()->setText(u"1"_s);
+             w.maskEdit1Exit();
+             return w.exportaExcel(keep(folder)).path;
+         }},
+        {"limits exceeded", "CTCTNNN",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             deliveries::LimitsExceededWindow w(db);
+             w.formShow();
+             w.setKind(1);
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"requests to a supplier", "TCCTNNDNdNCT",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             requests::RequestsWindow w(db);
+             w.show();
+             w.numeroField()->setText(u"60"_s);
+             w.numeroDeixado();
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"suppliers", "CTTTTCTTTCTTTCCCT",
+         [](QSqlDatabase db, const QString &folder) {
+             return reporting::SupplierList(db).exportaPlanilha(keep(folder)).path;
+         }},
+        {"transfers done", "TDNTCTNNN",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             transfers::TransfersDoneWindow w(db);
+             w.exporta();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
          }},
         {"vouchers", "CCTDNCTTNNNDDDT",
          [](QSqlDatabase db, const QString &folder) {
