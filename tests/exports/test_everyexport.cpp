@@ -6,7 +6,10 @@
 #include "apps/dezaduroruv/ProgramWindows.h"
 #include "deliveries/batch/LimitsWindows.h"
 #include "deliveries/releases/windows/ReleaseWindows.h"
+#include "importer/core/Exporter.h"
+#include "importer/core/Fields.h"
 #include "loans/reports/windows/LoanReportWindow.h"
+#include "registries/kits/windows/KitsWindow.h"
 #include "maintenance/reports/AssetRegisterWindow.h"
 #include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/reports/MaintenanceReportsWindow.h"
@@ -20,6 +23,7 @@
 #include "shell/alerts/AlertsReport.h"
 #include "stock/history/PurchaseHistory.h"
 #include "stock/inventory/StockInventory.h"
+#include "stock/locations/TransferWindow.h"
 #include "stock/replenishment/MinimumStock.h"
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
@@ -132,6 +136,13 @@ const char *const kSeed[] = {
     // A transfer done to another store.
     "INSERT INTO regtransfere (Numero, Data, Destinatario, Endereco) VALUES (5, '2026-03-04', 'Obra Norte', 'Rua B')",
     "INSERT INTO transferencia (Numero, Codigo, Tipo, Qtdade, Local, AutoNumero) VALUES (5, '00000050', 'F', 2, 'ALMOX', 1)",
+    // A move between two storage locations.
+    "INSERT INTO localizacao (localizacao) VALUES ('OBRA')",
+    "INSERT INTO transfloc (Data, Hora, codigo, tipo, Quantidade, LOrigem, LDestino, Motivo) VALUES"
+    " ('2026-03-06', '11:20', '00000001', 'E', 1.5, 'ALMOX', 'OBRA', 'Obra')",
+    // A kit of EPIs.
+    "INSERT INTO kitferramentas (Kit) VALUES ('KIT A')",
+    "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000001', 2)",
     "INSERT INTO aquisicoes (NotaFiscal, Item, Tipo, Data, Qtdade, ValUnitario, Local, Fornecedor, Contrato) VALUES"
     " ('0102','00000050','F','2026-01-06',2,30,'ALMOX','00001','C1'), ('0103','00000090','I','2026-01-07',8,1.5,'ALMOX','00001','C1')",
 };
@@ -234,33 +245,33 @@ const QHash<QString, const char *> &frameTypes()
     // are checked when present.
     static const QHash<QString, const char *> t{
         {u"TForm118"_s, "tdcttctnn"},
-        {u"TForm127"_s, "TCTTCTtNTDHTD"},
-        {u"TForm132"_s, "CTTtNNNNNNNN"},
+        {u"TForm127"_s, "TCTTCTTNTDHTD"},
+        {u"TForm132"_s, "CTTTNNNNNNNN"},
         {u"TForm138"_s, "CTttdNND"},
         {u"TForm140"_s, "tCTNNNNNNNNN"},
-        {u"TForm142"_s, "CTTtCTDDHNTdnNNNTT"},
+        {u"TForm142"_s, "CTTTCTDDHNTdnNNNTT"},
         {u"TForm147"_s, "ctDhtdcttCTTtnnN"},
         {u"TForm153"_s, "cctdnndnnnnnn"},
-        {u"TForm157"_s, "CTNtNNT"},
-        {u"TForm164"_s, "CTttDtN"},
+        {u"TForm157"_s, "CTNTNNT"},
+        {u"TForm164"_s, "CTTTDTN"},
         {u"TForm168"_s, "ctnnnn"},
-        {u"TForm17"_s, "DCTCtTNNTtNN"},
+        {u"TForm17"_s, "DCTCTTNNTTNN"},
         {u"TForm170"_s, "dctttn"},
         {u"TForm172"_s, "CTN"},
         // The tool sheet writes its time as "hh:mm" text, by its own rule.
-        {u"TForm19"_s, "DXTCTNtTt"},
+        {u"TForm19"_s, "DXTCTNTTT"},
         {u"TForm2"_s, "ctcttdhntnn"},
-        {u"TForm23"_s, "DHTCTNTTt"},
+        {u"TForm23"_s, "DHTCTNTTT"},
         {u"TForm25"_s, "CTNNN"},
-        {u"TForm26"_s, "CTTtttTTCTNNNNNNN"},
+        {u"TForm26"_s, "CTTtTTTTCTNNNNNNN"},
         {u"TForm30"_s, "cttcttdnnd"},
         {u"TForm50"_s, "cttdctdn"},
-        {u"TForm53"_s, "CTTTDdTtttttTtttttttttttnn"},
-        {u"TForm82"_s, "CTtTCN"},
-        {u"TForm85"_s, "CTCtTTDHNTttTTT"},
+        {u"TForm53"_s, "CTTTDdTtTTTTTTTTTTTTTTTTNN"},
+        {u"TForm82"_s, "CTTTCN"},
+        {u"TForm85"_s, "CTCTTTDHNTtTTTT"},
         {u"TForm94"_s, "CTNNNNNNNNNNNNNN"},
-        {u"TFrmFornItem"_s, "tctttdtnn"},
-        {u"TFrmItensfor"_s, "ctdttctnnn"},
+        {u"TFrmFornItem"_s, "TCTTTDTNN"},
+        {u"TFrmItensfor"_s, "CTDTTCTNNN"},
     };
     return t;
 }
@@ -398,6 +409,57 @@ const QVector<OtherExport> &otherExports()
              w.exporta();
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
+         }},
+        {"moves between locations", "DHCTTNTTT",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             TransferWindow w(db);
+             w.exportarExcel();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"kit of EPIs", "tctnnn",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             KitsWindow w(db);
+             w.exportKind(kits::Kind::EPI);
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"importer's table of Empregados", "CTTTDTCTdtCTTDCCtnttttttttNNdTttTTTTtttttTTTtttnttttttTt",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Empregados);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Ferramentas", "CTTtNnNtNntttttttt",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Ferramentas);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Epis", "CTTTNnNtNNTtTtttttt",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Epis);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Diversos", "CTTtNnNtnttttttttn",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Diversos);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Fornecedores", "CTTTTTCTTTCTTCCCT",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Fornecedores);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Contratos", "TT",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Contratos);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
+         }},
+        {"importer's table of Patrimonio", "TCCTcttTT",
+         [](QSqlDatabase db, const QString &folder) {
+             const importer::TableLayout &l = importer::tableLayout(importer::Choice::Patrimonio);
+             return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
         {"vouchers", "CCTDNCTTNNNDDDT",
          [](QSqlDatabase db, const QString &folder) {
