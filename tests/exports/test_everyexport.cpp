@@ -4,6 +4,7 @@
 // values, figures numbers, codes texts that keep their leading zeros; a text cell never
 // holds what reads as a date, a time or a figure with decimals.
 #include "apps/dezaduroruv/ProgramWindows.h"
+#include "console/ConsoleWindow.h"
 #include "deliveries/batch/LimitsWindows.h"
 #include "deliveries/releases/windows/ReleaseWindows.h"
 #include "importer/core/Exporter.h"
@@ -285,6 +286,35 @@ sheet::ExportOptions keep(const QString &folder)
     return o;
 }
 
+// The console over the seeded database as its one company: choice c generated and
+// exported. Its synthesis has a column per company, f02 on stay blank with one.
+QString consoleExport(QSqlDatabase db, const QString &folder, int choice)
+{
+    const db::Params p = test::serverParams();
+    const QString zodi = folder + u"/Zodi.ini"_s, cfg = folder + u"/Configura.cfg"_s;
+    QFile z(zodi);
+    if (!z.open(QIODevice::WriteOnly))
+        return {};
+    z.write(u"[BASE DE DADOS]\r\nDataBase=%1\r\nServer=%2\r\nPorta=%3\r\nUserID=%4\r\nPassword=%5\r\n[Skin]\r\nSkin=none\r\n"_s
+                .arg(db.databaseName(), p.host, QString::number(p.port), p.user, p.password).toLatin1());
+    z.close();
+    QFile c(cfg);
+    if (!c.open(QIODevice::WriteOnly))
+        return {};
+    c.write(u"#Matriz\n%1\n%2\n%3\n%4\n%5\n"_s.arg(p.host, db.databaseName(), QString::number(p.port), p.user, p.password).toUtf8());
+    c.close();
+    sheet::setExportFolder(folder);
+    ConsoleWindow w;
+    w.setSettingsPaths(zodi, cfg);
+    w.connection().setLimitMs(5000);
+    w.start();
+    w.setChoice(choice);
+    w.generate();
+    w.exportSheet();
+    sheet::setExportFolder({});
+    return w.lastExport();
+}
+
 // The exports outside the report frame: how each is driven on the seed (the workbook
 // written in folder, or an empty path), and the type of each column.
 struct OtherExport {
@@ -461,6 +491,35 @@ const QVector<OtherExport> &otherExports()
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Patrimonio);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
+        {"transfer form", "TCTNMMT",
+         [](QSqlDatabase db, const QString &folder) {
+             sheet::setExportFolder(folder);
+             transfers::TransfersWindow w(db);
+             w.show();
+             w.numeroField()->setText(u"5"_s);
+             w.numeroDeixado();
+             w.fichaExcel();
+             sheet::setExportFolder({});
+             return test::onlyWorkbook(folder);
+         }},
+        {"console, EmpresaCodigo", "TCTTTNNNNNNNNNNNNNNNNNNNNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::EmpresaCodigo); }},
+        {"console, EmpresaNome", "TCTTTNNNNNNNNNNNNNNNNNNNNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::EmpresaNome); }},
+        {"console, Codigo", "TCTTTNNNNNNNNNNNNNNNNNNNNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::Codigo); }},
+        {"console, Nome", "TCTTTNNNNNNNNNNNNNNNNNNNNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::Nome); }},
+        {"console, CurvaItens", "CTTNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::CurvaItens); }},
+        {"console, SinteseCodigo", "TCTNN...................N",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::SinteseCodigo); }},
+        {"console, SinteseDescricao", "TCTNN...................N",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::SinteseDescricao); }},
+        {"console, Semestre", "TTCTTNNNNNNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::Semestre); }},
+        {"console, CurvaEmpregados", "CTNNNN",
+         [](QSqlDatabase db, const QString &folder) { return consoleExport(db, folder, ConsoleWindow::CurvaEmpregados); }},
         {"vouchers", "CCTDNCTTNNNDDDT",
          [](QSqlDatabase db, const QString &folder) {
              vouchers::VoucherBook book(db);
