@@ -448,7 +448,7 @@ const QVector<OtherExport> &otherExports()
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
          }},
-        {"kit of EPIs", "tctnnn",
+        {"kit of EPIs", "TCTNMM",
          [](QSqlDatabase db, const QString &folder) {
              sheet::setExportFolder(folder);
              KitsWindow w(db);
