@@ -92,6 +92,19 @@ const char *const kSeed[] = {
     " ExpRG = 'SSP', NCamisa = 'M', NBota = '40', NCalca = '42', GuardaPO = 'G', Macacao = 'M', Acuidade = 'S',"
     " CartTrabalho = '0456', SerieTrabalho = '007', CPF = '01234567890', kitvincula = 'Kit A', Turno = '1',"
     " Altura = 1.72, Peso = 70.5, egerente = 'N' ",
+    "UPDATE empregados SET DtEmitRG = '2010-05-04', Turma = 'A', Endereco = 'Rua C', NumCasa = 12, Bairro = 'Centro',"
+    " Cidade = 'Sul', Cep = '01234-000', Estado = 'SP', Telefone = '011 5555', TipoTelefone = 'Fixo', Celular = '011 9999',"
+    " Email = 'ana@x', DtNascimento = '1990-02-03', PossuiDef = 'N', DescreDef = 'Nenhuma', EstadoCivil = 'Casada',"
+    " PIS = '0123', Pai = 'Joao', Mae = 'Maria', Autorizador = 'S', Escolaridade = 'Medio', GrupoSangue = 'O+',"
+    " Salario = 2500.5, Hora_Entrada = '07:00', Hora_Saida = '17:00', ContatoAci = 'Beto', TelefoneAci = '011 7777',"
+    " CelularAci = '011 8888', Chapeira = '0042', Observacao = 'Obs' WHERE Matricula = '00000001'",
+    "UPDATE epi SET Maximo = 30, NCM = '0401', Consumivel = 'N', Tipo_de_Uso = 'Individual', CodCompra = '0077',"
+    " DadosAquisicao = 'Compra direta', Observacao = 'Obs', Cor = 'Preta'",
+    "UPDATE itens SET Localizacao = 'ALMOX', Maximo = 20, NCM = '0402', Limite = 2, Periodo = '30', Consumivel = 'N',"
+    " TipoMaterial = 'Aco', Tipo_de_uso = 'Coletivo', CodCompra = '0078', DadosAquisicao = 'Compra', Observacao = 'Obs'",
+    "UPDATE insumos SET Localizacao = 'ALMOX', Maximo = 10, NCM = '0403', Limite = 3, Periodo = '15', Consumivel = 'S',"
+    " TipoMaterial = 'Papel', Tipo_de_uso = 'Geral', CodCompra = '0079', DadosCompra = 'Compra', Observacoes = 'Obs',"
+    " vidautil = 5",
     "UPDATE envioepi SET Patrimonio = '0007', Setor = 'Obras' WHERE Codigo = '00000001'",
     "UPDATE envioferramenta SET Patrimonio = '0012', Setor = 'Obras', Motivo = 'Novo'",
     "UPDATE historicoenvios SET Patrimonio = '0012' WHERE Tipo = 'F'",
@@ -255,19 +268,19 @@ const QHash<QString, const char *> &frameTypes()
         {u"TForm153"_s, "cctdnndnnnnnn"},
         {u"TForm157"_s, "CTNTNNT"},
         {u"TForm164"_s, "CTTTDTN"},
-        {u"TForm168"_s, "ctnnnn"},
+        {u"TForm168"_s, "CTNNNN"},
         {u"TForm17"_s, "DCTCTTNNTTNN"},
-        {u"TForm170"_s, "dctttn"},
+        {u"TForm170"_s, "DCTTTN"},
         {u"TForm172"_s, "CTN"},
         // The tool sheet writes its time as "hh:mm" text, by its own rule.
         {u"TForm19"_s, "DXTCTNTTT"},
         {u"TForm2"_s, "ctcttdhntnn"},
         {u"TForm23"_s, "DHTCTNTTT"},
         {u"TForm25"_s, "CTNNN"},
-        {u"TForm26"_s, "CTTtTTTTCTNNNNNNN"},
+        {u"TForm26"_s, "CTTTTTTTCTNNNNNNN"},
         {u"TForm30"_s, "cttcttdnnd"},
-        {u"TForm50"_s, "cttdctdn"},
-        {u"TForm53"_s, "CTTTDdTtTTTTTTTTTTTTTTTTNN"},
+        {u"TForm50"_s, "CTTDCTDN"},
+        {u"TForm53"_s, "CTTTDdTTTTTTTTTTTTTTTTTTNN"},
         {u"TForm82"_s, "CTTTCN"},
         {u"TForm85"_s, "CTCTTTDHNTtTTTT"},
         {u"TForm94"_s, "CTNNNNNNNNNNNNNN"},
@@ -335,14 +348,14 @@ const QVector<OtherExport> &otherExports()
              alerts::build(db, table, o);
              return sheet::exportaPlanilha(alerts::alertsExport(table, u"X"_s), keep(folder)).path;
          }},
-        {"purchase history, grouped", "CDCTTttTCTNN",
+        {"purchase history, grouped", "CDCTTTTTCTNN",
          [](QSqlDatabase db, const QString &folder) {
              HistoryInputs in;
              in.de = QDate(2026, 1, 1);
              in.ate = QDate(2026, 12, 31);
              return sheet::exportaPlanilha(PurchaseHistory(db).planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"purchase history, simple listing", "CDCTTttTCTNN",
+        {"purchase history, simple listing", "CDCTTTTTCTNN",
          [](QSqlDatabase db, const QString &folder) {
              HistoryInputs in;
              in.de = QDate(2026, 1, 1);
@@ -350,7 +363,7 @@ const QVector<OtherExport> &otherExports()
              in.agrupada = false;
              return sheet::exportaPlanilha(PurchaseHistory(db).planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"inventory of EPIs", "CTTtTtNNNNNNNTNNN",
+        {"inventory of EPIs", "CTTtTTNNNNNNNTNNN",
          [](QSqlDatabase db, const QString &folder) {
              StockInventory inv(db);
              InventoryInputs in;
@@ -367,7 +380,7 @@ const QVector<OtherExport> &otherExports()
                  return QString();
              return sheet::exportaPlanilha(inv.planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"minimum stock of EPIs", "CTTTTtNNNNNNNNNtt",
+        {"minimum stock of EPIs", "CTTTTTNNNNNNNNNTT",
          [](QSqlDatabase db, const QString &folder) {
              MinimumStock m(db);
              MinimumInputs in;
@@ -391,7 +404,7 @@ const QVector<OtherExport> &otherExports()
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
          }},
-        {"asset register", "CTCTTCTTTTTtTT",
+        {"asset register", "CTCTTCTTTTTTTT",
          [](QSqlDatabase db, const QString &folder) {
              sheet::setExportFolder(folder);
              AssetRegisterWindow w(db);
@@ -456,22 +469,24 @@ const QVector<OtherExport> &otherExports()
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
          }},
-        {"importer's table of Empregados", "CTTTDTCTdtCTTDCCtnttttttttNNdTttTTTTtttttTTTtttnttttttTt",
+        // The importer writes what the tables store: CBO and the picture path empty,
+        // the employee's hours as their "hh:mm" texts.
+        {"importer's table of Empregados", "CTTTDTCTDTCTTDCCTNTTTTTTTTNNDTTTTTTTTT.TTTTTTTTNXXTTTCTT",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Empregados);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
-        {"importer's table of Ferramentas", "CTTtNnNtNntttttttt",
+        {"importer's table of Ferramentas", "CTTTNNNTNNTTTTTT.T",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Ferramentas);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
-        {"importer's table of Epis", "CTTTNnNtNNTtTtttttt",
+        {"importer's table of Epis", "CTTTNNNTNNTTTTTT.TT",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Epis);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
-        {"importer's table of Diversos", "CTTtNnNtnttttttttn",
+        {"importer's table of Diversos", "CTTTNNNTNTTTTTT.TN",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Diversos);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
@@ -608,14 +623,12 @@ private slots:
         rw->setOpcoesExportacao(o);
         w->show();
         QCoreApplication::processEvents();
-        if (!rw->exporta()) {
-            // A window that asks for a period gets the year of the rows.
-            const QList<reporting::CampoData *> dates = w->findChildren<reporting::CampoData *>();
-            for (int i = 0; i < dates.size(); ++i)
-                dates[i]->setTexto(i % 2 == 0 ? u"01/01/2026"_s : u"31/12/2026"_s);
-            if (dates.isEmpty() || !rw->exporta())
-                QSKIP(qPrintable(u"no workbook with the window's first filters: "_s + prompt.lastMessage()));
-        }
+        // A window that asks for a period gets the year of the rows.
+        const QList<reporting::CampoData *> dates = w->findChildren<reporting::CampoData *>();
+        for (int i = 0; i < dates.size(); ++i)
+            dates[i]->setTexto(i % 2 == 0 ? u"01/01/2026"_s : u"31/12/2026"_s);
+        if (!rw->exporta())
+            QSKIP(qPrintable(u"no workbook with the window's first filters: "_s + prompt.lastMessage()));
         const QString file = rw->ultimaExportacao().path;
         if (name == u"TForm166"_s)
             QSKIP("the kit shortfall exports the rows of its last consultation, and the seed holds no kit");
