@@ -3,6 +3,7 @@
 
 #include "data/Db.h"
 #include "data/ErrorText.h"
+#include "platform/spreadsheet/Export.h"
 
 #include <QLocale>
 #include <QDate>
@@ -1077,6 +1078,25 @@ QString DatasetModel::format(const FieldDef &f, const QVariant &v)
     }
 }
 
+// What an exported cell holds: the field's type, whatever type the server sent.
+QVariant DatasetModel::sheetValue(const FieldDef &f, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant(QString());
+    switch (f.type) {
+    case FieldType::Date:
+        return shownDate(v.toDate()).isEmpty() ? QVariant(QString()) : QVariant(v.toDate());
+    case FieldType::Time: {
+        const QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : QTime::fromString(v.toString(), Qt::ISODate);
+        return t.isValid() ? QVariant::fromValue(sheet::TimeValue{t}) : QVariant(QString());
+    }
+    case FieldType::Money:
+        return QVariant::fromValue(sheet::MoneyValue{v.toDouble()});
+    default:
+        return v;
+    }
+}
+
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_cols.size())
@@ -1087,6 +1107,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return format(m_ds->fields()[f], v);
     if (role == Qt::EditRole)
         return v;
+    if (role == sheet::kSheetValueRole)
+        return sheetValue(m_ds->fields()[f], v);
     return {};
 }
 

@@ -231,6 +231,7 @@ public:
     static QString format(const FieldDef &f, const QVariant &v);
 
 private:
+    static QVariant sheetValue(const FieldDef &f, const QVariant &v);
     void resetFromDataset();
 
     Dataset *m_ds;

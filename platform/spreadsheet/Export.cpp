@@ -173,7 +173,9 @@ ExportResult exportModel(const QAbstractItemModel &model, const QString &sheetNa
         writer.writeText(1, c + 1, model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     for (int r = 0; r < model.rowCount(); ++r) {
         for (int c = 0; c < cols; ++c) {
-            const QVariant v = model.data(model.index(r, c), Qt::EditRole);
+            const QModelIndex at = model.index(r, c);
+            const QVariant typed = model.data(at, kSheetValueRole);
+            const QVariant v = typed.isValid() ? typed : model.data(at, Qt::EditRole);
             if (v.typeId() == QMetaType::QByteArray)
                 continue; // large objects are left out
             // A dataset's time field is a time of day, as its dates are dates.

@@ -34,6 +34,11 @@ struct ExportTable {
 
 constexpr qint64 kStreamingRows = 10000;
 
+// A model that knows its fields' types gives, under this role, the value a cell holds
+// (a TimeValue, a MoneyValue, a date; a null for an empty one): a database's time of
+// day often arrives as a text. Without it, exportModel writes the edit value.
+constexpr int kSheetValueRole = Qt::UserRole + 0x5E7;
+
 struct ExportOptions {
     bool offersOfficeChoice = false; // the window has "Abrir com Open-Office"
     bool useOffice = false;          // ... and it is ticked

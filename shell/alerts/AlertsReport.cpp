@@ -1,6 +1,5 @@
 #include "shell/alerts/AlertsReport.h"
 
-#include "platform/Days.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -77,7 +76,7 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
                   QStringLiteral("Data"), QStringLiteral("Validade CA"), QStringLiteral("Dt devolver"),
                   QStringLiteral("Vida útil"), QStringLiteral("Tempo"), QStringLiteral("Matrícula"),
                   QStringLiteral("Nome"), QStringLiteral("Observação")};
-    e.dates = sheet::DateMode::Text;
+    e.dates = sheet::DateMode::Value; // dates are date cells, as in every other export
     e.sheetName = QStringLiteral("Alertas");
     auto row = std::make_shared<int>(0);
     const AlertTable *t = &table;
@@ -90,12 +89,8 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
                                    AlertTable::VidaUtil, AlertTable::Tempo, AlertTable::Matricula,
                                    AlertTable::Empregado, AlertTable::Observacao};
         v.resize(11);
-        for (int i = 0; i < 11; ++i) {
-            QVariant x = t->value(r, cols[i]);
-            if (x.typeId() == QMetaType::QDate)
-                x = shownDate(x.toDate());
-            v[i] = x;
-        }
+        for (int i = 0; i < 11; ++i)
+            v[i] = t->value(r, cols[i]);
         return true;
     };
     return e;

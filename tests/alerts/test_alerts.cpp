@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(rows[2].value(0).toString(), QString::fromUtf8(kAlertsReportTitle));
         QCOMPARE(rows[4].value(10).toString(), QStringLiteral("Observação"));
         QCOMPARE(rows[5].value(0).toString(), QStringLiteral("F0000001"));
-        QCOMPARE(rows[5].value(3).toString(), br(-9));
+        QCOMPARE(rows[5].value(3).toDate(), kToday.addDays(-9)); // a date cell, not its text
         QVERIFY(rows[5].value(4).isNull()); // no CA date
         QCOMPARE(rows[5].value(6).toDouble(), 365.0);
     }

@@ -4,6 +4,7 @@
 #include "shell/formats/Formats.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
@@ -448,12 +449,20 @@ void RequestsWindow::editLines()
 
 void RequestsWindow::exporta()
 {
-    QStandardItemModel m(m_lines->rowCount(), m_lines->columnCount());
+    // The lines the grid shows, each value with its type: the grid holds display texts.
+    const QList<RequestLine> ls = m_cur.numero > 0 ? m_req.linhas(m_cur.numero) : QList<RequestLine>{};
+    QStandardItemModel m(int(ls.size()), m_lines->columnCount());
     for (int c = 0; c < m_lines->columnCount(); ++c)
         m.setHeaderData(c, Qt::Horizontal, m_lines->horizontalHeaderItem(c)->text());
-    for (int r = 0; r < m_lines->rowCount(); ++r)
-        for (int c = 0; c < m_lines->columnCount(); ++c)
-            m.setItem(r, c, new QStandardItem(m_lines->item(r, c) ? m_lines->item(r, c)->text() : QString()));
+    const auto date = [](const QDate &d) { return shownDate(d).isEmpty() ? QVariant() : QVariant(d); };
+    for (int r = 0; r < ls.size(); ++r) {
+        const RequestLine &l = ls[r];
+        const QVariantList values{l.tipo, l.pedido, l.codigo, l.nomeItem,
+                                  l.qtdade ? QVariant(*l.qtdade) : QVariant(), l.vlpagar, date(l.dtEntrega),
+                                  l.atraso, date(l.dataFornece), l.qtdFornece, l.fornecedor, l.nomeFornecedor};
+        for (int c = 0; c < values.size() && c < m.columnCount(); ++c)
+            m.setData(m.index(r, c), values.at(c), Qt::EditRole);
+    }
     sheet::exportModel(m, QStringLiteral("Solicitação"), QStringLiteral("Solicitação %1").arg(m_cur.numero));
 }
 

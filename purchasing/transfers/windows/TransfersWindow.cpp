@@ -39,7 +39,6 @@ using stockwin::num;
 using stockwin::number;
 using stockwin::setDate;
 using stockwin::setRow;
-QString money(double v) { return QString::number(v, 'f', 2); }
 // Money in a grid, as the program writes it everywhere: "1,293.00".
 QString shownMoney(double v) { return fmt::number(v, 2); }
 QTableWidget *makeGrid(const QStringList &titles, QWidget *parent) { return stockwin::rowGrid(titles, parent); }
@@ -485,7 +484,8 @@ void TransfersWindow::fichaExcel()
         if (i >= ls.size())
             return false;
         const TransferLine &l = ls[i++];
-        row = {l.tipo, l.codigo, l.nomeItem, l.qtdade.value_or(0), money(l.valor), money(l.total()), l.local};
+        row = {l.tipo, l.codigo, l.nomeItem, l.qtdade.value_or(0), sheet::moneyValue(l.valor),
+               sheet::moneyValue(l.total()), l.local}; // money as numbers, never their texts
         return true;
     };
     sheet::exportaPlanilha(t);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace tav {
@@ -504,9 +505,21 @@ void KitsWindow::exportKind(kits::Kind kind)
     QList<kits::Line> rows = m_last[int(kind)];
     if (rows.isEmpty())
         rows = reportLines(kind);
-    std::unique_ptr<RowsModel> model(linesModel(rows, kind, nullptr));
+    // The grid's captions over the lines' own values: the grid model gives display
+    // texts only, and its money is text.
+    std::unique_ptr<RowsModel> grid(linesModel({}, kind, nullptr));
+    QStandardItemModel model(int(rows.size()), grid->columnCount());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        model.setHeaderData(c, Qt::Horizontal, grid->headerData(c, Qt::Horizontal, Qt::DisplayRole));
+    for (int r = 0; r < rows.size(); ++r) {
+        const kits::Line &l = rows.at(r);
+        const QVariantList v{l.nomeKit, l.codigo, l.nome, l.quantidade, sheet::moneyValue(l.valor),
+                             sheet::moneyValue(l.totalKit)};
+        for (int c = 0; c < v.size(); ++c)
+            model.setData(model.index(r, c), v.at(c), Qt::EditRole);
+    }
     const kits::ReportName n = kits::reportName(kind);
-    sheet::exportModel(*model, n.nome, n.titulo);
+    sheet::exportModel(model, n.nome, n.titulo);
 }
 
 void KitsWindow::agrupar()
