@@ -3,6 +3,9 @@
 // miscellaneous items (TForm113) over a registry kind description. It edits the catalogue dataset of the data module
 // (its current row is the current item) and calls the registry's domain classes for
 // every recording; it holds no SQL.
+// Its pages and panels are built in files of their own (ItemDataPage.cpp, ItemPurchasesPage.cpp,
+// ItemUnitsPage.cpp, ItemCompositionPage.cpp, ItemTestsPage.cpp, ItemHoldersPage.cpp,
+// ItemListPage.cpp, ItemPanels.cpp); this file keeps the frame, the bar and the wiring.
 #include "registries/core/ItemRegistry.h"
 #include "registries/core/ItemTabs.h"
 #include "registries/core/RegistryLock.h"
