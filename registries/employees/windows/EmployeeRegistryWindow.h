@@ -3,6 +3,9 @@
 // (its current row is the current employee of every window), what he holds, received
 // and should hold by his kit, the number change panel and the guarded deletion. It
 // calls the employee domain classes for every reading and recording; no SQL here.
+// This class's file keeps the frame, the bar, the navigation and the wiring; each page
+// or panel has a file of its own beside it: EmployeeDataPages, EmployeeListPage,
+// EmployeeItemPages, EmployeeNumberPanel, EmployeeIdentity, EmployeeDocumentsPage.
 #include "registries/core/RegistryLock.h"
 #include "registries/employees/EmployeeCustody.h"
 #include "registries/employees/EmployeeDocuments.h"
