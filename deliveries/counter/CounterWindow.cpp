@@ -8,8 +8,9 @@
 #include "data/session/Session.h"
 #include "deliveries/counter/CounterKit.h"
 #include "deliveries/rules/AvailableUnits.h"
-#include "deliveries/rules/CaCompletion.h"
 #include "deliveries/rules/HeldItems.h"
+#include "deliveries/windows/EntryParts.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
@@ -42,6 +43,7 @@
 
 namespace tav::deliveries {
 using namespace counter;
+using entry::tell;
 namespace {
 
 // The reason box: its drop-down opens only after the window's check has passed.
@@ -121,12 +123,9 @@ void CounterWindow::build()
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     root->addLayout(left, 1);
-    auto *head = new QLabel(QStringLiteral("ENTREGA DE FERRAMENTAS, EPIs E ITENS DIVERSOS"), this);
-    QFont hf = head->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() + 3);
-    head->setFont(hf);
+    auto *head = parts::heading(QStringLiteral("ENTREGA DE FERRAMENTAS, EPIs E ITENS DIVERSOS"), this, 3);
     head->setAlignment(Qt::AlignCenter);
+    const QFont hf = head->font(); // the big labels below share the title's font
     left->addWidget(head);
 
     // Employee
@@ -270,12 +269,7 @@ void CounterWindow::build()
     m_edit5->setReadOnly(true);
     il->addWidget(m_vdLabel, row, 2);
     il->addWidget(m_edit5, row++, 3);
-    m_devolver = new QDateEdit(item);
-    m_devolver->setObjectName(QStringLiteral("DateEdit1"));
-    m_devolver->setCalendarPopup(true);
-    m_devolver->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_devolver->setMinimumDate(dataVazia());
-    m_devolver->setSpecialValueText(QStringLiteral(" "));
+    m_devolver = entry::returnDate(QStringLiteral("DateEdit1"), QStringLiteral(" "), item);
     il->addWidget(new QLabel(QStringLiteral("Data para devolução (opcional)"), item), row, 0);
     il->addWidget(m_devolver, row, 1);
     m_edit1 = new QLineEdit(item);
@@ -495,32 +489,6 @@ void CounterWindow::formShow()
     m_edit3->setFocus();
 }
 
-bool CounterWindow::tell(const Outcome &o)
-{
-    if (o.passed() || o.text.isEmpty())
-        return true;
-    switch (o.form) {
-    case Outcome::SelfClosing:
-        notify(o.text, o.msec);
-        return !o.refused();
-    case Outcome::ErrorBox:
-        error(o.text);
-        return !o.refused();
-    case Outcome::WarningBox:
-        warn(o.text);
-        return !o.refused();
-    case Outcome::Question:
-        return ask(o.text, QString(), false);
-    case Outcome::Plain:
-        break;
-    }
-    if (o.kind == Outcome::Information)
-        info(o.text);
-    else
-        warn(o.text);
-    return !o.refused();
-}
-
 // ---- keys ------------------------------------------------------------------
 
 void CounterWindow::keyAction(int key)
@@ -573,31 +541,8 @@ bool CounterWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         default: break;
         }
-        if (watched == m_ca->lineEdit()) {
-            const bool back = key == Qt::Key_Backspace;
-            if (back || (!ke->text().isEmpty() && ke->text().at(0).isPrint())) {
-                QLineEdit *le = m_ca->lineEdit();
-                CompletionInput in{le->text(), le->cursorPosition(), le->selectionStart(), int(le->selectedText().size()),
-                                   back ? QString() : ke->text(), back};
-                QStringList choices;
-                for (const CaChoice &c : m_cas.choices)
-                    choices << c.text;
-                const CompletionResult r = completaTexto(in, choices);
-                if (r.changed) {
-                    if (r.choice >= 0)
-                        m_ca->setCurrentIndex(r.choice);
-                    else if (r.text.isEmpty())
-                        m_ca->setCurrentIndex(-1);
-                    le->setText(r.text);
-                    le->setCursorPosition(r.caret + r.selectionLength);
-                    if (r.selectionLength > 0)
-                        le->setSelection(r.caret + r.selectionLength, -r.selectionLength);
-                    if (r.beep)
-                        QApplication::beep();
-                }
-                return true;
-            }
-        }
+        if (watched == m_ca->lineEdit() && entry::completeCa(m_ca, m_cas, ke, true))
+            return true;
         if (watched == m_edit4 && (ke->text() == QLatin1String(",") || ke->text() == QLatin1String("."))) {
             if (!m_edit4->text().contains(QChar('.')))
                 m_edit4->insert(QStringLiteral("."));
@@ -718,11 +663,7 @@ void CounterWindow::edit3Exit()
 {
     if (m_busy)
         return;
-    m_busy = true;
-    struct Done {
-        bool &b;
-        ~Done() { b = false; }
-    } done{m_busy};
+    const entry::Busy done(m_busy);
     m_sizesPanel->hide();
     QString mat = m_edit3->text().trimmed();
     if (mat.isEmpty())
@@ -755,9 +696,7 @@ void CounterWindow::edit3Exit()
         m_nome->setText(m_emp.nome);
         m_setor->setText(m_emp.setor);
         m_cargo->setText(m_emp.cargo);
-        const int k = m_contrato->findData(m_emp.contrato);
-        if (k >= 0)
-            m_contrato->setCurrentIndex(k);
+        entry::selectContract(m_contrato, m_emp.contrato);
         m_sizes->setText(QStringLiteral("Nº Calça: %1   Nº Camisa: %2   Nº Bota: %3   Jaleco/Guarda pó: %4   "
                                         "Macacão: %5   Altura: %6 m   Peso: %7 Kg")
                              .arg(m_emp.ncalca, m_emp.ncamisa, m_emp.nbota, m_emp.guardapo, m_emp.macacao,
@@ -936,12 +875,7 @@ void CounterWindow::clearItem()
 void CounterWindow::resetMotivo()
 {
     const QStringList reasons = motivos(m_db);
-    m_motivo->clear();
-    m_motivo->addItems(reasons);
-    const QString padrao = session().parametros.MotivoPadrao;
-    if (!padrao.isEmpty() && reasons.contains(padrao))
-        m_motivo->setCurrentText(padrao);
-    else
+    if (!entry::fillReasons(m_motivo, reasons, session().parametros.MotivoPadrao))
         m_motivo->setCurrentIndex(reasons.isEmpty() ? -1 : 0);
 }
 
@@ -949,11 +883,7 @@ void CounterWindow::edit2Exit()
 {
     if (m_busy)
         return;
-    m_busy = true;
-    struct Done {
-        bool &b;
-        ~Done() { b = false; }
-    } done{m_busy};
+    const entry::Busy done(m_busy);
     m_vdLabel->hide();
     m_edit5->hide();
     if (m_edit2->text().trimmed().isEmpty())
@@ -1083,8 +1013,7 @@ void CounterWindow::caExit()
 {
     if (m_busy || !m_cbEpi->isChecked() || !m_item.found)
         return;
-    for (const Outcome &o : validadeCA(m_cas, m_ca->currentIndex(), m_ca->currentText(), tav::today()))
-        tell(o);
+    entry::checkCa(m_cas, m_ca);
 }
 
 void CounterWindow::motivoExit()

@@ -103,7 +103,6 @@ private:
     const ItemKind *tickedKind() const;
     QString tipoPorLetra(bool epiFirst) const;
     QString tipoPorPalavra() const;
-    bool tell(const Outcome &o);
     QPushButton *button(const QString &name, const QString &text, void (CounterWindow::*slot)());
     void keyAction(int key);
 

@@ -5,8 +5,9 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "deliveries/rules/AvailableUnits.h"
-#include "deliveries/rules/CaCompletion.h"
 #include "deliveries/windows/DeliveryReport.h"
+#include "deliveries/windows/EntryParts.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
 #include "platform/Days.h"
 #include "platform/Prompt.h"
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 namespace tav::deliveries {
+using entry::tell;
 namespace {
 
 // Quantities and values shown in the program's number format ("1,234.56").
@@ -95,11 +97,7 @@ QPushButton *EmployeeDeliveryWindow::button(const QString &text, const char *slo
 void EmployeeDeliveryWindow::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *head = new QLabel(m_spec.header, this);
-    QFont hf = head->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() + 3);
-    head->setFont(hf);
+    auto *head = parts::heading(m_spec.header, this, 3);
     head->setAlignment(Qt::AlignCenter);
     root->addWidget(head);
 
@@ -308,12 +306,7 @@ void EmployeeDeliveryWindow::build()
     form->addWidget(m_valordiaLabel, row, 2);
     form->addWidget(m_valordia, row++, 3);
 
-    m_devolver = new QDateEdit(m_panel);
-    m_devolver->setObjectName(QStringLiteral("DateEdit4"));
-    m_devolver->setCalendarPopup(true);
-    m_devolver->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_devolver->setMinimumDate(dataVazia());
-    m_devolver->setSpecialValueText(QStringLiteral("  /  /    "));
+    m_devolver = entry::returnDate(QStringLiteral("DateEdit4"), QStringLiteral("  /  /    "), m_panel);
     m_devolver->setDate(dataVazia());
     m_recibo = new QLineEdit(m_panel);
     m_recibo->setObjectName(QStringLiteral("Edit5"));
@@ -633,11 +626,7 @@ void EmployeeDeliveryWindow::showEvent(QShowEvent *event)
                              && windowRegistry().contains(QStringLiteral("TForm62")));
     m_btNovoItem->setFocus();
     const QStringList reasons = motivos(m_db);
-    m_motivo->clear();
-    m_motivo->addItems(reasons);
-    const QString padrao = session().parametros.MotivoPadrao;
-    if (!padrao.isEmpty() && reasons.contains(padrao))
-        m_motivo->setCurrentText(padrao);
+    entry::fillReasons(m_motivo, reasons, session().parametros.MotivoPadrao);
     fillContracts();
     FiltraLocaisPermitidos(m_db);
     loadLocations();
@@ -662,32 +651,6 @@ void EmployeeDeliveryWindow::fillContracts()
         m_contrato->addItem(k + QStringLiteral("  ") + d, k);
     const int i = m_contrato->findData(cur);
     m_contrato->setCurrentIndex(i < 0 ? 0 : i);
-}
-
-bool EmployeeDeliveryWindow::tell(const Outcome &o)
-{
-    if (o.passed() || o.text.isEmpty())
-        return true;
-    switch (o.form) {
-    case Outcome::SelfClosing:
-        notify(o.text, o.msec);
-        return !o.refused();
-    case Outcome::ErrorBox:
-        error(o.text);
-        return !o.refused();
-    case Outcome::WarningBox:
-        warn(o.text);
-        return !o.refused();
-    case Outcome::Question:
-        return ask(o.text, QString(), false);
-    case Outcome::Plain:
-        break;
-    }
-    if (o.kind == Outcome::Warned || o.kind == Outcome::Refused)
-        warn(o.text);
-    else
-        info(o.text);
-    return !o.refused();
 }
 
 void EmployeeDeliveryWindow::keyPressEvent(QKeyEvent *event)
@@ -735,30 +698,9 @@ bool EmployeeDeliveryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == m_codigo)
         edit2Enter();
-    if (m_ca && watched == m_ca->lineEdit() && event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        const bool back = ke->key() == Qt::Key_Backspace;
-        if (back || (!ke->text().isEmpty() && ke->text().at(0).isPrint())) {
-            QLineEdit *le = m_ca->lineEdit();
-            CompletionInput in{le->text(), le->cursorPosition(), le->selectionStart(), int(le->selectedText().size()),
-                               back ? QString() : ke->text(), back};
-            QStringList choices;
-            for (const CaChoice &c : m_cas.choices)
-                choices << c.text;
-            const CompletionResult r = completaTexto(in, choices);
-            if (r.changed) {
-                if (r.choice >= 0)
-                    m_ca->setCurrentIndex(r.choice);
-                le->setText(r.text);
-                le->setCursorPosition(r.caret + r.selectionLength);
-                if (r.selectionLength > 0)
-                    le->setSelection(r.caret + r.selectionLength, -r.selectionLength);
-                if (r.beep)
-                    QApplication::beep();
-            }
-            return true;
-        }
-    }
+    if (m_ca && watched == m_ca->lineEdit() && event->type() == QEvent::KeyPress
+        && entry::completeCa(m_ca, m_cas, static_cast<QKeyEvent *>(event), false))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -858,9 +800,7 @@ void EmployeeDeliveryWindow::identificaEmpregado()
     if (m_emp.found) {
         m_identificado = mat;
         m_nome->setText(m_emp.nome);
-        const int k = m_contrato->findData(m_emp.contrato);
-        if (k >= 0)
-            m_contrato->setCurrentIndex(k);
+        entry::selectContract(m_contrato, m_emp.contrato);
         m_empInfo->setText(QStringLiteral("Nº Calça: %1   Nº Camisa: %2   Nº Bota: %3\nJaleco/Guarda pó: %4   Macacão: %5\n"
                                           "Altura: %6 m   Peso: %7 Kg\n%8: %9\nCargo: %10")
                                .arg(m_emp.ncalca, m_emp.ncamisa, m_emp.nbota, m_emp.guardapo, m_emp.macacao,
@@ -926,11 +866,7 @@ void EmployeeDeliveryWindow::edit2Exit()
 {
     if (m_busy || m_codigo->text().trimmed().isEmpty())
         return;
-    m_busy = true;
-    struct Done {
-        bool &b;
-        ~Done() { b = false; }
-    } done{m_busy};
+    const entry::Busy done(m_busy);
     m_valordia->hide();
     m_valordiaLabel->hide();
     m_codigo->setText(padCode(m_codigo->text()));
@@ -1024,11 +960,7 @@ void EmployeeDeliveryWindow::quantidadeExit()
 {
     if (m_busy || !m_item.found)
         return;
-    m_busy = true;
-    struct Done {
-        bool &b;
-        ~Done() { b = false; }
-    } done{m_busy};
+    const entry::Busy done(m_busy);
     const QuantityCheck c = saldoTotal(m_kind, m_quantidade->text(), !m_patrimonio->currentText().trimmed().isEmpty(),
                                        m_item.quantidade);
     if (c.refocus) {
@@ -1073,8 +1005,7 @@ void EmployeeDeliveryWindow::caExit()
 {
     if (!m_ca || m_busy)
         return;
-    for (const Outcome &o : validadeCA(m_cas, m_ca->currentIndex(), m_ca->currentText(), tav::today()))
-        tell(o);
+    entry::checkCa(m_cas, m_ca);
 }
 
 void EmployeeDeliveryWindow::motivoExit()

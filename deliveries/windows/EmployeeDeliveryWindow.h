@@ -116,7 +116,6 @@ private:
     void listaPatrimonios();
     void loadLocations();
     void fillContracts();
-    bool tell(const Outcome &o);
     PendingFilter currentFilter() const;
     int selectedContador() const;
     QPushButton *button(const QString &text, const char *slot);

@@ -12,12 +12,12 @@
 
 namespace tav::deliveries::parts {
 
-QLabel *heading(const QString &text, QWidget *parent)
+QLabel *heading(const QString &text, QWidget *parent, int points)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 2);
+    f.setPointSizeF(f.pointSizeF() + points);
     l->setFont(f);
     return l;
 }

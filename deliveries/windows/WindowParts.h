@@ -18,8 +18,8 @@ class QWidget;
 
 namespace tav::deliveries::parts {
 
-// The bold title line, two points over the window's font.
-QLabel *heading(const QString &text, QWidget *parent);
+// The bold title line, points (two unless told) over the window's font.
+QLabel *heading(const QString &text, QWidget *parent, int points = 2);
 // A button that Enter never presses by default.
 QPushButton *button(const QString &text, const QString &name, QWidget *parent);
 // The "..." beside a field that opens a picker.

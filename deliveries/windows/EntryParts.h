@@ -1,0 +1,47 @@
+#pragma once
+// Pieces of the employee delivery entry that the counter window and the delivery
+// windows share: how a rule's outcome is shown, the CA box's typing and check, the
+// reason box, the return date field and the guard of an exit handler. Their title
+// line is parts::heading (WindowParts.h), three points over, centred.
+#include "deliveries/rules/DeliveryRules.h"
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QKeyEvent;
+class QWidget;
+
+namespace tav::deliveries::entry {
+
+// Shows a rule's outcome in its form; false when the step must stop there.
+bool tell(const Outcome &o);
+
+// The CA chosen checked against today, each finding shown.
+void checkCa(const CaList &cas, QComboBox *ca);
+
+// A key typed in the CA box's edit completes it from the list; true when the key was
+// taken. clearWhenEmpty: an emptied text leaves no CA chosen.
+bool completeCa(QComboBox *ca, const CaList &cas, QKeyEvent *ke, bool clearWhenEmpty);
+
+// The reasons offered afresh, the default one chosen when it is among them; false
+// when it was not.
+bool fillReasons(QComboBox *box, const QStringList &reasons, const QString &padrao);
+
+// The optional return date, blank (the empty date) shown as blankText.
+QDateEdit *returnDate(const QString &name, const QString &blankText, QWidget *parent);
+
+// The employee's contract chosen in the box, where the box has it.
+void selectContract(QComboBox *box, const QString &contrato);
+
+// Marks an exit handler running until the end of its scope, whatever way it leaves.
+struct Busy {
+    explicit Busy(bool &flag) : b(flag) { b = true; }
+    ~Busy() { b = false; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+    bool &b;
+};
+
+} // namespace tav::deliveries::entry
