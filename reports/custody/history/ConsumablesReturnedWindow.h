@@ -2,7 +2,7 @@
 // TForm2, "Relação de devolução de itens consumíveis": the consumed write-offs of one
 // kind, per employee, printed grouped by employee or exported. Read only; the
 // statement is in ConsumablesReturned.
-#include "reports/custody/core/EmployeeChoices.h"
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/history/ConsumablesReturned.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -18,24 +18,21 @@ public:
     explicit ConsumablesReturnedWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
     QRadioButton *tipo(int i) const { return m_tipos[i]; }
-    QComboBox *empregado() const { return m_empregado; }
+    QComboBox *empregado() const { return m_empregados->combo(); }
     QCheckBox *periodo() const { return m_periodo; }
     reporting::CampoData *de() const { return m_de; }
     reporting::CampoData *ate() const { return m_ate; }
     const ConsumedFilter &filtro() const { return m_filtro; }
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     bool leFiltros() override;
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;
     bool montaPlanilha(reporting::ReportBuild &build, reporting::PlanilhaExport *out) override;
 
 private:
-    EmployeeChoices m_escolhas;
-    int m_indice = 0;
     ConsumedFilter m_filtro;
     QRadioButton *m_tipos[3] = {};
-    QComboBox *m_empregado = nullptr;
+    ListaEmpregados *m_empregados = nullptr;
     QCheckBox *m_periodo = nullptr;
     reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
 };

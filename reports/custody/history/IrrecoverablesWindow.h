@@ -2,7 +2,7 @@
 // TForm142, "Relação de itens devolvidos e irrecuperáveis no período": the
 // irrecoverable items employees returned, as a listing or one of three rankings,
 // printed or exported. Read only; the statements are in Irrecoverables.
-#include "reports/custody/core/EmployeeChoices.h"
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/history/Irrecoverables.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -22,7 +22,7 @@ public:
     QRadioButton *relacao(int i) const { return m_relacoes[i]; }
     QRadioButton *ordem(int i) const { return m_ordens[i]; }
     QComboBox *motivo() const { return m_motivo; }
-    QComboBox *empregado() const { return m_empregado; }
+    QComboBox *empregado() const { return m_empregados->combo(); }
     QPushButton *botaoEmpregado() const { return m_botaoEmpregado; }
     QCheckBox *periodo() const { return m_periodo; }
     reporting::CampoData *de() const { return m_de; }
@@ -34,7 +34,6 @@ public:
     void escolheEmpregado();
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     bool leFiltros() override;
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;
     bool montaPlanilha(reporting::ReportBuild &build, reporting::PlanilhaExport *out) override;
@@ -43,8 +42,6 @@ private:
     bool monta(reporting::ReportBuild &build, reporting::Linhas *rows, QVector<RankLine> *rank);
     QStringList linhasCabecalho() const;
 
-    EmployeeChoices m_escolhas;
-    int m_indice = 0;
     IrrecoverableFilter m_filtro;
     Relacao m_relacao = Relacao::Simples;
     OrdemRank m_ordem = OrdemRank::Matricula;
@@ -52,7 +49,8 @@ private:
     QRadioButton *m_tipos[4] = {};
     QRadioButton *m_relacoes[4] = {};
     QRadioButton *m_ordens[4] = {};
-    QComboBox *m_motivo = nullptr, *m_empregado = nullptr;
+    QComboBox *m_motivo = nullptr;
+    ListaEmpregados *m_empregados = nullptr;
     QPushButton *m_botaoEmpregado = nullptr;
     QCheckBox *m_periodo = nullptr;
     reporting::CampoData *m_de = nullptr, *m_ate = nullptr;

@@ -1,0 +1,133 @@
+#include "reports/custody/CustodyFilters.h"
+
+#include "platform/Prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tav::custody {
+
+reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const QString &titulo, const QString &faixa,
+                                            int numero, reporting::FonteLogo logo, reporting::EmpresaPlanilha empresa)
+{
+    reporting::ReportWindowSpec s;
+    s.nomeDesigner = nomeDesigner;
+    s.titulo = titulo;
+    s.faixa = faixa;
+    s.numero = numero;
+    s.fonteLogo = logo;
+    s.exportacao = reporting::Exportacao::Planilha;
+    s.empresaPlanilha = empresa;
+    s.rotuloExporta = QStringLiteral("Exporta Excel");
+    return s;
+}
+
+QGroupBox *grupoOpcoes(const QString &nome, const QString &titulo, const QStringList &textos, QRadioButton **out,
+                       QWidget *parent)
+{
+    auto *box = new QGroupBox(titulo, parent);
+    box->setObjectName(nome);
+    auto *l = new QVBoxLayout(box);
+    auto *g = new QButtonGroup(box);
+    for (int i = 0; i < textos.size(); ++i) {
+        out[i] = new QRadioButton(textos.at(i), box);
+        g->addButton(out[i], i);
+        l->addWidget(out[i]);
+    }
+    out[0]->setChecked(true);
+    return box;
+}
+
+QComboBox *listaEditavel(const QString &nome, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(nome);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+ListaEmpregados::ListaEmpregados(const QString &nome, QGridLayout *g, int linha, Lembra lembra, QObject *dono)
+    : QObject(dono), m_lembra(lembra)
+{
+    QWidget *area = g->parentWidget();
+    g->addWidget(new QLabel(QStringLiteral("Empregado"), area), linha, 1);
+    m_combo = listaEditavel(nome, area);
+    m_combo->installEventFilter(this);
+    g->addWidget(m_combo, linha, 2, 1, 3);
+    connect(m_combo, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_indice = i; });
+}
+
+void ListaEmpregados::carrega(QSqlDatabase db, EmployeeChoices::Texto texto)
+{
+    const bool ok = m_escolhas.carrega(db, texto);
+    reporting::preencheLista(m_combo, EmployeeChoices::todos(), m_escolhas.textos(), ok);
+}
+
+bool ListaEmpregados::escolhe(const QString &matricula)
+{
+    const int k = int(m_escolhas.matriculas().indexOf(matricula));
+    if (k < 0)
+        return false;
+    m_combo->setCurrentIndex(k + 1);
+    m_indice = k + 1;
+    return true;
+}
+
+bool ListaEmpregados::leMatricula(QString *matricula) const
+{
+    const QString texto = m_combo->currentText();
+    const int indice = texto == m_combo->itemText(m_combo->currentIndex()) ? m_combo->currentIndex() : m_indice;
+    const EmployeeChoices::Escolha e = m_escolhas.escolha(texto, indice);
+    if (e.tipo == EmployeeChoices::Escolha::NaoEncontrado) {
+        warn(QStringLiteral("Empregado não encontrado"));
+        return false;
+    }
+    *matricula = e.matricula;
+    return true;
+}
+
+bool ListaEmpregados::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_combo
+        && (e->type() == QEvent::FocusOut || (m_lembra == Lembra::AoSairOuClicar && e->type() == QEvent::MouseButtonPress)))
+        m_indice = m_combo->currentIndex();
+    return QObject::eventFilter(o, e);
+}
+
+void colocaPeriodo(const QString &rotulo, QGridLayout *g, int linha, QCheckBox **marca, reporting::CampoData **de,
+                   reporting::CampoData **ate)
+{
+    QWidget *area = g->parentWidget();
+    *marca = new QCheckBox(rotulo, area);
+    (*marca)->setObjectName(QStringLiteral("CheckBox1"));
+    *de = new reporting::CampoData(reporting::CampoData::Mascara, area);
+    (*de)->setObjectName(QStringLiteral("DateEdit1"));
+    *ate = new reporting::CampoData(reporting::CampoData::Mascara, area);
+    (*ate)->setObjectName(QStringLiteral("DateEdit2"));
+    (*de)->setEnabled(false);
+    (*ate)->setEnabled(false);
+    g->addWidget(*marca, linha, 1);
+    g->addWidget(*de, linha, 2);
+    g->addWidget(new QLabel(QStringLiteral("a"), area), linha, 3);
+    g->addWidget(*ate, linha, 4);
+    QObject::connect(*marca, &QCheckBox::toggled, *marca, [d = *de, a = *ate](bool on) {
+        d->setEnabled(on);
+        a->setEnabled(on);
+    });
+}
+
+bool lePeriodo(const QCheckBox *marca, reporting::CampoData *de, reporting::CampoData *ate, bool *porPeriodo,
+               QDate *inicio, QDate *fim)
+{
+    *porPeriodo = marca->isChecked();
+    return !*porPeriodo || (reporting::ReportWindow::leData(de, inicio) && reporting::ReportWindow::leData(ate, fim));
+}
+
+} // namespace tav::custody

@@ -1,0 +1,82 @@
+#pragma once
+// The filter pieces the custody report windows share: the frame of a window that
+// exports cell by cell, a group of options, an editable list, the employee list that
+// remembers the entry last chosen, and the period row with its two dates. Each
+// window places them on its own grid and reads its own filter from them.
+#include "reports/custody/core/EmployeeChoices.h"
+#include "shell/reporting/ReportWindow.h"
+
+#include <QObject>
+#include <QRadioButton>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+
+namespace tav::custody {
+
+// A window whose export is the workbook written cell by cell, its button "Exporta
+// Excel". faixa empty: the banner is the caption.
+reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const QString &titulo, const QString &faixa,
+                                            int numero, reporting::FonteLogo logo, reporting::EmpresaPlanilha empresa);
+
+// A titled group of options, one button per text, the first chosen; the buttons go
+// to out, in the order of the texts.
+QGroupBox *grupoOpcoes(const QString &nome, const QString &titulo, const QStringList &textos, QRadioButton **out,
+                       QWidget *parent);
+
+// The option chosen in a group, as its index; out keeps its value when none is.
+template <typename T, int N>
+void leOpcao(QRadioButton *const (&botoes)[N], T *out)
+{
+    for (int i = 0; i < N; ++i)
+        if (botoes[i]->isChecked())
+            *out = T(i);
+}
+
+// A list the clerk may type into; what is typed is never added to it.
+QComboBox *listaEditavel(const QString &nome, QWidget *parent);
+
+// The "Empregado" row of grid row linha: the label in column 1, the list over
+// columns 2 to 4. The list remembers the entry last chosen, so two employees of one
+// name stay apart while the text is still that entry's.
+class ListaEmpregados : public QObject {
+public:
+    // When the entry showing is taken as the one chosen, besides a pick from the list.
+    enum class Lembra { AoSair, AoSairOuClicar };
+
+    ListaEmpregados(const QString &nome, QGridLayout *g, int linha, Lembra lembra, QObject *dono);
+
+    QComboBox *combo() const { return m_combo; }
+    const EmployeeChoices &escolhas() const { return m_escolhas; }
+
+    // Fills the list by the window's way of writing an entry; a failed statement
+    // leaves only the "all" entry.
+    void carrega(QSqlDatabase db, EmployeeChoices::Texto texto);
+    // Shows the entry of matricula as chosen; false when it has none.
+    bool escolhe(const QString &matricula);
+    // The employee of the list's text into *matricula (empty: everyone). A typed text
+    // that is no entry is nobody: the window says so and false stops the build.
+    bool leMatricula(QString *matricula) const;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    Lembra m_lembra;
+    QComboBox *m_combo = nullptr;
+    EmployeeChoices m_escolhas;
+    int m_indice = 0; // the entry last chosen
+};
+
+// The period row of grid row linha: the box in column 1, the first date, "a", the
+// second; the dates take input only while the box is ticked.
+void colocaPeriodo(const QString &rotulo, QGridLayout *g, int linha, QCheckBox **marca, reporting::CampoData **de,
+                   reporting::CampoData **ate);
+// Whether the period filters, and its dates when it does; a refused date is shown in
+// its field and gives false.
+bool lePeriodo(const QCheckBox *marca, reporting::CampoData *de, reporting::CampoData *ate, bool *porPeriodo,
+               QDate *inicio, QDate *fim);
+
+} // namespace tav::custody
