@@ -1,11 +1,11 @@
 #include "reports/custody/employee/CheckListWindow.h"
 
 #include "data/Db.h"
-#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "reports/custody/employee/EmployeeWindowParts.h"
 #include "reports/custody/employee/RowsModel.h"
 #include "shell/reporting/ReportHeader.h"
 
@@ -88,20 +88,11 @@ QRadioButton *radio(const QString &text, QWidget *parent, QButtonGroup *g, int i
 
 CheckListWindow::CheckListWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
 {
-    setObjectName(QStringLiteral("TForm52"));
-    setWindowTitle(QStringLiteral("Check-list de ferramentas, EPIs e itens diversos em poder dos empregados"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *faixa = new QLabel(QStringLiteral("Check-list de ferramentas, EPI´s e itens diversos em poder dos empregados"), this);
-    QFont bold = faixa->font();
-    bold.setBold(true);
-    QFont big = bold;
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    faixa->setFont(big);
-    faixa->setAlignment(Qt::AlignCenter);
-    faixa->setFrameShape(QFrame::StyledPanel);
-    faixa->setMargin(6);
-    layout->addWidget(faixa);
+    QFont bold;
+    auto *layout = faixaDaJanela(this, QStringLiteral("TForm52"),
+                                 QStringLiteral("Check-list de ferramentas, EPIs e itens diversos em poder dos empregados"),
+                                 QStringLiteral("Check-list de ferramentas, EPI´s e itens diversos em poder dos empregados"),
+                                 &bold);
 
     auto *top = new QHBoxLayout;
     auto *emp = new QGridLayout;
@@ -177,12 +168,7 @@ CheckListWindow::CheckListWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
     m_tabs = new QTabWidget(this);
     for (int i = 0; i < 3; ++i) {
         m_models[i] = new RowsModel(colunas(i), this);
-        m_grids[i] = new QTableView(this);
-        m_grids[i]->setModel(m_models[i]);
-        m_grids[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grids[i]->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grids[i]->setAlternatingRowColors(true);
-        grid::apply(m_grids[i], {.stretchColumn = 3});
+        m_grids[i] = gradeDeLinhas(m_models[i], 3, this);
         m_tabs->addTab(m_grids[i], QString::fromUtf8(kAbas[i]));
     }
     layout->addWidget(m_tabs, 1);
@@ -308,11 +294,9 @@ void CheckListWindow::mostra()
 
 void CheckListWindow::saiMatricula()
 {
-    m_foto->hide();
-    const QString m = m_matricula->text().trimmed().rightJustified(8, QChar('0'));
-    m_matricula->setText(m);
+    QString m;
     QSqlError err;
-    const CheckEmployee e = CheckList::empregado(m_db, m, &err);
+    const CheckEmployee e = leEmpregado(m_db, m_matricula, m_foto, &m, &err);
     if (err.isValid()) {
         error(db::errorText(err));
         return;
@@ -324,18 +308,14 @@ void CheckListWindow::saiMatricula()
         m_nome->hide();
         return;
     }
-    m_nome->setText(e.nome);
-    m_nome->show();
-    m_foto->setPixmap(QPixmap::fromImage(e.foto));
-    m_foto->show();
+    mostraEmpregado(e, m_nome, m_foto);
     m_empregado = m;
     filtra();
 }
 
 void CheckListWindow::pesquisa()
 {
-    pickers::chooseEmployee(m_db, this);
-    m_matricula->setText(session().MatriculaAtual);
+    escolheEmpregado(m_db, this, m_matricula);
     saiMatricula();
 }
 
@@ -457,12 +437,7 @@ bool CheckListWindow::fechaTermo()
 
 CheckListWindow::~CheckListWindow()
 {
-    // Closing a window still shown hides it after this part is gone: a focus leaving
-    // a field then must not run this window's handlers.
-    for (QObject *c : findChildren<QObject *>()) {
-        QObject::disconnect(c, nullptr, this, nullptr);
-        c->removeEventFilter(this);
-    }
+    desligaFilhos(this);
 }
 
 } // namespace tav::custody

@@ -1,12 +1,12 @@
 #include "reports/custody/employee/EpiHistoryWindow.h"
 
 #include "data/Db.h"
-#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "reports/custody/core/CustodyStatus.h"
+#include "reports/custody/employee/EmployeeWindowParts.h"
 #include "reports/custody/employee/RowsModel.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/reporting/ReportWindow.h"
@@ -56,20 +56,10 @@ QVariant dataOuNada(const QDate &d)
 
 EpiHistoryWindow::EpiHistoryWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
 {
-    setObjectName(QStringLiteral("TForm136"));
-    setWindowTitle(QStringLiteral("Histórico de entregas e devoluções de EPIs no período"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *faixa = new QLabel(QStringLiteral("Histórico de Entregas e Devoluções de EPIs no Período"), this);
-    QFont bold = faixa->font();
-    bold.setBold(true);
-    QFont big = bold;
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    faixa->setFont(big);
-    faixa->setAlignment(Qt::AlignCenter);
-    faixa->setFrameShape(QFrame::StyledPanel);
-    faixa->setMargin(6);
-    layout->addWidget(faixa);
+    QFont bold;
+    auto *layout = faixaDaJanela(this, QStringLiteral("TForm136"),
+                                 QStringLiteral("Histórico de entregas e devoluções de EPIs no período"),
+                                 QStringLiteral("Histórico de Entregas e Devoluções de EPIs no Período"), &bold);
 
     auto *top = new QHBoxLayout;
     m_foto = new QLabel(this);
@@ -119,12 +109,7 @@ EpiHistoryWindow::EpiHistoryWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     layout->addLayout(top);
 
     m_model = new RowsModel(colunas(), this);
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
-    grid::apply(m_grid, {.stretchColumn = 1});
+    m_grid = gradeDeLinhas(m_model, 1, this);
     layout->addWidget(m_grid, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Informações no rodapé do relatório:"), this));
@@ -170,10 +155,7 @@ EpiHistoryWindow::EpiHistoryWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     if (first.found) {
         m_matricula->setText(first.matricula);
         const CheckEmployee e = CheckList::empregado(m_db, first.matricula);
-        m_nome->setText(e.nome);
-        m_nome->show();
-        m_foto->setPixmap(QPixmap::fromImage(e.foto));
-        m_foto->show();
+        mostraEmpregado(e, m_nome, m_foto);
         filtra();
     }
     m_matricula->setFocus();
@@ -211,27 +193,21 @@ void EpiHistoryWindow::done(int r)
 
 void EpiHistoryWindow::saiMatricula()
 {
-    m_foto->hide();
-    const QString m = m_matricula->text().trimmed().rightJustified(8, QChar('0'));
-    m_matricula->setText(m);
+    QString m;
     QSqlError err;
-    const CheckEmployee e = CheckList::empregado(m_db, m, &err);
+    const CheckEmployee e = leEmpregado(m_db, m_matricula, m_foto, &m, &err);
     if (!e.found) {
         info(QStringLiteral("Empregado não cadastrado"));
         m_nome->hide();
         return;
     }
-    m_nome->setText(e.nome);
-    m_nome->show();
-    m_foto->setPixmap(QPixmap::fromImage(e.foto));
-    m_foto->show();
+    mostraEmpregado(e, m_nome, m_foto);
     filtra();
 }
 
 void EpiHistoryWindow::pesquisa()
 {
-    pickers::chooseEmployee(m_db, this);
-    m_matricula->setText(session().MatriculaAtual);
+    escolheEmpregado(m_db, this, m_matricula);
     saiMatricula();
 }
 
@@ -339,12 +315,7 @@ bool EpiHistoryWindow::imprime()
 
 EpiHistoryWindow::~EpiHistoryWindow()
 {
-    // Closing a window still shown hides it after this part is gone: a focus leaving
-    // a field then must not run this window's handlers.
-    for (QObject *c : findChildren<QObject *>()) {
-        QObject::disconnect(c, nullptr, this, nullptr);
-        c->removeEventFilter(this);
-    }
+    desligaFilhos(this);
 }
 
 } // namespace tav::custody

@@ -19,7 +19,55 @@ using namespace reporting;
 
 namespace {
 
-QTableView *grade(QTabWidget *abas, LinhasModel *modelo, const QString &nome, int esticada)
+using report::Format;
+
+// The columns of a list over a period, the item's caption and those after the
+// quantity given.
+QVector<ColunaGrade> colunasPeriodo(const QString &item, const QVector<ColunaGrade> &depois)
+{
+    QVector<ColunaGrade> c = {{QStringLiteral("DtDevolver"), QStringLiteral("Dt Devol"), Format::Date},
+                              {QStringLiteral("Matricula"), QStringLiteral("Matr")},
+                              {QStringLiteral("NomeEmpregado"), QStringLiteral("Nome")},
+                              {QStringLiteral("Data"), QStringLiteral("Data"), Format::Date},
+                              {QStringLiteral("Hora"), QStringLiteral("Hora"), Format::Time},
+                              {QStringLiteral("Codigo"), QStringLiteral("Código")},
+                              {QStringLiteral("NomeItem"), item},
+                              {QStringLiteral("Quantidade"), QStringLiteral("Qtd"), Format::Thousands3}};
+    return c << depois;
+}
+
+ColunaGrade coluna(const char *campo, const char *titulo)
+{
+    return {QString::fromUtf8(campo), QString::fromUtf8(titulo)};
+}
+
+} // namespace
+
+// ---- both --------------------------------------------------------------------------
+
+ExpectedReturnsBase::ExpectedReturnsBase(QSqlDatabase db, ReportWindowSpec spec, const QString &rotuloPeriodo,
+                                         QWidget *parent)
+    : ReportWindow(std::move(db), std::move(spec), parent)
+{
+    QWidget *a = areaFiltros();
+    m_filtros = new QVBoxLayout(a);
+    auto *linha = new QHBoxLayout;
+    data1 = new CampoData(CampoData::Mascara, a);
+    data1->setObjectName(QStringLiteral("DateEdit1"));
+    data2 = new CampoData(CampoData::Mascara, a);
+    data2->setObjectName(QStringLiteral("DateEdit2"));
+    linha->addWidget(new QLabel(rotuloPeriodo, a));
+    linha->addWidget(data1);
+    linha->addWidget(new QLabel(QStringLiteral("a"), a));
+    linha->addWidget(data2);
+    linha->addStretch(1);
+    m_filtros->addLayout(linha);
+
+    abas = new QTabWidget(a);
+    abas->setObjectName(QStringLiteral("PageControl1"));
+}
+
+QTableView *ExpectedReturnsBase::grade(LinhasModel *modelo, const QString &nome, int esticada)
 {
     auto *g = new QTableView(abas);
     g->setObjectName(nome);
@@ -30,90 +78,33 @@ QTableView *grade(QTabWidget *abas, LinhasModel *modelo, const QString &nome, in
     return g;
 }
 
-void periodo(QWidget *a, QHBoxLayout *linha, const QString &rotulo, CampoData *d1, CampoData *d2)
-{
-    linha->addWidget(new QLabel(rotulo, a));
-    linha->addWidget(d1);
-    linha->addWidget(new QLabel(QStringLiteral("a"), a));
-    linha->addWidget(d2);
-    linha->addStretch(1);
-}
-
-using report::Format;
-
-} // namespace
-
 // ---- TForm86 -----------------------------------------------------------------------
 
 ExpectedReturnsWindow::ExpectedReturnsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
+    : ExpectedReturnsBase(db, [] {
           ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm86"));
           s.faixa = QStringLiteral("Relação de Itens com previsão de data para devolução");
           return s;
-      }(), parent)
+      }(), QStringLiteral("Período da consulta"), parent)
 {
-    QWidget *a = areaFiltros();
-    auto *l = new QVBoxLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    periodo(a, linha, QStringLiteral("Período da consulta"), data1, data2);
-    l->addLayout(linha);
-
-    abas = new QTabWidget(a);
-    abas->setObjectName(QStringLiteral("PageControl1"));
-    const QVector<ColunaGrade> epi = {
-        {QStringLiteral("DtDevolver"), QStringLiteral("Dt Devol"), Format::Date},
-        {QStringLiteral("Matricula"), QStringLiteral("Matr")},
-        {QStringLiteral("NomeEmpregado"), QStringLiteral("Nome")},
-        {QStringLiteral("Data"), QStringLiteral("Data"), Format::Date},
-        {QStringLiteral("Hora"), QStringLiteral("Hora"), Format::Time},
-        {QStringLiteral("Codigo"), QStringLiteral("Código")},
-        {QStringLiteral("NomeItem"), QStringLiteral("EPI")},
-        {QStringLiteral("Quantidade"), QStringLiteral("Qtd"), Format::Thousands3},
-        {QStringLiteral("Unidade"), QStringLiteral("Un")},
-        {QStringLiteral("Setor"), QStringLiteral("Setor")},
-        {QStringLiteral("Supervisor"), QStringLiteral("Supervisor")},
-        {QStringLiteral("NumeroResp"), QStringLiteral("Nº Resp")},
-        {QStringLiteral("VidaUtil"), QStringLiteral("VidaUtil")},
-        {QStringLiteral("CA"), QStringLiteral("CA")},
-        {QStringLiteral("Patrimonio"), QStringLiteral("Patrimônio")}};
-    const QVector<ColunaGrade> ferr = {
-        {QStringLiteral("DtDevolver"), QStringLiteral("Dt Devol"), Format::Date},
-        {QStringLiteral("Matricula"), QStringLiteral("Matr")},
-        {QStringLiteral("NomeEmpregado"), QStringLiteral("Nome")},
-        {QStringLiteral("Data"), QStringLiteral("Data"), Format::Date},
-        {QStringLiteral("Hora"), QStringLiteral("Hora"), Format::Time},
-        {QStringLiteral("Codigo"), QStringLiteral("Código")},
-        {QStringLiteral("NomeItem"), QStringLiteral("Ferramenta")},
-        {QStringLiteral("Quantidade"), QStringLiteral("Qtd"), Format::Thousands3},
-        {QStringLiteral("Unidade"), QStringLiteral("Un")},
-        {QStringLiteral("Supervisor"), QStringLiteral("Supervisor")},
-        {QStringLiteral("Setor"), QStringLiteral("Setor")},
-        {QStringLiteral("NumeroResp"), QStringLiteral("Nº Resp")},
-        {QStringLiteral("VidaUtil"), QStringLiteral("VidaUtil")},
-        {QStringLiteral("Patrimonio"), QStringLiteral("Patrimônio")}};
-    const QVector<ColunaGrade> div = {
-        {QStringLiteral("DtDevolver"), QStringLiteral("Dt Devol"), Format::Date},
-        {QStringLiteral("Matricula"), QStringLiteral("Matr")},
-        {QStringLiteral("NomeEmpregado"), QStringLiteral("Nome")},
-        {QStringLiteral("Data"), QStringLiteral("Data"), Format::Date},
-        {QStringLiteral("Hora"), QStringLiteral("Hora"), Format::Time},
-        {QStringLiteral("Codigo"), QStringLiteral("Código")},
-        {QStringLiteral("NomeItem"), QStringLiteral("Item")},
-        {QStringLiteral("Quantidade"), QStringLiteral("Qtd"), Format::Thousands3},
-        {QStringLiteral("NumeroTermo"), QStringLiteral("Nº Resp")},
-        {QStringLiteral("Patrimonio"), QStringLiteral("Patrimônio")}};
+    const QVector<ColunaGrade> epi = colunasPeriodo(
+        QStringLiteral("EPI"), {coluna("Unidade", "Un"), coluna("Setor", "Setor"), coluna("Supervisor", "Supervisor"),
+                                coluna("NumeroResp", "Nº Resp"), coluna("VidaUtil", "VidaUtil"), coluna("CA", "CA"),
+                                coluna("Patrimonio", "Patrimônio")});
+    const QVector<ColunaGrade> ferr = colunasPeriodo(
+        QStringLiteral("Ferramenta"), {coluna("Unidade", "Un"), coluna("Supervisor", "Supervisor"), coluna("Setor", "Setor"),
+                                       coluna("NumeroResp", "Nº Resp"), coluna("VidaUtil", "VidaUtil"),
+                                       coluna("Patrimonio", "Patrimônio")});
+    const QVector<ColunaGrade> div =
+        colunasPeriodo(QStringLiteral("Item"), {coluna("NumeroTermo", "Nº Resp"), coluna("Patrimonio", "Patrimônio")});
     const QVector<ColunaGrade> *colunas[3] = {&epi, &ferr, &div};
     const QString nomes[3] = {QStringLiteral("EPI"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")};
     for (int i = 0; i < 3; ++i) {
         modelos[i] = new LinhasModel(*colunas[i], this);
-        grades[i] = grade(abas, modelos[i], QStringLiteral("DBGrid%1").arg(i + 1), 6);
+        grades[i] = grade(modelos[i], QStringLiteral("DBGrid%1").arg(i + 1), 6);
         abas->addTab(grades[i], nomes[i]);
     }
-    l->addWidget(abas, 1);
+    m_filtros->addWidget(abas, 1);
     resize(980, 560);
 
     CampoData::copiaAoEntrar(data1, data2);
@@ -124,7 +115,7 @@ ExpectedReturnsWindow::ExpectedReturnsWindow(QSqlDatabase db, QWidget *parent)
 void ExpectedReturnsWindow::showEvent(QShowEvent *e)
 {
     ReportWindow::showEvent(e);
-    if (std::exchange(m_mostrada, true))
+    if (!primeiraVez())
         return;
     data1->setData(today());
     data2->setData(today());
@@ -178,26 +169,15 @@ bool ExpectedReturnsWindow::montaRelatorios(ReportBuild &build, std::vector<Rela
 // ---- TForm83 -----------------------------------------------------------------------
 
 ExpectedReturnsByDateWindow::ExpectedReturnsByDateWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
+    : ExpectedReturnsBase(db, [] {
           ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm83"));
           s.rotuloImprime = QStringLiteral("Imprime");
           // The print sizes the logo from the company row itself.
           s.fonteLogo = FonteLogo::Empresa;
           return s;
-      }(), parent)
+      }(), QStringLiteral("Período"), parent)
 {
     QWidget *a = areaFiltros();
-    auto *l = new QVBoxLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    periodo(a, linha, QStringLiteral("Período"), data1, data2);
-    l->addLayout(linha);
-
-    abas = new QTabWidget(a);
-    abas->setObjectName(QStringLiteral("PageControl1"));
     auto colunas = [](const QString &patrimonio) {
         return QVector<ColunaGrade>{{QStringLiteral("Matricula"), QStringLiteral("Matrícula")},
                                     {QStringLiteral("Data"), QStringLiteral("Data"), Format::Date},
@@ -213,10 +193,10 @@ ExpectedReturnsByDateWindow::ExpectedReturnsByDateWindow(QSqlDatabase db, QWidge
     modelos[1] = new LinhasModel(colunas(QStringLiteral("Patrimonio")), this);
     const QString nomes[2] = {QStringLiteral("Ferramentas"), QStringLiteral("EPIs")};
     for (int i = 0; i < 2; ++i) {
-        grades[i] = grade(abas, modelos[i], QStringLiteral("DBGrid%1").arg(i + 1), 5);
+        grades[i] = grade(modelos[i], QStringLiteral("DBGrid%1").arg(i + 1), 5);
         abas->addTab(grades[i], nomes[i]);
     }
-    l->addWidget(abas, 1);
+    m_filtros->addWidget(abas, 1);
 
     auto *box = new QGroupBox(a);
     auto *bl = new QHBoxLayout(box);
@@ -231,7 +211,7 @@ ExpectedReturnsByDateWindow::ExpectedReturnsByDateWindow(QSqlDatabase db, QWidge
     bl->addWidget(ferramentas);
     bl->addWidget(epi);
     bl->addStretch(1);
-    l->addWidget(box);
+    m_filtros->addWidget(box);
     resize(900, 560);
 
     helpers::onFieldExit(data1, [this] { filtro(); });
@@ -241,7 +221,7 @@ ExpectedReturnsByDateWindow::ExpectedReturnsByDateWindow(QSqlDatabase db, QWidge
 void ExpectedReturnsByDateWindow::showEvent(QShowEvent *e)
 {
     ReportWindow::showEvent(e);
-    if (std::exchange(m_mostrada, true))
+    if (!primeiraVez())
         return;
     QDate de, ate;
     if (executaMontagem([&](ReportBuild &b) { return DevolucoesPrevistas::periodoPadrao(b, &de, &ate); })) {

@@ -8,26 +8,51 @@
 #include "reports/stock/core/ExpectedReturns.h"
 #include "shell/reporting/ReportWindow.h"
 
+#include <utility>
+
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 
 namespace tav::stockreports {
 
 class LinhasModel;
 
-class ExpectedReturnsWindow : public reporting::ReportWindow {
+// What both windows open with: the period's two dates over the tabs of lists.
+class ExpectedReturnsBase : public reporting::ReportWindow {
+    Q_OBJECT
+public:
+    reporting::CampoData *data1, *data2;
+    QTabWidget *abas;
+
+    virtual bool filtro() = 0;
+
+protected:
+    ExpectedReturnsBase(QSqlDatabase db, reporting::ReportWindowSpec spec, const QString &rotuloPeriodo,
+                        QWidget *parent);
+    // A grid in a tab over its model.
+    QTableView *grade(LinhasModel *modelo, const QString &nome, int esticada);
+    // True the first time the window is shown.
+    bool primeiraVez() { return !std::exchange(m_mostrada, true); }
+
+    QVBoxLayout *m_filtros; // the filter area's column, the tabs still to add
+    QDate m_de, m_ate;
+
+private:
+    bool m_mostrada = false;
+};
+
+class ExpectedReturnsWindow : public ExpectedReturnsBase {
     Q_OBJECT
 public:
     explicit ExpectedReturnsWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    reporting::CampoData *data1, *data2;
-    QTabWidget *abas;
     QTableView *grades[3]; // EPIs, tools, misc items
     LinhasModel *modelos[3];
 
     // Rebuilds the three lists; does nothing while either date is blank.
-    bool filtro();
+    bool filtro() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -37,32 +62,24 @@ protected:
 private:
     bool datasDadas() const;
     bool leListas(reporting::ReportBuild &build);
-    QDate m_de, m_ate;
-    bool m_mostrada = false;
 };
 
-class ExpectedReturnsByDateWindow : public reporting::ReportWindow {
+class ExpectedReturnsByDateWindow : public ExpectedReturnsBase {
     Q_OBJECT
 public:
     explicit ExpectedReturnsByDateWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    reporting::CampoData *data1, *data2;
-    QTabWidget *abas;
     QTableView *grades[2]; // tools, EPIs
     LinhasModel *modelos[2];
     QRadioButton *ferramentas, *epi;
 
     // Both grids from their first page; the rest as they scroll.
-    bool filtro();
+    bool filtro() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool leFiltros() override;
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;
-
-private:
-    QDate m_de, m_ate;
-    bool m_mostrada = false;
 };
 
 } // namespace tav::stockreports
