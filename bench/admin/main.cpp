@@ -37,7 +37,7 @@ using namespace tav;
 
 namespace {
 using bench::median;
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 const QStringList kCounters = {QStringLiteral("NumeroResp"), QStringLiteral("NumeroDevol"), QStringLiteral("NTEmprestimo"),
                                QStringLiteral("NumeroTermoEntIns")};

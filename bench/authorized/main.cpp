@@ -32,7 +32,7 @@ using namespace tav::authorized;
 
 namespace {
 using bench::median;
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
 {
@@ -191,12 +191,6 @@ const QString kMergeLocal = QStringLiteral("BENCH AGRUPAR");
 const double kMergeStock = 1000;
 const int kMergeRecorders = 7;
 
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    return q.run(sql, b) && q.next() ? q.value(0) : QVariant();
-}
-
 bool isLockError(const QString &m)
 {
     return m.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive) || m.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive);
@@ -313,7 +307,7 @@ int merger(QSqlDatabase db, int rows)
     t.start();
     const int start = kMergeRecorders * rows / 3;
     while (t.elapsed() < 20000
-           && scalar(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE Recibo LIKE 'MD%' AND Codigo IN (:a, :b)"),
+           && bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE Recibo LIKE 'MD%' AND Codigo IN (:a, :b)"),
                      {{"a", kMergeCodes[0]}, {"b", kMergeCodes[1]}}).toInt() < start)
         QThread::msleep(5);
     int ok = 0, failed = 0;
@@ -346,7 +340,7 @@ int rowsUnder(QSqlDatabase db, const keychange::Target &t, const QString &code)
     }
     if (!t.condition.isEmpty())
         sql += QStringLiteral(" AND ") + t.condition;
-    return scalar(db, sql, b).toInt();
+    return bench::queryValue(db, sql, b).toInt();
 }
 
 bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
@@ -396,9 +390,9 @@ bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
     };
     // Nothing left under the origins.
     const QString &from = kMergeCodes[0], &to = kMergeCodes[1];
-    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM empregados WHERE Matricula = :c"), {{"c", from}}).toInt() != 0)
+    if (bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM empregados WHERE Matricula = :c"), {{"c", from}}).toInt() != 0)
         bad(QStringLiteral("origin employee still there"));
-    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM epi WHERE Codigo = :c"), {{"c", from}}).toInt() != 0)
+    if (bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM epi WHERE Codigo = :c"), {{"c", from}}).toInt() != 0)
         bad(QStringLiteral("origin EPI still there"));
     for (const keychange::Target &tg : employees::numberTargets())
         if (const int n = rowsUnder(db, tg, from))
@@ -406,20 +400,20 @@ bool mergeUnderLoad(QSqlDatabase db, const db::Params &p, bool smoke)
     for (const keychange::Target &tg : registry::epis().codeChange)
         if (const int n = rowsUnder(db, tg, from))
             bad(QStringLiteral("%1 rows of %2 under the origin EPI").arg(n).arg(tg.table));
-    if (const int n = scalar(db, QStringLiteral("SELECT COUNT(*) FROM estoquee WHERE Codigo = :c"), {{"c", from}}).toInt())
+    if (const int n = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM estoquee WHERE Codigo = :c"), {{"c", from}}).toInt())
         bad(QStringLiteral("%1 stock rows under the origin EPI").arg(n));
     // Every recording reported done is under the destination.
     for (int c : deliveredRows)
-        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE contador = :n AND Matricula = :m AND Codigo = :c"),
+        if (bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM aenviarepi WHERE contador = :n AND Matricula = :m AND Codigo = :c"),
                    {{"n", c}, {"m", to}, {"c", to}}).toInt() != 1)
             bad(QStringLiteral("delivery %1 not under the destination").arg(c));
     for (const QString &tag : returnedTags)
-        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM devolveepi WHERE ReciboD = :r AND Matricula = :m AND Codigo = :c"),
+        if (bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM devolveepi WHERE ReciboD = :r AND Matricula = :m AND Codigo = :c"),
                    {{"r", tag}, {"m", to}, {"c", to}}).toInt() != 1)
             bad(QStringLiteral("return %1 not under the destination").arg(tag));
     // The catalogue: the sum of its locations, and the start plus what was recorded.
-    const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = :c"), {{"c", to}}).toDouble();
-    const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = :c"), {{"c", to}}).toDouble();
+    const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM epi WHERE Codigo = :c"), {{"c", to}}).toDouble();
+    const double sum = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM estoquee WHERE Codigo = :c"), {{"c", to}}).toDouble();
     if (std::abs(total - sum) > 1e-6)
         bad(QStringLiteral("catalogue %1, its locations %2").arg(total).arg(sum));
     const double expected = 2 * kMergeStock - delivered + returned;

@@ -36,14 +36,8 @@ const QString kPart = QStringLiteral("B8000004"); // the misc component
 const int kUnits = 12;
 const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
-
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
-}
 
 // Answers nothing and shows nothing: the timings are of the work, not of boxes.
 class SilentPrompt final : public Prompt {
@@ -154,12 +148,12 @@ int check(QSqlDatabase db)
     for (const Item &it : items) {
         const ItemKindDelivery &d = itemkind::delivery(*it.kind);
         const QVariantMap cb{{"c", it.codigo}};
-        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
                                               .arg(d.pendingTable), cb).toDouble();
-        const double work = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = :c"), cb)
+        const double work = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = :c"), cb)
                                 .toDouble();
-        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
-        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
+        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
                                             .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
         const QByteArray c = it.codigo.toLatin1();
         expect("catalogue " + c, it.initial - total, pending + work);
@@ -169,11 +163,11 @@ int check(QSqlDatabase db)
             std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
         }
     }
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN (:e, :t, :m, :p)"),
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN (:e, :t, :m, :p)"),
                   {{"e", kEpi}, {"t", kTool}, {"m", kMisc}, {"p", kPart}}).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
                                      "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
                                      "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
     return bad;
 }
@@ -254,7 +248,7 @@ int main(int argc, char **argv)
 
     // Leaving the code of the EPI with the most units (CAs from its purchases).
     {
-        const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+        const QString epi = bench::queryValue(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
         CounterWindow w(db, nullptr, QStringLiteral("BENCH-UI"));
         w.show();
         QApplication::processEvents();
@@ -328,7 +322,7 @@ int main(int argc, char **argv)
 
     // The panel of the employee holding the most custody rows.
     {
-        const QString mat = scalar(db, QStringLiteral(
+        const QString mat = bench::queryValue(db, QStringLiteral(
                                            "SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL SELECT Matricula FROM envioferramenta "
                                            "UNION ALL SELECT Matricula FROM saidainsumos) x GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
                                 .toString();

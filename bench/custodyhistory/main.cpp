@@ -33,7 +33,7 @@ using namespace tav::custody;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 DailyFilter umAno()
 {

@@ -35,7 +35,7 @@ using namespace tav::custody;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 // Median of runs after one warm-up (runs 0: one run).
 double timed(int runs, const std::function<void()> &f, const std::function<void()> &before = {})

@@ -33,7 +33,7 @@ using namespace tav::custody;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 // One worker: 50 histories of its own employees, each refilled and read back.
 int worker(int n, const QStringList &employees)

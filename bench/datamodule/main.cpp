@@ -3,12 +3,12 @@
 // empty-database figures and dropped at the end. Prints "name: value unit" lines.
 #include "bench/datamodule/DataModuleBench.h"
 #include "bench/generator/BenchData.h"
+#include "bench/generator/Workers.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlQuery>
 #include <cstdio>
 
@@ -17,11 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
-    cl.addOption({"host", "server host", "host", "127.0.0.1"});
-    cl.addOption({"port", "server port", "port", "33406"});
-    cl.addOption({"user", "user", "user", "tavbench"});
-    cl.addOption({"password-file", "file holding the password", "file"});
-    cl.addOption({"database", "database with the generated data", "name", "tavelmor_bench"});
+    tav::bench::addConnectionOptions(cl);
     cl.addOption({"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)});
     cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
     cl.addOption({"small-history", "rows of the small delivery history", "n", "10000"});
@@ -29,19 +25,11 @@ int main(int argc, char **argv)
     cl.process(app);
 
     tav::db::Params p;
-    p.host = cl.value("host");
-    p.port = cl.value("port").toInt();
-    p.user = cl.value("user");
-    p.database = cl.value("database");
-    if (cl.isSet("password-file")) {
-        QFile f(cl.value("password-file"));
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f.fileName()));
-            return 2;
-        }
-        p.password = QString::fromUtf8(f.readAll()).trimmed();
-    }
     QString err;
+    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 2;
+    }
     auto makeDatabase = [&](const QString &name) {
         tav::db::Params a = p;
         a.database.clear();

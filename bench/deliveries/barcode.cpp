@@ -30,7 +30,7 @@ const int kUnits = 16;
 const double kEpiStock = 100, kToolStock = kUnits;
 const int kListItems = 50;                          // B93000nn, one row each in the 50-row list
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
 
 bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
@@ -42,12 +42,6 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
     }
     return true;
 }
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
-}
-
 QString listCode(int i) { return QStringLiteral("B93%1").arg(i, 5, 10, QChar('0')); }
 
 // The bench's own items; rows of an earlier run are removed first.
@@ -145,19 +139,19 @@ int check(QSqlDatabase db)
     for (const Item &it : {Item{&itemkind::epis(), kEpi, kEpiStock}, Item{&itemkind::tools(), kTool, kToolStock}}) {
         const ItemKindDelivery &d = itemkind::delivery(*it.kind);
         const QVariantMap c{{"c", it.codigo}};
-        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
                                               .arg(d.pendingTable), c).toDouble();
-        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), c)
+        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), c)
                                  .toDouble();
-        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
                                             .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
-        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+        const double sum = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
                                           .arg(it.kind->stockTable), c).toDouble();
         expect(QStringLiteral("catalogue ") + it.codigo, it.initial - total, pending);
         expect(QStringLiteral("location ") + it.codigo, it.initial - local, pending);
         expect(QStringLiteral("sum over locations ") + it.codigo, sum, total);
     }
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
                                      "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
     return bad;
 }
@@ -237,7 +231,7 @@ int main(int argc, char **argv)
 
     // A read by code: the EPI with the most stock rows and history, at its own location.
     {
-        const QString code = scalar(db, QStringLiteral("SELECT e.Codigo FROM epi e JOIN estoquee s ON s.Codigo = e.Codigo "
+        const QString code = bench::queryValue(db, QStringLiteral("SELECT e.Codigo FROM epi e JOIN estoquee s ON s.Codigo = e.Codigo "
                                                        "AND s.Local = e.Localizacao WHERE s.Quantidade > 10 "
                                                        "ORDER BY s.Quantidade DESC LIMIT 1")).toString();
         std::vector<double> v;
@@ -256,7 +250,7 @@ int main(int argc, char **argv)
     // A read by asset number with the unit's status: the units of the tool with the
     // most units (history, loans and maintenance among them).
     {
-        const QString code = scalar(db, QStringLiteral("SELECT u.Codigo FROM indifer u JOIN itens i ON i.Codigo = u.Codigo "
+        const QString code = bench::queryValue(db, QStringLiteral("SELECT u.Codigo FROM indifer u JOIN itens i ON i.Codigo = u.Codigo "
                                                        "JOIN estoquef s ON s.Codigo = i.Codigo AND s.Local = i.Localizacao "
                                                        "WHERE s.Quantidade > 0 GROUP BY u.Codigo ORDER BY COUNT(*) DESC, u.Codigo LIMIT 1"))
                                  .toString();
@@ -302,12 +296,12 @@ int main(int argc, char **argv)
     // TForm121 for the employee holding the most custody rows (the three kinds together),
     // opened for each kind.
     {
-        const QString mat = scalar(db, QStringLiteral(
+        const QString mat = bench::queryValue(db, QStringLiteral(
                                            "SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
                                            "SELECT Matricula FROM envioferramenta UNION ALL SELECT Matricula FROM saidainsumos) x "
                                            "GROUP BY Matricula ORDER BY COUNT(*) DESC LIMIT 1"))
                                 .toString();
-        const double held = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM envioepi WHERE Matricula = :m) + "
+        const double held = bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM envioepi WHERE Matricula = :m) + "
                                                       "(SELECT COUNT(*) FROM envioferramenta WHERE Matricula = :m2) + "
                                                       "(SELECT COUNT(*) FROM saidainsumos WHERE Matricula = :m3)"),
                                    {{"m", mat}, {"m2", mat}, {"m3", mat}}).toDouble();

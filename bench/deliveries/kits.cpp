@@ -32,7 +32,7 @@ const int kTools = 20, kUnitsPerTool = 8, kEpis = 3;
 QString toolCode(int i) { return QStringLiteral("B81%1").arg(i, 5, 10, QChar('0')); }
 QString epiCode(int i) { return QStringLiteral("B82%1").arg(i, 5, 10, QChar('0')); }
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
 double median(std::vector<double> v)
 {

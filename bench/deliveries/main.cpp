@@ -32,7 +32,7 @@ const QString kPart = QStringLiteral("B9000004");  // the misc component
 const int kUnits = 12;
 const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 using bench::print;
 
@@ -45,12 +45,6 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
     }
     return true;
 }
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
-}
-
 QStringList employees(QSqlDatabase db, int n)
 {
     QStringList out;
@@ -143,12 +137,12 @@ int check(QSqlDatabase db, int reported)
     for (const Item &it : items) {
         const ItemKindDelivery &d = itemkind::delivery(*it.kind);
         const QVariantMap cb{{"c", it.codigo}};
-        const double pending = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
                                               .arg(d.pendingTable), cb).toDouble();
-        const double total = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
-        const double local = scalar(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
+        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
                                             .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
-        const double sum = scalar(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+        const double sum = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
                                           .arg(it.kind->stockTable), cb).toDouble();
         const QByteArray c = it.codigo.toLatin1();
         expect(("catalogue " + c).constData(), it.initial - total, pending);
@@ -160,19 +154,19 @@ int check(QSqlDatabase db, int reported)
         }
     }
     // One pending row per unit at most (no custody rows of bench units exist).
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
                                      "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
                                      "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
     // Releases: closed exactly when that employee got that item.
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
                   {{"c", kEpi}}).toInt();
-    bad += scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
+    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
                   {{"c", kTool}}).toInt();
     // What the workers reported equals the main rows written.
-    const int rows = scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = :e) + "
+    const int rows = bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = :e) + "
                                                "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = :t) + "
                                                "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = :m)"),
                             {{"e", kEpi}, {"t", kTool}, {"m", kMisc}}).toInt();
@@ -302,8 +296,8 @@ int main(int argc, char **argv)
 
     // Leaving the code of the EPI with the most units (with CAs and history).
     {
-        const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
-        const QString mat = scalar(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Codigo = :c AND Tipo = 'E' LIMIT 1"), {{"c", epi}})
+        const QString epi = bench::queryValue(db, QStringLiteral("SELECT Codigo FROM indiepi GROUP BY Codigo ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+        const QString mat = bench::queryValue(db, QStringLiteral("SELECT Matricula FROM historicoenvios WHERE Codigo = :c AND Tipo = 'E' LIMIT 1"), {{"c", epi}})
                                 .toString();
         EmployeeDeliveryWindow w(db, epiWindowSpec());
         w.show();

@@ -30,7 +30,7 @@ using namespace tav;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool exec(QSqlDatabase db, const QString &sql)
 {

@@ -289,12 +289,26 @@ double timedMedian(int runs, const std::function<void()> &f)
     return median(v);
 }
 
+double timedMedian(int runs, const std::function<bool()> &f, int *failures)
+{
+    return timedMedian(runs, [&] {
+        if (!f())
+            ++*failures;
+    });
+}
+
 QString firstValue(QSqlDatabase db, const QString &sql)
 {
     db::Query q(db);
     if (!q.run(sql) || !q.next())
         return QString();
     return q.value(0).toString();
+}
+
+QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
 }
 
 QString withValuesWrittenIn(const QString &sql, const QVariantMap &binds)

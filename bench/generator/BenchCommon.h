@@ -4,6 +4,7 @@
 #include "bench/generator/Workers.h"
 #include "data/Db.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -55,10 +56,16 @@ void exportConnection(const db::Params &p);
 db::Params importConnection();
 WorkerPool startWorkers(int procs, const QString &arg);
 
+// Milliseconds since the timer started.
+inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 // Median milliseconds of `runs` calls of f after one warm-up call (runs 0: the one call).
 double timedMedian(int runs, const std::function<void()> &f);
+// The same for a call that can fail: each failing call, the warm-up's too, adds one to *failures.
+double timedMedian(int runs, const std::function<bool()> &f, int *failures);
 // The first column of the statement's first row; empty when none or on failure.
 QString firstValue(QSqlDatabase db, const QString &sql);
+// The same as it came, the values bound; null when none or on failure.
+QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
 
 // A statement with its bound values written in, for the mariadb client. Only for the
 // benchmark's own values (codes, numbers and dates of this program), never outside input.

@@ -1,9 +1,13 @@
 #include "bench/generator/JobWorkers.h"
+#include "bench/generator/BenchCommon.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace tav::bench {
@@ -15,33 +19,25 @@ void StderrPrompt::message(Kind, const QString &text, const QString &)
 
 void addJobWorkerOptions(QCommandLineParser &cl)
 {
-    cl.addOption({"worker", "(internal) run as workstation n", "n"});
+    addConnectionOptions(cl);
     cl.addOption({"jobs", "(internal) the worker's jobs", "file"});
     cl.addOption({"pdf-dir", "(internal) where the worker's documents go", "dir"});
-    cl.addOption({"host", "(internal) server host", "host"});
-    cl.addOption({"port", "(internal) server port", "port"});
-    cl.addOption({"user", "(internal) user", "user"});
-    cl.addOption({"database", "(internal) database", "name"});
     cl.addOption({"socket", "(internal) socket", "path"});
 }
 
-db::Params jobWorkerConnection(const QCommandLineParser &cl, const char *passwordEnv)
+db::Params jobWorkerConnection(const QCommandLineParser &cl)
 {
     db::Params p;
-    p.host = cl.value("host");
-    p.port = cl.value("port").toInt();
-    p.user = cl.value("user");
-    p.database = cl.value("database");
+    QString unused;
+    connectionFromOptions(cl, &p, &unused); // a worker's: its options and its pool's password
     p.socket = cl.value("socket");
-    p.password = qEnvironmentVariable(passwordEnv);
     return p;
 }
 
-WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir, const db::Params &p,
-                           const char *passwordEnv)
+WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir, const db::Params &p)
 {
     WorkerPool pool(program);
-    pool.setPassword(p.password, passwordEnv);
+    pool.setPassword(p.password);
     pool.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (int pr = 0; pr < jobs.size(); ++pr) {
         const QString jf = QDir(dir).filePath(QStringLiteral("jobs%1.txt").arg(pr));
@@ -49,11 +45,66 @@ WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &j
         if (f.open(QIODevice::WriteOnly))
             f.write(jobs[pr].join('\n').toLatin1());
         f.close();
-        pool.add({"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir, "--host", p.host, "--port",
-                  QString::number(p.port), "--user", p.user, "--database", p.database, "--socket", p.socket});
+        pool.add(QStringList{"--worker", QString::number(pr), "--jobs", jf, "--pdf-dir", dir, "--socket", p.socket}
+                 + connectionArgs(p));
     }
     pool.start();
     return pool;
+}
+
+void addTermBenchOptions(QCommandLineParser &cl)
+{
+    cl.addOption({"smoke", "once, small, on a tiny test database"});
+    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
+    cl.addOption({"procs", "workstations issuing at once", "n", "8"});
+}
+
+TermBenchRun termBenchRun(const QCommandLineParser &cl)
+{
+    TermBenchRun r;
+    r.smoke = cl.isSet("smoke");
+    r.runs = r.smoke ? 1 : std::max(1, cl.value("runs").toInt());
+    r.procs = r.smoke ? 2 : cl.value("procs").toInt();
+    return r;
+}
+
+int runIfJobWorker(const QCommandLineParser &cl, JobWorkerMain work)
+{
+    if (!cl.isSet("worker"))
+        return -1;
+    return work(jobWorkerConnection(cl), cl.value("jobs"), cl.value("pdf-dir"), cl.value("worker").toInt());
+}
+
+bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeName, db::Params *p, QSqlDatabase *db)
+{
+    QString err;
+    const bool ready = cl.isSet("smoke") ? smokeDatabase(smokeName, 0.002, p, &err) : connectionFromOptions(cl, p, &err);
+    if (!ready) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return false;
+    }
+    *db = db::connect(QStringLiteral("bench"), *p, &err);
+    if (!db->isOpen()) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        return false;
+    }
+    return true;
+}
+
+bool execPrinted(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+qint64 countOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 } // namespace tav::bench

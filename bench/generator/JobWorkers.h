@@ -25,15 +25,40 @@ public:
     int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
 };
 
-// "--worker", "--jobs", "--pdf-dir" and the connection options a worker is started with.
+// The harness's connection options (addConnectionOptions) and "--jobs", "--pdf-dir"
+// and "--socket", which a worker is started with.
 void addJobWorkerOptions(QCommandLineParser &cl);
-// The worker's connection: the options above and the password from passwordEnv.
-db::Params jobWorkerConnection(const QCommandLineParser &cl, const char *passwordEnv);
+// The worker's connection: the options above and the password its pool handed it.
+db::Params jobWorkerConnection(const QCommandLineParser &cl);
 
 // Starts one worker of `program` per list of jobs (jobs[n] written to a file in
 // dir), offscreen, their stderr forwarded, let into their timed sections together;
 // the caller waits for them.
 WorkerPool startJobWorkers(const QString &program, const QVector<QStringList> &jobs, const QString &dir,
-                                    const db::Params &p, const char *passwordEnv);
+                           const db::Params &p);
+
+// What a term benchmark's parent opens with: "--smoke", "--runs", "--procs" (default
+// 8), before its own options and the worker's; then the database it runs on, a fresh
+// tiny one named smokeName under --smoke, else the one the connection options name
+// (connectionFromOptions), connected as "bench". On failure the message is printed
+// and the caller leaves with 2.
+void addTermBenchOptions(QCommandLineParser &cl);
+// Under --smoke: once, two workstations; else --runs (at least one) and --procs.
+struct TermBenchRun {
+    bool smoke = false;
+    int runs = 1;
+    int procs = 2;
+};
+TermBenchRun termBenchRun(const QCommandLineParser &cl);
+// Under --worker, the worker's whole run: work on its connection, jobs file, documents
+// folder and number; its exit code. -1 for the parent.
+using JobWorkerMain = int (*)(const db::Params &, const QString &jobsFile, const QString &pdfDir, int id);
+int runIfJobWorker(const QCommandLineParser &cl, JobWorkerMain work);
+bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeName, db::Params *p, QSqlDatabase *db);
+
+// A statement of the benchmark's own, its error printed; the first column of a
+// statement's first row as a number, -1 on failure.
+bool execPrinted(QSqlDatabase db, const QString &sql);
+qint64 countOf(QSqlDatabase db, const QString &sql);
 
 } // namespace tav::bench

@@ -25,7 +25,7 @@ using namespace tav;
 using namespace tav::labels;
 
 namespace {
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 }
 
 int main(int argc, char **argv)

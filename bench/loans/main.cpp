@@ -44,7 +44,7 @@ QStringList allCodes() { return kTools + kEpis + kMisc; }
 QString holder(int n) { return QStringLiteral("9L%1").arg(n, 6, 10, QLatin1Char('0')); }
 QString unitOf(int tool, int i) { return QStringLiteral("BL%1-%2").arg(tool + 1).arg(i, 2, 10, QLatin1Char('0')); }
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {

@@ -52,7 +52,7 @@ const QString kCodes[3] = {QStringLiteral("9LTE0001"), QStringLiteral("9LTF0001"
 
 const ItemKind &kindAt(int i) { return i == 0 ? itemkind::epis() : i == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
 QString holder(int n) { return QStringLiteral("9LT%1").arg(n, 5, 10, QLatin1Char('0')); }
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {

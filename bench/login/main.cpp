@@ -16,7 +16,7 @@ using namespace tav;
 
 namespace {
 using bench::median;
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 } // namespace
 
 int main(int argc, char **argv)

@@ -23,10 +23,6 @@ namespace tav::bench {
 using namespace maintenance;
 
 namespace {
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 // Statements the server counted for this connection.
 long questions(QSqlDatabase db)

@@ -32,25 +32,12 @@ using namespace tav::stockreports;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
 
 int g_failures = 0;
 
-double timed(int runs, const std::function<bool()> &f)
-{
-    if (!f())
-        ++g_failures;
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!f())
-            ++g_failures;
-        v.push_back(ms(t));
-    }
-    return bench::median(v);
-}
+double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
 
 // One build in its snapshot, as the windows run it.
 bool build(QSqlDatabase db, const std::function<bool(reporting::ReportBuild &)> &f)

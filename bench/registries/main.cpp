@@ -33,7 +33,7 @@ const QString kBusy = QStringLiteral("29999999");
 const QString kOther = QStringLiteral("29999997");
 const QString kBulk = QStringLiteral("29999998");
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool exec(QSqlDatabase db, const QString &sql)
 {

@@ -36,7 +36,7 @@ const QString kLocal = QStringLiteral("Bench vendas");
 const QString kKitPrefix = QStringLiteral("BENCH KIT ");
 constexpr int kPerWorker = 25;
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
 {
@@ -46,12 +46,6 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
         return false;
     }
     return true;
-}
-
-QVariant scalar(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    return q.run(sql) && q.next() ? q.value(0) : QVariant();
 }
 
 QString unitName(int i) { return QStringLiteral("IB%1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -64,7 +58,7 @@ int worker(const db::Params &p, int n, bool contested)
     if (!db.isOpen())
         return 2;
     sales::Sales s(db);
-    const QString buyer = scalar(db, QStringLiteral("SELECT MIN(Matricula) FROM empregados")).toString();
+    const QString buyer = bench::queryValue(db, QStringLiteral("SELECT MIN(Matricula) FROM empregados")).toString();
     int sold = 0;
     const int count = contested ? 1 : kPerWorker;
     for (int i = 0; i < count; ++i) {
@@ -254,7 +248,7 @@ int main(int argc, char **argv)
     // A sale in 12 instalments and its deletion.
     {
         sales::Sales s(db);
-        const QString buyer = scalar(db, QStringLiteral("SELECT MIN(Matricula) FROM empregados")).toString();
+        const QString buyer = bench::queryValue(db, QStringLiteral("SELECT MIN(Matricula) FROM empregados")).toString();
         std::vector<double> reg, del;
         for (int i = 0; i < runs * 2; ++i) {
             sales::Sale v = s.defaults(kItem, unitName(0), 1200);
@@ -279,16 +273,16 @@ int main(int argc, char **argv)
 
     // N processes selling different units at one location, then one unit.
     {
-        const double q0 = scalar(db, QStringLiteral("SELECT Quantidade FROM insumos WHERE Codigo = '39999999'")).toDouble();
-        const double l0 = scalar(db, QStringLiteral("SELECT Quantidade FROM estoquei WHERE Codigo = '39999999'")).toDouble();
+        const double q0 = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM insumos WHERE Codigo = '39999999'")).toDouble();
+        const double l0 = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM estoquei WHERE Codigo = '39999999'")).toDouble();
         double secs = 0;
         int overlap = 0;
         const int sold = runWorkers(p, processes, false, &secs, &overlap);
-        const qint64 salesRows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
-        const qint64 vouchers = scalar(db, QStringLiteral("SELECT COUNT(*) FROM vales WHERE Item = '39999999' AND Tipo = 'I'")).toLongLong();
-        const qint64 doubled = scalar(db, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT Patrimonio) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
-        const double q1 = scalar(db, QStringLiteral("SELECT Quantidade FROM insumos WHERE Codigo = '39999999'")).toDouble();
-        const double l1 = scalar(db, QStringLiteral("SELECT Quantidade FROM estoquei WHERE Codigo = '39999999'")).toDouble();
+        const qint64 salesRows = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
+        const qint64 vouchers = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vales WHERE Item = '39999999' AND Tipo = 'I'")).toLongLong();
+        const qint64 doubled = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT Patrimonio) FROM vendas WHERE Codigo = '39999999'")).toLongLong();
+        const double q1 = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM insumos WHERE Codigo = '39999999'")).toDouble();
+        const double l1 = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM estoquei WHERE Codigo = '39999999'")).toDouble();
         const qint64 mismatches = std::abs(salesRows - sold) + std::abs(vouchers - salesRows) + doubled
             + qint64(std::llround(std::abs((q0 - q1) - salesRows))) + qint64(std::llround(std::abs((l0 - l1) - salesRows)))
             + std::abs(salesRows - units);

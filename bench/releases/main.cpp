@@ -25,14 +25,8 @@ using namespace tav::deliveries;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
-
-QVariant scalar(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
 
 // No dialog may wait for a user here: messages are counted, questions answered Yes.
 class QuietPrompt final : public Prompt {
@@ -76,9 +70,9 @@ int main(int argc, char **argv)
     Prompt::install(&prompt);
     int failures = 0;
 
-    print("releases_open_rows", scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov WHERE DataDevolve IS NULL")).toDouble(), "rows");
-    print("releases_consumed_rows", scalar(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov WHERE DataDevolve IS NOT NULL")).toDouble(), "rows");
-    print("releases_request_rows", scalar(db, QStringLiteral("SELECT COUNT(*) FROM aglibera")).toDouble(), "rows");
+    print("releases_open_rows", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov WHERE DataDevolve IS NULL")).toDouble(), "rows");
+    print("releases_consumed_rows", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov WHERE DataDevolve IS NOT NULL")).toDouble(), "rows");
+    print("releases_request_rows", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM aglibera")).toDouble(), "rows");
 
     // TForm130 opened: built, shown (its queries reopened) and painted once.
     {
@@ -111,7 +105,7 @@ int main(int argc, char **argv)
                 v.push_back(ms(t));
             delete w;
         }
-        print("releases_owed_rows", scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM ferramentasdep) + "
+        print("releases_owed_rows", bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM ferramentasdep) + "
                                                                "(SELECT COUNT(*) FROM epidep) + (SELECT COUNT(*) FROM insumosdep)")).toDouble(), "rows");
         print("releases_tform75_open", bench::median(v), "ms");
     }
@@ -139,9 +133,9 @@ int main(int argc, char **argv)
     }
 
     // TForm148: leaving the number of an employee with requests, then one request saved.
-    const QString mat = scalar(db, QStringLiteral("SELECT a.matricula FROM aglibera a JOIN empregados e ON e.Matricula = a.matricula "
+    const QString mat = bench::queryValue(db, QStringLiteral("SELECT a.matricula FROM aglibera a JOIN empregados e ON e.Matricula = a.matricula "
                                                   "WHERE e.Dt_Demissao IS NULL ORDER BY a.matricula LIMIT 1")).toString();
-    const QString epi = scalar(db, QStringLiteral("SELECT Codigo FROM epi ORDER BY Codigo LIMIT 1")).toString();
+    const QString epi = bench::queryValue(db, QStringLiteral("SELECT Codigo FROM epi ORDER BY Codigo LIMIT 1")).toString();
     if (mat.isEmpty() || epi.isEmpty()) {
         std::fprintf(stderr, "no request or EPI\n");
         return 2;

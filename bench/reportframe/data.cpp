@@ -20,7 +20,7 @@ using namespace tav;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 using bench::print;
 
 // Entries and exits of every EPI in the period, as a stock report reads them: each

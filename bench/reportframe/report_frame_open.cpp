@@ -19,7 +19,7 @@ using namespace tav::reporting;
 
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 // The lists' statements, fixed in code.
 bool list(QSqlDatabase db, const QString &sql, QStringList *out)

@@ -178,7 +178,7 @@ int worker(const db::Params &p, int w, const QString &run, const Sizes &s)
 
 // ---------------------------------------------------------------- the figures
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool screenFigures(QSqlDatabase db, const Sizes &s)
 {

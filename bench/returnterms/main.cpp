@@ -39,24 +39,7 @@ using namespace tav::terms;
 
 namespace {
 
-const char *kPasswordEnv = "TAVELMOR_BENCH_RETURNTERMS_PW";
 const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
-
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-qint64 scalar(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
-}
 
 ReturnIssueOptions options(Kind k)
 {
@@ -101,7 +84,7 @@ bool addReturns(QSqlDatabase db, Kind k, const QString &code, const QList<QStrin
         values << QStringLiteral("('%1','%2',1,1,%3,%4,CURDATE(),'10:00:00','BENCH','%5','%6','C1',CURDATE() - INTERVAL 5 DAY)")
                       .arg(r.at(0), code, r.at(2), r.at(2) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("9.5"),
                            r.at(1), consumed ? QStringLiteral("Consumível") : QStringLiteral("Almoxarifado Central"));
-    return exec(db, QStringLiteral("INSERT INTO %1 (Matricula, %2, Quantidade, %3, Vale, ValorVale, Data, Hora, Motivo, "
+    return bench::execPrinted(db, QStringLiteral("INSERT INTO %1 (Matricula, %2, Quantidade, %3, Vale, ValorVale, Data, Hora, Motivo, "
                                    "Recibo, Local, Contrato, DataEntrega) VALUES ")
                         .arg(rk.ret->pendingTable, rk.ret->pendingCode, rk.ret->pendingQuantity)
                     + values.join(','));
@@ -204,7 +187,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
+    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p);
     // Returns keep coming while the terms are issued.
     for (int round = 0; round < 5; ++round) {
         QThread::msleep(50);
@@ -233,7 +216,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
         if (it.value() > 1)
             res->repeated += it.value() - 1;
     // An EPI and a tool return term of one number (they share NumeroDevol).
-    res->repeated += int(scalar(db, "SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON f.Numero = e.Numero "
+    res->repeated += int(bench::countOf(db, "SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON f.Numero = e.Numero "
                                     "AND f.Tipo = 'D' AND f.Observacoes = 'bench' WHERE e.Tipo = 'D' AND e.Observacoes = 'bench'"));
     // Each tagged row: still pending, or on exactly one recorded term of its employee.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
@@ -286,39 +269,25 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
-    cl.addOption({"smoke", "once, small, on a tiny test database"});
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"procs", "workstations issuing at once", "n", "8"});
+    bench::addTermBenchOptions(cl);
     cl.addOption({"terms", "terms each workstation issues", "n", "60"});
     cl.addOption({"all", "employees of the all-terms run", "n", "500"});
     bench::addJobWorkerOptions(cl);
     cl.process(app);
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
+    if (const int code = bench::runIfJobWorker(cl, worker); code >= 0)
+        return code;
 
-    if (cl.isSet("worker"))
-        return worker(bench::jobWorkerConnection(cl, kPasswordEnv), cl.value("jobs"), cl.value("pdf-dir"),
-                      cl.value("worker").toInt());
-
-    const bool smoke = cl.isSet("smoke");
-    const int runs = smoke ? 1 : std::max(1, cl.value("runs").toInt());
-    const int procs = smoke ? 2 : cl.value("procs").toInt();
+    const auto [smoke, runs, procs] = bench::termBenchRun(cl);
     const int termsPerProc = smoke ? 4 : cl.value("terms").toInt();
     const int allCount = smoke ? 5 : cl.value("all").toInt();
     const int bigLines = smoke ? 20 : 200;
     db::Params p;
-    QString err;
+    QSqlDatabase db;
     const QString smokeName = QStringLiteral("bench_returnterms_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openTermBenchDatabase(cl, smokeName, &p, &db))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
 
     // The window: its three lists and their counts.
@@ -350,7 +319,7 @@ int main(int argc, char **argv)
             if (!addReturns(db, Kind::Epi, code, normal) || !addReturns(db, Kind::Epi, code, consumed, true))
                 return 1;
             // The consumed rows the returns wrote.
-            if (!exec(db, QStringLiteral("INSERT INTO consumidos (Codigo, Matricula, Quantidade, DataBaixa, Tipo, Hora, Local) "
+            if (!bench::execPrinted(db, QStringLiteral("INSERT INTO consumidos (Codigo, Matricula, Quantidade, DataBaixa, Tipo, Hora, Local) "
                                          "SELECT Codigo, Matricula, Quantidade, Data, 'E', Hora, 'Almoxarifado Central' FROM "
                                          "devolveepi WHERE Matricula = '%1' AND Local = 'Consumível'")
                               .arg(emp)))
@@ -455,7 +424,7 @@ int main(int argc, char **argv)
     // The protocols' filter over the generated protocols (20,000 entries at full size),
     // one keystroke each in the window: the count and the grid's first page.
     {
-        std::printf("protocol_entries: %lld\n", scalar(db, QStringLiteral("SELECT COUNT(*) FROM protocolo")));
+        std::printf("protocol_entries: %lld\n", bench::countOf(db, QStringLiteral("SELECT COUNT(*) FROM protocolo")));
         ProtocolWindow w(db);
         w.show();
         QApplication::processEvents();

@@ -29,7 +29,7 @@ using namespace tav::authorized;
 namespace {
 
 using bench::median;
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
 {
@@ -39,14 +39,6 @@ bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
         return false;
     }
     return true;
-}
-
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds) || !q.next())
-        return {};
-    return q.value(0);
 }
 
 // Bench terms and rows use numbers far above the generated ones.
@@ -364,7 +356,7 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
             ++e.mismatches; // a movement or a deleted row counted twice or lost
     }
     // Every term, row and write-off the processes deleted is gone, and nothing else.
-    const qint64 leftTerms = scalar(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi WHERE Numero >= %1").arg(kTermBase)).toLongLong();
+    const qint64 leftTerms = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi WHERE Numero >= %1").arg(kTermBase)).toLongLong();
     if (leftTerms != kItems * 2) // the two terms of each item that lost single rows only
         ++e.mismatches;
     e.opsPerSec = ops / secs;
@@ -405,10 +397,10 @@ int main(int argc, char **argv)
     double lookupWorst = 0;
     for (const ItemKind *k : itemkind::all()) {
         const ItemKindReturn &r = itemkind::returns(*k);
-        const QVariant delivered = scalar(db, QStringLiteral("SELECT NumeroTermo FROM historicoenvios WHERE Tipo = :k AND "
+        const QVariant delivered = bench::queryValue(db, QStringLiteral("SELECT NumeroTermo FROM historicoenvios WHERE Tipo = :k AND "
                                                              "NumeroTermo > 0 GROUP BY NumeroTermo ORDER BY COUNT(*) DESC LIMIT 1"),
                                           {{"k", QString(k->letter)}});
-        const QVariant returned = scalar(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 > 0 GROUP BY %1 ORDER BY COUNT(*) DESC "
+        const QVariant returned = bench::queryValue(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 > 0 GROUP BY %1 ORDER BY COUNT(*) DESC "
                                                             "LIMIT 1")
                                                  .arg(r.termRowsTerm, r.termRowsTable));
         for (const auto &[mode, numero] : {std::pair{TermMode::Delivery, delivered.toInt()},
@@ -428,7 +420,7 @@ int main(int argc, char **argv)
     std::printf("term_lookup_ms: %.1f ms\n", lookupWorst);
 
     // A 50-row EPI term of a generated EPI: deleted with stock, recovered, re-dated.
-    const QString code = scalar(db, QStringLiteral("SELECT Codigo FROM epi WHERE Codigo NOT LIKE '9T%' ORDER BY Codigo LIMIT 1")).toString();
+    const QString code = bench::queryValue(db, QStringLiteral("SELECT Codigo FROM epi WHERE Codigo NOT LIKE '9T%' ORDER BY Codigo LIMIT 1")).toString();
     if (code.isEmpty() || !run(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES ('%1')").arg(kLocA))) {
         std::fprintf(stderr, "no EPI to bench on\n");
         return 1;
@@ -474,7 +466,7 @@ int main(int argc, char **argv)
     double inconsistentWorst = 0;
     for (const ItemKind *k : {&itemkind::epis(), &itemkind::tools()}) {
         const QString pending = itemkind::delivery(*k).pendingTable;
-        const qint64 rows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(pending)).toLongLong();
+        const qint64 rows = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(pending)).toLongLong();
         const qint64 make = std::max<qint64>(2, rows / 100);
         run(db, QStringLiteral("INSERT INTO %1 (contador, Matricula, Codigo, Quantidade) SELECT %2 + seq, "
                                "IF(MOD(seq, 2) = 0, '99999991', Matricula), IF(MOD(seq, 2) = 1, '9TX00000', Codigo), "

@@ -31,7 +31,6 @@ using namespace tav::terms;
 
 namespace {
 
-const char *kPasswordEnv = "TAVELMOR_BENCH_TERMS_PW";
 
 QString kindLetter(int k) { return QStringLiteral("EFI").mid(k, 1); }
 
@@ -94,22 +93,6 @@ struct ConcurrentResult {
 };
 
 QString counterOfLetter(QChar l) { return l == QLatin1Char('I') ? QStringLiteral("I") : QStringLiteral("R"); }
-
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-qint64 scalar(QSqlDatabase db, const QString &sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
-}
 
 bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc, const QString &program,
                    ConcurrentResult *res)
@@ -176,18 +159,18 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
             else
                 misc << QStringLiteral("(%1,'%2',CURDATE(),'08:00:00',1,%3,'BENCH',NULL)").arg(m, code[2], rec);
         }
-    if ((!epi.isEmpty() && !exec(db, "INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Quantidade, Recibo, "
+    if ((!epi.isEmpty() && !bench::execPrinted(db, "INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Quantidade, Recibo, "
                                      "Motivo, CA) VALUES " + epi.join(',')))
-        || (!tool.isEmpty() && !exec(db, "INSERT INTO ferramentas (Matricula, Codigo, Data, Hora, Quantidade, Recibo, "
+        || (!tool.isEmpty() && !bench::execPrinted(db, "INSERT INTO ferramentas (Matricula, Codigo, Data, Hora, Quantidade, Recibo, "
                                          "Motivo) VALUES " + tool.join(',')))
-        || (!misc.isEmpty() && !exec(db, "INSERT INTO saidainsumos (Matricula, Codigo, Data, Hora, Quantidade, Recibo, "
+        || (!misc.isEmpty() && !bench::execPrinted(db, "INSERT INTO saidainsumos (Matricula, Codigo, Data, Hora, Quantidade, Recibo, "
                                          "Motivo, NumeroTermo) VALUES " + misc.join(','))))
         return false;
 
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p, kPasswordEnv);
+    bench::WorkerPool ps = bench::startJobWorkers(program, jobs, dir.path(), p);
     QHash<QString, int> takenCount; // counter:number -> times taken
     QSet<QString> ok, failed;
     ps.waitAll();
@@ -215,7 +198,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
         if (it.value() > 1)
             res->repeated += it.value() - 1;
     // A number registered under both EPI and tools (they share one counter).
-    res->repeated += int(scalar(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON "
+    res->repeated += int(bench::countOf(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON "
                                                    "f.Numero = e.Numero AND f.Tipo = 'R' AND f.Observacoes = 'bench' "
                                                    "WHERE e.Tipo = 'R' AND e.Observacoes = 'bench'")));
     // Each seeded line on exactly one term or still pending: the tagged rows read once
@@ -274,8 +257,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
         const bool reported = counter == QLatin1String("I") ? failed.contains("I:" + n)
                                                             : failed.contains("E:" + n) || failed.contains("F:" + n);
         const bool registered = counter == QLatin1String("I")
-                                    ? scalar(db, "SELECT COUNT(*) FROM reginsumos WHERE Tipo = 'R' AND Numero = " + n) == 1
-                                    : scalar(db, "SELECT (SELECT COUNT(*) FROM registrode_epi WHERE Tipo = 'R' AND Numero = "
+                                    ? bench::countOf(db, "SELECT COUNT(*) FROM reginsumos WHERE Tipo = 'R' AND Numero = " + n) == 1
+                                    : bench::countOf(db, "SELECT (SELECT COUNT(*) FROM registrode_epi WHERE Tipo = 'R' AND Numero = "
                                                      + n + ") + (SELECT COUNT(*) FROM registrosdevresp WHERE Tipo = 'R' "
                                                      "AND Numero = " + n + ")") == 1;
         if (!reported && !registered)
@@ -307,37 +290,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
-    cl.addOption({"smoke", "once, small, on a tiny test database"});
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"procs", "workstations issuing at once", "n", "8"});
+    bench::addTermBenchOptions(cl);
     cl.addOption({"terms", "terms each workstation issues", "n", "100"});
     bench::addJobWorkerOptions(cl);
     cl.process(app);
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
+    if (const int code = bench::runIfJobWorker(cl, worker); code >= 0)
+        return code;
 
-    if (cl.isSet("worker"))
-        return worker(bench::jobWorkerConnection(cl, kPasswordEnv), cl.value("jobs"), cl.value("pdf-dir"),
-                      cl.value("worker").toInt());
-
-    const bool smoke = cl.isSet("smoke");
-    const int runs = smoke ? 1 : std::max(1, cl.value("runs").toInt());
-    const int procs = smoke ? 2 : cl.value("procs").toInt();
+    const auto [smoke, runs, procs] = bench::termBenchRun(cl);
     const int termsPerProc = smoke ? 8 : cl.value("terms").toInt();
     const int bigLines = smoke ? 20 : 200;
     db::Params p;
-    QString err;
+    QSqlDatabase db;
     const QString smokeName = QStringLiteral("bench_terms_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openTermBenchDatabase(cl, smokeName, &p, &db))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
 
     // Eight workstations at once.
@@ -374,7 +343,7 @@ int main(int argc, char **argv)
             QStringList rows;
             for (int i = 0; i < bigLines; ++i)
                 rows << QStringLiteral("('%1','%2',CURDATE(),'08:00:00',%3,'R%4','BENCH','CA-1')").arg(emp, code).arg(i + 1).arg(i);
-            if (!exec(db, "INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Quantidade, Recibo, Motivo, CA) VALUES "
+            if (!bench::execPrinted(db, "INSERT INTO aenviarepi (Matricula, Codigo, DataCriacao, Hora, Quantidade, Recibo, Motivo, CA) VALUES "
                               + rows.join(',')))
                 return 1;
             TermData data(db);

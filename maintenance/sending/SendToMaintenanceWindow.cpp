@@ -5,6 +5,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/formats/FieldRules.h"
@@ -63,7 +64,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
         return l;
     };
     label(QStringLiteral("Data do envio"), row, 0);
-    m_data = new QDateEdit(QDate::currentDate(), this);
+    m_data = new QDateEdit(today(), this);
     m_data->setObjectName(QStringLiteral("edData"));
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setCalendarPopup(true);
@@ -72,7 +73,7 @@ SendToMaintenanceWindow::SendToMaintenanceWindow(QSqlDatabase db, QWidget *paren
     m_hora = new QLineEdit(this);
     m_hora->setObjectName(QStringLiteral("edHora"));
     m_hora->setInputMask(QStringLiteral("90:00;_"));
-    m_hora->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    m_hora->setText(now().time().toString(QStringLiteral("HH:mm")));
     form->addWidget(m_hora, row, 3);
     ++row;
 

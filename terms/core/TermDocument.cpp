@@ -385,17 +385,32 @@ const LayoutSpec &layoutFor(Origin origin, Kind kind, Form form)
     return all.front();
 }
 
+QStringList rowFieldList(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 const QStringList &termRowFields()
 {
-    static const QStringList f = {
-        QStringLiteral("Linha"),     QStringLiteral("DataCurta"), QStringLiteral("Data"),
-        QStringLiteral("Hora"),      QStringLiteral("Codigo"),    QStringLiteral("NomeItem"),
-        QStringLiteral("Recibo"),    QStringLiteral("Quantidade"), QStringLiteral("Unidade"),
-        QStringLiteral("Patrimonio"), QStringLiteral("Descricao"), QStringLiteral("Referencia"),
-        QStringLiteral("Motivo"),    QStringLiteral("Local"),     QStringLiteral("CA"),
-        QStringLiteral("valor"),     QStringLiteral("DtDevolver"), QStringLiteral("Componentes"),
-    };
+    static const QStringList f = rowFieldList("Linha DataCurta Data Hora Codigo NomeItem Recibo Quantidade Unidade "
+                                              "Patrimonio Descricao Referencia Motivo Local CA valor DtDevolver "
+                                              "Componentes");
     return f;
+}
+
+report::Cell termCell(const QString &field, double x, double w, int line, const QString &caption, report::Align a,
+                      report::Format f)
+{
+    report::Cell c;
+    c.field = field;
+    c.caption = caption;
+    c.xMm = x;
+    c.widthMm = w;
+    c.line = line;
+    c.align = a;
+    c.format = f;
+    c.style.pointSize = 7;
+    return c;
 }
 
 int windowNumber(Origin origin)
@@ -646,15 +661,7 @@ report::Report buildTermReport(const DocumentInput &in)
     for (const CellSpec &c : layout.cells) {
         if (c.value && !value)
             continue;
-        report::Cell cell;
-        cell.field = c.field;
-        cell.caption = c.caption;
-        cell.xMm = c.x;
-        cell.widthMm = c.w;
-        cell.line = c.line;
-        cell.align = c.align;
-        cell.format = c.format;
-        cell.style.pointSize = 7;
+        report::Cell cell = termCell(c.field, c.x, c.w, c.line, c.caption, c.align, c.format);
         cell.style.bold = c.bold;
         s.add(cell);
     }

@@ -63,6 +63,12 @@ const std::vector<LayoutSpec> &layouts(Origin origin);
 const LayoutSpec &layoutFor(Origin origin, Kind kind, Form form);
 // The fields the term rows carry, in order.
 const QStringList &termRowFields();
+// A row field list named in one line, space between names (the custody and the return
+// lines alike).
+QStringList rowFieldList(const char *names);
+// A cell of a term's item lines: 7 points, left and plain unless told.
+report::Cell termCell(const QString &field, double x, double w, int line = 0, const QString &caption = QString(),
+                      report::Align a = report::Align::Left, report::Format f = report::Format::Text);
 
 // The five "NO TERMO NÃO MOSTRAR OS CAMPOS" boxes.
 struct HiddenFields {

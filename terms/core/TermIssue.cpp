@@ -93,13 +93,8 @@ IssueOutcome TermIssuer::emiteTermos(const QStringList &matriculas, Mode mode, c
         if (!p.ok || p.lines.isEmpty())
             continue; // no number for an absent employee or one with nothing pending
         const TakenNumber n = numbering.take(kind);
-        if (n.numero > 0)
-            out.taken.push_back(n.numero);
-        if (!n.ok) {
+        if (!TermNumbering::noteTaken(n, &out.taken, &out.message)) {
             out.stopped = true;
-            out.message = TermNumbering::failureMessage();
-            if (n.headerExists)
-                out.message += QLatin1Char('\n') + n.error;
             return out;
         }
         // The misc term of the one-employee window always shows its preview.

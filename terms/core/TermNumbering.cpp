@@ -87,4 +87,16 @@ bool TermNumbering::headerExists(const TermKind &kind, TermType type, int numero
     return ran && q.next();
 }
 
+bool TermNumbering::noteTaken(const TakenNumber &n, QVector<int> *taken, QString *message)
+{
+    if (n.numero > 0)
+        taken->push_back(n.numero);
+    if (n.ok)
+        return true;
+    *message = failureMessage();
+    if (n.headerExists)
+        *message += QLatin1Char('\n') + n.error;
+    return false;
+}
+
 } // namespace tav::terms

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 namespace tav::terms {
@@ -45,6 +46,9 @@ public:
 
     // What the user reads when a number cannot be taken.
     static QString failureMessage() { return QStringLiteral("Tente imprimir novamente!"); }
+    // A run's note of a number it took: a spent number joins `taken`; a refused one
+    // gives the message the run stops on, and false.
+    static bool noteTaken(const TakenNumber &n, QVector<int> *taken, QString *message);
 
 private:
     TakenNumber takeChecked(const QString &counter, const std::function<bool(int, bool *)> &used);

@@ -1,19 +1,14 @@
 #pragma once
 // What the custody and the return reprint dialogs hold alike: the employee, the term
 // lists per kind with their kind buttons, the number and observations, the ticket
-// printers, the value switch, the hidden fields and the buttons. The first show runs
-// the dialog's formShow.
-#include "terms/windows/TermWidgets.h"
-
-#include <QDialog>
+// printers, the value switch, the hidden fields and the buttons.
+#include "terms/windows/TermDialog.h"
 
 namespace tav::terms {
 
-class ReprintDialog : public QDialog {
+class ReprintDialog : public TermDialog {
     Q_OBJECT
 public:
-    virtual void formShow() = 0;
-
     QLineEdit *matricula() const { return m_matricula; }
     QSpinBox *numero() const { return m_numero; }
     QPlainTextEdit *observacoes() const { return m_obs; }
@@ -23,11 +18,6 @@ public:
 protected:
     // current: the employee the dialog opens on (the data module's when empty).
     ReprintDialog(QSqlDatabase db, QWidget *parent, CurrentEmployee current);
-    void showEvent(QShowEvent *e) override;
-
-    QSqlDatabase m_db;
-    CurrentEmployee m_current;
-    bool m_shown = false;
 
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_picker = nullptr;

@@ -23,12 +23,10 @@ const Kind kKinds[3] = {Kind::Epi, Kind::Tools, Kind::Misc};
 }
 
 SingleTermWindow::SingleTermWindow(QSqlDatabase db, QWidget *parent, CurrentEmployee current, QString settingsPath)
-    : QDialog(parent), m_db(db), m_issuer(db, Origin::SingleEmployee), m_current(std::move(current))
+    : TermDialog(db, parent, std::move(current)), m_issuer(db, Origin::SingleEmployee)
 {
     setObjectName(QStringLiteral("TForm154"));
     setWindowTitle(QStringLiteral("Emissão de termo de Responsabilidade"));
-    if (!m_current)
-        m_current = currentEmployeeOfDataModule;
     // The fifteen titles; a missing or empty one is written back with its default.
     if (settingsPath.isEmpty())
         settingsPath = zodi::defaultPath();
@@ -126,15 +124,6 @@ SingleTermWindow::SingleTermWindow(QSqlDatabase db, QWidget *parent, CurrentEmpl
     m_gauge->setObjectName(QStringLiteral("sGauge1"));
     m_gauge->hide();
     root->addWidget(m_gauge);
-}
-
-void SingleTermWindow::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        formShow();
-    }
 }
 
 void SingleTermWindow::formShow()

@@ -3,26 +3,21 @@
 // term of the employee the caller left current, for the kind of TipoItemAtual, with
 // the titles of the settings file. Modal.
 #include "terms/core/TermIssue.h"
-#include "terms/windows/TermWidgets.h"
-
-#include <QDialog>
+#include "terms/windows/TermDialog.h"
 
 namespace tav::terms {
 
-class SingleTermWindow : public QDialog {
+class SingleTermWindow : public TermDialog {
     Q_OBJECT
 public:
     SingleTermWindow(QSqlDatabase db, QWidget *parent = nullptr, CurrentEmployee current = {},
                      QString settingsPath = QString());
 
-    void formShow();
+    void formShow() override;
     void verificaPendentes();
     void imprime();
     void consulta();
     QString title(const QString &key) const { return m_titles.value(key); }
-
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     int kindIndex() const;
@@ -31,13 +26,10 @@ private:
     // The employee given and something of the kind to issue; else the warning.
     bool readyToIssue();
 
-    QSqlDatabase m_db;
     TermIssuer m_issuer;
-    CurrentEmployee m_current;
     QHash<QString, QString> m_titles;
     QString m_matriculaTermo;
     bool m_temPendentes = false;
-    bool m_shown = false;
 
     QLabel *m_numero = nullptr, *m_nome = nullptr, *m_foto = nullptr, *m_valueLabel = nullptr;
     QLineEdit *m_caixa = nullptr;

@@ -39,6 +39,7 @@
 #include "deliveries/barcode/Registration.h"
 #include "deliveries/batch/Registration.h"
 #include "deliveries/releases/windows/Registration.h"
+#include "platform/Clock.h"
 #include "tests/support/ColumnWidths.h"
 #include "tests/support/ScriptedPrompt.h"
 
@@ -418,6 +419,9 @@ QStringList skinSheets(QStringList *names)
 class TestRegistry : public QObject {
     Q_OBJECT
 private slots:
+    // Every window's date and time fields show one moment, so two runs grab the same pictures.
+    void initTestCase() { Clock::install(&m_clock); }
+
     void everyLibraryRegistersFromMain()
     {
         QVERIFY2(!sourceDir().isEmpty(), "TAVELMOR_SOURCE_DIR");
@@ -990,9 +994,14 @@ private slots:
         returns->close();
     }
 
-    void cleanupTestCase() { m_widthsDb.reset(); }
+    void cleanupTestCase()
+    {
+        m_widthsDb.reset();
+        Clock::install(nullptr);
+    }
 
 private:
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 19), QTime(10, 30))};
     std::unique_ptr<test::TestDatabase> m_widthsDb;
     WindowRegistry m_widthsRegistry;
 };

@@ -21,7 +21,7 @@ namespace {
 
 const ItemKind *const kKinds[3] = {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()};
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 struct Opened {
     qint64 rows = 0, total = 0;

@@ -152,7 +152,7 @@ int seedPending(QSqlDatabase db, const ItemKind &k, const QString &m, const QStr
     return ins.lastInsertId().toInt();
 }
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::ms;
 
 // ---------------------------------------------------------------- exchange_10
 

@@ -31,14 +31,6 @@ struct Sizes {
     int exportRows = 50000;
 };
 
-QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds) || !q.next())
-        return {};
-    return q.value(0);
-}
-
 Filtro ultimos30()
 {
     Filtro f;
@@ -52,7 +44,7 @@ Filtro ultimos30()
 bool exportFigures(QSqlDatabase db, const Sizes &s)
 {
     // The period whose generated vouchers are the newest exportRows.
-    const QDate from = scalar(db, QStringLiteral("SELECT Data FROM vales ORDER BY Data DESC LIMIT 1 OFFSET :o"),
+    const QDate from = bench::queryValue(db, QStringLiteral("SELECT Data FROM vales ORDER BY Data DESC LIMIT 1 OFFSET :o"),
                               {{"o", s.exportRows - 1}})
                            .toDate();
     Filtro f;
@@ -126,7 +118,7 @@ bool openFigures(QSqlDatabase db, const Sizes &s)
             window.push_back(wms);
         }
     }
-    const qint64 inPeriod = scalar(db, QStringLiteral("SELECT COUNT(*) FROM vales WHERE Data >= :d AND Data <= :a"),
+    const qint64 inPeriod = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vales WHERE Data >= :d AND Data <= :a"),
                                    {{"d", f.de}, {"a", f.ate}})
                                 .toLongLong();
     std::printf("vouchers_in_30_days: %lld rows\n", (long long)inPeriod);
@@ -220,7 +212,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
             return 1;
         }
-        std::printf("vouchers_rows: %lld rows\n", scalar(db, QStringLiteral("SELECT COUNT(*) FROM vales")).toLongLong());
+        std::printf("vouchers_rows: %lld rows\n", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vales")).toLongLong());
         ok = exportFigures(db, s) && openFigures(db, s) && receiptFigures(db, s);
     }
     db::disconnect(QStringLiteral("bench"));

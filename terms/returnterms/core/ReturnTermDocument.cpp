@@ -15,31 +15,10 @@ QString esc(const QString &s) { return s.toHtmlEscaped(); }
 
 const QStringList &rowFields()
 {
-    static const QStringList f = {
-        QStringLiteral("Linha"),      QStringLiteral("DataCurta"),  QStringLiteral("Hora"),
-        QStringLiteral("Codigo"),     QStringLiteral("NomeItem"),   QStringLiteral("CA"),
-        QStringLiteral("Quantidade"), QStringLiteral("QtdPendente"), QStringLiteral("Vale"),
-        QStringLiteral("ValorVale"),  QStringLiteral("Patrimonio"), QStringLiteral("Descricao"),
-        QStringLiteral("Motivo"),     QStringLiteral("ReciboED"),   QStringLiteral("Local"),
-        QStringLiteral("valor"),      QStringLiteral("Dias"),       QStringLiteral("VlDiaria"),
-        QStringLiteral("Componentes"), QStringLiteral("Contrato"),  QStringLiteral("Matricula"),
-    };
+    static const QStringList f = rowFieldList("Linha DataCurta Hora Codigo NomeItem CA Quantidade QtdPendente Vale "
+                                              "ValorVale Patrimonio Descricao Motivo ReciboED Local valor Dias "
+                                              "VlDiaria Componentes Contrato Matricula");
     return f;
-}
-
-report::Cell cell(const QString &field, double x, double w, int line = 0, const QString &caption = QString(),
-                  Align a = Align::Left, Format f = Format::Text)
-{
-    report::Cell c;
-    c.field = field;
-    c.caption = caption;
-    c.xMm = x;
-    c.widthMm = w;
-    c.line = line;
-    c.align = a;
-    c.format = f;
-    c.style.pointSize = 7;
-    return c;
 }
 
 } // namespace
@@ -110,49 +89,49 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in)
         s.column(QStringLiteral("Devol"), 120, 16, Align::Right).column(QStringLiteral("Pend"), 136, 15, Align::Right);
         if (lastColumns)
             s.column(lastA, 151, 18, Align::Right).column(lastB, 169, 27, Align::Right);
-        s.add(cell(QStringLiteral("Linha"), 0, 6));
-        s.add(cell(QStringLiteral("DataCurta"), 6, 13));
-        s.add(cell(QStringLiteral("Hora"), 19, 9));
-        s.add(cell(QStringLiteral("Codigo"), 28, 16));
-        s.add(cell(QStringLiteral("NomeItem"), 44, descW));
+        s.add(termCell(QStringLiteral("Linha"), 0, 6));
+        s.add(termCell(QStringLiteral("DataCurta"), 6, 13));
+        s.add(termCell(QStringLiteral("Hora"), 19, 9));
+        s.add(termCell(QStringLiteral("Codigo"), 28, 16));
+        s.add(termCell(QStringLiteral("NomeItem"), 44, descW));
         if (epi)
-            s.add(cell(QStringLiteral("CA"), 100, 20));
-        s.add(cell(QStringLiteral("Quantidade"), 120, 16, 0, QString(), Align::Right, Format::Decimal2));
-        s.add(cell(QStringLiteral("QtdPendente"), 136, 15, 0, QString(), Align::Right, Format::Decimal2));
+            s.add(termCell(QStringLiteral("CA"), 100, 20));
+        s.add(termCell(QStringLiteral("Quantidade"), 120, 16, 0, QString(), Align::Right, Format::Decimal2));
+        s.add(termCell(QStringLiteral("QtdPendente"), 136, 15, 0, QString(), Align::Right, Format::Decimal2));
         if (lastColumns) {
-            s.add(cell(fieldA, 151, 18, 0, QString(), Align::Right, in.daily ? Format::Integer : Format::Decimal2));
-            s.add(cell(fieldB, 169, 27, 0, QString(), Align::Right, Format::Money));
+            s.add(termCell(fieldA, 151, 18, 0, QString(), Align::Right, in.daily ? Format::Integer : Format::Decimal2));
+            s.add(termCell(fieldB, 169, 27, 0, QString(), Align::Right, Format::Money));
         }
-        s.add(cell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")));
-        s.add(cell(QStringLiteral("Descricao"), 68, 40, 1));
-        s.add(cell(QStringLiteral("Motivo"), 108, 45, 1, QStringLiteral("Motivo:")));
-        s.add(cell(QStringLiteral("ReciboED"), 153, 43, 1, QStringLiteral("Recibo E/D:")));
-        s.add(cell(QStringLiteral("Local"), 28, 110, 2,
+        s.add(termCell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")));
+        s.add(termCell(QStringLiteral("Descricao"), 68, 40, 1));
+        s.add(termCell(QStringLiteral("Motivo"), 108, 45, 1, QStringLiteral("Motivo:")));
+        s.add(termCell(QStringLiteral("ReciboED"), 153, 43, 1, QStringLiteral("Recibo E/D:")));
+        s.add(termCell(QStringLiteral("Local"), 28, 110, 2,
                    epi ? QStringLiteral("Local retorno armaz.:") : QStringLiteral("Local retorno de armaz.:")));
         if (value)
-            s.add(cell(QStringLiteral("valor"), 140, 56, 2, QStringLiteral("Valor:"), Align::Left, Format::Money));
+            s.add(termCell(QStringLiteral("valor"), 140, 56, 2, QStringLiteral("Valor:"), Align::Left, Format::Money));
     } else {
         s.column(QStringLiteral("DATA"), 0, 14).column(QStringLiteral("HORA"), 14, 10).column(QStringLiteral("CÓDIGO"), 24, 16)
             .column(QStringLiteral("DESCRIÇÃO DO ITEM"), 40, 90).column(QStringLiteral("QTDADE"), 130, 18, Align::Right);
         if (lastColumns)
             s.column(in.daily ? QStringLiteral("Nº DIAS") : QStringLiteral("VALE"), 148, 18, Align::Right)
                 .column(in.daily ? QStringLiteral("VL DIÁRIA") : QStringLiteral("VL VALE"), 166, 30, Align::Right);
-        s.add(cell(QStringLiteral("DataCurta"), 0, 14));
-        s.add(cell(QStringLiteral("Hora"), 14, 10));
-        s.add(cell(QStringLiteral("Codigo"), 24, 16));
-        s.add(cell(QStringLiteral("NomeItem"), 40, 90));
-        s.add(cell(QStringLiteral("Quantidade"), 130, 18, 0, QString(), Align::Right, Format::Decimal2));
+        s.add(termCell(QStringLiteral("DataCurta"), 0, 14));
+        s.add(termCell(QStringLiteral("Hora"), 14, 10));
+        s.add(termCell(QStringLiteral("Codigo"), 24, 16));
+        s.add(termCell(QStringLiteral("NomeItem"), 40, 90));
+        s.add(termCell(QStringLiteral("Quantidade"), 130, 18, 0, QString(), Align::Right, Format::Decimal2));
         if (lastColumns) {
-            s.add(cell(fieldA, 148, 18, 0, QString(), Align::Right, in.daily ? Format::Integer : Format::Decimal2));
-            s.add(cell(fieldB, 166, 30, 0, QString(), Align::Right, Format::Money));
+            s.add(termCell(fieldA, 148, 18, 0, QString(), Align::Right, in.daily ? Format::Integer : Format::Decimal2));
+            s.add(termCell(fieldB, 166, 30, 0, QString(), Align::Right, Format::Money));
         }
-        s.add(cell(QStringLiteral("Patrimonio"), 24, 40, 1, QStringLiteral("Patrimônio:")));
-        s.add(cell(QStringLiteral("Descricao"), 64, 38, 1));
-        s.add(cell(QStringLiteral("Motivo"), 102, 45, 1, QStringLiteral("Motivo:")));
-        s.add(cell(QStringLiteral("ReciboED"), 147, 49, 1, QStringLiteral("Recibo E/D:")));
-        s.add(cell(QStringLiteral("Local"), 24, 110, 2, QStringLiteral("Local retorno armaz:")));
+        s.add(termCell(QStringLiteral("Patrimonio"), 24, 40, 1, QStringLiteral("Patrimônio:")));
+        s.add(termCell(QStringLiteral("Descricao"), 64, 38, 1));
+        s.add(termCell(QStringLiteral("Motivo"), 102, 45, 1, QStringLiteral("Motivo:")));
+        s.add(termCell(QStringLiteral("ReciboED"), 147, 49, 1, QStringLiteral("Recibo E/D:")));
+        s.add(termCell(QStringLiteral("Local"), 24, 110, 2, QStringLiteral("Local retorno armaz:")));
         // The item value always shows here; only its caption follows the switch.
-        s.add(cell(QStringLiteral("valor"), 140, 56, 2, value ? QStringLiteral("Valor:") : QString(), Align::Left,
+        s.add(termCell(QStringLiteral("valor"), 140, 56, 2, value ? QStringLiteral("Valor:") : QString(), Align::Left,
                    Format::Money));
         const QString contrato = in.contrato;
         report::Group byContract;

@@ -74,13 +74,8 @@ ReturnIssueOutcome ReturnTermIssuer::registraTermos(const QStringList &matricula
             continue; // an unknown employee takes no number
         // The number first, committed on its own; an existing "D" header refuses it.
         const TakenNumber n = numbering.take(*kind.term, TermType::Return);
-        if (n.numero > 0)
-            out.taken.push_back(n.numero);
-        if (!n.ok) {
+        if (!TermNumbering::noteTaken(n, &out.taken, &out.message)) {
             out.stopped = true;
-            out.message = TermNumbering::failureMessage();
-            if (n.headerExists)
-                out.message += QLatin1Char('\n') + n.error;
             return out;
         }
         bool ok = false;

@@ -1,0 +1,24 @@
+#pragma once
+// What the custody dialogs hold alike: the connection, the employee they open on (the
+// data module's when none is given), and the first show running their formShow.
+#include "terms/windows/TermWidgets.h"
+
+#include <QDialog>
+
+namespace tav::terms {
+
+class TermDialog : public QDialog {
+    Q_OBJECT
+public:
+    virtual void formShow() = 0;
+
+protected:
+    TermDialog(QSqlDatabase db, QWidget *parent, CurrentEmployee current);
+    void showEvent(QShowEvent *e) override;
+
+    QSqlDatabase m_db;
+    CurrentEmployee m_current;
+    bool m_shown = false;
+};
+
+} // namespace tav::terms
