@@ -11,6 +11,7 @@
 #include "importer/core/Fields.h"
 #include "loans/reports/windows/LoanReportWindow.h"
 #include "registries/kits/windows/KitsWindow.h"
+#include "reports/custody/people/KitShortfallWindow.h"
 #include "maintenance/reports/AssetRegisterWindow.h"
 #include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/reports/MaintenanceReportsWindow.h"
@@ -159,6 +160,23 @@ const char *const kSeed[] = {
     "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000001', 2)",
     "INSERT INTO aquisicoes (NotaFiscal, Item, Tipo, Data, Qtdade, ValUnitario, Local, Fornecedor, Contrato) VALUES"
     " ('0102','00000050','F','2026-01-06',2,30,'ALMOX','00001','C1'), ('0103','00000090','I','2026-01-07',8,1.5,'ALMOX','00001','C1')",
+    // Active employees (the lists of people leave out those marked inactive).
+    "UPDATE empregados SET Inativo = 'N'",
+    // A purchase of a miscellaneous item, and its stock at a location.
+    "INSERT INTO comprainsumos (Contador, NotaFiscal, Data, Fornecedor, Codigo, Contrato, DocumentoCompra, NFRemessa,"
+    " Quantidade, VenctoNota, Patrimonio, Pedido, fabricante, Local, ValUnitario) VALUES (1, '0104', '2026-01-08',"
+    " '00001', '00000090', 'C1', '0055', '0056', 8.5, '2026-02-08', '0009', '0790', 'Fab', 'ALMOX', 1.5)",
+    "INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('00000090','ALMOX',4.5)",
+    // An EPI given back as consumed, every field filled.
+    "INSERT INTO consumidos (Contador, Codigo, Matricula, DataBaixa, Quantidade, Tipo, Patrimonio, Hora, Observacao,"
+    " numerotermo, numerodevol, PResponsa, Local, Valor) VALUES (2, '00000001', '00000001', '2026-02-23', 1.5, 'E',"
+    " '0007', '15:05', 'Gasta', 11, 70, 'Caio', 'ALMOX', 3.38)",
+    // An EPI whose useful life ended before the year of the other rows.
+    "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, Contrato, Unidade, NumeroResp, CA, Dtdevolver,"
+    " VidaUtil, Motivo, Patrimonio, Setor) VALUES ('00000001','00000002','2025-06-02','08:00',1,'C1','PAR',10,'99',"
+    " '1899-12-30',30,'Novo','0008','Obras')",
+    // The kit asks for more boots than employee 1 holds.
+    "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000002', 3)",
 };
 
 // One letter a column: D a date cell shown as a date, W a date and time, H a time of
@@ -268,6 +286,7 @@ const QHash<QString, const char *> &frameTypes()
         {u"TForm153"_s, "cctdnndnnnnnn"},
         {u"TForm157"_s, "CTNTNNT"},
         {u"TForm164"_s, "CTTTDTN"},
+        {u"TForm166"_s, "CTTTTTCTN"},
         {u"TForm168"_s, "CTNNNN"},
         {u"TForm17"_s, "DCTCTTNNTTNN"},
         {u"TForm170"_s, "DCTTTN"},
@@ -627,11 +646,21 @@ private slots:
         const QList<reporting::CampoData *> dates = w->findChildren<reporting::CampoData *>();
         for (int i = 0; i < dates.size(); ++i)
             dates[i]->setTexto(i % 2 == 0 ? u"01/01/2026"_s : u"31/12/2026"_s);
+        // The results over a period are of one item; the kit shortfall exports the rows
+        // of its last consultation.
+        if (name == u"TForm153"_s) {
+            auto *item = w->findChild<reporting::CampoItem *>();
+            QVERIFY(item);
+            item->edit()->setText(u"00000001"_s);
+            item->sai();
+        } else if (name == u"TForm166"_s) {
+            auto *k = qobject_cast<custody::KitShortfallWindow *>(w.get());
+            QVERIFY(k);
+            QVERIFY(k->consulta());
+        }
         if (!rw->exporta())
             QSKIP(qPrintable(u"no workbook with the window's first filters: "_s + prompt.lastMessage()));
         const QString file = rw->ultimaExportacao().path;
-        if (name == u"TForm166"_s)
-            QSKIP("the kit shortfall exports the rows of its last consultation, and the seed holds no kit");
         QVERIFY2(frameTypes().contains(name), "an export without its row in the table");
         const QStringList faults = checkTypes(file, QString::fromLatin1(frameTypes().value(name)));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
