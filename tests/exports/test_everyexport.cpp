@@ -38,8 +38,10 @@
 #include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -177,6 +179,18 @@ const char *const kSeed[] = {
     " '1899-12-30',30,'Novo','0008','Obras')",
     // The kit asks for more boots than employee 1 holds.
     "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000002', 3)",
+    // The EPI purchase's maker and CA; the tool purchase supplies the request's order.
+    "UPDATE aquisicoes SET Fabricante = 'Fab', CA = '01234', Dataca = '2027-05-01' WHERE Tipo = 'E'",
+    "UPDATE aquisicoes SET Pedido = '0789' WHERE Item = '00000050'",
+    // The EPI return on the day and hour of its write-off, with its delivery day.
+    "UPDATE histepi SET Data = '2026-02-20', Hora = '13:40', DataEntrega = '2026-02-01'",
+    // The sale fully filled, its asset described; the assets' supplier, invoice and warranty.
+    "UPDATE vendas SET CodFornece = '00001', Hora = '12:30', NotaFiscal = '0105', DtEmissao = '2026-02-26',"
+    " Matricula = '00000001', Local = 'ALMOX', Parcelado = 2, intervalo = 30, Observacoes = 'Obs'",
+    "INSERT INTO indiidi (Codigo, Patrimonio, Observa, NotaFiscal, CodFornece, EstadoItem, Descricao, Garantia, local)"
+    " VALUES ('00000090', 'P1', 'Obs', '0106', '00001', 'Em estoque', 'Lixa fina', '12 meses', 'ALMOX')",
+    "UPDATE indifer SET NotaFiscal = '0107', CodFornece = '00001', Garantia = '12 meses'",
+    "UPDATE epi SET nompropria = 'Locadora'",
 };
 
 // One letter a column: D a date cell shown as a date, W a date and time, H a time of
@@ -272,18 +286,17 @@ QStringList checkTypes(const QString &file, const QString &expected, int sheet =
 // The report frame's windows: the type of each column their fields declare.
 const QHash<QString, const char *> &frameTypes()
 {
-    // Lower case: the type the field declares, the column not yet filled by the seed
-    // (the window needs a filter typed, or rows the seed does not hold); its cells
-    // are checked when present.
+    // Lower case (none now): the type the field declares for a column the seed leaves
+    // empty; its cells are checked when present.
     static const QHash<QString, const char *> t{
-        {u"TForm118"_s, "tdcttctnn"},
+        {u"TForm118"_s, "TDCTTCTNN"},
         {u"TForm127"_s, "TCTTCTTNTDHTD"},
         {u"TForm132"_s, "CTTTNNNNNNNN"},
-        {u"TForm138"_s, "CTttdNND"},
-        {u"TForm140"_s, "tCTNNNNNNNNN"},
-        {u"TForm142"_s, "CTTTCTDDHNTdnNNNTT"},
-        {u"TForm147"_s, "ctDhtdcttCTTtnnN"},
-        {u"TForm153"_s, "cctdnndnnnnnn"},
+        {u"TForm138"_s, "CTTTDNND"},
+        {u"TForm140"_s, "TCTNNNNNNNNN"},
+        {u"TForm142"_s, "CTTTCTDDHNTDNNNNTT"},
+        {u"TForm147"_s, "CTDHTDCTTCTTTNNN"},
+        {u"TForm153"_s, "CCTDNNDNNNNNN"},
         {u"TForm157"_s, "CTNTNNT"},
         {u"TForm164"_s, "CTTTDTN"},
         {u"TForm166"_s, "CTTTTTCTN"},
@@ -293,15 +306,15 @@ const QHash<QString, const char *> &frameTypes()
         {u"TForm172"_s, "CTN"},
         // The tool sheet writes its time as "hh:mm" text, by its own rule.
         {u"TForm19"_s, "DXTCTNTTT"},
-        {u"TForm2"_s, "ctcttdhntnn"},
+        {u"TForm2"_s, "CTCTTDHNTNN"},
         {u"TForm23"_s, "DHTCTNTTT"},
         {u"TForm25"_s, "CTNNN"},
         {u"TForm26"_s, "CTTTTTTTCTNNNNNNN"},
-        {u"TForm30"_s, "cttcttdnnd"},
+        {u"TForm30"_s, "CTTCTTDNND"},
         {u"TForm50"_s, "CTTDCTDN"},
-        {u"TForm53"_s, "CTTTDdTTTTTTTTTTTTTTTTTTNN"},
+        {u"TForm53"_s, "CTTTDDTTTTTTTTTTTTTTTTTTNN"},
         {u"TForm82"_s, "CTTTCN"},
-        {u"TForm85"_s, "CTCTTTDHNTtTTTT"},
+        {u"TForm85"_s, "CTCTTTDHNTTTTTT"},
         {u"TForm94"_s, "CTNNNNNNNNNNNNNN"},
         {u"TFrmFornItem"_s, "TCTTTDTNN"},
         {u"TFrmItensfor"_s, "CTDTTCTNNN"},
@@ -382,7 +395,7 @@ const QVector<OtherExport> &otherExports()
              in.agrupada = false;
              return sheet::exportaPlanilha(PurchaseHistory(db).planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"inventory of EPIs", "CTTtTTNNNNNNNTNNN",
+        {"inventory of EPIs", "CTTTTTNNNNNNNTNNN",
          [](QSqlDatabase db, const QString &folder) {
              StockInventory inv(db);
              InventoryInputs in;
@@ -390,7 +403,7 @@ const QVector<OtherExport> &otherExports()
                  return QString();
              return sheet::exportaPlanilha(inv.planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"inventory of miscellaneous items", "cttttnnnnnnntnnn",
+        {"inventory of miscellaneous items", "CTTTTNNNNNNNTNNN",
          [](QSqlDatabase db, const QString &folder) {
              StockInventory inv(db);
              InventoryInputs in;
@@ -449,7 +462,7 @@ const QVector<OtherExport> &otherExports()
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
          }},
-        {"requests to a supplier", "TCCTNNDNdNCT",
+        {"requests to a supplier", "TCCTNNDNDNCT",
          [](QSqlDatabase db, const QString &folder) {
              sheet::setExportFolder(folder);
              requests::RequestsWindow w(db);
@@ -520,7 +533,7 @@ const QVector<OtherExport> &otherExports()
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Contratos);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
-        {"importer's table of Patrimonio", "TCCTcttTT",
+        {"importer's table of Patrimonio", "TCCTCTTTT",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Patrimonio);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
@@ -647,8 +660,23 @@ private slots:
         for (int i = 0; i < dates.size(); ++i)
             dates[i]->setTexto(i % 2 == 0 ? u"01/01/2026"_s : u"31/12/2026"_s);
         // The results over a period are of one item; the kit shortfall exports the rows
-        // of its last consultation.
-        if (name == u"TForm153"_s) {
+        // of its last consultation; the dismissed listed too; the moves of one contract.
+        if (name == u"TForm53"_s) {
+            auto *demitidos = w->findChild<QCheckBox *>(u"CheckBox6"_s);
+            QVERIFY(demitidos);
+            demitidos->setChecked(true);
+        } else if (name == u"TForm140"_s) {
+            auto *todos = w->findChild<QCheckBox *>(u"CheckBox5"_s);
+            auto *contrato = w->findChild<QComboBox *>(u"DBLookupComboBox1"_s);
+            QVERIFY(todos && contrato);
+            todos->setChecked(false);
+            contrato->setCurrentIndex(contrato->findText(u"C1"_s));
+        } else if (name == u"TForm85"_s) {
+            // The EPIs' moves, which carry a CA.
+            for (QRadioButton *b : w->findChildren<QRadioButton *>())
+                if (b->text() == u"EPIs"_s)
+                    b->setChecked(true);
+        } else if (name == u"TForm153"_s) {
             auto *item = w->findChild<reporting::CampoItem *>();
             QVERIFY(item);
             item->edit()->setText(u"00000001"_s);
