@@ -26,3 +26,12 @@ function(tavelmor_add_areas)
     endif()
   endforeach()
 endfunction()
+
+# tavelmor_overlap_smoke(test target args...): the smoke run of a concurrency benchmark.
+# It passes when the program ends well and prints a `<name>_overlap_workers` line, every
+# such line of 2 workers or more: a run whose workers went one after another, or that
+# never printed the figure, fails (OverlapSmoke.cmake).
+function(tavelmor_overlap_smoke name target)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/OverlapSmoke.cmake -- $<TARGET_FILE:${target}> ${ARGN})
+endfunction()

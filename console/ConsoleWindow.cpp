@@ -321,6 +321,7 @@ void ConsoleWindow::start()
             continue;
         auto *item = new QListWidgetItem(c.name, m_list);
         item->setData(Qt::UserRole, c.number);
+        item->setToolTip(c.name); // a name longer than its half of the list is cut there
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         // 3. All ticked.
         item->setCheckState(Qt::Checked);

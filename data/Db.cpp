@@ -1,4 +1,5 @@
 #include "data/Db.h"
+#include "data/NamedLock.h"
 #include "data/ReadGuard.h"
 #include "platform/UncertainWrite.h"
 
@@ -124,6 +125,26 @@ void noteLost(const QString &connection)
     g_open[connection].lost = true;
 }
 
+// What ends a unit, a read or a lock failed on a live session: the session is closed
+// (the server rolls back what it held and frees its locks), and the next statement
+// opens it again.
+void dropSession(const QString &connection)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (db.isValid())
+        db.close();
+    noteLost(connection);
+}
+
+// The same after a failed statement: a lost session is only noted.
+void settleFailedEnd(const QString &connection, const QSqlError &e)
+{
+    if (isLostConnection(e))
+        noteLost(connection);
+    else
+        dropSession(connection);
+}
+
 MYSQL *handleOf(const QSqlDriver *drv)
 {
     if (!drv || !drv->isOpen())
@@ -194,13 +215,23 @@ void countStatement(const QString &connection)
 }
 
 // What every opened connection starts with.
-void startSession(QSqlDatabase db)
+// A session that did not take them is closed again: its reads and writes would run
+// with another character set or isolation than the program counts on.
+bool startSession(QSqlDatabase db, QSqlError *error)
 {
     newSession(db.connectionName()); // whatever was lost or open went with the old session
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SET NAMES utf8mb4"));
-    q.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
-    q.exec(QStringLiteral("SET autocommit = 1"));
+    for (const char *sql : {"SET NAMES utf8mb4", "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED",
+                            "SET autocommit = 1"}) {
+        if (!q.exec(QString::fromLatin1(sql))) {
+            if (error)
+                *error = q.lastError();
+            q.finish();
+            db.close();
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace detail
 
@@ -237,9 +268,16 @@ QSqlDatabase connect(const QString &connectionName, const Params &p, QString *er
             *errorCode = db::errorCode(db.lastError());
         return db;
     }
+    QSqlError session;
+    if (!detail::startSession(db, &session)) {
+        if (error)
+            *error = errorText(session);
+        if (errorCode)
+            *errorCode = db::errorCode(session);
+        return db;
+    }
     if (errorCode)
         *errorCode = 0;
-    detail::startSession(db);
     if (error)
         error->clear();
     return db;
@@ -448,17 +486,43 @@ bool reopenIfLost(const QSqlDatabase &database, QSqlError *error)
     db.close();
     if (!db.open()) {
         if (error) {
-            const QString why = errorText(db.lastError());
+            // The client library's own failures (no answer, refused, host unknown) say
+            // no more than the program's message; what the server said is kept.
+            const int code = errorCode(db.lastError());
+            const QString why = code >= 2000 && code < 3000 ? QString() : errorText(db.lastError());
             *error = QSqlError(QString(), lost.databaseText() + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')),
                                QSqlError::ConnectionError, db.lastError().nativeErrorCode());
         }
         noteLost(name); // still lost: the next statement tries again
         return false;
     }
-    detail::startSession(db);
+    QSqlError session;
+    if (!detail::startSession(db, &session)) {
+        if (error)
+            *error = told(session, name);
+        noteLost(name);
+        return false;
+    }
     if (guarded)
         guardReads(db);
     return true;
+}
+
+bool releaseLock(const QSqlDatabase &database, const QString &sql, const QVariantMap &binds, QString *error)
+{
+    QSqlError failed;
+    {
+        Query q(database);
+        if (q.run(sql, binds))
+            return true;
+        failed = q.lastError();
+    }
+    if (error)
+        *error = errorText(failed);
+    const QString name = database.connectionName();
+    if (!gateOf(name).busy) // inside a unit, its rollback fails the unit and its end settles it
+        settleFailedEnd(name, failed);
+    return false;
 }
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
@@ -525,8 +589,8 @@ bool Transaction::commit()
                 // COMMIT went out and no answer came back: written or not, nobody knows.
                 noteLost(name);
                 m_error = uncertainError();
-            } else {
-                m_db.rollback();
+            } else if (!m_db.rollback()) {
+                settleFailedEnd(name, m_db.lastError()); // nothing of it may stay open
             }
         }
     }
@@ -540,11 +604,16 @@ void Transaction::rollback()
     if (!m_active)
         return;
     m_active = false;
+    bool ended;
+    QSqlError e;
     {
         detail::Watched watched(m_db.connectionName(), m_db.driver());
-        if (!m_db.rollback() && isLostConnection(m_db.lastError()))
-            noteLost(m_db.connectionName());
+        ended = m_db.rollback();
+        if (!ended)
+            e = m_db.lastError();
     }
+    if (!ended)
+        settleFailedEnd(m_db.connectionName(), e); // nothing of it may stay open
     noteEnded(m_db.connectionName(), Opened::Transaction, m_generation);
     detail::transactionEnded(m_db.connectionName());
 }
@@ -569,7 +638,9 @@ ReadSnapshot::ReadSnapshot(QSqlDatabase db) : m_db(std::move(db))
     if (!q.exec(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"))) {
         m_error = q.lastError();
         // The next transaction would otherwise still be repeatable read.
-        Query(m_db).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+        Query reset(m_db);
+        if (!reset.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+            settleFailedEnd(name, reset.lastError());
         return;
     }
     m_active = true;
@@ -589,7 +660,9 @@ void ReadSnapshot::end()
     // connection) is followed by a ROLLBACK so no snapshot stays open on a live one.
     if (!q.exec(QStringLiteral("COMMIT"))) {
         m_error = q.lastError();
-        Query(m_db).exec(QStringLiteral("ROLLBACK"));
+        Query rollback(m_db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            settleFailedEnd(m_db.connectionName(), rollback.lastError());
     }
     noteEnded(m_db.connectionName(), Opened::Snapshot, m_generation);
     detail::transactionEnded(m_db.connectionName());

@@ -18,7 +18,7 @@
 namespace tav::db {
 
 namespace detail {
-void startSession(QSqlDatabase db); // Db.cpp
+bool startSession(QSqlDatabase db, QSqlError *error); // Db.cpp
 }
 
 namespace {
@@ -199,7 +199,14 @@ bool reopenEnded(const QString &connectionName, QString *error)
         l.ended = true;
         return false;
     }
-    detail::startSession(db);
+    QSqlError session;
+    if (!detail::startSession(db, &session)) {
+        if (error)
+            *error = session.databaseText().trimmed();
+        std::lock_guard lock(g_mutex);
+        g_links[connectionName].ended = true; // the next answer of the server tries again
+        return false;
+    }
     guardReads(db);
     return true;
 }

@@ -19,7 +19,9 @@ QDate dataVazia(); // 30/12/1899
 bool isEmptyDate(const QDate &d);
 
 // The one text of a date for grids, printouts and exports: "dd/mm/yyyy" ("dd/mm/yy"
-// short), "dd/mm/yyyy hh:mm" with the time; blank for an empty date.
+// short), "dd/mm/yyyy hh:mm" with the time; blank for an empty date. fmt::date, the
+// grid and report layers' date formats and the sheet writer's date text all come here;
+// what is stored does not change.
 QString shownDate(const QDate &d, bool shortYear = false);
 QString shownDateTime(const QDateTime &dt);
 

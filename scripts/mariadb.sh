@@ -49,16 +49,16 @@ case "$cmd" in
     USER_OPT=""
     [ "$(id -u)" = 0 ] && USER_OPT="--user=root"
     OPTS="--no-defaults --datadir=$D/data --innodb-log-file-size=16M --innodb-buffer-pool-size=128M --lower-case-table-names=1 $USER_OPT ${TAVELMOR_MARIADB_OPTS:-}"
-    if [ ! -d "$D/data/mysql" ]; then
-      rm -rf "$D/data"
-      mariadb-install-db $OPTS --auth-root-authentication-method=normal --skip-test-db >"$D/install.log" 2>&1 \
-        || { cat "$D/install.log" >&2; exit 1; }
-    fi
-    rm -f "$SOCK"
     # Its own temporary folder: the shared /tmp is cleaned by other programs and
     # servers, and a temporary table of an information_schema read vanishing under
-    # the server fails the read.
+    # the server fails the read (the installation's own reads too).
     mkdir -p "$D/tmp"
+    if [ ! -d "$D/data/mysql" ]; then
+      rm -rf "$D/data"
+      mariadb-install-db $OPTS --tmpdir="$D/tmp" --auth-root-authentication-method=normal --skip-test-db \
+        >"$D/install.log" 2>&1 || { cat "$D/install.log" >&2; exit 1; }
+    fi
+    rm -f "$SOCK"
     # The server outlives this script: it must not keep the caller's other descriptors,
     # or a lock taken around the start (flock on the benchmark lock) stays held as long
     # as the server runs.

@@ -258,7 +258,7 @@ ReportCodes::Organised ReportCodes::organiza()
     return o;
 }
 
-report::Report ReportCodes::relatorio(const Session &session) const
+report::Report ReportCodes::relatorio(const Session &session, QString *error) const
 {
     using namespace report;
     Report r;
@@ -270,7 +270,14 @@ report::Report ReportCodes::relatorio(const Session &session) const
     r.header = reporting::montaCabecalho(m_db, key, session);
     db::Query q(m_db);
     q.setForwardOnly(true);
-    q.run(u"SELECT Numero, Codigo, nomerelato, Revisao, datarevisa FROM isorelato ORDER BY Numero, Nome"_s);
+    if (!q.run(u"SELECT Numero, Codigo, nomerelato, Revisao, datarevisa FROM isorelato ORDER BY Numero, Nome"_s)) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        r.addSection(std::make_shared<ListRowSource>(QStringList{}, QVector<Values>{}));
+        return r;
+    }
+    if (error)
+        error->clear();
     Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
     s.column(u"Nº"_s, 0, 12).column(u"CÓDIGO"_s, 13, 22).column(u"NOME DO RELATÓRIO"_s, 36, 110);
     s.column(u"REVISÃO"_s, 147, 18).column(u"DT REVISÃO"_s, 167, 25);

@@ -37,8 +37,9 @@ public:
     };
     Organised organiza();
 
-    // "RELAÇÃO DE RELATÓRIOS DO SISTEMA", with the header rule of window 149.
-    report::Report relatorio(const Session &session) const;
+    // "RELAÇÃO DE RELATÓRIOS DO SISTEMA", with the header rule of window 149. When
+    // its read fails, *error holds the database's message and the report is empty.
+    report::Report relatorio(const Session &session, QString *error = nullptr) const;
 
 private:
     QSqlDatabase m_db;

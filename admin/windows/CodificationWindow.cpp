@@ -179,7 +179,13 @@ void CodificationWindow::imprimir()
 {
     if (!grava())
         return;
-    report::PreparedReport prepared(ReportCodes(m_db).relatorio(session()));
+    QString err;
+    report::Report r = ReportCodes(m_db).relatorio(session(), &err);
+    if (!err.isEmpty()) {
+        error(err);
+        return;
+    }
+    report::PreparedReport prepared(std::move(r));
     report::showPreview(prepared, this);
     m_rows->refresh(); // the header rule may have filled the list's own title
     showRow();

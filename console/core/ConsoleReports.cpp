@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tav::console {
 
 using report::Align;
@@ -279,9 +281,18 @@ report::Report synthesisReport(const QVector<SynthesisRow> &rows, const QStringL
         f.setBold(false);
         ctx.painter->setFont(f);
         const double colW = ctx.rect.width() / ctx.pxPerMm / 5.0;
-        for (int i = 0; i < legend.size(); ++i)
-            ctx.painter->drawText(ctx.mm((i % 5) * colW, 5 + (i / 5) * 4.0, colW - 1, 4),
-                                  Qt::AlignLeft | Qt::AlignVCenter, legend.at(i));
+        for (int i = 0; i < legend.size(); ++i) {
+            // A long company name gives way (smaller, then cut with "…") rather than run
+            // into the next entry: a space's width is kept between them.
+            const QRectF box = ctx.mm((i % 5) * colW, 5 + (i / 5) * 4.0, colW - 2, 4);
+            QFont entry = f;
+            const double wide = QFontMetricsF(entry, ctx.painter->device()).horizontalAdvance(legend.at(i));
+            if (wide > box.width())
+                entry.setPointSizeF(std::max(5.0, entry.pointSizeF() * box.width() / wide));
+            ctx.painter->setFont(entry);
+            const QString shown = QFontMetricsF(entry, ctx.painter->device()).elidedText(legend.at(i), Qt::ElideRight, box.width());
+            ctx.painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        }
     };
     r.summaryBands.push_back(std::move(legendBand));
     return r;

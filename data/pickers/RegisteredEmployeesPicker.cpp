@@ -68,7 +68,7 @@ public:
         case 2: return e.cpf;
         case 3: return e.cargo;
         case 4: return e.setor;
-        case 5: return e.admissao.isValid() ? e.admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        case 5: return shownDate(e.admissao);
         case 6: return e.contrato;
         case 7: return shownDate(e.demissao);
         }

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "deliveries/counter/CounterList.h"
+#include "platform/Days.h"
 #include "stock/core/StockService.h"
 
 #include <QSet>
@@ -49,7 +50,7 @@ bool readSource(QSqlDatabase dbc, const ItemKind &kind, int contador, bool lock,
 QString BackToStockLine::texto() const
 {
     return QStringLiteral("%1 %2 %3 %4 %5 (%6)")
-        .arg(data.toString(QStringLiteral("dd/MM/yyyy")), hora.toString(QStringLiteral("HH:mm")), codigo, nome,
+        .arg(shownDate(data), hora.toString(QStringLiteral("HH:mm")), codigo, nome,
              patrimonio, local);
 }
 

@@ -5,6 +5,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/Biometric.h"
@@ -81,7 +82,7 @@ QVariant CaptadoModel::data(const QModelIndex &index, int role) const
         case Patrimonio: return r.patrimonio;
         case Nome: return r.nome;
         case Tipo: return QString(r.tipo);
-        case Data: return r.data.toString(QStringLiteral("dd/MM/yyyy"));
+        case Data: return shownDate(r.data);
         case Hora: return r.hora.toString(QStringLiteral("HH:mm"));
         case Quantidade: return role == Qt::EditRole ? QVariant(editNumber(r.quantidade)) : QVariant(number(r.quantidade));
         }

@@ -7,8 +7,10 @@
 #include "deliveries/windows/PagedQueryModel.h"
 #include "deliveries/windows/WindowParts.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportHeader.h"
+#include "shell/formats/Formats.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -176,8 +178,8 @@ void OwedListWindow::filtra()
         };
         add(r.codigo);
         add(r.nome);
-        add(QString::number(r.quantidade, 'f', 2), Qt::AlignRight | Qt::AlignVCenter);
-        add(r.data.isValid() ? r.data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        add(fmt::number(r.quantidade, 2), Qt::AlignRight | Qt::AlignVCenter);
+        add(shownDate(r.data));
         add(r.hora.isValid() ? r.hora.toString(QStringLiteral("HH:mm")) : QString());
         add(r.ocorrencia);
         add(r.canteiro);

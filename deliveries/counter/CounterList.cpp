@@ -1,6 +1,7 @@
 #include "deliveries/counter/CounterList.h"
 
 #include "data/Db.h"
+#include "data/NamedLock.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "platform/Clock.h"
 #include "stock/core/StockService.h"
@@ -104,17 +105,33 @@ CounterList::CounterList(QSqlDatabase db, QString estacao, QString execucao)
     if (m_execucao.isEmpty())
         m_execucao = novaExecucao();
     // Held while this run lives; the server frees it when the connection ends, which
-    // is how a later counter tells a dead run's rows from a live one's.
-    db::Query q(m_db);
-    q.run(QStringLiteral("SELECT GET_LOCK(:n, 0)"), {{QStringLiteral("n"), lockName(m_execucao)}});
+    // is how a later counter tells a dead run's rows from a live one's. Not taken here,
+    // it is asked for again before the run writes or takes over a row.
+    seguraExecucao();
 }
 
 CounterList::~CounterList()
 {
-    if (!m_db.isOpen())
+    if (!m_held || !m_db.isOpen())
         return;
+    // Not released, the session is closed and the server frees it (releaseLock).
+    db::releaseLock(m_db, QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(m_execucao)}});
+}
+
+bool CounterList::seguraExecucao(QString *error)
+{
+    // Held on this session already, or taken now; a reopened connection lost it with
+    // the old session. Not granted: another session holds it (a counter taking over
+    // this run's rows as dead, after such a loss).
     db::Query q(m_db);
-    q.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(m_execucao)}});
+    const bool ok = q.run(QStringLiteral("SELECT IF(IS_USED_LOCK(:n) = CONNECTION_ID(), 1, GET_LOCK(:n, 0))"),
+                          {{QStringLiteral("n"), lockName(m_execucao)}})
+        && q.next();
+    m_held = ok && q.value(0).toInt() == 1;
+    if (!m_held && error)
+        *error = !ok ? db::errorText(q.lastError())
+                     : QStringLiteral("Outra estação está com a lista deste balcão; tente novamente.");
+    return m_held;
 }
 
 bool CounterList::heldByAnEarlierBoot(const QString &old) const
@@ -138,6 +155,9 @@ bool CounterList::heldByAnEarlierBoot(const QString &old) const
 
 int CounterList::retomaPendentes(QString *error)
 {
+    // The rows taken become this run's: unheld, the next counter would take them back.
+    if (!seguraExecucao(error))
+        return -1;
     db::Query q(m_db);
     if (!q.run(QStringLiteral("SELECT Execucao, MIN(Contador) AS m FROM %1 WHERE Estacao = :e AND Execucao <> :r "
                               "GROUP BY Execucao ORDER BY m")
@@ -167,8 +187,10 @@ int CounterList::retomaPendentes(QString *error)
         const int taken = ok ? up.numRowsAffected() : -1;
         if (!ok && error)
             *error = db::errorText(up.lastError());
-        db::Query release(m_db);
-        release.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(old)}});
+        // Not released, the session is closed so the server frees the lock; the next
+        // statement opens it again and takes this run's own lock back.
+        if (!db::releaseLock(m_db, QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(old)}}))
+            m_held = false;
         if (taken != 0)
             return taken;
     }
@@ -257,6 +279,14 @@ RecordResult CounterList::confirma(const DeliveryEntry &entry, bool composai)
         result.status = RecordResult::Refused;
         result.reason = RecordResult::Invalid;
         result.message = refusal;
+        return result;
+    }
+    // A row written without the run's lock is a dead run's row to any other counter.
+    QString lockError;
+    if (!seguraExecucao(&lockError)) {
+        result.status = RecordResult::Failed;
+        result.reason = RecordResult::Database;
+        result.message = lockError;
         return result;
     }
     RecordOptions options;

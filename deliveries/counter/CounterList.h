@@ -91,9 +91,12 @@ public:
 
 private:
     bool heldByAnEarlierBoot(const QString &execucao) const;
+    // The run's lock on the current session; false (*error) when not granted.
+    bool seguraExecucao(QString *error = nullptr);
 
     QSqlDatabase m_db;
     QString m_estacao, m_execucao;
+    bool m_held = false;
 };
 
 } // namespace tav::deliveries

@@ -58,8 +58,6 @@ public:
 
 CounterList *g_emUso = nullptr;
 
-QString d(const QDate &date) { return date.isValid() ? fmt::date(date) : fmt::date(dataVazia()); }
-
 QTableWidget *grid(const QStringList &headers, QWidget *parent)
 {
     auto *t = new QTableWidget(0, headers.size(), parent);
@@ -742,6 +740,10 @@ void CounterWindow::edit3Exit()
     if (mat == QLatin1String("00000000"))
         return;
     m_emp = carregaEmpregado(m_db, mat);
+    if (!m_emp.error.isEmpty()) {
+        error(m_emp.error); // not "not found": the employee may well be there
+        return;
+    }
     if (!m_emp.found) {
         m_panel1->hide();
         m_sizesPanel->hide();
@@ -1135,8 +1137,8 @@ void CounterWindow::atualizaAbas()
     const QVector<CounterRow> rows = m_list->linhas();
     QVector<QStringList> epis, tools, misc;
     for (const CounterRow &r : rows) {
-        QStringList cells{d(r.data), fmt::time(r.hora), r.codigo, r.patrimonio, r.nome, qty(r.quantidade),
-                          r.dtDevolver.isValid() ? d(r.dtDevolver) : QString()};
+        QStringList cells{fmt::date(r.data), fmt::time(r.hora), r.codigo, r.patrimonio, r.nome, qty(r.quantidade),
+                          fmt::date(r.dtDevolver)};
         if (r.kind->letter == QChar('I'))
             cells << r.contrato;
         cells << r.local;
@@ -1192,6 +1194,10 @@ void CounterWindow::sBitBtn5Click()
 {
     const QString mat = padCode(m_edit3->text().trimmed());
     const EmployeeInfo emp = m_edit3->text().trimmed().isEmpty() ? EmployeeInfo() : carregaEmpregado(m_db, mat);
+    if (!emp.error.isEmpty()) {
+        errorWithDetail(QStringLiteral("Entrega do item não pode ser realizada. Tente novamente!"), emp.error);
+        return;
+    }
     if (!emp.found) {
         sBitBtn6Click();
         return;
@@ -1471,8 +1477,8 @@ void CounterWindow::carregaItensEmPoder()
     QVector<QStringList> rows;
     for (const HeldItem &h : held)
         rows.push_back({QString(h.tipo), h.codigo, h.nome, qty(h.quantidade), fmt::date(h.data),
-                        QString::number(h.numeroResp), h.ca, h.tipo == QChar('E') ? d(h.dtVenceCA) : QString(),
-                        d(h.dtDevolver), fmt::date(h.dtVenceVU)});
+                        QString::number(h.numeroResp), h.ca, h.tipo == QChar('E') ? fmt::date(h.dtVenceCA) : QString(),
+                        fmt::date(h.dtDevolver), fmt::date(h.dtVenceVU)});
     fill(m_tblTrocas, rows);
 }
 

@@ -66,7 +66,7 @@ db::Query PendingDeliveries::filtro(const PendingFilter &f) const
     return q;
 }
 
-QVector<HistoryRow> PendingDeliveries::historico(const QString &matricula, const QString &codigo) const
+QVector<HistoryRow> PendingDeliveries::historico(const QString &matricula, const QString &codigo, QString *error) const
 {
     const ItemKindDelivery &d = itemkind::delivery(*m_kind);
     const bool epi = d.writesCA;
@@ -95,8 +95,11 @@ QVector<HistoryRow> PendingDeliveries::historico(const QString &matricula, const
             + t(d.returnsHistoryCode) + QStringLiteral(" = %2"));
     QVector<HistoryRow> rows;
     db::Query q(m_db);
-    if (!q.run(parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY Data DESC"), binds))
+    if (!q.run(parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY Data DESC"), binds)) {
+        if (error)
+            *error = db::errorText(q.lastError());
         return rows;
+    }
     while (q.next()) {
         HistoryRow h;
         h.quantidade = q.value(0).toDouble();

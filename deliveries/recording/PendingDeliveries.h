@@ -50,8 +50,8 @@ public:
     db::Query filtro(const PendingFilter &f) const; // executed; inactive on an error
 
     // VerHistorico: pending, held, returns awaiting their term and returned, one UNION,
-    // newest first.
-    QVector<HistoryRow> historico(const QString &matricula, const QString &codigo) const;
+    // newest first. When the read fails, *error holds the database's message.
+    QVector<HistoryRow> historico(const QString &matricula, const QString &codigo, QString *error = nullptr) const;
 
     // The search by asset number at a location: the unit's code, or why not.
     enum class AssetFound { Found, NotFound, NotAvailable };

@@ -69,8 +69,11 @@ EmployeeInfo carregaEmpregado(QSqlDatabase dbc, const QString &matricula)
     if (!q.run(QStringLiteral("SELECT Matricula, Nome, Cargo, Setor, Supervisores, Contrato, Empresa, "
                               "kitvincula, Dt_Demissao, somentekit, NCalca, NCamisa, NBota, GuardaPO, Macacao, "
                               "COALESCE(Altura, 0), COALESCE(Peso, 0) FROM empregados WHERE Matricula = :m"),
-               {{"m", padCode(matricula)}})
-        || !q.next())
+               {{"m", padCode(matricula)}})) {
+        e.error = db::errorText(q.lastError());
+        return e;
+    }
+    if (!q.next())
         return e;
     e.found = true;
     e.matricula = q.value(0).toString();

@@ -64,6 +64,7 @@ struct EmployeeInfo {
     double altura = 0, peso = 0;
     bool demitido = false;
     bool somenteKit = false;
+    QString error; // the read failed: the database's message (not found)
 };
 EmployeeInfo carregaEmpregado(QSqlDatabase db, const QString &matricula);
 // EmpregadoDemitido: a warning for a dismissed employee; the delivery goes on.

@@ -17,12 +17,17 @@ const QStringList &relacaoCampos()
     return f;
 }
 
-QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter)
+QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter, QString *error)
 {
     QVector<report::Values> rows;
     db::Query q = PendingDeliveries(db, kind).filtro(filter);
-    if (!q.isActive())
+    if (!q.isActive()) {
+        if (error)
+            *error = db::errorText(q.lastError());
         return rows;
+    }
+    if (error)
+        error->clear();
     const QStringList &fields = relacaoCampos();
     QVector<int> at;
     for (const QString &f : fields)

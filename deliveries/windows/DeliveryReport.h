@@ -13,14 +13,16 @@ namespace tav::deliveries {
 const QStringList &relacaoCampos();
 // The list's rows, in the list's order (the report groups them where contract or
 // employee changes, as the list gives them).
-QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter);
+// When the read fails, *error holds the database's message and no row comes.
+QVector<report::Values> relacaoLinhas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter,
+                                      QString *error = nullptr);
 
 // periodo: "Período: Todos" or "Período: <de> a <ate>" as the window shows it.
 report::Report relacaoDeEntregas(const QVector<report::Values> &rows, const ItemKind &kind, const QString &periodo);
 inline report::Report relacaoDeEntregas(QSqlDatabase db, const ItemKind &kind, const PendingFilter &filter,
-                                        const QString &periodo)
+                                        const QString &periodo, QString *error = nullptr)
 {
-    return relacaoDeEntregas(relacaoLinhas(db, kind, filter), kind, periodo);
+    return relacaoDeEntregas(relacaoLinhas(db, kind, filter, error), kind, periodo);
 }
 
 } // namespace tav::deliveries

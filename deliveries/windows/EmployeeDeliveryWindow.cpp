@@ -488,6 +488,7 @@ void EmployeeDeliveryWindow::build()
         m_caDate->setCalendarPopup(true);
         m_caDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         m_caDate->setMinimumDate(dataVazia());
+        m_caDate->setSpecialValueText(QStringLiteral("  /  /    ")); // no validity: blank
         cl->addWidget(new QLabel(QStringLiteral("CA"), m_caPanel), 1, 0);
         cl->addWidget(m_caEdit, 1, 1);
         cl->addWidget(new QLabel(QStringLiteral("Validade"), m_caPanel), 2, 0);
@@ -553,6 +554,7 @@ void EmployeeDeliveryWindow::build()
         m_eDtCA->setCalendarPopup(true);
         m_eDtCA->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         m_eDtCA->setMinimumDate(dataVazia());
+        m_eDtCA->setSpecialValueText(QStringLiteral("  /  /    "));
         el->addWidget(new QLabel(QStringLiteral("CA"), m_editPanel), er, 0);
         el->addWidget(m_eCA, er++, 1);
         el->addWidget(new QLabel(QStringLiteral("Dt validade CA"), m_editPanel), er, 0);
@@ -862,7 +864,7 @@ void EmployeeDeliveryWindow::identificaEmpregado()
         m_empInfo->setText(QStringLiteral("Nº Calça: %1   Nº Camisa: %2   Nº Bota: %3\nJaleco/Guarda pó: %4   Macacão: %5\n"
                                           "Altura: %6 m   Peso: %7 Kg\n%8: %9\nCargo: %10")
                                .arg(m_emp.ncalca, m_emp.ncamisa, m_emp.nbota, m_emp.guardapo, m_emp.macacao,
-                                    QString::number(m_emp.altura, 'f', 2), QString::number(m_emp.peso, 'f', 1),
+                                    fmt::number(m_emp.altura, 2), fmt::number(m_emp.peso, 1),
                                     m_spec.sectorCaption, m_emp.setor)
                                .arg(m_emp.cargo));
         m_empGroup->show();
@@ -982,11 +984,14 @@ void EmployeeDeliveryWindow::verHistorico()
     const QString mat = m_matricula->text();
     const QString code = m_codigo->text();
     session().MatriculaAtual = mat.isEmpty() ? session().MatriculaAtual : mat;
-    const QVector<HistoryRow> rows = code.isEmpty() ? QVector<HistoryRow>() : m_pending.historico(mat, code);
+    QString err;
+    const QVector<HistoryRow> rows = code.isEmpty() ? QVector<HistoryRow>() : m_pending.historico(mat, code, &err);
+    if (!err.isEmpty())
+        error(err);
     m_hist->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const HistoryRow &h = rows[i];
-        QStringList cells{h.data.toString(QStringLiteral("dd/MM/yyyy")), h.hora.toString(QStringLiteral("hh:mm")),
+        QStringList cells{shownDate(h.data), h.hora.toString(QStringLiteral("hh:mm")),
                           moneyText(h.quantidade), h.tipo.trimmed()};
         if (m_spec.hasCA)
             cells << h.ca << shownDate(h.dtVenceCA);
@@ -1059,7 +1064,7 @@ void EmployeeDeliveryWindow::quantidadeExit()
     if (c.runLimit && m_limits.limite > 0) {
         m_entregue = verQtTem(m_db, m_kind, m_item.codigo, padCode(m_matricula->text().isEmpty() ? session().MatriculaAtual : m_matricula->text()),
                               inicioDoPeriodo(m_limits.periodo, tav::today()));
-        m_entregas->setText(QString::number(m_entregue, 'f', 0));
+        m_entregas->setText(fmt::number(m_entregue, 0));
         tell(limitePeriodo(m_limits.limite, c.quantidade, m_entregue));
     }
 }
@@ -1461,8 +1466,13 @@ void EmployeeDeliveryWindow::relacaoDeEntregas()
     key.numero = m_spec.numero;
     key.nome = QStringLiteral("Relato");
     key.tituloPadrao = QStringLiteral("RELAÇÃO DE ENTREGAS");
-    reporting::previewRelatorio(m_db, session(), key,
-                                deliveries::relacaoDeEntregas(m_db, m_kind, currentFilter(), periodo), this);
+    QString err;
+    report::Report r = deliveries::relacaoDeEntregas(m_db, m_kind, currentFilter(), periodo, &err);
+    if (!err.isEmpty()) {
+        error(err);
+        return;
+    }
+    reporting::previewRelatorio(m_db, session(), key, std::move(r), this);
 }
 
 void EmployeeDeliveryWindow::alteraRegistro()

@@ -45,14 +45,6 @@ QLineEdit *fieldFor(const QString &name, const QString &widest, QWidget *parent)
     return e;
 }
 
-QLineEdit *dateField(const QString &name, QWidget *parent)
-{
-    QLineEdit *e = fieldFor(name, QStringLiteral("00/00/00000"), parent);
-    e->setMaxLength(10);
-    e->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
-    return e;
-}
-
 QStandardItem *cell(const QVariant &v, bool right)
 {
     auto *i = new QStandardItem;

@@ -24,8 +24,6 @@ QTableView *readOnlyGrid(QAbstractItemModel *model, const QString &name, int str
 QPushButton *tallButton(const QString &text, const QString &name, QWidget *parent);
 // A field as wide as `widest` typed into it.
 QLineEdit *fieldFor(const QString &name, const QString &widest, QWidget *parent);
-// A date typed "dd/mm/aaaa".
-QLineEdit *dateField(const QString &name, QWidget *parent);
 // A shown value; right: a number, right-aligned.
 QStandardItem *cell(const QVariant &v, bool right = false);
 // "Tipo": one radio button per kind (EPI, tool, misc item), named buttonPrefix and the

@@ -12,6 +12,7 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "loans/windows/LoanPickers.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/FieldRules.h"
@@ -19,6 +20,7 @@
 #include "shell/helpers/FieldExit.h"
 #include "shell/reporting/ReportWindow.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/formats/Formats.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -104,7 +106,7 @@ void holderNumberField(QLineEdit *e)
 }
 
 QString hhmm(const QTime &t) { return t.toString(QStringLiteral("hh:mm")); }
-QString ddmmyyyy(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString ddmmyyyy(const QDate &d) { return shownDate(d); }
 
 bool inList(const QComboBox *c, const QString &text)
 {
@@ -114,7 +116,9 @@ bool inList(const QComboBox *c, const QString &text)
     return false;
 }
 
-QString number(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
+// Shown quantities and money in the program's format; the voucher value, typed over, without thousands.
+QString number(double v, int decimals = 2) { return fmt::number(v, decimals); }
+QString typedNumber(double v, int decimals = 2) { return fmt::number(v, decimals, false); }
 
 } // namespace
 
@@ -377,6 +381,7 @@ void LoanWindow::buildLendTab(QWidget *page)
                                             this);
         m_untermed[i].model->setRightAligned(4);
         m_untermed[i].view = readOnlyGrid(m_untermed[i].model, QStringLiteral("gdSemTermo%1").arg(i + 1), 3, m_untermedPages);
+        grid::numberColumns(m_untermed[i].view, {4});
         m_untermedPages->addTab(m_untermed[i].view, pageCaption(i, 0));
     }
     left->addWidget(m_untermedPages, 1);
@@ -881,6 +886,7 @@ void LoanWindow::buildCancelTab(QWidget *page)
                                 this);
         g.model->setRightAligned(6);
         g.view = readOnlyGrid(g.model, QStringLiteral("gdRetorno%1").arg(i + 1), 5, w);
+        grid::numberColumns(g.view, {6});
         wl->addWidget(g.view, 1);
         auto *detail = new QGridLayout;
         const QStringList captions{QStringLiteral("Data da entrega"), QStringLiteral("Matrícula"),
@@ -945,7 +951,7 @@ void LoanWindow::showCancelDetail(QChar letter)
     const bool has = r >= 0 && r < m_cancel[i].rows.size();
     const LoanLine l = has ? m_cancel[i].rows[r] : LoanLine{};
     const QStringList values{has ? ddmmyyyy(l.dataEntrega) : QString(), l.matricula, l.nomeTitular, l.codigo,
-                             l.nomeItem, l.patrimonio, has ? QString::number(l.quantidade) : QString()};
+                             l.nomeItem, l.patrimonio, has ? number(l.quantidade) : QString()};
     for (int c = 0; c < values.size(); ++c)
         m_cancelDetail[i][c]->setText(values[c]);
 }
@@ -1011,6 +1017,7 @@ void LoanWindow::buildReturnTab(QWidget *page)
                                 this);
         g.model->setRightAligned(5);
         g.view = readOnlyGrid(g.model, QStringLiteral("gdDevolucao%1").arg(i + 1), 4, m_returnPages);
+        grid::numberColumns(g.view, {5});
         g.view->setToolTip(QStringLiteral("Dê duplo clique no item no quadro para selecionar."));
         m_returnPages->addTab(g.view, pageCaption(i, 0));
         const QChar letter = kindAt(i).letter;
@@ -1208,7 +1215,7 @@ void LoanWindow::selectReturn(QChar letter, int row)
     m_dNome->setText(l.nomeTitular);
     m_dEntidade->setText(l.nomeEntidade);
     m_dDescricao->setText(l.nomeItem);
-    m_dQtdade->setText(QString::number(l.quantidade));
+    m_dQtdade->setText(number(l.quantidade));
     m_dPatrimonio->setText(l.patrimonio);
     m_dCodigo->setText(l.codigo);
     m_numero = l.numero;
@@ -1224,7 +1231,7 @@ void LoanWindow::payLeft()
         m_pagar->setFocus();
         return;
     }
-    m_valorVale->setText(number(n.value * m_valorUnitario, 2));
+    m_valorVale->setText(typedNumber(n.value * m_valorUnitario, 2));
 }
 
 void LoanWindow::voucherLeft()
@@ -1400,6 +1407,7 @@ void LoanWindow::buildMovementsTab(QWidget *page)
     lay->addLayout(filters);
     m_movModel = new MovementsModel(m_queries, this);
     m_movGrid = readOnlyGrid(m_movModel, QStringLiteral("gdMovimentacoes"), 7, page);
+    grid::numberColumns(m_movGrid, {8});
     lay->addWidget(m_movGrid, 1);
 
     helpers::onFieldEnter(m_movEntidade, [this] { refillMovementEntities(); });

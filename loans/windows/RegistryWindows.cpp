@@ -46,6 +46,7 @@ void sideButton(QPushButton *b)
 {
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setProperty("tavSideButton", true); // whatever its caption
     grid::fitSmallButton(b);
 }
 
@@ -404,6 +405,8 @@ HolderWindow::HolderWindow(QSqlDatabase db, QWidget *parent)
     m_admissao->setObjectName(QStringLiteral("dtAdmissao"));
     m_demissao = new reporting::CampoData(reporting::CampoData::Mascara, this);
     m_demissao->setObjectName(QStringLiteral("dtDemissao"));
+    m_admissao->confereAoSair();
+    m_demissao->confereAoSair();
     connect(m_expRg, &QLineEdit::textEdited, m_expRg, [this](const QString &s) {
         if (s != s.toUpper()) {
             const int pos = m_expRg->cursorPosition();

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/status/UnitStatus.h"
 #include "maintenance/reports/Listings.h"
+#include "platform/Collation.h"
 
 #include <QHash>
 #include <algorithm>
@@ -26,9 +27,10 @@ QString unitKey(const QString &c, const QString &p)
     return c + QChar(0x1f) + p;
 }
 
+// Ordered as the server orders the same texts: case, accents and trailing blanks ignored.
 int cmp(const QString &a, const QString &b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    return collate(a, b);
 }
 
 // The sort key of a grouping: its first column, then code and asset number.

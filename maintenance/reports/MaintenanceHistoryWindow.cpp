@@ -5,6 +5,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/Export.h"
 #include "registries/widgets/SupplierPanel.h"
@@ -84,7 +85,7 @@ public:
             return {};
         const QVariant v = shownTime(c, (*m_rows)[i.row()].values[i.column()]);
         if (role == Qt::DisplayRole && c.type == QMetaType::QDate && v.isValid() && !v.isNull())
-            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            return shownDate(v.toDate());
         return v;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override

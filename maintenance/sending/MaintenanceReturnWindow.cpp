@@ -10,6 +10,7 @@
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/FileOpener.h"
 #include "stock/windows/WindowSupport.h"
+#include "shell/formats/Formats.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -306,7 +307,7 @@ void MaintenanceReturnWindow::reload()
         c[cNome] = r.nome;
         c[cQtd] = stockNumber(r.quantidade);
         c[cUn] = r.unidade;
-        c[cValor] = QString::number(r.valor, 'f', 2);
+        c[cValor] = fmt::number(r.valor, 2);
         c[cTelefone] = r.telefone;
         c[cContato] = r.contato;
         c[cMatricula] = r.matricula;

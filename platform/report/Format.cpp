@@ -128,9 +128,9 @@ QString formatValue(const QVariant &v, Format f)
     switch (f) {
     case Format::Text:
         if (v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            return shownDate(v.toDate());
         if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+            return shownDateTime(v.toDateTime());
         if (v.typeId() == QMetaType::QTime)
             return v.toTime().toString(QStringLiteral("hh:mm"));
         if (v.typeId() == QMetaType::Double)

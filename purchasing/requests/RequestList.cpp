@@ -1,9 +1,12 @@
 #include "purchasing/requests/RequestList.h"
 
+#include "purchasing/core/NumberedDocument.h"
+
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 
@@ -23,7 +26,7 @@ const std::array<QString, 4> kDateLines{QStringLiteral("Solicitado em, _____/___
 
 QString ListEntry::text() const
 {
-    return QString::number(numero) + QStringLiteral(" - ") + data.toString(QStringLiteral("dd/MM/yyyy"))
+    return QString::number(numero) + QStringLiteral(" - ") + shownDate(data)
         + QStringLiteral(" - ") + fornecedor + QStringLiteral(" - ") + nomeFornecedor;
 }
 
@@ -97,15 +100,12 @@ QList<ListEntry> RequestList::atualiza(const QDate &de, const QDate &ate, QStrin
 {
     QList<ListEntry> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT g.Numero, r.Fornecedor, g.Data, MAX(f.Nome) FROM regrequisita g "
-                              "JOIN requisita r ON r.Numero = g.Numero LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
-                              "WHERE g.Data >= :de AND g.Data <= :ate GROUP BY g.Numero, r.Fornecedor, g.Data "
-                              "ORDER BY g.Numero, r.Fornecedor"),
-               {{QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}})) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT g.Numero, r.Fornecedor, g.Data, MAX(f.Nome) FROM regrequisita g "
+                                               "JOIN requisita r ON r.Numero = g.Numero LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
+                                               "WHERE g.Data >= :de AND g.Data <= :ate GROUP BY g.Numero, r.Fornecedor, g.Data "
+                                               "ORDER BY g.Numero, r.Fornecedor"),
+                                {{QStringLiteral("de"), de}, {QStringLiteral("ate"), ate}}, error))
         return out;
-    }
     while (q.next())
         out << ListEntry{q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(), q.value(2).toDate()};
     return out;
@@ -129,20 +129,17 @@ QList<RequestList::Row> RequestList::linhas(const QList<ListEntry> &checked, QSt
                  checked[i].fornecedor.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(checked[i].fornecedor));
     }
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT u.*, f.Nome, COALESCE(i.Nome, e.Nome, s.Nome), COALESCE(i.CodCompra, e.CodCompra), "
-                              "COALESCE(i.Quantidade, e.Quantidade, s.Quantidade), COALESCE(i.UnitBase, e.UnitBase, s.UnitBase) "
-                              "FROM (")
-                   + parts.join(QStringLiteral(" UNION "))
-                   + QStringLiteral(") u LEFT JOIN fornecedores f ON f.Codigo = u.Fornecedor "
-                                    "LEFT JOIN itens i ON u.Tipo = 'F' AND i.Codigo = u.Codigo "
-                                    "LEFT JOIN epi e ON u.Tipo = 'E' AND e.Codigo = u.Codigo "
-                                    "LEFT JOIN insumos s ON u.Tipo = 'I' AND s.Codigo = u.Codigo "
-                                    "ORDER BY u.Fornecedor, u.Numero, u.AutoNumero"),
-               b)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT u.*, f.Nome, COALESCE(i.Nome, e.Nome, s.Nome), COALESCE(i.CodCompra, e.CodCompra), "
+                                               "COALESCE(i.Quantidade, e.Quantidade, s.Quantidade), COALESCE(i.UnitBase, e.UnitBase, s.UnitBase) "
+                                               "FROM (")
+                                    + parts.join(QStringLiteral(" UNION "))
+                                    + QStringLiteral(") u LEFT JOIN fornecedores f ON f.Codigo = u.Fornecedor "
+                                                     "LEFT JOIN itens i ON u.Tipo = 'F' AND i.Codigo = u.Codigo "
+                                                     "LEFT JOIN epi e ON u.Tipo = 'E' AND e.Codigo = u.Codigo "
+                                                     "LEFT JOIN insumos s ON u.Tipo = 'I' AND s.Codigo = u.Codigo "
+                                                     "ORDER BY u.Fornecedor, u.Numero, u.AutoNumero"),
+                                b, error))
         return out;
-    }
     QVector<dm::supply::RequestLine> keys;
     QList<QVariant> bases;
     while (q.next()) {
@@ -242,13 +239,7 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
     if (o.ultimoPreco)
         s.field(QStringLiteral("Último Valor"), QStringLiteral("UltimoValor"), 260, 17, Align::Right, Format::Money)
             .field(QStringLiteral("Últ data"), QStringLiteral("UltimaData"), 260, 17, Align::Left, Format::Date);
-    Cell obs;
-    obs.field = QStringLiteral("Observacao");
-    obs.xMm = 0;
-    obs.widthMm = 277;
-    obs.line = 1;
-    obs.wrap = true;
-    s.add(obs);
+    numbered::addNotesCell(s, 277, 1);
     // The last-date column sits under the last value on its own line.
     if (o.ultimoPreco) {
         s.columns.back().line = 1;
@@ -298,16 +289,7 @@ report::Report RequestList::relatorio(const QList<Row> &rows, const ListOptions 
     const QString geral = rows.isEmpty() ? QString() : rows.last().geral;
     Band notes;
     notes.heightMm = 14;
-    notes.paint = [geral](const BandContext &c) {
-        QFont f = c.painter->font();
-        f.setPointSizeF(8);
-        f.setBold(true);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 0, 60, 4), QStringLiteral("OBSERVAÇÕES"));
-        f.setBold(false);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 4, 277, 10), Qt::TextWordWrap, geral);
-    };
+    notes.paint = [geral](const BandContext &c) { numbered::paintNotes(c, geral, 277, 10); };
     rep.summaryBands.push_back(notes);
     if (o.assinaturas) {
         Band sig;

@@ -4,7 +4,6 @@
 #include "data/StoredValues.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
-#include "data/module/Counters.h"
 #include "data/module/Supply.h"
 #include "purchasing/core/NumberedDocument.h"
 
@@ -17,31 +16,19 @@ namespace {
 const QDate kEpoch(1900, 1, 1);
 
 using numbered::dateOrNull;
+using numbered::done;
+using numbered::failed;
 using numbered::nullIfEmpty;
 
-Outcome failed(const QString &m)
-{
-    Outcome o;
-    o.message = m;
-    return o;
-}
-Outcome done(int value = 0)
-{
-    Outcome o;
-    o.ok = true;
-    o.value = value;
-    return o;
-}
-
-QString padLeft(const QString &code, int width)
-{
-    const QString t = code.trimmed();
-    return t.size() >= width ? t : QString(width - t.size(), QLatin1Char('0')) + t;
-}
+const numbered::HeaderTable<RequestHeader> kHeaders{
+    QStringLiteral("regrequisita"), QStringLiteral("Número de solicitação inválido."),
+    {{QStringLiteral("Fornecedor"), &RequestHeader::fornecedor}, {QStringLiteral("Pedido"), &RequestHeader::pedido},
+     {QStringLiteral("Aplicabilidade"), &RequestHeader::aplicabilidade},
+     {QStringLiteral("formapagto"), &RequestHeader::formapagto}, {QStringLiteral("Observacao"), &RequestHeader::observacao}}};
 } // namespace
 
-QString padSupplier(const QString &code) { return padLeft(code, 5); }
-QString padItem(const QString &code) { return padLeft(code, 8); }
+QString padSupplier(const QString &code) { return numbered::padLeft(code, 5); }
+QString padItem(const QString &code) { return numbered::padLeft(code, 8); }
 
 bool SupplierRequests::sequential()
 {
@@ -50,61 +37,22 @@ bool SupplierRequests::sequential()
 
 Outcome SupplierRequests::novoNumero()
 {
-    const counters::Result r = counters::take(m_db, QStringLiteral("NumeroRequisita"));
-    if (!r.ok)
-        return failed(r.error);
-    return done(int(r.value));
+    return numbered::takeNumber(m_db, QStringLiteral("NumeroRequisita"));
 }
-
-static RequestHeader readHeader(const QSqlQuery &q)
-{
-    RequestHeader h;
-    h.numero = q.value(0).toInt();
-    h.data = q.value(1).toDate();
-    h.fornecedor = q.value(2).toString();
-    h.pedido = q.value(3).toString();
-    h.aplicabilidade = q.value(4).toString();
-    h.formapagto = q.value(5).toString();
-    h.observacao = q.value(6).toString();
-    h.nomeFornece = q.value(7).toString();
-    return h;
-}
-
-static const char *kHeaderSelect =
-    "SELECT g.Numero, g.Data, g.Fornecedor, g.Pedido, g.Aplicabilidade, g.formapagto, g.Observacao, f.Nome "
-    "FROM regrequisita g LEFT JOIN fornecedores f ON f.Codigo = g.Fornecedor ";
 
 QList<RequestHeader> SupplierRequests::cabecalhos(QString *error)
 {
-    return numbered::readRows(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"), readHeader,
-                              error);
+    return numbered::readHeaders(m_db, kHeaders, error);
 }
 
 std::optional<RequestHeader> SupplierRequests::cabecalho(int numero)
 {
-    return numbered::readByNumber(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), numero,
-                                  readHeader);
+    return numbered::readHeader(m_db, kHeaders, numero);
 }
 
 Outcome SupplierRequests::salvaCabecalho(const RequestHeader &h, bool isNew)
 {
-    if (h.numero <= 0)
-        return failed(QStringLiteral("Número de solicitação inválido."));
-    if (!values::isOptionalDate(h.data))
-        return failed(values::invalidDate());
-    const QVariantMap b{{QStringLiteral("n"), h.numero},
-                        {QStringLiteral("d"), dateOrNull(h.data)},
-                        {QStringLiteral("f"), nullIfEmpty(h.fornecedor)},
-                        {QStringLiteral("p"), nullIfEmpty(h.pedido)},
-                        {QStringLiteral("a"), nullIfEmpty(h.aplicabilidade)},
-                        {QStringLiteral("fp"), nullIfEmpty(h.formapagto)},
-                        {QStringLiteral("o"), nullIfEmpty(h.observacao)}};
-    const QString sql = isNew
-        ? QStringLiteral("INSERT INTO regrequisita (Numero, Data, Fornecedor, Pedido, Aplicabilidade, formapagto, "
-                         "Observacao) VALUES (:n, :d, :f, :p, :a, :fp, :o)")
-        : QStringLiteral("UPDATE regrequisita SET Data = :d, Fornecedor = :f, Pedido = :p, Aplicabilidade = :a, "
-                         "formapagto = :fp, Observacao = :o WHERE Numero = :n");
-    return numbered::saveHeader<Outcome>(m_db, sql, b, isNew, h.numero);
+    return numbered::saveHeader(m_db, kHeaders, h, isNew);
 }
 
 Outcome SupplierRequests::excluiSolicitacao(int numero)
@@ -124,26 +72,16 @@ Outcome SupplierRequests::excluiSolicitacao(int numero)
     return ok ? done(numero) : failed(error);
 }
 
-static QStringList distinctValues(QSqlDatabase db, const QString &sql)
-{
-    QStringList out;
-    db::Query q(db);
-    if (q.run(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
-}
-
 QStringList SupplierRequests::aplicacoes()
 {
-    return distinctValues(m_db, QStringLiteral("SELECT DISTINCT Aplicabilidade FROM regrequisita WHERE "
-                                               "Aplicabilidade IS NOT NULL ORDER BY Aplicabilidade"));
+    return numbered::texts(m_db, QStringLiteral("SELECT DISTINCT Aplicabilidade FROM regrequisita WHERE "
+                                                "Aplicabilidade IS NOT NULL ORDER BY Aplicabilidade"));
 }
 
 QStringList SupplierRequests::formasPagamento()
 {
-    return distinctValues(m_db, QStringLiteral("SELECT DISTINCT formapagto FROM regrequisita WHERE "
-                                               "formapagto IS NOT NULL ORDER BY formapagto"));
+    return numbered::texts(m_db, QStringLiteral("SELECT DISTINCT formapagto FROM regrequisita WHERE "
+                                                "formapagto IS NOT NULL ORDER BY formapagto"));
 }
 
 std::optional<QString> SupplierRequests::nomeFornecedor(const QString &paddedCode)
@@ -153,15 +91,10 @@ std::optional<QString> SupplierRequests::nomeFornecedor(const QString &paddedCod
 
 std::optional<SupplierRequests::Item> SupplierRequests::item(const QString &tipo, const QString &codigo)
 {
-    const ItemKind *k = itemkind::fromLetter(tipo);
-    if (!k)
+    const auto row = numbered::catalogueRow(m_db, tipo, codigo, QStringLiteral("Nome"));
+    if (!row)
         return std::nullopt;
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Nome FROM %1 WHERE Codigo = :c").arg(db::quoteIdentifier(k->catalogue)),
-               {{QStringLiteral("c"), codigo}})
-        || !q.next())
-        return std::nullopt;
-    return Item{q.value(0).toString(), dm::calc::ultimoValor(m_db, k->letter.toLatin1(), codigo)};
+    return Item{row->at(0).toString(), dm::calc::ultimoValor(m_db, itemkind::fromLetter(tipo)->letter.toLatin1(), codigo)};
 }
 
 RequestLine SupplierRequests::novaLinha(const RequestHeader &h)
@@ -214,39 +147,34 @@ Outcome SupplierRequests::gravaLinha(RequestLine &l)
 
 Outcome SupplierRequests::excluiLinha(int autoNumero)
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("DELETE FROM requisita WHERE AutoNumero = :a"), {{QStringLiteral("a"), autoNumero}}))
-        return failed(db::errorText(q.lastError()));
-    return done(autoNumero);
+    const Outcome o = numbered::execute(m_db, QStringLiteral("DELETE FROM requisita WHERE AutoNumero = :a"),
+                                        {{QStringLiteral("a"), autoNumero}});
+    return o.ok ? done(autoNumero) : o;
 }
 
 Outcome SupplierRequests::limpaLinhas(int numero)
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("DELETE FROM requisita WHERE Numero = :n AND (Codigo IS NULL OR TRIM(Codigo) = '' "
-                              "OR Qtdade IS NULL OR Qtdade = 0 OR Tipo IS NULL OR TRIM(Tipo) = '')"),
-               {{QStringLiteral("n"), numero}}))
-        return failed(db::errorText(q.lastError()));
-    return done(int(q.numRowsAffected()));
+    return numbered::execute(m_db, QStringLiteral("DELETE FROM requisita WHERE Numero = :n AND (Codigo IS NULL OR "
+                                                  "TRIM(Codigo) = '' OR Qtdade IS NULL OR Qtdade = 0 OR Tipo IS NULL OR "
+                                                  "TRIM(Tipo) = '')"),
+                             {{QStringLiteral("n"), numero}});
 }
 
 QList<RequestLine> SupplierRequests::readLines(const QString &where, const QVariantMap &binds, QString *error)
 {
+    // The lines with their names; the supply figures come after, for all at once.
+    const QString sql = QStringLiteral("SELECT r.AutoNumero, r.Numero, r.Fornecedor, r.Codigo, r.Tipo, r.Pedido, r.Qtdade, "
+                                       "r.vlpagar, r.DtEntrega, r.Observacao, f.Nome, "
+                                       "COALESCE(i.Nome, e.Nome, s.Nome) "
+                                       "FROM requisita r LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
+                                       "LEFT JOIN itens i ON r.Tipo = 'F' AND i.Codigo = r.Codigo "
+                                       "LEFT JOIN epi e ON r.Tipo = 'E' AND e.Codigo = r.Codigo "
+                                       "LEFT JOIN insumos s ON r.Tipo = 'I' AND s.Codigo = r.Codigo ")
+                        + where;
     QList<RequestLine> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT r.AutoNumero, r.Numero, r.Fornecedor, r.Codigo, r.Tipo, r.Pedido, r.Qtdade, "
-                              "r.vlpagar, r.DtEntrega, r.Observacao, f.Nome, "
-                              "COALESCE(i.Nome, e.Nome, s.Nome) "
-                              "FROM requisita r LEFT JOIN fornecedores f ON f.Codigo = r.Fornecedor "
-                              "LEFT JOIN itens i ON r.Tipo = 'F' AND i.Codigo = r.Codigo "
-                              "LEFT JOIN epi e ON r.Tipo = 'E' AND e.Codigo = r.Codigo "
-                              "LEFT JOIN insumos s ON r.Tipo = 'I' AND s.Codigo = r.Codigo ")
-                   + where,
-               binds)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, sql, binds, error))
         return out;
-    }
     QVector<dm::supply::RequestLine> keys;
     while (q.next()) {
         RequestLine l;

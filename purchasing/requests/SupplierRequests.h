@@ -10,18 +10,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "purchasing/core/NumberedDocument.h"
+
 namespace tav::requests {
 
-struct RequestHeader {
-    int numero = 0;
-    QDate data;
+struct RequestHeader : numbered::HeaderKey {
     QString fornecedor, pedido, aplicabilidade, formapagto, observacao;
     QString nomeFornece; // read only
 };
 
-struct RequestLine {
-    int autoNumero = 0; // 0: not stored yet
-    int numero = 0;
+struct RequestLine : numbered::LineKey {
     QString fornecedor, codigo, tipo, pedido, observacao;
     std::optional<double> qtdade;
     double vlpagar = 0;
@@ -34,13 +32,7 @@ struct RequestLine {
     bool recebido = false;
 };
 
-struct Outcome {
-    bool ok = false;
-    QString message;      // for the user when !ok
-    bool exists = false;  // saving a new header: that number is already in use
-    int value = 0;        // a new number or a new line's AutoNumero
-    explicit operator bool() const { return ok; }
-};
+using Outcome = numbered::Outcome;
 
 // "123" -> "00123", "" -> "00000" (the editor pads an empty box too).
 QString padSupplier(const QString &code);

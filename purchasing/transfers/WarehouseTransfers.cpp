@@ -4,7 +4,7 @@
 #include "data/ItemKind.h"
 #include "data/StoredValues.h"
 #include "data/module/Calculated.h"
-#include "data/module/Counters.h"
+#include "platform/Days.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "purchasing/core/NumberedDocument.h"
@@ -22,22 +22,15 @@ namespace tav::transfers {
 namespace {
 const QString kNoLocation = QStringLiteral("Local de armazenagem não informada!");
 
-using numbered::dateOrNull;
+using numbered::done;
+using numbered::failed;
 using numbered::nullIfEmpty;
 
-Outcome failed(const QString &m)
-{
-    Outcome o;
-    o.message = m;
-    return o;
-}
-Outcome done(int value = 0)
-{
-    Outcome o;
-    o.ok = true;
-    o.value = value;
-    return o;
-}
+const numbered::HeaderTable<TransferHeader> kHeaders{
+    QStringLiteral("regtransfere"), QStringLiteral("Número de transferência inválido."),
+    {{QStringLiteral("Destinatario"), &TransferHeader::destinatario}, {QStringLiteral("Endereco"), &TransferHeader::endereco},
+     {QStringLiteral("NFOrigem"), &TransferHeader::nfOrigem}, {QStringLiteral("Fornecedor"), &TransferHeader::fornecedor},
+     {QStringLiteral("Observacao"), &TransferHeader::observacao}}};
 
 const char *kLineColumns = "AutoNumero, Numero, Codigo, Tipo, Qtdade, Local, NFOrigem, Fornecedor, Observacao";
 
@@ -184,60 +177,22 @@ bool WarehouseTransfers::sequential()
 
 Outcome WarehouseTransfers::novoNumero()
 {
-    const counters::Result r = counters::take(m_db, QStringLiteral("NumeroTransfere"));
-    return r.ok ? done(int(r.value)) : failed(r.error);
-}
-
-static const char *kHeaderSelect =
-    "SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, g.NFOrigem, g.Fornecedor, g.Observacao, f.Nome "
-    "FROM regtransfere g LEFT JOIN fornecedores f ON f.Codigo = g.Fornecedor ";
-
-static TransferHeader readHeader(const QSqlQuery &q)
-{
-    TransferHeader h;
-    h.numero = q.value(0).toInt();
-    h.data = q.value(1).toDate();
-    h.destinatario = q.value(2).toString();
-    h.endereco = q.value(3).toString();
-    h.nfOrigem = q.value(4).toString();
-    h.fornecedor = q.value(5).toString();
-    h.observacao = q.value(6).toString();
-    h.nomeFornece = q.value(7).toString();
-    return h;
+    return numbered::takeNumber(m_db, QStringLiteral("NumeroTransfere"));
 }
 
 QList<TransferHeader> WarehouseTransfers::cabecalhos(QString *error)
 {
-    return numbered::readRows(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("ORDER BY g.Numero"), readHeader,
-                              error);
+    return numbered::readHeaders(m_db, kHeaders, error);
 }
 
 std::optional<TransferHeader> WarehouseTransfers::cabecalho(int numero)
 {
-    return numbered::readByNumber(m_db, QLatin1String(kHeaderSelect) + QStringLiteral("WHERE g.Numero = :n"), numero,
-                                  readHeader);
+    return numbered::readHeader(m_db, kHeaders, numero);
 }
 
 Outcome WarehouseTransfers::salvaCabecalho(const TransferHeader &h, bool isNew)
 {
-    if (h.numero <= 0)
-        return failed(QStringLiteral("Número de transferência inválido."));
-    // A new header is saved before its day is typed; a day outside every list is not.
-    if (!values::isOptionalDate(h.data))
-        return failed(values::invalidDate());
-    const QVariantMap b{{QStringLiteral("n"), h.numero},
-                        {QStringLiteral("d"), dateOrNull(h.data)},
-                        {QStringLiteral("de"), nullIfEmpty(h.destinatario)},
-                        {QStringLiteral("e"), nullIfEmpty(h.endereco)},
-                        {QStringLiteral("nf"), nullIfEmpty(h.nfOrigem)},
-                        {QStringLiteral("f"), nullIfEmpty(h.fornecedor)},
-                        {QStringLiteral("o"), nullIfEmpty(h.observacao)}};
-    const QString sql = isNew
-        ? QStringLiteral("INSERT INTO regtransfere (Numero, Data, Destinatario, Endereco, NFOrigem, Fornecedor, "
-                         "Observacao) VALUES (:n, :d, :de, :e, :nf, :f, :o)")
-        : QStringLiteral("UPDATE regtransfere SET Data = :d, Destinatario = :de, Endereco = :e, NFOrigem = :nf, "
-                         "Fornecedor = :f, Observacao = :o WHERE Numero = :n");
-    return numbered::saveHeader<Outcome>(m_db, sql, b, isNew, h.numero);
+    return numbered::saveHeader(m_db, kHeaders, h, isNew);
 }
 
 TransferLine WarehouseTransfers::novaLinha(const TransferHeader &h)
@@ -347,35 +302,30 @@ Outcome WarehouseTransfers::excluiLinha(int autoNumero)
 
 Outcome WarehouseTransfers::limpaLinhas(int numero)
 {
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("DELETE FROM transferencia WHERE Numero = :n AND (Codigo IS NULL OR TRIM(Codigo) = '' "
-                              "OR Qtdade IS NULL OR Qtdade = 0 OR Tipo IS NULL OR Tipo NOT IN ('E', 'F', 'I'))"),
-               {{QStringLiteral("n"), numero}}))
-        return failed(db::errorText(q.lastError()));
-    return done(int(q.numRowsAffected()));
+    return numbered::execute(m_db, QStringLiteral("DELETE FROM transferencia WHERE Numero = :n AND (Codigo IS NULL OR "
+                                                  "TRIM(Codigo) = '' OR Qtdade IS NULL OR Qtdade = 0 OR Tipo IS NULL OR "
+                                                  "Tipo NOT IN ('E', 'F', 'I'))"),
+                             {{QStringLiteral("n"), numero}});
 }
 
 QList<TransferLine> WarehouseTransfers::linhas(int numero, QString *error)
 {
     QList<TransferLine> out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT t.AutoNumero, t.Numero, t.Codigo, t.Tipo, t.Qtdade, t.Local, t.NFOrigem, "
-                              "t.Fornecedor, t.Observacao, f.Nome, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.NCM WHEN 'E' THEN e.NCM WHEN 'I' THEN s.NCM END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Quantidade WHEN 'E' THEN e.Quantidade WHEN 'I' THEN s.Quantidade END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.UnitBase WHEN 'E' THEN e.UnitBase WHEN 'I' THEN s.UnitBase END, "
-                              "CASE t.Tipo WHEN 'F' THEN i.Codigo WHEN 'E' THEN e.Codigo WHEN 'I' THEN s.Codigo END "
-                              "FROM transferencia t LEFT JOIN fornecedores f ON f.Codigo = t.Fornecedor "
-                              "LEFT JOIN itens i ON t.Tipo = 'F' AND i.Codigo = t.Codigo "
-                              "LEFT JOIN epi e ON t.Tipo = 'E' AND e.Codigo = t.Codigo "
-                              "LEFT JOIN insumos s ON t.Tipo = 'I' AND s.Codigo = t.Codigo "
-                              "WHERE t.Numero = :n ORDER BY t.AutoNumero"),
-               {{QStringLiteral("n"), numero}})) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT t.AutoNumero, t.Numero, t.Codigo, t.Tipo, t.Qtdade, t.Local, t.NFOrigem, "
+                                               "t.Fornecedor, t.Observacao, f.Nome, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Nome WHEN 'E' THEN e.Nome WHEN 'I' THEN s.Nome END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.NCM WHEN 'E' THEN e.NCM WHEN 'I' THEN s.NCM END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Quantidade WHEN 'E' THEN e.Quantidade WHEN 'I' THEN s.Quantidade END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.UnitBase WHEN 'E' THEN e.UnitBase WHEN 'I' THEN s.UnitBase END, "
+                                               "CASE t.Tipo WHEN 'F' THEN i.Codigo WHEN 'E' THEN e.Codigo WHEN 'I' THEN s.Codigo END "
+                                               "FROM transferencia t LEFT JOIN fornecedores f ON f.Codigo = t.Fornecedor "
+                                               "LEFT JOIN itens i ON t.Tipo = 'F' AND i.Codigo = t.Codigo "
+                                               "LEFT JOIN epi e ON t.Tipo = 'E' AND e.Codigo = t.Codigo "
+                                               "LEFT JOIN insumos s ON t.Tipo = 'I' AND s.Codigo = t.Codigo "
+                                               "WHERE t.Numero = :n ORDER BY t.AutoNumero"),
+                                {{QStringLiteral("n"), numero}}, error))
         return out;
-    }
     QList<QVariant> bases;
     while (q.next()) {
         TransferLine l = readLine(q);
@@ -503,13 +453,8 @@ QList<Destination> WarehouseTransfers::destinos(const QString &busca, bool adici
 
 QStringList WarehouseTransfers::destinatarios()
 {
-    QStringList out;
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT DISTINCT Destinatario FROM regtransfere WHERE Destinatario IS NOT NULL "
-                             "ORDER BY Destinatario")))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
+    return numbered::texts(m_db, QStringLiteral("SELECT DISTINCT Destinatario FROM regtransfere WHERE Destinatario "
+                                                "IS NOT NULL ORDER BY Destinatario"));
 }
 
 QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *error)
@@ -535,25 +480,14 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
     // reading the few items they hold.
     db::Query q(m_db);
     q.setForwardOnly(true);
-    if (!q.run(QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade "
-                              "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero ")
-                   + where + QStringLiteral(" ORDER BY g.Destinatario, g.Data, g.Numero, t.AutoNumero"),
-               b)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!numbered::runOrTell(q, QStringLiteral("SELECT g.Numero, g.Data, g.Destinatario, g.Endereco, t.Codigo, t.Tipo, t.Qtdade "
+                                               "FROM regtransfere g JOIN transferencia t ON t.Numero = g.Numero ")
+                                    + where + QStringLiteral(" ORDER BY g.Destinatario, g.Data, g.Numero, t.AutoNumero"),
+                                b, error))
         return out;
-    }
-    while (q.next()) {
-        DoneRow r;
-        r.numero = q.value(0).toInt();
-        r.data = q.value(1).toDate();
-        r.destinatario = q.value(2).toString();
-        r.endereco = q.value(3).toString();
-        r.codigo = q.value(4).toString();
-        r.tipo = q.value(5).toString();
-        r.qtdade = q.value(6).toDouble();
-        out << r;
-    }
+    while (q.next())
+        out << DoneRow{q.value(0).toInt(),    q.value(1).toDate(),    q.value(2).toString(), q.value(3).toString(),
+                       q.value(4).toString(), q.value(5).toString(), QString(),             q.value(6).toDouble()};
     // Kind and code as the server compares them (t.Tipo = 'F' holds for "f" too).
     QVector<QString> kinds, codes;
     kinds.reserve(out.size());
@@ -616,25 +550,16 @@ QList<DoneRow> WarehouseTransfers::realizadas(const DoneFilter &f, QString *erro
 
 QStringList WarehouseTransfers::locais()
 {
-    QStringList out;
-    db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Localizacao FROM localizacao WHERE Localizacao IS NOT NULL ORDER BY Localizacao")))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
+    return numbered::texts(m_db, QStringLiteral("SELECT Localizacao FROM localizacao WHERE Localizacao IS NOT NULL "
+                                                "ORDER BY Localizacao"));
 }
 
 std::optional<WarehouseTransfers::Item> WarehouseTransfers::item(const QString &tipo, const QString &codigo)
 {
-    const ItemKind *k = itemkind::fromLetter(tipo);
-    if (!k)
+    const auto row = numbered::catalogueRow(m_db, tipo, codigo, QStringLiteral("Nome, NCM, Quantidade"));
+    if (!row)
         return std::nullopt;
-    db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Nome, NCM, Quantidade FROM %1 WHERE Codigo = :c").arg(db::quoteIdentifier(k->catalogue)),
-               {{QStringLiteral("c"), codigo}})
-        || !q.next())
-        return std::nullopt;
-    return Item{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
+    return Item{row->at(0).toString(), row->at(1).toString(), row->at(2).toDouble()};
 }
 
 std::optional<QString> WarehouseTransfers::nomeFornecedor(const QString &codigo)
@@ -671,7 +596,7 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
                           + QStringLiteral("/") + q.value(4).toString().trimmed()
                    << QStringLiteral("CNPJ nº ") + q.value(5).toString() << q.value(6).toString();
     }
-    rep.header.lines << QStringLiteral("NÚMERO: %1    DATA: %2").arg(h.numero).arg(h.data.toString(QStringLiteral("dd/MM/yyyy")))
+    rep.header.lines << QStringLiteral("NÚMERO: %1    DATA: %2").arg(h.numero).arg(shownDate(h.data))
                      << QStringLiteral("REMETENTE: ") + sender.join(QStringLiteral(" · "))
                      << QStringLiteral("DESTINATÁRIO: ") + h.destinatario + QStringLiteral(" · ") + h.endereco;
     const QStringList fields{"Tipo", "Codigo", "NomeItem", "NCM", "Qtdade", "Valor", "Total", "Fornecedor",
@@ -701,24 +626,12 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
     s.cell(QStringLiteral("NFOrigem"), 136, 30, Align::Left, Format::Text, 1);
     s.column(QStringLiteral("ESTOQUE ORIGEM"), 0, 28, Align::Left, 2);
     s.cell(QStringLiteral("Local"), 28, 100, Align::Left, Format::Text, 2);
-    Cell obs;
-    obs.field = QStringLiteral("Observacao");
-    obs.xMm = 0;
-    obs.widthMm = 180;
-    obs.line = 3;
-    obs.wrap = true;
-    s.add(obs);
+    numbered::addNotesCell(s, 180, 3);
     s.ruleBetweenRecords = true;
     Group g;
     g.key = [](const Record &r) { return r.value(QStringLiteral("Grupo")); };
     g.header = [](const Record &r) { return QStringLiteral("Tipo ---- ") + kindTitle(r.value(QStringLiteral("Tipo")).toString()); };
-    Total parcial;
-    parcial.field = QStringLiteral("Total");
-    parcial.xMm = 148;
-    parcial.widthMm = 24;
-    parcial.format = Format::Money;
-    parcial.label = QStringLiteral("Total parcial..............");
-    parcial.labelWidthMm = 50;
+    const Total parcial = numbered::moneyTotal(148, 24, QStringLiteral("Total parcial.............."), 50);
     g.totals = {parcial};
     s.groups = {g};
     Total geral = parcial;
@@ -728,14 +641,7 @@ report::Report WarehouseTransfers::ficha(const TransferHeader &h, const QList<Tr
     end.heightMm = 34;
     const QString obsText = h.observacao, dest = h.destinatario;
     end.paint = [obsText, dest](const BandContext &c) {
-        QFont f = c.painter->font();
-        f.setPointSizeF(8);
-        f.setBold(true);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 0, 60, 4), QStringLiteral("OBSERVAÇÕES"));
-        f.setBold(false);
-        c.painter->setFont(f);
-        c.painter->drawText(c.mm(0, 4, 180, 8), Qt::TextWordWrap, obsText);
+        numbered::paintNotes(c, obsText, 180, 8);
         for (int i = 0; i < 2; ++i) {
             const double x = i * 95.0;
             c.painter->drawText(c.mm(x, 16, 85, 4), Qt::AlignCenter, QStringLiteral("_____/_____/______"));
@@ -775,13 +681,7 @@ report::Report WarehouseTransfers::relatorioRealizadas(const QList<DoneRow> &row
         return QStringLiteral("ALMOXARIFADO: ") + r.value(QStringLiteral("Destinatario")).toString()
             + QStringLiteral("    ENDEREÇO: ") + r.value(QStringLiteral("Endereco")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("Total");
-    t.xMm = 158;
-    t.widthMm = 22;
-    t.format = Format::Money;
-    t.label = QStringLiteral("Total...................");
-    t.labelWidthMm = 40;
+    const Total t = numbered::moneyTotal(158, 22, QStringLiteral("Total..................."), 40);
     g.totals = {t};
     s.groups = {g};
     s.totals = {t};

@@ -12,22 +12,20 @@
 #include <QStringList>
 #include <optional>
 
+#include "purchasing/core/NumberedDocument.h"
+
 namespace tav::report {
 struct Report;
 }
 
 namespace tav::transfers {
 
-struct TransferHeader {
-    int numero = 0;
-    QDate data;
+struct TransferHeader : numbered::HeaderKey {
     QString destinatario, endereco, nfOrigem, fornecedor, observacao;
     QString nomeFornece; // read only
 };
 
-struct TransferLine {
-    int autoNumero = 0; // 0: not stored yet
-    int numero = 0;
+struct TransferLine : numbered::LineKey {
     QString codigo, tipo, local, nfOrigem, fornecedor, observacao;
     std::optional<double> qtdade;
     // Read only, from the catalogue of the line's kind (empty when not found).
@@ -40,13 +38,7 @@ struct TransferLine {
     bool books() const;
 };
 
-struct Outcome {
-    bool ok = false;
-    QString message;     // for the user when !ok
-    bool exists = false; // new header: the number is in use
-    int value = 0;       // a new number, a line's AutoNumero, the copies made
-    explicit operator bool() const { return ok; }
-};
+using Outcome = numbered::Outcome;
 
 struct DoneFilter {
     bool todo = true;      // every date

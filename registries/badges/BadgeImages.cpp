@@ -1,5 +1,6 @@
 #include "registries/badges/BadgeImages.h"
 
+#include "platform/Days.h"
 #include "platform/barcode/Barcode.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ QImage cardWithBackground(const QImage &background)
     return card;
 }
 
-QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString date(const QDate &d) { return shownDate(d); }
 
 // A ruled box with a caption over its value.
 void box(QPainter &p, const QRectF &r, const QString &caption, const QString &value)

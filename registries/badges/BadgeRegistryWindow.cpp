@@ -326,9 +326,9 @@ void BadgeRegistryWindow::fromFields()
     m_badge.empresa = m_empresa->currentText();
     m_badge.obra = m_obra->currentText();
     m_badge.autorizado = m_autorizado->currentText();
-    m_badge.inicio = fmt::parseDate(m_inicio->text());
-    m_badge.dataExame = fmt::parseDate(m_exame->text());
-    m_badge.validade = fmt::parseDate(m_validade->text());
+    m_badge.inicio = fmt::parseDateOver(m_inicio->text(), m_badge.inicio);
+    m_badge.dataExame = fmt::parseDateOver(m_exame->text(), m_badge.dataExame);
+    m_badge.validade = fmt::parseDateOver(m_validade->text(), m_badge.validade);
     m_badge.observacao = m_observacao->toPlainText();
 }
 

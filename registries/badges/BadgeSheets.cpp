@@ -1,5 +1,6 @@
 #include "registries/badges/BadgeSheets.h"
 
+#include "platform/Days.h"
 #include "platform/barcode/Barcode.h"
 #include "platform/report/RowSource.h"
 #include "registries/badges/BadgeImages.h"
@@ -30,7 +31,7 @@ Layout layoutOf(Model m)
             QStringLiteral("FUNÇÃO/CARGO")};
 }
 
-QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString date(const QDate &d) { return shownDate(d); }
 
 struct Pen {
     QPainter &p;

@@ -1,6 +1,7 @@
 #include "registries/core/AssetNumbers.h"
 
 #include "data/Db.h"
+#include "data/NamedLock.h"
 #include "shell/helpers/Helpers.h"
 
 #include <QRandomGenerator>
@@ -279,8 +280,8 @@ bool withAssetLock(QSqlDatabase db, const std::function<bool(QString *error)> &w
         return false;
     }
     const bool ok = work(e);
-    db::Query release(db);
-    release.run(QStringLiteral("SELECT RELEASE_LOCK(LEFT(CONCAT(DATABASE(), '.tavelmor_patrimonio'), 64))"));
+    // Not released, the session is closed so the server frees it (releaseLock).
+    db::releaseLock(db, QStringLiteral("SELECT RELEASE_LOCK(LEFT(CONCAT(DATABASE(), '.tavelmor_patrimonio'), 64))"));
     return ok;
 }
 

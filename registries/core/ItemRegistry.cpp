@@ -153,27 +153,37 @@ ItemRegistry::Search ItemRegistry::procurar(const QString &answer)
 {
     Search s;
     const QString cat = m_kind.item->catalogue;
+    // A failed read is told, not taken for "not found" (or for a later, looser match).
+    auto failed = [&s](const db::Query &q) {
+        s.error = db::errorText(q.lastError());
+        return s;
+    };
     db::Query q(m_db);
-    if (q.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Nome = :n ORDER BY Codigo LIMIT 1").arg(cat),
-              {{QStringLiteral("n"), answer}})
-        && q.next()) {
+    if (!q.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Nome = :n ORDER BY Codigo LIMIT 1").arg(cat),
+               {{QStringLiteral("n"), answer}}))
+        return failed(q);
+    if (q.next()) {
         // The table compares without case; the exact name is checked here.
         db::Query exact(m_db);
-        exact.run(QStringLiteral("SELECT Codigo, Nome FROM %1 WHERE Nome = :n ORDER BY Codigo").arg(cat),
-                  {{QStringLiteral("n"), answer}});
+        if (!exact.run(QStringLiteral("SELECT Codigo, Nome FROM %1 WHERE Nome = :n ORDER BY Codigo").arg(cat),
+                       {{QStringLiteral("n"), answer}}))
+            return failed(exact);
         while (exact.next())
             if (exact.value(1).toString() == answer)
-                return {true, exact.value(0).toString(), false};
+                return {true, exact.value(0).toString(), false, {}};
     }
     const QString padded = answer.rightJustified(8, QLatin1Char('0'));
     db::Query c(m_db);
-    if (c.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c").arg(cat), {{QStringLiteral("c"), padded}}) && c.next())
-        return {true, c.value(0).toString(), false};
+    if (!c.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c").arg(cat), {{QStringLiteral("c"), padded}}))
+        return failed(c);
+    if (c.next())
+        return {true, c.value(0).toString(), false, {}};
     db::Query p(m_db);
-    if (p.run(QStringLiteral("SELECT Codigo FROM %1 WHERE UPPER(Nome) LIKE :p ORDER BY Nome, Codigo LIMIT 1").arg(cat),
-              {{QStringLiteral("p"), likeContains(answer.toUpper())}})
-        && p.next())
-        return {true, p.value(0).toString(), true};
+    if (!p.run(QStringLiteral("SELECT Codigo FROM %1 WHERE UPPER(Nome) LIKE :p ORDER BY Nome, Codigo LIMIT 1").arg(cat),
+               {{QStringLiteral("p"), likeContains(answer.toUpper())}}))
+        return failed(p);
+    if (p.next())
+        return {true, p.value(0).toString(), true, {}};
     return s;
 }
 

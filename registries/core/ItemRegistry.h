@@ -65,6 +65,7 @@ public:
         bool found = false;
         QString codigo;
         bool byPattern = false;
+        QString error; // a failed read: the database's message, nothing found
     };
     Search procurar(const QString &answer);
 

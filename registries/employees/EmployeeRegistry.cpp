@@ -1,6 +1,7 @@
 #include "registries/employees/EmployeeRegistry.h"
 
 #include "data/Db.h"
+#include "data/NamedLock.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Credential.h"
 
@@ -144,8 +145,8 @@ EmployeeRegistry::Signature EmployeeRegistry::setSignature(const QString &matric
         result = Signature::Failed;
     if (result == Signature::Failed && error)
         *error = err.isEmpty() ? QStringLiteral("Empregado não encontrado.") : err;
-    db::Query release(m_db);
-    release.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), kSignatureLock}});
+    // Not released, the session is closed so the server frees it for the other stations.
+    db::releaseLock(m_db, QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), kSignatureLock}});
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "registries/organisation/ValueLists.h"
 
 #include "data/Db.h"
+#include "data/NamedLock.h"
 #include "registries/core/KeyChange.h"
 
 namespace tav::org {
@@ -441,8 +442,9 @@ qint64 ListRegistry::importMissing(QString *error)
         const qint64 added = ok ? std::max(0, ins.numRowsAffected()) : -1;
         if (!ok && error)
             *error = db::errorText(ins.lastError());
-        db::Query release(m_db);
-        release.run(QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.', :n))"), {{QStringLiteral("n"), lockName}});
+        // Not released, the session is closed so the server frees it (releaseLock).
+        db::releaseLock(m_db, QStringLiteral("SELECT RELEASE_LOCK(CONCAT(DATABASE(), '.', :n))"),
+                        {{QStringLiteral("n"), lockName}});
         return added;
     }
     return 0;

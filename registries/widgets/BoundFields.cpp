@@ -2,6 +2,7 @@
 
 #include "data/module/ColumnLimits.h"
 #include "data/module/Dataset.h"
+#include "platform/Days.h"
 #include "shell/formats/FieldRules.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ QString widgetText(QWidget *w)
 
 void setWidgetText(QWidget *w, const QVariant &v)
 {
-    const QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+    const QString s = v.typeId() == QMetaType::QDate ? shownDate(v.toDate())
                     : (v.typeId() == QMetaType::Double) ? QString::number(v.toDouble(), 'f', 2)
                                                         : v.toString();
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
@@ -131,7 +132,8 @@ bool sameValue(const dm::FieldDef &f, const QVariant &cur, const QVariant &v)
         return (cur.isNull() && v.isNull())
             || (!cur.isNull() && !v.isNull() && qFuzzyCompare(1 + cur.toDouble(), 1 + v.toDouble()));
     case dm::FieldType::Date:
-        return cur.toDate() == v.toDate() || (!cur.toDate().isValid() && !v.toDate().isValid());
+        // An empty date shown blank and left blank keeps what the record holds.
+        return cur.toDate() == v.toDate() || (isEmptyDate(cur.toDate()) && isEmptyDate(v.toDate()));
     default:
         return cur.toString() == v.toString();
     }

@@ -7,6 +7,7 @@
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "platform/barcode/Barcode.h"
 #include "registries/core/AssetNumbers.h"
@@ -19,6 +20,7 @@
 #include "shell/connection/Connection.h"
 #include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/formats/Formats.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -55,7 +57,8 @@ using fields::setEditable;
 using fields::setWidgetText;
 using fields::widgetText;
 using fields::yesNo;
-QString num(double v) { return QString::number(v, 'f', 2); }
+// Shown quantities and money in the program's format ("1,234.50"); a field typed over has no thousands.
+QString num(double v) { return fmt::number(v, 2); }
 
 } // namespace
 
@@ -390,6 +393,7 @@ void ItemRegistryWindow::buildItemPage()
         }
         auto *caButton = new QPushButton(QStringLiteral("CA padrão"), caBox);
         caButton->setObjectName(QStringLiteral("BtnCAPadrao"));
+        caButton->setProperty("tavSideButton", true); // beside the CA: clicked, never an Enter stop
         m_controls.insert(caButton->objectName(), caButton);
         m_itemLocked << caButton;
         caButton->setProperty("registry", QStringLiteral("TForm92"));
@@ -849,7 +853,7 @@ void ItemRegistryWindow::buildCompositionPage()
         if (patitem->findText(edit->patitem) < 0)
             patitem->addItem(edit->patitem);
         patitem->setCurrentText(edit->patitem);
-        qtd->setText(num(edit->quantidade));
+        qtd->setText(fmt::number(edit->quantidade, 2, false));
         mostra->setChecked(edit->mostraTermo.trimmed().toUpper() == QLatin1String("S"));
     };
     // "Novo": a component of the current unit, shown on the term, its unit "N/C".
@@ -2012,6 +2016,8 @@ void ItemRegistryWindow::procurar()
         return;
     }
     const registry::ItemRegistry::Search s = m_reg.procurar(answer);
+    if (!s.error.isEmpty())
+        error(s.error);
     if (!s.found) {
         atualizaCompra();
         relock();
@@ -2197,9 +2203,9 @@ void ItemRegistryWindow::refreshExtras()
     m_extraRows = m_reg.extraEntries(currentCode());
     QVector<QVector<QVariant>> rows;
     for (const registry::ExtraEntry &e : std::as_const(m_extraRows)) {
-        QVector<QVariant> r{e.data.toString(QStringLiteral("dd/MM/yyyy")), num(e.quantidade), e.descricao, e.local};
+        QVector<QVariant> r{shownDate(e.data), num(e.quantidade), e.descricao, e.local};
         if (m_kind.isEpi)
-            r << e.ca << e.dataca.toString(QStringLiteral("dd/MM/yyyy")) << e.fabricante;
+            r << e.ca << shownDate(e.dataca) << e.fabricante;
         rows << r;
     }
     m_extraModel->setRows(rows);
@@ -2210,17 +2216,17 @@ void ItemRegistryWindow::atualizaCompra()
     const QString code = currentCode();
     QVector<QVector<QVariant>> rows;
     for (const registry::Holder &h : m_tabs.holders(code))
-        rows.push_back({h.matricula, h.nome, h.data.toString(QStringLiteral("dd/MM/yyyy")), h.hora.toString(QStringLiteral("HH:mm")),
+        rows.push_back({h.matricula, h.nome, shownDate(h.data), h.hora.toString(QStringLiteral("HH:mm")),
                         h.patrimonio, num(h.quantidade), h.numeroresp});
     m_holdModel->setRows(rows);
     double total = 0;
     m_purchRows = m_tabs.purchases(code, &total);
     rows.clear();
     for (const registry::Purchase &p : std::as_const(m_purchRows)) {
-        QVector<QVariant> r{p.notaFiscal, p.fornecedor, p.nomeFornece, p.data.toString(QStringLiteral("dd/MM/yyyy")), p.pedido,
+        QVector<QVariant> r{p.notaFiscal, p.fornecedor, p.nomeFornece, shownDate(p.data), p.pedido,
                             num(p.qtdade), num(p.valUnitario)};
         if (m_kind.isEpi)
-            r << p.ca << p.dataca.toString(QStringLiteral("dd/MM/yyyy"));
+            r << p.ca << shownDate(p.dataca);
         r << p.fabricante << p.local;
         rows << r;
     }
@@ -2228,7 +2234,7 @@ void ItemRegistryWindow::atualizaCompra()
     m_totalLabel->setText(QStringLiteral("Total de compras..... ") + num(total));
     rows.clear();
     for (const registry::Requisition &q : m_tabs.openRequisitions(code))
-        rows.push_back({q.numero, q.dtEntrega.toString(QStringLiteral("dd/MM/yyyy")), q.atraso, q.fornecedor, q.nomeFornecedor,
+        rows.push_back({q.numero, shownDate(q.dtEntrega), q.atraso, q.fornecedor, q.nomeFornecedor,
                         q.pedido, num(q.qtdade), num(q.qtdFornece)});
     m_reqModel->setRows(rows);
     m_unitsStale = true;
@@ -2289,7 +2295,7 @@ void ItemRegistryWindow::loadUnit(int row)
     setText(QStringLiteral("U_Matricula"), u.status.matricula);
     setText(QStringLiteral("U_Empregado"), u.status.empregado);
     setText(QStringLiteral("U_Contrato"), u.status.contrato);
-    setText(QStringLiteral("U_Data"), u.status.data.isValid() ? u.status.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+    setText(QStringLiteral("U_Data"), !isEmptyDate(u.status.data) ? shownDate(u.status.data) + QLatin1Char(' ')
                                                                     + u.status.hora.toString(QStringLiteral("HH:mm"))
                                                               : QString());
     setText(QStringLiteral("U_Descricao"), u.unit.descricao);
@@ -2498,9 +2504,9 @@ void ItemRegistryWindow::refreshTests()
     m_testRows = m_tabs.calibrations(currentCode());
     QVector<QVector<QVariant>> rows;
     for (const registry::Calibration &c : std::as_const(m_testRows))
-        rows.push_back({c.patrimonio, c.dataIda.toString(QStringLiteral("dd/MM/yyyy")), c.horaIda.toString(QStringLiteral("HH:mm")),
-                        c.data.toString(QStringLiteral("dd/MM/yyyy")), c.hora.toString(QStringLiteral("HH:mm")), c.reponsavel,
-                        c.dataPrevista.toString(QStringLiteral("dd/MM/yyyy"))});
+        rows.push_back({c.patrimonio, shownDate(c.dataIda), c.horaIda.toString(QStringLiteral("HH:mm")),
+                        shownDate(c.data), c.hora.toString(QStringLiteral("HH:mm")), c.reponsavel,
+                        shownDate(c.dataPrevista)});
     m_testModel->setRows(rows);
 }
 

@@ -2,25 +2,21 @@
 
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
-#include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,21 +24,8 @@
 namespace tav::returns {
 namespace {
 
-int indexOf(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.letter == QLatin1Char('F') ? 1 : 2; }
-const ItemKind &kindAt(int tab) { return tab == 0 ? itemkind::epis() : tab == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
 constexpr int kColMatricula = 0, kColCodigo = 5, kColItem = 6;
 constexpr int kMultiplas = 100; // the multiple panel offers at most this many rows
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *h = new QLabel(text, parent);
-    QFont f = h->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setBold(true);
-    h->setFont(f);
-    h->setAlignment(Qt::AlignCenter);
-    return h;
-}
 
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
@@ -96,100 +79,39 @@ void failed(const Outcome &o)
     errorWithDetail(QStringLiteral("A baixa não foi gravada; nada foi alterado."), o.message);
 }
 
+const HoldingsScreenSpec kSpec{
+    .objectName = "TForm146",
+    .title = QStringLiteral("Baixa item consumível que está em poder do empregado"),
+    .heading = QStringLiteral("BAIXA ITEM CONSUMÍVEL EM PODER DO EMPREGADO"),
+    .headingScale = 1.3,
+    .matricula = "MaskEdit1",
+    .pickEmployee = "SpeedButton1",
+    .f2 = "sBitBtn1",
+    .nome = "DBText1",
+    .matriculaTip = {},
+    .afterNameStretch = 1,
+    .codigo = "MaskEdit3",
+    .codigoTable = QStringLiteral("consumidos"),
+    .pickItem = "SpeedButton2",
+    .itemNome = "Label6",
+    .boxes = {"CheckBox1", "CheckBox2", "CheckBox3"},
+    .f8Caption = {},
+    .f8 = nullptr,
+    .foto = "DBImage1",
+    .kindRights = false,
+    .tabKeepsKind = false,
+};
+
 } // namespace
 
 // ================================================================ TForm146
 
 ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_look(db), m_lists(db)
+    : HoldingsScreen(db, kSpec, parent), m_lists(db)
 {
-    setObjectName(QStringLiteral("TForm146"));
-    setWindowTitle(QStringLiteral("Baixa item consumível que está em poder do empregado"));
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(heading(QStringLiteral("BAIXA ITEM CONSUMÍVEL EM PODER DO EMPREGADO"), this));
-
-    // Employee, item and kind.
-    auto *top = new QHBoxLayout;
-    auto *fields = new QVBoxLayout;
-    auto *empRow = new QHBoxLayout;
-    empRow->addWidget(new QLabel(QStringLiteral("Matrícula - F3"), this));
-    m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QStringLiteral("MaskEdit1"));
-    fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
-    m_matricula->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    empRow->addWidget(m_matricula);
-    auto *pickEmp = button(QStringLiteral("..."), "SpeedButton1", this);
-    grid::fitSmallButton(pickEmp);
-    empRow->addWidget(pickEmp);
-    m_f2 = button(QStringLiteral("F2"), "sBitBtn1", this);
-    grid::fitSmallButton(m_f2);
-    m_f2->setVisible(session().leitorBiometrico());
-    empRow->addWidget(m_f2);
-    m_nome = new QLabel(this);
-    m_nome->setObjectName(QStringLiteral("DBText1"));
-    empRow->addWidget(m_nome, 1);
-    empRow->addStretch(1); // keeps the field in place while no name shows
-    fields->addLayout(empRow);
-    auto *itemRow = new QHBoxLayout;
-    itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
-    m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QStringLiteral("MaskEdit3"));
-    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("consumidos"), QStringLiteral("Codigo"));
-    m_codigo->setMaximumWidth(m_matricula->maximumWidth());
-    itemRow->addWidget(m_codigo);
-    auto *pickItem = button(QStringLiteral("..."), "SpeedButton2", this);
-    grid::fitSmallButton(pickItem);
-    itemRow->addWidget(pickItem);
-    m_itemNome = new QLabel(this);
-    m_itemNome->setObjectName(QStringLiteral("Label6"));
-    itemRow->addWidget(m_itemNome, 1);
-    fields->addLayout(itemRow);
-    auto *kindRow = new QHBoxLayout;
-    m_boxes[1] = new QCheckBox(QStringLiteral("EPI - F5"), this);
-    m_boxes[0] = new QCheckBox(QStringLiteral("Ferramentas - F6"), this);
-    m_boxes[2] = new QCheckBox(QStringLiteral("Itens diversos - F7"), this);
-    m_boxes[1]->setObjectName(QStringLiteral("CheckBox1"));
-    m_boxes[0]->setObjectName(QStringLiteral("CheckBox2"));
-    m_boxes[2]->setObjectName(QStringLiteral("CheckBox3"));
-    for (int i : {1, 0, 2})
-        kindRow->addWidget(m_boxes[i]);
-    kindRow->addStretch(1);
-    fields->addLayout(kindRow);
-    top->addLayout(fields, 1);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(72, 84);
-    m_foto->hide();
-    top->addWidget(m_foto);
-    main->addLayout(top);
-    m_kinds = new KindBoxes(m_boxes[0], m_boxes[1], m_boxes[2], true, this);
-    m_kinds->set(itemkind::epis());
-
-    // The lists.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    for (int t = 0; t < 3; ++t) {
-        const ItemKind &k = kindAt(t);
-        auto *g = new QTableView(this);
-        g->setObjectName(t == 0 ? QStringLiteral("DBGrid2") : t == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"));
-        m_models[t] = new deliveries::PagedQueryModel(db, 100, this);
-        g->setModel(m_models[t]);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid::apply(g, {.stretchColumn = kColItem});
-        g->verticalHeader()->hide();
-        m_grids[t] = g;
-        m_tabs->addTab(g, QString());
-        connect(g, &QTableView::clicked, this, [this, &k](const QModelIndex &i) { selecionaLinha(k, i.row()); });
-        connect(g, &QTableView::doubleClicked, this, [this, &k](const QModelIndex &i) { selecionaLinha(k, i.row()); });
-        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, &k, g](const QModelIndex &i) {
-            if (i.isValid() && g->hasFocus() && !m_reloading)
-                selecionaLinha(k, i.row());
-        });
-    }
-    setTabCaptions(false);
-    main->addWidget(m_tabs, 1);
+    addLists([this](const ItemKind &, int t) { return m_models[t] = new deliveries::PagedQueryModel(m_db, 100, this); },
+             kColItem);
+    QVBoxLayout *main = m_main;
 
     // The single panel.
     m_one = new QGroupBox(QStringLiteral("INFORMAÇÕES PARA BAIXAR ITEM CONSUMÍVEL"), this);
@@ -288,107 +210,22 @@ ConsumableWriteOffWindow::ConsumableWriteOffWindow(QSqlDatabase db, QWidget *par
     main->addLayout(bar);
     resize(1000, 640);
 
-    // Wiring.
-    connect(pickEmp, &QPushButton::clicked, this, [this] {
-        session().MatriculaAtual = m_matricula->text();
-        pickers::chooseEmployee(m_db, this);
-        if (const auto e = m_look.empregado(session().MatriculaAtual)) {
-            m_matricula->setText(e->matricula);
-            showEmployee(e);
-            filtraConsumiveis();
-        }
-    });
-    connect(pickItem, &QPushButton::clicked, this, [this] {
-        const ItemKind &k = currentKind();
-        session().TipoItemAtual = QString(k.letter);
-        session().CodigoItemAtual = m_codigo->text();
-        pickers::chooseItem(m_db, QString(k.letter), m_codigo->text(), false, this);
-        session().TipoItemAtual = k.word;
-        if (m_look.item(k, session().CodigoItemAtual)) {
-            m_codigo->setText(session().CodigoItemAtual);
-            filtroItem();
-        } else {
-            warn(ConsumableWriteOff::codigoNaoEncontrado(k));
-        }
-        filtroItem();
-    });
-    connect(m_matricula, &QLineEdit::editingFinished, this, [this] {
-        if (m_matricula->isModified()) {
-            m_matricula->setModified(false);
-            entradaEmpregado();
-        }
-    });
-    connect(m_codigo, &QLineEdit::editingFinished, this, [this] {
-        if (m_codigo->isModified()) {
-            m_codigo->setModified(false);
-            filtroItem();
-        }
-    });
-    connect(m_kinds, &KindBoxes::changed, this, [this](const ItemKind *k) {
-        if (k)
-            escolheTipo(*k);
-    });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int t) {
-        if (t >= 0)
-            escolheTipo(kindAt(t));
-    });
-    connect(m_f2, &QPushButton::clicked, this, &ConsumableWriteOffWindow::leitorBiometrico);
+    wire([this] { abrePainelUma(); }); // the caption names it
     connect(one, &QPushButton::clicked, this, &ConsumableWriteOffWindow::abrePainelUma);
     connect(many, &QPushButton::clicked, this, &ConsumableWriteOffWindow::abrePainelVarias);
     connect(item, &QPushButton::clicked, this, &ConsumableWriteOffWindow::baixaDeUmItem);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto key = [this](Qt::Key k, std::function<void()> f) {
-        auto *s = new QShortcut(QKeySequence(k), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(f));
-    };
-    key(Qt::Key_F2, [this] {
-        if (m_f2->isVisible())
-            leitorBiometrico();
-    });
-    key(Qt::Key_F3, [this] { m_matricula->setFocus(); });
-    key(Qt::Key_F4, [this] { m_codigo->setFocus(); });
-    key(Qt::Key_F5, [this] { m_tabs->setCurrentIndex(0); });
-    key(Qt::Key_F6, [this] { m_tabs->setCurrentIndex(1); });
-    key(Qt::Key_F7, [this] { m_tabs->setCurrentIndex(2); });
-    key(Qt::Key_F8, [this] { abrePainelUma(); }); // the caption names it
     reset();
 }
 
-deliveries::PagedQueryModel *ConsumableWriteOffWindow::model(const ItemKind &kind) const { return m_models[indexOf(kind)]; }
-QTableView *ConsumableWriteOffWindow::grid(const ItemKind &kind) const { return m_grids[indexOf(kind)]; }
-int ConsumableWriteOffWindow::counterColumn(const ItemKind &kind) const { return m_shownColumns[indexOf(kind)]; }
-
-const ItemKind &ConsumableWriteOffWindow::currentKind() const
-{
-    return m_kinds->current() ? *m_kinds->current() : itemkind::epis();
-}
-
-void ConsumableWriteOffWindow::setTabCaptions(bool withCounts)
-{
-    static const QString names[3] = {QStringLiteral("EPIs"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")};
-    for (int t = 0; t < 3; ++t)
-        m_tabs->setTabText(t, withCounts ? QStringLiteral("%1 (%2)").arg(names[t]).arg(m_counts[t]) : names[t]);
-}
-
-void ConsumableWriteOffWindow::showEmployee(const std::optional<EmployeeInfo> &e)
-{
-    if (!e) {
-        m_nome->clear();
-        m_nome->hide();
-        showPhoto(m_foto, {});
-        return;
-    }
-    m_nome->setText(e->nome);
-    m_nome->show();
-    showPhoto(m_foto, e->foto);
-}
+deliveries::PagedQueryModel *ConsumableWriteOffWindow::model(const ItemKind &kind) const { return m_models[kindTab(kind)]; }
+int ConsumableWriteOffWindow::counterColumn(const ItemKind &kind) const { return m_shownColumns[kindTab(kind)]; }
 
 void ConsumableWriteOffWindow::filtraConsumiveis()
 {
     session().MatriculaAtual = m_matricula->text();
     for (int t = 0; t < 3; ++t) {
-        const ItemKind &k = kindAt(t);
+        const ItemKind &k = tabKind(t);
         const std::optional<qint64> n = m_lists.conta(k, session().MatriculaAtual);
         const ListStatement s = ConsumableLists::lista(k, session().MatriculaAtual, n.value_or(-1));
         // A list that cannot be opened stays empty.
@@ -473,21 +310,9 @@ void ConsumableWriteOffWindow::filtroItem()
         m_itemNome->setText(QStringLiteral("Item não encontrado "));
 }
 
-void ConsumableWriteOffWindow::escolheTipo(const ItemKind &k)
+QString ConsumableWriteOffWindow::codigoAt(const ItemKind &kind, int row) const
 {
-    m_linhaSelecionada = false;
-    m_kinds->set(k);
-    session().TipoItemAtual = k.word;
-    {
-        const QSignalBlocker b(m_tabs);
-        m_tabs->setCurrentIndex(indexOf(k));
-    }
-    deliveries::PagedQueryModel *m = model(k);
-    if (m->rowCount() > 0) {
-        const QModelIndex cur = grid(k)->currentIndex();
-        m_codigo->setText(m->value(cur.isValid() ? cur.row() : 0, kColCodigo).toString());
-        filtroItem();
-    }
+    return model(kind)->value(row, kColCodigo).toString();
 }
 
 void ConsumableWriteOffWindow::selecionaLinha(const ItemKind &k, int row)
@@ -514,12 +339,8 @@ void ConsumableWriteOffWindow::selecionaLinha(const ItemKind &k, int row)
 void ConsumableWriteOffWindow::abrePainelUma()
 {
     const ItemKind &k = currentKind();
-    session().TipoItemAtual = k.word;
-    session().MatriculaAtual = m_matricula->text();
-    if (!m_look.empregado(session().MatriculaAtual)) {
-        warn(QStringLiteral("Empregado não encontrado!"));
+    if (!employeeChosen(k))
         return;
-    }
     const QModelIndex cur = grid(k)->currentIndex();
     const auto row = m_linhaSelecionada && cur.isValid()
         ? m_lists.linha(k, model(k)->value(cur.row(), counterColumn(k)).toInt())
@@ -531,32 +352,12 @@ void ConsumableWriteOffWindow::abrePainelUma()
     m_oneRow = *row;
     m_oneKind = &k;
     const CustodyRow &r = row->row;
-    Session &s = session();
-    s.CodigoItemAtual = r.codigo;
-    EntregaSelecionada &e = s.entrega;
-    e.DataEntregaAtual = r.data;
-    e.HoraAtual = r.hora;
-    e.PatrimonioAtual = r.patrimonio;
-    e.ContratoAtual = r.contrato;
-    e.ReciboAtual = r.recibo;
-    e.NumeroTermoAtual = r.termo.toInt();
-    e.QuantidadeAtual = r.quantidade;
-    if (k.letter != QLatin1Char('I'))
-        e.SetorAtual = r.setor;
-    e.MotivoAtual = r.motivo;
-    e.LocalAtual = r.local;
-    if (k.letter == QLatin1Char('E')) {
-        e.CAAtual = r.ca;
-        e.DtVenceCAAtual = r.dtVenceCA;
-    }
-    e.ContadorAtual = r.contador;
-    if (k.letter == QLatin1Char('I'))
-        e.ContadorInsumoAtual = r.contador;
+    handOver(r, k, false);
     m_oneEmpregado->setText(r.matricula + QStringLiteral(" - ") + row->nomeEmpregado);
     m_oneItem->setText(r.codigo);
     m_oneNomeItem->setText(row->nomeItem);
     m_oneQtd->setText(numberText(r.quantidade, 2));
-    m_oneData->setText(r.data.toString(QStringLiteral("dd/MM/yyyy")));
+    m_oneData->setText(shownDate(r.data));
     m_oneHora->setText(r.hora.toString(QStringLiteral("hh:mm")));
     m_oneRecibo->setText(r.recibo);
     m_oneTermo->setText(r.termo.toString());
@@ -662,20 +463,6 @@ void ConsumableWriteOffWindow::baixaDeUmItem()
     filtraConsumiveis();
 }
 
-void ConsumableWriteOffWindow::leitorBiometrico()
-{
-    session().MatriculaAtual = kTodos;
-    m_matricula->setText(kTodos);
-    showEmployee(std::nullopt);
-    setTabCaptions(false);
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"))) {
-        m_matricula->setText(session().MatriculaAtual);
-        entradaEmpregado();
-    }
-}
-
 // ================================================================ TForm151
 
 ItemWriteOffDialog::ItemWriteOffDialog(QSqlDatabase db, QWidget *parent)
@@ -684,7 +471,7 @@ ItemWriteOffDialog::ItemWriteOffDialog(QSqlDatabase db, QWidget *parent)
     setObjectName(QStringLiteral("TForm151"));
     setWindowTitle(QStringLiteral("Baixa múltipla de um item consumível"));
     auto *main = new QVBoxLayout(this);
-    main->addWidget(heading(QStringLiteral("Selecionar empregados para devolução"), this));
+    main->addWidget(heading(QStringLiteral("Selecionar empregados para devolução"), 1.3, this));
     auto *kindRow = new QHBoxLayout;
     auto *epi = new QCheckBox(QStringLiteral("EPI"), this);
     auto *tools = new QCheckBox(QStringLiteral("Ferramentas"), this);
@@ -707,8 +494,7 @@ ItemWriteOffDialog::ItemWriteOffDialog(QSqlDatabase db, QWidget *parent)
     fieldrules::limitToColumn(m_codigo, db, QStringLiteral("consumidos"), QStringLiteral("Codigo"));
     m_codigo->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     codeRow->addWidget(m_codigo);
-    auto *pick = button(QStringLiteral("..."), "SpeedButton2", this);
-    grid::fitSmallButton(pick);
+    auto *pick = smallButton(QStringLiteral("..."), "SpeedButton2", this);
     codeRow->addWidget(pick);
     m_nome = new QLabel(this);
     m_nome->setObjectName(QStringLiteral("Label2"));

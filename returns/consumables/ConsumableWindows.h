@@ -5,6 +5,7 @@
 // Thin windows over ConsumableWriteOff / ConsumableLists.
 #include "returns/consumables/ConsumableWriteOff.h"
 #include "returns/core/ReturnLookups.h"
+#include "returns/windows/HoldingsScreen.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -27,47 +28,38 @@ namespace tav::returns {
 
 class KindBoxes;
 
-class ConsumableWriteOffWindow : public QWidget {
+class ConsumableWriteOffWindow : public HoldingsScreen {
     Q_OBJECT
 public:
     explicit ConsumableWriteOffWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
     // The window's steps, as its controls run them (public for the tests).
     void filtraConsumiveis();          // the three lists for the employee field
-    void entradaEmpregado();           // leaving the employee field
-    void filtroItem();                 // leaving the code field
-    void escolheTipo(const ItemKind &kind);
+    void entradaEmpregado() override;  // leaving the employee field
+    void filtroItem() override;        // leaving the code field
     void selecionaLinha(const ItemKind &kind, int row);
     void abrePainelUma();              // "Baixar a selecionada - F8"
     void baixaEsteItem();              // "Baixar este item"
     void abrePainelVarias();           // "Baixar múltiplas do empregado"
     void baixaSelecionadas();          // "Baixar as selecionadas"
     void baixaDeUmItem();              // "Baixar múltiplas de um item"
-    void leitorBiometrico();           // F2
     void reset();                      // the state the window opens in
 
-    bool linhaSelecionada() const { return m_linhaSelecionada; }
     deliveries::PagedQueryModel *model(const ItemKind &kind) const;
 
+protected:
+    void reloadLists() override { filtraConsumiveis(); }
+    void rowPicked(const ItemKind &kind, int row, bool) override { selecionaLinha(kind, row); }
+    bool quietRows() const override { return m_reloading; }
+    qint64 listCount(int tab) const override { return m_counts[tab]; }
+    QString codigoAt(const ItemKind &kind, int row) const override;
+
 private:
-    void showEmployee(const std::optional<EmployeeInfo> &e);
-    void setTabCaptions(bool withCounts);
-    QTableView *grid(const ItemKind &kind) const;
-    const ItemKind &currentKind() const;
     int counterColumn(const ItemKind &kind) const;
     bool selectCounter(const ItemKind &kind, int contador);
     void closePanels();
 
-    QSqlDatabase m_db;
-    ReturnLookups m_look;
     ConsumableLists m_lists;
-    QLineEdit *m_matricula, *m_codigo;
-    QLabel *m_nome, *m_foto, *m_itemNome;
-    QPushButton *m_f2;
-    QCheckBox *m_boxes[3];
-    KindBoxes *m_kinds;
-    QTabWidget *m_tabs;
-    QTableView *m_grids[3];
     deliveries::PagedQueryModel *m_models[3];
     qint64 m_counts[3] = {0, 0, 0};
     int m_shownColumns[3] = {0, 0, 0};
@@ -85,7 +77,6 @@ private:
     QListWidget *m_manyList;
     QString m_manyMatricula;
     const ItemKind *m_manyKind = nullptr;
-    bool m_linhaSelecionada = false;
     bool m_reloading = false;
 };
 

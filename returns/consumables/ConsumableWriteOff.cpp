@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
+#include "platform/Days.h"
 #include "returns/core/HoldingsQuery.h"
 #include "returns/core/ReturnLookups.h"
 #include "stock/core/StockService.h"
@@ -236,13 +237,13 @@ std::optional<QList<ConsumableRow>> ConsumableLists::detentores(const ItemKind &
 
 QString ConsumableLists::textoMultipla(const ConsumableRow &r)
 {
-    return r.row.codigo + QLatin1Char(' ') + r.nomeItem + QLatin1Char(' ') + r.row.data.toString(QStringLiteral("dd/MM/yyyy"));
+    return r.row.codigo + QLatin1Char(' ') + r.nomeItem + QLatin1Char(' ') + shownDate(r.row.data);
 }
 
 QString ConsumableLists::textoDetentor(const ConsumableRow &r)
 {
     return r.row.matricula + QLatin1Char(' ') + r.nomeEmpregado + QLatin1Char(' ')
-        + r.row.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('(') + r.row.local + QLatin1Char(')');
+        + shownDate(r.row.data) + QLatin1Char('(') + r.row.local + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- texts
@@ -271,12 +272,7 @@ QString ConsumableWriteOff::confirmaItem(const ItemKind &kind, const QString &co
     return head + QStringLiteral(" \"") + codigo + QStringLiteral("\" ?");
 }
 
-QString ConsumableWriteOff::codigoNaoEncontrado(const ItemKind &kind)
-{
-    return kind.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
-           : kind.letter == QLatin1Char('E') ? QStringLiteral("Código de EPI não encontrado")
-                                             : QStringLiteral("Código de Item não encontrado");
-}
+QString ConsumableWriteOff::codigoNaoEncontrado(const ItemKind &kind) { return ReturnLookups::codigoNaoEncontrado(kind); }
 
 // ---------------------------------------------------------------- write-offs
 

@@ -4,6 +4,7 @@
 #include "data/ItemKindReturn.h"
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 
 namespace tav::returns {
 namespace {
@@ -150,7 +151,7 @@ std::optional<QList<HoldingsQuery::Line>> HoldingsQuery::linhasEscolha(const Ite
         l.nome = q.value(21).toString();
         const QString local = kind.letter == QLatin1Char('F') ? QStringLiteral(" (") + l.row.local + QLatin1Char(')')
                                                               : QStringLiteral("(") + l.row.local + QLatin1Char(')');
-        l.text = l.row.data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+        l.text = shownDate(l.row.data) + QLatin1Char(' ')
             + l.row.hora.toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + l.row.codigo + QLatin1Char(' ') + l.nome
             + QLatin1Char(' ') + l.row.patrimonio + local;
         out << l;

@@ -73,4 +73,11 @@ bool ReturnLookups::motivoExiste(const QString &motivo)
 
 QStringList ReturnLookups::locais() { return LocationFilter::visibleLocations(m_db); }
 
+QString ReturnLookups::codigoNaoEncontrado(const ItemKind &kind)
+{
+    return kind.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
+           : kind.letter == QLatin1Char('E') ? QStringLiteral("Código de EPI não encontrado")
+                                             : QStringLiteral("Código de Item não encontrado");
+}
+
 } // namespace tav::returns

@@ -29,6 +29,8 @@ public:
     QStringList motivos();
     // The exact comparison the reason boxes make when left.
     bool motivoExiste(const QString &motivo);
+    // The picker's answer that is not an item of the kind.
+    static QString codigoNaoEncontrado(const ItemKind &kind);
     // The storage locations the logged user may see.
     QStringList locais();
 

@@ -1,6 +1,7 @@
 #include "returns/exchange/ExchangeModel.h"
 
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/FieldRules.h"
 
@@ -10,7 +11,7 @@
 
 namespace tav::returns {
 
-QString ExchangeModel::dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString ExchangeModel::dateText(const QDate &d) { return shownDate(d); }
 
 QDate ExchangeModel::parseDate(const QString &text)
 {

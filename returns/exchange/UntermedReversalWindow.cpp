@@ -6,6 +6,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
@@ -197,7 +198,7 @@ void UntermedReversalWindow::montaListas()
         m_rows[t] = m_tabs->isTabVisible(t) ? m_rev.linhas(k, m_matricula) : QVector<UntermedRow>();
         QVector<QVector<QVariant>> rows;
         for (const UntermedRow &r : m_rows[t]) {
-            QVector<QVariant> v = {r.matricula, r.data.toString(QStringLiteral("dd/MM/yyyy")),
+            QVector<QVariant> v = {r.matricula, shownDate(r.data),
                                    r.hora.toString(QStringLiteral("HH:mm:ss")), r.codigo, r.patrimonio, r.nome,
                                    qty(r.quantidade), r.unidade, r.motivo};
             if (t < 2)

@@ -144,6 +144,25 @@ dm::DatasetModel *listModel(dm::Dataset *ds, const QList<QPair<QString, QString>
 
 double number(const QLineEdit *e) { return numberOf(e); }
 
+struct PickRow {
+    QLineEdit *edit;
+    QPushButton *pick;
+    QLabel *name;
+};
+
+// A row of the panels' grid: caption, the field, its "..." button and the name it finds.
+PickRow pickRow(QGridLayout *form, int r, const QString &caption, const QString &edit, QSqlDatabase db, const char *column,
+                const char *pick, const QString &name, QWidget *panel)
+{
+    form->addWidget(new QLabel(caption, panel), r, 0);
+    PickRow row{line(edit, db, column, panel), smallButton(QStringLiteral("..."), pick, panel), new QLabel(panel)};
+    row.name->setObjectName(name);
+    form->addWidget(row.edit, r, 1);
+    form->addWidget(row.pick, r, 2);
+    form->addWidget(row.name, r, 3, 1, 3);
+    return row;
+}
+
 } // namespace
 
 MiscWriteOffWindow::MiscWriteOffWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_w(db)
@@ -223,27 +242,15 @@ void MiscWriteOffWindow::buildHoldingsTab()
     auto *pl = new QVBoxLayout(m_empPanel);
     auto *form = new QGridLayout;
     int r = 0;
-    form->addWidget(new QLabel(QStringLiteral("Código"), m_empPanel), r, 0);
-    m_codigo = line(QStringLiteral("Edit1"), m_db, "Codigo", m_empPanel);
-    auto *pickItem = button(QStringLiteral("..."), QStringLiteral("SpeedButton4"), m_empPanel);
-    grid::fitSmallButton(pickItem);
-    m_nomeItem = new QLabel(m_empPanel);
-    m_nomeItem->setObjectName(QStringLiteral("Label10"));
-    form->addWidget(m_codigo, r, 1);
-    form->addWidget(pickItem, r, 2);
-    form->addWidget(m_nomeItem, r, 3, 1, 3);
-    ++r;
-    form->addWidget(new QLabel(QStringLiteral("Matrícula"), m_empPanel), r, 0);
-    m_matricula = line(QStringLiteral("MaskEdit1"), m_db, "Matricula", m_empPanel);
+    const PickRow itemRow = pickRow(form, r++, QStringLiteral("Código"), QStringLiteral("Edit1"), m_db, "Codigo",
+                                    "SpeedButton4", QStringLiteral("Label10"), m_empPanel);
+    m_codigo = itemRow.edit;
+    m_nomeItem = itemRow.name;
+    const PickRow empRow = pickRow(form, r++, QStringLiteral("Matrícula"), QStringLiteral("MaskEdit1"), m_db, "Matricula",
+                                   "SpeedButton2", QStringLiteral("Label11"), m_empPanel);
+    m_matricula = empRow.edit;
     m_matricula->setToolTip(QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"));
-    auto *pickEmp = button(QStringLiteral("..."), QStringLiteral("SpeedButton2"), m_empPanel);
-    grid::fitSmallButton(pickEmp);
-    m_nomeEmpregado = new QLabel(m_empPanel);
-    m_nomeEmpregado->setObjectName(QStringLiteral("Label11"));
-    form->addWidget(m_matricula, r, 1);
-    form->addWidget(pickEmp, r, 2);
-    form->addWidget(m_nomeEmpregado, r, 3, 1, 3);
-    ++r;
+    m_nomeEmpregado = empRow.name;
     form->addWidget(new QLabel(QStringLiteral("Data da baixa"), m_empPanel), r, 0);
     m_data = dateField(QStringLiteral("DateEdit1"), m_empPanel);
     form->addWidget(m_data, r, 1);
@@ -251,16 +258,10 @@ void MiscWriteOffWindow::buildHoldingsTab()
     m_motivo = reasons(QStringLiteral("DBLookupComboBox1"), m_w.motivos(), m_empPanel);
     form->addWidget(m_motivo, r, 4, 1, 2);
     ++r;
-    form->addWidget(new QLabel(QStringLiteral("Fornecedor"), m_empPanel), r, 0);
-    m_fornecedor = line(QStringLiteral("Edit6"), m_db, "Fornecedor", m_empPanel);
-    auto *searchSup = button(QStringLiteral("..."), QStringLiteral("SpeedButton1"), m_empPanel);
-    grid::fitSmallButton(searchSup);
-    m_nomeFornecedor = new QLabel(m_empPanel);
-    m_nomeFornecedor->setObjectName(QStringLiteral("Label12"));
-    form->addWidget(m_fornecedor, r, 1);
-    form->addWidget(searchSup, r, 2);
-    form->addWidget(m_nomeFornecedor, r, 3, 1, 3);
-    ++r;
+    const PickRow supRow = pickRow(form, r++, QStringLiteral("Fornecedor"), QStringLiteral("Edit6"), m_db, "Fornecedor",
+                                   "SpeedButton1", QStringLiteral("Label12"), m_empPanel);
+    m_fornecedor = supRow.edit;
+    m_nomeFornecedor = supRow.name;
     form->addWidget(new QLabel(QStringLiteral("Documento de compra"), m_empPanel), r, 0);
     m_documento = new QComboBox(m_empPanel);
     m_documento->setObjectName(QStringLiteral("ComboBox1"));
@@ -284,13 +285,7 @@ void MiscWriteOffWindow::buildHoldingsTab()
     pl->addWidget(m_workGrid, 1);
     pl->addWidget(new QLabel(QStringLiteral("Obs.: Preencha com zeros para todos. (código ou matrícula)"), m_empPanel));
     pl->addWidget(new QLabel(QStringLiteral("      Dê duplo clique na tabela para alterar a qtd para baixar."), m_empPanel));
-    auto *bl = new QHBoxLayout;
-    auto *go = button(QStringLiteral("Baixar"), QStringLiteral("sButton3"), m_empPanel);
-    auto *hide = button(QStringLiteral("Fecha"), QStringLiteral("sButton9"), m_empPanel);
-    bl->addStretch(1);
-    bl->addWidget(go);
-    bl->addWidget(hide);
-    pl->addLayout(bl);
+    pl->addLayout(panelButtons(m_empPanel, "sButton3", "sButton9", &MiscWriteOffWindow::baixar));
     m_empPanel->hide();
     l->addWidget(m_empPanel, 2);
     l->addWidget(tabButtons(page, true, false));
@@ -334,7 +329,7 @@ void MiscWriteOffWindow::buildHoldingsTab()
 
     connect(m_codigo, &QLineEdit::editingFinished, this, &MiscWriteOffWindow::leaveCodigo);
     connect(m_matricula, &QLineEdit::editingFinished, this, &MiscWriteOffWindow::leaveMatricula);
-    connect(pickItem, &QPushButton::clicked, this, [this] {
+    connect(itemRow.pick, &QPushButton::clicked, this, [this] {
         if (pickers::chooseItem(m_db, QStringLiteral("I"), m_codigo->text(), false, this)) {
             const ItemInfo it = m_w.item(session().CodigoItemAtual);
             if (it.found) {
@@ -344,22 +339,14 @@ void MiscWriteOffWindow::buildHoldingsTab()
         }
         leaveCodigo();
     });
-    connect(pickEmp, &QPushButton::clicked, this, [this] {
+    connect(empRow.pick, &QPushButton::clicked, this, [this] {
         pickers::chooseEmployee(m_db, this);
         m_matricula->setText(session().MatriculaAtual);
         if (const auto n = m_w.employeeName(session().MatriculaAtual))
             m_nomeEmpregado->setText(*n);
         leaveMatricula();
     });
-    onFocus(m_fornecedor, [this] { m_nomeFornecedor->clear(); }, [this] { leaveSupplier(m_fornecedor, m_nomeFornecedor); });
-    connect(searchSup, &QPushButton::clicked, this, [this] {
-        m_empSuppliers->open();
-        leaveSupplier(m_fornecedor, m_nomeFornecedor);
-    });
-    connect(m_empSuppliers, &SupplierPanel::chosen, this, [this](const QString &c) {
-        m_fornecedor->setText(c);
-        leaveSupplier(m_fornecedor, m_nomeFornecedor);
-    });
+    wireSupplier(m_fornecedor, m_nomeFornecedor, supRow.pick, m_empSuppliers);
     onFocus(m_documento, [this] { enterDocuments(); }, [this] { leaveDocuments(); });
     connect(m_nf, &QLineEdit::editingFinished, this, &MiscWriteOffWindow::leaveNfRemessa);
     connect(m_edBaixar, &QLineEdit::editingFinished, this, [this] { saveRowEditor(false); });
@@ -367,8 +354,6 @@ void MiscWriteOffWindow::buildHoldingsTab()
     connect(m_edNf, &QLineEdit::editingFinished, this, [this] { saveRowEditor(false); });
     connect(m_edDoc, &QLineEdit::editingFinished, this, [this] { saveRowEditor(true); });
     connect(imp, &QPushButton::clicked, this, &MiscWriteOffWindow::importValue);
-    connect(go, &QPushButton::clicked, this, &MiscWriteOffWindow::baixar);
-    connect(hide, &QPushButton::clicked, m_empPanel, &QWidget::hide);
     m_tabs->addTab(page, QStringLiteral("Itens em poder dos empregados"));
 }
 
@@ -418,16 +403,10 @@ void MiscWriteOffWindow::buildStockTab()
     m_sLocal->addItems(m_w.locations());
     form->addWidget(m_sLocal, r, 4, 1, 2);
     ++r;
-    form->addWidget(new QLabel(QStringLiteral("Fornecedor"), m_stockPanel), r, 0);
-    m_sFornecedor = line(QStringLiteral("Edit10"), m_db, "Fornecedor", m_stockPanel);
-    auto *searchSup = button(QStringLiteral("..."), QStringLiteral("SpeedButton7"), m_stockPanel);
-    grid::fitSmallButton(searchSup);
-    m_sNomeFornecedor = new QLabel(m_stockPanel);
-    m_sNomeFornecedor->setObjectName(QStringLiteral("Label20"));
-    form->addWidget(m_sFornecedor, r, 1);
-    form->addWidget(searchSup, r, 2);
-    form->addWidget(m_sNomeFornecedor, r, 3, 1, 3);
-    ++r;
+    const PickRow supRow = pickRow(form, r++, QStringLiteral("Fornecedor"), QStringLiteral("Edit10"), m_db, "Fornecedor",
+                                   "SpeedButton7", QStringLiteral("Label20"), m_stockPanel);
+    m_sFornecedor = supRow.edit;
+    m_sNomeFornecedor = supRow.name;
     form->addWidget(new QLabel(QStringLiteral("Documento de compra"), m_stockPanel), r, 0);
     m_sDocumento = line(QStringLiteral("Edit11"), m_db, "DocumentoCompra", m_stockPanel);
     form->addWidget(m_sDocumento, r, 1);
@@ -444,13 +423,7 @@ void MiscWriteOffWindow::buildStockTab()
     m_sValor->setObjectName(QStringLiteral("Edit14"));
     form->addWidget(m_sValor, r, 4);
     ++r;
-    auto *bl = new QHBoxLayout;
-    auto *go = button(QStringLiteral("Baixar"), QStringLiteral("sButton16"), m_stockPanel);
-    auto *hide = button(QStringLiteral("Fecha"), QStringLiteral("sButton15"), m_stockPanel);
-    bl->addStretch(1);
-    bl->addWidget(go);
-    bl->addWidget(hide);
-    form->addLayout(bl, r, 0, 1, 6);
+    form->addLayout(panelButtons(m_stockPanel, "sButton16", "sButton15", &MiscWriteOffWindow::baixarEstoque), r, 0, 1, 6);
     form->setColumnStretch(5, 1);
     m_stockPanel->hide();
     l->addWidget(m_stockPanel);
@@ -458,18 +431,7 @@ void MiscWriteOffWindow::buildStockTab()
 
     m_stockSuppliers = new SupplierPanel(m_db, page);
     m_stockSuppliers->setObjectName(QStringLiteral("PanelFornecedores2"));
-    onFocus(m_sFornecedor, [this] { m_sNomeFornecedor->clear(); },
-            [this] { leaveSupplier(m_sFornecedor, m_sNomeFornecedor); });
-    connect(searchSup, &QPushButton::clicked, this, [this] {
-        m_stockSuppliers->open();
-        leaveSupplier(m_sFornecedor, m_sNomeFornecedor);
-    });
-    connect(m_stockSuppliers, &SupplierPanel::chosen, this, [this](const QString &c) {
-        m_sFornecedor->setText(c);
-        leaveSupplier(m_sFornecedor, m_sNomeFornecedor);
-    });
-    connect(go, &QPushButton::clicked, this, &MiscWriteOffWindow::baixarEstoque);
-    connect(hide, &QPushButton::clicked, m_stockPanel, &QWidget::hide);
+    wireSupplier(m_sFornecedor, m_sNomeFornecedor, supRow.pick, m_stockSuppliers);
     m_tabs->addTab(page, QStringLiteral("Itens em estoque"));
 }
 
@@ -499,6 +461,33 @@ void MiscWriteOffWindow::buildWrittenOffTab()
     m_tabs->addTab(page, QStringLiteral("Itens baixados"));
 }
 
+QHBoxLayout *MiscWriteOffWindow::panelButtons(QGroupBox *panel, const char *go, const char *hide,
+                                              void (MiscWriteOffWindow::*baixa)())
+{
+    auto *bl = new QHBoxLayout;
+    auto *goButton = button(QStringLiteral("Baixar"), QLatin1String(go), panel);
+    auto *hideButton = button(QStringLiteral("Fecha"), QLatin1String(hide), panel);
+    bl->addStretch(1);
+    bl->addWidget(goButton);
+    bl->addWidget(hideButton);
+    connect(goButton, &QPushButton::clicked, this, baixa);
+    connect(hideButton, &QPushButton::clicked, panel, &QWidget::hide);
+    return bl;
+}
+
+void MiscWriteOffWindow::wireSupplier(QLineEdit *code, QLabel *name, QPushButton *search, SupplierPanel *panel)
+{
+    onFocus(code, [name] { name->clear(); }, [this, code, name] { leaveSupplier(code, name); });
+    connect(search, &QPushButton::clicked, this, [this, code, name, panel] {
+        panel->open();
+        leaveSupplier(code, name);
+    });
+    connect(panel, &SupplierPanel::chosen, this, [this, code, name](const QString &c) {
+        code->setText(c);
+        leaveSupplier(code, name);
+    });
+}
+
 int MiscWriteOffWindow::currentRow(QTableView *g) const
 {
     const QModelIndex i = g->currentIndex();
@@ -509,7 +498,10 @@ int MiscWriteOffWindow::currentRow(QTableView *g) const
 
 // ---------------------------------------------------------------- employee write-off
 
-void MiscWriteOffWindow::prepareSelected()
+void MiscWriteOffWindow::prepareSelected() { prepareFromHoldings(false); }
+void MiscWriteOffWindow::prepareEmployee() { prepareFromHoldings(true); }
+
+void MiscWriteOffWindow::prepareFromHoldings(bool everyItem)
 {
     const int r = currentRow(m_holdingsGrid);
     if (r < 0)
@@ -517,27 +509,10 @@ void MiscWriteOffWindow::prepareSelected()
     dm::Dataset *ds = m_w.holdingsList();
     m_tabs->setCurrentIndex(0);
     const QString mat = ds->valueAt(r, ds->fieldIndex(QStringLiteral("Matricula"))).toString();
-    const QString cod = ds->valueAt(r, ds->fieldIndex(QStringLiteral("Codigo"))).toString();
+    const QString cod = everyItem ? kTodos : ds->valueAt(r, ds->fieldIndex(QStringLiteral("Codigo"))).toString();
     m_matricula->setText(mat);
     m_codigo->setText(cod);
-    m_nomeItem->setText(m_w.item(cod).nome);
-    m_nomeEmpregado->setText(m_w.employeeName(mat).value_or(QString()));
-    filtra();
-    m_data->setDate(today());
-    m_empPanel->show();
-}
-
-void MiscWriteOffWindow::prepareEmployee()
-{
-    const int r = currentRow(m_holdingsGrid);
-    if (r < 0)
-        return;
-    dm::Dataset *ds = m_w.holdingsList();
-    m_tabs->setCurrentIndex(0);
-    const QString mat = ds->valueAt(r, ds->fieldIndex(QStringLiteral("Matricula"))).toString();
-    m_matricula->setText(mat);
-    m_codigo->setText(kTodos);
-    m_nomeItem->setText(QStringLiteral("Todos os itens"));
+    m_nomeItem->setText(everyItem ? QStringLiteral("Todos os itens") : m_w.item(cod).nome);
     m_nomeEmpregado->setText(m_w.employeeName(mat).value_or(QString()));
     filtra();
     m_data->setDate(today());
@@ -644,7 +619,7 @@ void MiscWriteOffWindow::editRow(int row)
     const WorkRow &r = m_rows[row];
     m_edMatricula->setText(r.matricula);
     m_edCodigo->setText(r.codigo);
-    m_edBaixar->setText(QString::number(r.qtBaixar, 'f', 3));
+    m_edBaixar->setText(fmt::number(r.qtBaixar, 3, false));
     m_edValor->setText(fmt::number(r.valor, 2, false));
     m_edNf->setText(r.nfRemessa);
     m_edDoc->setText(r.documentoCompra);
@@ -661,7 +636,7 @@ void MiscWriteOffWindow::saveRowEditor(bool hide)
         return;
     WorkRow &r = m_rows[m_editRow];
     r.qtBaixar = MiscWriteOffs::clampQtBaixar(number(m_edBaixar), r.quantidade);
-    m_edBaixar->setText(QString::number(r.qtBaixar, 'f', 3));
+    m_edBaixar->setText(fmt::number(r.qtBaixar, 3, false));
     r.valor = number(m_edValor);
     r.nfRemessa = m_edNf->text();
     r.documentoCompra = m_edDoc->text();

@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,9 @@ private:
     void buildWrittenOffTab();
     QWidget *tabButtons(QWidget *page, bool employeeTab, bool stockTab);
     void refreshLists();
+    void prepareFromHoldings(bool everyItem); // the panel over the current holding: its item or all
+    QHBoxLayout *panelButtons(QGroupBox *panel, const char *go, const char *hide, void (MiscWriteOffWindow::*baixa)());
+    void wireSupplier(QLineEdit *code, QLabel *name, QPushButton *search, SupplierPanel *panel);
     int currentRow(QTableView *grid) const;
 
     QSqlDatabase m_db;

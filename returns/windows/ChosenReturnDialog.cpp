@@ -3,8 +3,8 @@
 #include "data/session/Session.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "returns/windows/ReturnForm.h"
 #include "returns/windows/ReturnWidgets.h"
-#include "shell/formats/FieldRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -52,21 +52,11 @@ ChosenReturnDialog::ChosenReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     main->addLayout(markRow);
 
     auto *form = new QFormLayout;
-    m_data = new QDateEdit(this);
-    m_data->setObjectName(QStringLiteral("DateEdit1"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    form->addRow(QStringLiteral("Data da devolução"), m_data);
-    m_hora = timeField(this);
-    m_hora->setObjectName(QStringLiteral("MaskEdit1"));
-    form->addRow(QStringLiteral("Hora"), m_hora);
-    m_motivo = reasonBox(m_look.motivos(), this);
-    m_motivo->setObjectName(QStringLiteral("RxLookupEdit1"));
-    form->addRow(QStringLiteral("Motivo"), m_motivo);
-    m_recibo = new QLineEdit(this);
-    m_recibo->setObjectName(QStringLiteral("Edit1"));
-    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
-    form->addRow(QStringLiteral("Recibo"), m_recibo);
+    const WhenFields when = addWhenRows(form, this, db, m_look, {"DateEdit1", "MaskEdit1", "RxLookupEdit1", "Edit1"}, false);
+    m_data = when.data;
+    m_hora = when.hora;
+    m_motivo = when.motivo;
+    m_recibo = when.recibo;
     main->addLayout(form);
     m_irrecuperavel = new QCheckBox(
         QStringLiteral("ITEM IRRECUPERÁVEL (não retornar estoque) - Esta opção não se aplica a itens CONSUMÍVEIS."), this);
@@ -109,13 +99,7 @@ ChosenReturnDialog::ChosenReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     connect(go, &QPushButton::clicked, this, &ChosenReturnDialog::devolve);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     onFocus(m_data, {}, [this] { saiData(); });
-    onFocus(m_motivo, {}, [this] {
-        const QString m = m_motivo->currentText();
-        if (!m.isEmpty() && !m_look.motivoExiste(m)) {
-            warn(QStringLiteral("Motivo não está na lista"));
-            m_motivo->setFocus();
-        }
-    });
+    onFocus(m_motivo, {}, [this] { checkReason(m_motivo, m_look); });
 
     if (!emp)
         return; // an empty list, no defaults

@@ -1,8 +1,6 @@
 #include "returns/windows/ReturnScreen.h"
 
-#include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ChosenReturnDialog.h"
@@ -10,138 +8,54 @@
 #include "returns/windows/SingleReturnDialog.h"
 #include "returns/windows/TermReturnDialog.h"
 #include "shell/formats/FieldRules.h"
-#include "shell/helpers/Biometric.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/windows/WindowRegistry.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace tav::returns {
 namespace {
-int indexOf(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.letter == QLatin1Char('F') ? 1 : 2; }
-const ItemKind &kindAt(int tab) { return tab == 0 ? itemkind::epis() : tab == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
 const QString kTermWindow = QStringLiteral("TForm68");
+
+const HoldingsScreenSpec kSpec{
+    .objectName = "Tdevolucao",
+    .title = QStringLiteral("Devolução de itens"),
+    .heading = QStringLiteral("DEVOLUÇÃO DE ITENS"),
+    .headingScale = 1.4,
+    .matricula = "edMatricula",
+    .pickEmployee = "btEmpregado",
+    .f2 = "btF2",
+    .nome = "lbNome",
+    .matriculaTip = QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"),
+    // With no name shown the caption took the row's room and pushed the field away.
+    .afterNameStretch = 0,
+    .codigo = "edCodigo",
+    .codigoTable = QStringLiteral("itens"),
+    .pickItem = "btItem",
+    .itemNome = "lbItem",
+    .boxes = {"cbEPI", "cbFerramentas", "cbItensDiversos"},
+    .f8Caption = QStringLiteral("Devolver a selecionada - F8"),
+    .f8 = "btDevolverSelecionada",
+    .foto = "imFoto",
+    .kindRights = true,
+    .tabKeepsKind = true,
+};
 } // namespace
 
-ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_look(db)
+ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : HoldingsScreen(db, kSpec, parent)
 {
-    setObjectName(QStringLiteral("Tdevolucao"));
-    setWindowTitle(QStringLiteral("Devolução de itens"));
-    auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("DEVOLUÇÃO DE ITENS"), this);
-    QFont hf = header->font();
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    hf.setBold(true);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
-    main->addWidget(header);
-
-    // Employee and item.
-    auto *top = new QHBoxLayout;
-    auto *fields = new QVBoxLayout;
-    auto *empRow = new QHBoxLayout;
-    empRow->addWidget(new QLabel(QStringLiteral("Matrícula - F3"), this));
-    m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QStringLiteral("edMatricula"));
-    fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
-    m_matricula->setToolTip(QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"));
-    m_matricula->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    empRow->addWidget(m_matricula);
-    auto *pickEmp = new QPushButton(QStringLiteral("..."), this);
-    pickEmp->setObjectName(QStringLiteral("btEmpregado"));
-    grid::fitSmallButton(pickEmp);
-    empRow->addWidget(pickEmp);
-    m_f2 = new QPushButton(QStringLiteral("F2"), this);
-    m_f2->setObjectName(QStringLiteral("btF2"));
-    grid::fitSmallButton(m_f2);
-    m_f2->setVisible(session().leitorBiometrico());
-    empRow->addWidget(m_f2);
-    m_nome = new QLabel(this);
-    m_nome->setObjectName(QStringLiteral("lbNome"));
-    empRow->addWidget(m_nome, 1);
-    // With no name shown the caption took the row's room and pushed the field away.
-    empRow->addStretch(0);
-    fields->addLayout(empRow);
-    auto *itemRow = new QHBoxLayout;
-    itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
-    m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QStringLiteral("edCodigo"));
-    fieldrules::limitToColumn(m_codigo, db, QStringLiteral("itens"), QStringLiteral("Codigo"));
-    m_codigo->setMaximumWidth(m_matricula->maximumWidth());
-    itemRow->addWidget(m_codigo);
-    auto *pickItem = new QPushButton(QStringLiteral("..."), this);
-    pickItem->setObjectName(QStringLiteral("btItem"));
-    grid::fitSmallButton(pickItem);
-    itemRow->addWidget(pickItem);
-    m_itemNome = new QLabel(this);
-    m_itemNome->setObjectName(QStringLiteral("lbItem"));
-    itemRow->addWidget(m_itemNome, 1);
-    fields->addLayout(itemRow);
-    auto *kindRow = new QHBoxLayout;
-    m_boxes[1] = new QCheckBox(QStringLiteral("EPI - F5"), this);
-    m_boxes[0] = new QCheckBox(QStringLiteral("Ferramentas - F6"), this);
-    m_boxes[2] = new QCheckBox(QStringLiteral("Itens diversos - F7"), this);
-    m_boxes[1]->setObjectName(QStringLiteral("cbEPI"));
-    m_boxes[0]->setObjectName(QStringLiteral("cbFerramentas"));
-    m_boxes[2]->setObjectName(QStringLiteral("cbItensDiversos"));
-    for (int i : {1, 0, 2})
-        kindRow->addWidget(m_boxes[i]);
-    kindRow->addStretch(1);
-    m_f8 = new QPushButton(QStringLiteral("Devolver a selecionada - F8"), this);
-    m_f8->setObjectName(QStringLiteral("btDevolverSelecionada"));
-    kindRow->addWidget(m_f8);
-    fields->addLayout(kindRow);
-    top->addLayout(fields, 1);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("imFoto"));
-    m_foto->setFixedSize(72, 84);
-    m_foto->hide();
-    top->addWidget(m_foto);
-    main->addLayout(top);
-    m_kinds = new KindBoxes(m_boxes[0], m_boxes[1], m_boxes[2], true, this);
-    m_kinds->set(itemkind::epis());
-    m_kinds->applyRights();
-
-    // The lists.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    for (int t = 0; t < 3; ++t) {
-        const ItemKind &k = kindAt(t);
-        auto *g = new QTableView(this);
-        g->setObjectName(t == 0 ? QStringLiteral("DBGrid2") : t == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"));
-        m_models[t] = new HoldingsModel(db, k, this);
-        g->setModel(m_models[t]);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid::apply(g, {.stretchColumn = 5});
-        g->verticalHeader()->hide();
-        m_grids[t] = g;
-        m_tabs->addTab(g, QString());
-        connect(g, &QTableView::clicked, this, [this, &k](const QModelIndex &i) { selecionaLinha(k, i.row(), false); });
-        connect(g, &QTableView::doubleClicked, this, [this, &k](const QModelIndex &i) { selecionaLinha(k, i.row(), true); });
-        connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, &k, g](const QModelIndex &i) {
-                    if (i.isValid() && g->hasFocus())
-                        selecionaLinha(k, i.row(), false);
-                });
-    }
-    setTabCaptions(false);
-    main->addWidget(m_tabs, 1);
+    addLists([this](const ItemKind &k, int t) { return m_models[t] = new HoldingsModel(m_db, k, this); }, 5);
+    QVBoxLayout *main = m_main;
 
     // The whole-holding panel.
     m_panel = new QGroupBox(QStringLiteral("INFORMAÇÃO PARA DEVOLUÇÃO"), this);
@@ -209,54 +123,7 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     main->addLayout(bar);
     resize(1000, 620);
 
-    // Wiring.
-    connect(pickEmp, &QPushButton::clicked, this, [this] {
-        session().MatriculaAtual = m_matricula->text();
-        pickers::chooseEmployee(m_db, this);
-        if (const auto e = m_look.empregado(session().MatriculaAtual)) {
-            m_matricula->setText(e->matricula);
-            showEmployee(e);
-            filtro();
-        }
-    });
-    connect(pickItem, &QPushButton::clicked, this, [this] {
-        const ItemKind &k = m_kinds->current() ? *m_kinds->current() : itemkind::epis();
-        session().TipoItemAtual = QString(k.letter);
-        session().CodigoItemAtual = m_codigo->text();
-        pickers::chooseItem(m_db, QString(k.letter), m_codigo->text(), false, this);
-        session().TipoItemAtual = k.word;
-        if (m_look.item(k, session().CodigoItemAtual)) {
-            m_codigo->setText(session().CodigoItemAtual);
-            filtroItem();
-        } else {
-            warn(k.letter == QLatin1Char('F')   ? QStringLiteral("Código de ferramenta não encontrado")
-                 : k.letter == QLatin1Char('E') ? QStringLiteral("Código de EPI não encontrado")
-                                                : QStringLiteral("Código de Item não encontrado"));
-        }
-        filtroItem();
-    });
-    connect(m_matricula, &QLineEdit::editingFinished, this, [this] {
-        if (m_matricula->isModified()) {
-            m_matricula->setModified(false);
-            entradaEmpregado();
-        }
-    });
-    connect(m_codigo, &QLineEdit::editingFinished, this, [this] {
-        if (m_codigo->isModified()) {
-            m_codigo->setModified(false);
-            filtroItem();
-        }
-    });
-    connect(m_kinds, &KindBoxes::changed, this, [this](const ItemKind *k) {
-        if (k)
-            escolheTipo(*k);
-    });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int t) {
-        if (t >= 0 && m_kinds->current() != &kindAt(t))
-            escolheTipo(kindAt(t));
-    });
-    connect(m_f2, &QPushButton::clicked, this, &ReturnScreen::leitorBiometrico);
-    connect(m_f8, &QPushButton::clicked, this, &ReturnScreen::devolveSelecionada);
+    wire([this] { devolveSelecionada(); });
     connect(whole, &QPushButton::clicked, this, &ReturnScreen::abrePainel);
     connect(panelGo, &QPushButton::clicked, this, &ReturnScreen::devolveMatricula);
     connect(panelClose, &QPushButton::clicked, this, [this] {
@@ -267,34 +134,14 @@ ReturnScreen::ReturnScreen(QSqlDatabase db, QWidget *parent) : QWidget(parent), 
     connect(byTerm, &QPushButton::clicked, this, &ReturnScreen::devolvePorTermo);
     connect(m_emitir, &QPushButton::clicked, this, &ReturnScreen::emiteTermo);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    onFocus(m_panelMotivo, {}, [this] {
-        const QString m = m_panelMotivo->currentText();
-        if (!m.isEmpty() && !m_look.motivoExiste(m)) {
-            warn(QStringLiteral("Motivo não está na lista"));
-            m_panelMotivo->setFocus();
-        }
-    });
-    auto key = [this](Qt::Key k, std::function<void()> f) {
-        auto *s = new QShortcut(QKeySequence(k), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(f));
-    };
-    key(Qt::Key_F2, [this] {
-        if (m_f2->isVisible())
-            leitorBiometrico();
-    });
-    key(Qt::Key_F3, [this] { m_matricula->setFocus(); });
-    key(Qt::Key_F4, [this] { m_codigo->setFocus(); });
-    key(Qt::Key_F5, [this] { m_tabs->setCurrentIndex(0); });
-    key(Qt::Key_F6, [this] { m_tabs->setCurrentIndex(1); });
-    key(Qt::Key_F7, [this] { m_tabs->setCurrentIndex(2); });
-    key(Qt::Key_F8, [this] { devolveSelecionada(); });
+    onFocus(m_panelMotivo, {}, [this] { checkReason(m_panelMotivo, m_look); });
     m_emitir->setEnabled(windowRegistry().contains(kTermWindow));
     reset();
 }
 
-HoldingsModel *ReturnScreen::model(const ItemKind &kind) const { return m_models[indexOf(kind)]; }
-QTableView *ReturnScreen::grid(const ItemKind &kind) const { return m_grids[indexOf(kind)]; }
+HoldingsModel *ReturnScreen::model(const ItemKind &kind) const { return m_models[kindTab(kind)]; }
+qint64 ReturnScreen::listCount(int tab) const { return m_models[tab]->total(); }
+QString ReturnScreen::codigoAt(const ItemKind &kind, int row) const { return model(kind)->at(row).row.codigo; }
 
 void ReturnScreen::showEvent(QShowEvent *e)
 {
@@ -310,26 +157,6 @@ void ReturnScreen::closeEvent(QCloseEvent *e)
 {
     reenableReports();
     QWidget::closeEvent(e);
-}
-
-void ReturnScreen::setTabCaptions(bool withCounts)
-{
-    static const QString names[3] = {QStringLiteral("EPIs"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")};
-    for (int t = 0; t < 3; ++t)
-        m_tabs->setTabText(t, withCounts ? QStringLiteral("%1 (%2)").arg(names[t]).arg(m_models[t]->total()) : names[t]);
-}
-
-void ReturnScreen::showEmployee(const std::optional<EmployeeInfo> &e)
-{
-    if (!e) {
-        m_nome->clear();
-        m_nome->hide();
-        showPhoto(m_foto, {});
-        return;
-    }
-    m_nome->setText(e->nome);
-    m_nome->show();
-    showPhoto(m_foto, e->foto);
 }
 
 void ReturnScreen::filtro()
@@ -369,7 +196,7 @@ void ReturnScreen::entradaEmpregado()
 
 void ReturnScreen::filtroItem()
 {
-    const ItemKind &k = m_kinds->current() ? *m_kinds->current() : itemkind::epis();
+    const ItemKind &k = currentKind();
     session().TipoItemAtual = k.word;
     session().MatriculaAtual = m_matricula->text();
     m_linhaSelecionada = false;
@@ -390,23 +217,6 @@ void ReturnScreen::filtroItem()
     }
     if (!m_linhaSelecionada)
         m_itemNome->setText(QStringLiteral("Item não encontrado "));
-}
-
-void ReturnScreen::escolheTipo(const ItemKind &k)
-{
-    m_linhaSelecionada = false;
-    m_kinds->set(k);
-    session().TipoItemAtual = k.word;
-    {
-        const QSignalBlocker b(m_tabs);
-        m_tabs->setCurrentIndex(indexOf(k));
-    }
-    HoldingsModel *m = model(k);
-    if (m->rowCount() > 0) {
-        const QModelIndex cur = grid(k)->currentIndex();
-        m_codigo->setText(m->at(cur.isValid() ? cur.row() : 0).row.codigo);
-        filtroItem();
-    }
 }
 
 void ReturnScreen::selecionaLinha(const ItemKind &k, int row, bool doubleClick)
@@ -449,13 +259,9 @@ bool ReturnScreen::kindAllowed()
 
 void ReturnScreen::devolveSelecionada()
 {
-    const ItemKind &k = m_kinds->current() ? *m_kinds->current() : itemkind::epis();
-    session().TipoItemAtual = k.word;
-    session().MatriculaAtual = m_matricula->text();
-    if (!m_look.empregado(session().MatriculaAtual)) {
-        warn(QStringLiteral("Empregado não encontrado!"));
+    const ItemKind &k = currentKind();
+    if (!employeeChosen(k))
         return;
-    }
     const QModelIndex cur = grid(k)->currentIndex();
     if (!m_linhaSelecionada || !cur.isValid()) {
         warn(QStringLiteral("Entrega do item não encontrado!"));
@@ -463,25 +269,7 @@ void ReturnScreen::devolveSelecionada()
     }
     if (!kindAllowed())
         return;
-    const CustodyRow r = model(k)->at(cur.row()).row;
-    Session &s = session();
-    s.CodigoItemAtual = r.codigo;
-    EntregaSelecionada &e = s.entrega;
-    e.DataEntregaAtual = r.data;
-    e.PatrimonioAtual = r.patrimonio;
-    e.ContratoAtual = r.contrato;
-    e.HoraAtual = r.hora;
-    e.ReciboAtual = r.recibo;
-    e.NumeroTermoAtual = r.termo.toInt();
-    e.QuantidadeAtual = r.quantidade;
-    e.MotivoAtual = r.motivo;
-    e.LocalAtual = r.local;
-    e.ContadorAtual = r.contador;
-    e.SetorAtual = k.letter == QLatin1Char('I') ? QString() : r.setor;
-    e.CAAtual = k.letter == QLatin1Char('E') ? r.ca : QString();
-    e.DtVenceCAAtual = k.letter == QLatin1Char('E') ? r.dtVenceCA : QDate();
-    if (k.letter == QLatin1Char('I'))
-        e.ContadorInsumoAtual = r.contador;
+    handOver(model(k)->at(cur.row()).row, k, true);
     {
         SingleReturnDialog dlg(m_db, this);
         if (dlg.ready())
@@ -510,7 +298,7 @@ void ReturnScreen::abrePainel()
 
 void ReturnScreen::devolveMatricula()
 {
-    const ItemKind &k = m_kinds->current() ? *m_kinds->current() : itemkind::epis();
+    const ItemKind &k = currentKind();
     session().TipoItemAtual = k.word;
     if (!kindAllowed())
         return;
@@ -579,20 +367,6 @@ void ReturnScreen::emiteTermo()
     entradaEmpregado();
     runRegistered(kTermWindow, this);
     reset();
-}
-
-void ReturnScreen::leitorBiometrico()
-{
-    session().MatriculaAtual = kTodos;
-    m_matricula->setText(kTodos);
-    showEmployee(std::nullopt);
-    setTabCaptions(false);
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"))) {
-        m_matricula->setText(session().MatriculaAtual);
-        entradaEmpregado();
-    }
 }
 
 } // namespace tav::returns

@@ -1,6 +1,7 @@
 #include "returns/windows/ReturnWidgets.h"
 
 #include "data/session/Session.h"
+#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "shell/helpers/FieldExit.h"
 #include "shell/windows/WindowRegistry.h"
@@ -13,10 +14,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace tav::returns {
 
@@ -115,6 +116,35 @@ double numberOf(const QLineEdit *edit)
 
 QString numberText(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
+QLabel *heading(const QString &text, qreal scale, QWidget *parent, bool centred)
+{
+    auto *h = new QLabel(text, parent);
+    QFont f = h->font();
+    f.setPointSizeF(f.pointSizeF() * scale);
+    f.setBold(true);
+    h->setFont(f);
+    if (centred)
+        h->setAlignment(Qt::AlignCenter);
+    return h;
+}
+
+QPushButton *smallButton(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    grid::fitSmallButton(b);
+    return b;
+}
+
+void checkReason(QComboBox *box, ReturnLookups &look)
+{
+    const QString m = box->currentText();
+    if (!m.isEmpty() && !look.motivoExiste(m)) {
+        warn(QStringLiteral("Motivo não está na lista"));
+        box->setFocus();
+    }
+}
+
 void showPhoto(QLabel *label, const QByteArray &foto)
 {
     QPixmap p;
@@ -161,19 +191,14 @@ bool runRegistered(const QString &name, QWidget *parent)
     QWidget *w = windowRegistry().create(name, parent);
     if (!w)
         return false;
-    w->setWindowFlag(Qt::Window, true);
     if (auto *d = qobject_cast<QDialog *>(w)) {
+        // Through runDialog, so a test's runner sees it.
+        d->setWindowFlag(Qt::Window, true);
         runDialog(*d);
         delete d;
         return true;
     }
-    w->setWindowModality(Qt::ApplicationModal);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    QEventLoop loop;
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-    centreOnOpen(w);
-    w->show();
-    loop.exec();
+    runModal(w);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // reason and time fields, the employee photo, the outcome of a return shown to the
 // clerk, and opening a registered window modally.
 #include "data/ItemKind.h"
+#include "returns/core/ReturnLookups.h"
 #include "returns/core/ReturnRecorder.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace tav::returns {
@@ -51,6 +53,12 @@ QLineEdit *timeField(QWidget *parent);
 QLineEdit *numberField(QWidget *parent);
 double numberOf(const QLineEdit *edit); // 0 when empty or unreadable
 QString numberText(double v, int decimals);
+// A window's heading: bold, `scale` times the font, centred unless told.
+QLabel *heading(const QString &text, qreal scale, QWidget *parent, bool centred = true);
+// A small button ("...", "F2") of the given object name.
+QPushButton *smallButton(const QString &caption, const char *name, QWidget *parent);
+// The reason left in the box must be one of motivos: else it says so and the box keeps the focus.
+void checkReason(QComboBox *box, ReturnLookups &look);
 // Shows the employee's photo (or nothing).
 void showPhoto(QLabel *label, const QByteArray &foto);
 
@@ -63,7 +71,8 @@ using DialogRunner = std::function<int(QDialog &)>;
 void setDialogRunner(DialogRunner runner);
 int runDialog(QDialog &dialog);
 
-// A registered window opened modally; false when the name is not registered.
+// A registered window opened modally (runModal; a dialog through runDialog); false
+// when the name is not registered.
 bool runRegistered(const QString &name, QWidget *parent);
 // The main window's menu "Relatórios e Consultas" is enabled again for a user with
 // the reports right (VerRelat "S"), as every return screen leaves it.

@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "returns/windows/ReturnWidgets.h"
-#include "shell/formats/FieldRules.h"
 #include "stock/core/StockService.h"
 
 #include <QCheckBox>
@@ -18,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace tav::returns {
 
@@ -35,12 +33,7 @@ SingleReturnDialog::SingleReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     const EntregaSelecionada &e = s.entrega;
 
     auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Devolução de ferramentas / EPI's / Itens diversos"), this);
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.2);
-    header->setFont(hf);
-    main->addWidget(header);
+    main->addWidget(heading(QStringLiteral("Devolução de ferramentas / EPI's / Itens diversos"), 1.2, this, false));
 
     const auto emp = m_look.empregado(s.MatriculaAtual);
     auto *empBox = new QGroupBox(QStringLiteral("EMPREGADO"), this);
@@ -67,46 +60,18 @@ SingleReturnDialog::SingleReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     main->addWidget(itemBox);
     m_valorUnitario = roundTo4(m_item.ultimoValor);
 
-    auto *form = new QFormLayout;
-    m_qtd = numberField(this);
-    m_qtd->setObjectName(QStringLiteral("edQtdDevolver"));
-    form->addRow(QStringLiteral("Qtdade Devolver"), m_qtd);
-    m_pagar = numberField(this);
-    m_pagar->setObjectName(QStringLiteral("edQtPagar"));
-    m_pagar->setText(QStringLiteral("0"));
-    form->addRow(QStringLiteral("Qt Pagar (Vale)"), m_pagar);
-    m_vale = numberField(this);
-    m_vale->setObjectName(QStringLiteral("edValorVale"));
-    m_vale->setText(QStringLiteral("0.00"));
-    form->addRow(QStringLiteral("Valor do vale"), m_vale);
-    m_data = new QDateEdit(today(), this);
-    m_data->setObjectName(QStringLiteral("edData"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    form->addRow(QStringLiteral("Data da devolução"), m_data);
-    m_hora = timeField(this);
-    m_hora->setObjectName(QStringLiteral("edHora"));
-    m_hora->setText(now().time().toString(QStringLiteral("hh:mm")));
-    form->addRow(QStringLiteral("Hora"), m_hora);
-    m_motivo = reasonBox(m_look.motivos(), this);
-    m_motivo->setObjectName(QStringLiteral("cbMotivo"));
-    form->addRow(QStringLiteral("Motivo"), m_motivo);
-    m_recibo = new QLineEdit(this);
-    m_recibo->setObjectName(QStringLiteral("edRecibo"));
-    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
-    form->addRow(QStringLiteral("Recibo"), m_recibo);
-    auto *irr = new QHBoxLayout;
-    m_irrecuperavel = new QCheckBox(this);
-    m_irrecuperavel->setObjectName(QStringLiteral("cbIrrecuperavel"));
-    m_irrecLabel = new QLabel(this);
-    irr->addWidget(m_irrecuperavel);
-    irr->addWidget(m_irrecLabel, 1);
-    form->addRow(irr);
-    m_defeito = new QPlainTextEdit(this);
-    m_defeito->setObjectName(QStringLiteral("mmDefeito"));
-    m_defeito->setMaximumHeight(70);
-    form->addRow(new QLabel(QStringLiteral("Descrição do motivo ou defeito (em caso de irrecuperável)"), this));
-    form->addRow(m_defeito);
+    QFormLayout *form = m_form.build(this, db, m_look,
+                                     {.qtdCaption = QStringLiteral("Qtdade Devolver"),
+                                      .qtd = "edQtdDevolver",
+                                      .pagar = "edQtPagar",
+                                      .vale = "edValorVale",
+                                      .when = {"edData", "edHora", "cbMotivo", "edRecibo"},
+                                      .irrecuperavel = "cbIrrecuperavel",
+                                      .irrecLabel = nullptr,
+                                      .defeito = "mmDefeito",
+                                      .defeitoHeight = 70});
+    m_form.pagar->setText(QStringLiteral("0"));
+    m_form.vale->setText(QStringLiteral("0.00"));
     main->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -119,19 +84,14 @@ SingleReturnDialog::SingleReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
     buttons->addWidget(close);
     main->addLayout(buttons);
 
-    m_irrecuperavel->setChecked(false);
-    if (m_item.consumivel) {
-        m_irrecuperavel->hide();
-        m_irrecLabel->setText(QStringLiteral("ITEM CONSUMÍVEL (não retorna ao estoque)"));
-    } else {
-        m_irrecLabel->setText(QStringLiteral("ITEM IRRECUPERÁVEL (não retornar ao estoque)"));
-    }
+    m_form.irrecuperavel->setChecked(false);
+    m_form.showKind(m_item.consumivel);
 
-    onFocus(m_qtd, [this] { entraQuantidade(); }, [this] { saiQuantidade(); });
-    onFocus(m_pagar, {}, [this] { saiQtPagar(); });
-    onFocus(m_vale, {}, [this] { saiValorVale(); });
-    onFocus(m_data, {}, [this] { saiData(); });
-    onFocus(m_motivo, {}, [this] { saiMotivo(); });
+    onFocus(m_form.qtd, [this] { entraQuantidade(); }, [this] { saiQuantidade(); });
+    onFocus(m_form.pagar, {}, [this] { saiQtPagar(); });
+    onFocus(m_form.vale, {}, [this] { saiValorVale(); });
+    onFocus(m_form.when.data, {}, [this] { saiData(); });
+    onFocus(m_form.when.motivo, {}, [this] { saiMotivo(); });
     connect(m_devolver, &QPushButton::clicked, this, &SingleReturnDialog::devolver);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -142,62 +102,21 @@ SingleReturnDialog::SingleReturnDialog(QSqlDatabase db, QWidget *parent) : QDial
         return;
     }
     m_ready = true;
-    m_qtd->setFocus();
+    m_form.qtd->setFocus();
 }
 
-void SingleReturnDialog::entraQuantidade() { m_qtd->setText(numberText(session().entrega.QuantidadeAtual, 3)); }
+void SingleReturnDialog::entraQuantidade() { m_form.qtd->setText(numberText(session().entrega.QuantidadeAtual, 3)); }
 
 void SingleReturnDialog::saiQuantidade()
 {
-    if (roundTo4(numberOf(m_qtd)) > roundTo4(session().entrega.QuantidadeAtual)) {
-        warn(ReturnRecorder::maiorQueEnviada(*m_kind));
-        m_devolver->setEnabled(false);
-        m_pagar->setFocus();
-        return;
-    }
-    m_devolver->setEnabled(m_ready);
+    m_form.saiQuantidade(session().entrega.QuantidadeAtual, *m_kind, true, m_ready, m_devolver);
 }
 
-void SingleReturnDialog::saiQtPagar()
-{
-    const double q = numberOf(m_pagar);
-    m_valorVale = roundTo4(q * m_valorUnitario);
-    // Cents as money reads; the fourth decimal only when the value has one.
-    const bool cents = roundTo4(std::round(m_valorVale * 100) / 100) == m_valorVale;
-    m_vale->setText(numberText(m_valorVale, cents ? 2 : 4));
-    if (m_irrecuperavel->isVisibleTo(this))
-        m_irrecuperavel->setChecked(q > 0);
-}
-
-double SingleReturnDialog::valorDoVale() const
-{
-    // The figure computed from the quantity to pay, unless the clerk typed another.
-    const double typed = roundTo4(numberOf(m_vale));
-    return typed == roundTo4(m_valorVale) ? m_valorVale : typed;
-}
-
-void SingleReturnDialog::saiValorVale()
-{
-    if (numberOf(m_vale) > 0 && numberOf(m_pagar) == 0) {
-        warn(QStringLiteral("Coloque a quantidade de itens para pagamento."));
-        m_pagar->setFocus();
-    }
-}
-
-void SingleReturnDialog::saiData()
-{
-    if (m_data->date() < session().entrega.DataEntregaAtual)
-        warn(QStringLiteral("ATENÇÃO: Item com data de entrega posterior!"));
-}
-
-void SingleReturnDialog::saiMotivo()
-{
-    const QString m = m_motivo->currentText();
-    if (!m.isEmpty() && !m_look.motivoExiste(m)) {
-        warn(QStringLiteral("Motivo não está na lista"));
-        m_motivo->setFocus();
-    }
-}
+void SingleReturnDialog::saiQtPagar() { m_form.saiQtPagar(m_valorUnitario); }
+double SingleReturnDialog::valorDoVale() const { return m_form.valorDoVale(); }
+void SingleReturnDialog::saiValorVale() { m_form.saiValorVale(); }
+void SingleReturnDialog::saiData() { m_form.saiData(session().entrega.DataEntregaAtual); }
+void SingleReturnDialog::saiMotivo() { checkReason(m_form.when.motivo, m_look); }
 
 void SingleReturnDialog::devolver()
 {
@@ -208,16 +127,7 @@ void SingleReturnDialog::devolver()
     rq.usuario = s.UsuarioAtual;
     rq.contador = m_kind->letter == QLatin1Char('I') ? s.entrega.ContadorInsumoAtual : s.entrega.ContadorAtual;
     rq.codigo = s.CodigoItemAtual;
-    rq.quantidade = numberOf(m_qtd);
-    rq.qtdPagar = numberOf(m_pagar);
-    rq.valorVale = valorDoVale();
-    rq.data = m_data->date();
-    rq.hora = m_hora->text();
-    rq.motivo = m_motivo->currentText();
-    rq.reciboD = m_recibo->text();
-    rq.irrecuperavel = m_irrecuperavel->isVisibleTo(this) && m_irrecuperavel->isChecked();
-    rq.defeito = m_defeito->toPlainText();
-    rq.valorUnitario = m_valorUnitario;
+    m_form.fill(rq, m_valorUnitario);
     const Outcome o = ReturnRecorder(m_db).devolve(rq);
     present(o);
     m_devolver->setEnabled(false);

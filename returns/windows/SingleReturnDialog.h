@@ -4,6 +4,7 @@
 // It reads the row from the session's hand-over (EntregaSelecionada) and records
 // through ReturnRecorder.
 #include "returns/core/ReturnLookups.h"
+#include "returns/windows/ReturnForm.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -44,13 +45,8 @@ private:
     CatalogueItem m_item;
     bool m_ready = false;
     double m_valorUnitario = 0;
-    double m_valorVale = 0;
-    QLineEdit *m_qtd, *m_pagar, *m_vale, *m_hora, *m_recibo;
-    QDateEdit *m_data;
-    QComboBox *m_motivo;
-    QCheckBox *m_irrecuperavel;
-    QLabel *m_irrecLabel, *m_emPoder, *m_termo;
-    QPlainTextEdit *m_defeito;
+    ReturnForm m_form;
+    QLabel *m_emPoder, *m_termo;
     QPushButton *m_devolver;
 };
 

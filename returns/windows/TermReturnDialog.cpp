@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace tav::returns {
 namespace {
@@ -30,12 +29,7 @@ TermReturnDialog::TermReturnDialog(QSqlDatabase db, QWidget *parent) : QDialog(p
     setObjectName(QStringLiteral("TForm139"));
     setWindowTitle(QStringLiteral("Devolução de itens pelo número do termo de entrega"));
     auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Devolução pelo número do termo de responsabilidade"), this);
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.2);
-    header->setFont(hf);
-    main->addWidget(header);
+    main->addWidget(heading(QStringLiteral("Devolução pelo número do termo de responsabilidade"), 1.2, this, false));
     auto *kinds = new QHBoxLayout;
     m_boxes[1] = new QCheckBox(QStringLiteral("EPI"), this);
     m_boxes[0] = new QCheckBox(QStringLiteral("Ferramentas"), this);
@@ -82,46 +76,17 @@ TermReturnDialog::TermReturnDialog(QSqlDatabase db, QWidget *parent) : QDialog(p
     m_panel->hide();
     main->addWidget(m_panel);
 
-    auto *form = new QFormLayout;
-    m_qtd = numberField(this);
-    m_qtd->setObjectName(QStringLiteral("XNumEdit2"));
-    form->addRow(QStringLiteral("Qt Devolver"), m_qtd);
-    m_pagar = numberField(this);
-    m_pagar->setObjectName(QStringLiteral("XNumEdit3"));
-    form->addRow(QStringLiteral("Qt Pagar (Vale)"), m_pagar);
-    m_vale = numberField(this);
-    m_vale->setObjectName(QStringLiteral("XNumEdit1"));
-    form->addRow(QStringLiteral("Valor do vale"), m_vale);
-    m_data = new QDateEdit(today(), this);
-    m_data->setObjectName(QStringLiteral("DateEdit1"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    form->addRow(QStringLiteral("Data da devolução"), m_data);
-    m_hora = timeField(this);
-    m_hora->setObjectName(QStringLiteral("MaskEdit1"));
-    m_hora->setText(now().time().toString(QStringLiteral("hh:mm")));
-    form->addRow(QStringLiteral("Hora"), m_hora);
-    m_motivo = reasonBox(m_look.motivos(), this);
-    m_motivo->setObjectName(QStringLiteral("RxLookupEdit1"));
-    form->addRow(QStringLiteral("Motivo"), m_motivo);
-    m_recibo = new QLineEdit(this);
-    m_recibo->setObjectName(QStringLiteral("Edit3"));
-    fieldrules::limitToColumn(m_recibo, db, QStringLiteral("devolucao"), QStringLiteral("Recibo"));
-    form->addRow(QStringLiteral("Recibo"), m_recibo);
-    auto *irr = new QHBoxLayout;
-    m_irrecuperavel = new QCheckBox(this);
-    m_irrecuperavel->setObjectName(QStringLiteral("CheckBox4"));
-    m_irrecuperavel->hide();
-    m_label3 = new QLabel(this);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    irr->addWidget(m_irrecuperavel);
-    irr->addWidget(m_label3, 1);
-    form->addRow(irr);
-    form->addRow(new QLabel(QStringLiteral("Descrição do motivo ou defeito (em caso de irrecuperável)"), this));
-    m_defeito = new QPlainTextEdit(this);
-    m_defeito->setObjectName(QStringLiteral("Memo1"));
-    m_defeito->setMaximumHeight(60);
-    form->addRow(m_defeito);
+    QFormLayout *form = m_form.build(this, db, m_look,
+                                     {.qtdCaption = QStringLiteral("Qt Devolver"),
+                                      .qtd = "XNumEdit2",
+                                      .pagar = "XNumEdit3",
+                                      .vale = "XNumEdit1",
+                                      .when = {"DateEdit1", "MaskEdit1", "RxLookupEdit1", "Edit3"},
+                                      .irrecuperavel = "CheckBox4",
+                                      .irrecLabel = "Label3",
+                                      .defeito = "Memo1",
+                                      .defeitoHeight = 60});
+    m_form.irrecuperavel->hide();
     main->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -143,17 +108,11 @@ TermReturnDialog::TermReturnDialog(QSqlDatabase db, QWidget *parent) : QDialog(p
     });
     onFocus(m_termo, [this] { m_panel->hide(); }, [this] { saiTermo(); });
     onFocus(m_codigo, {}, [this] { busca(); });
-    onFocus(m_qtd, [this] { entraQuantidade(); }, [this] { saiQuantidade(); });
-    onFocus(m_pagar, {}, [this] { saiQtPagar(); });
-    onFocus(m_vale, {}, [this] { saiValorVale(); });
-    onFocus(m_data, {}, [this] { saiData(); });
-    onFocus(m_motivo, {}, [this] {
-        const QString m = m_motivo->currentText();
-        if (!m.isEmpty() && !m_look.motivoExiste(m)) {
-            warn(QStringLiteral("Motivo não está na lista"));
-            m_motivo->setFocus();
-        }
-    });
+    onFocus(m_form.qtd, [this] { entraQuantidade(); }, [this] { saiQuantidade(); });
+    onFocus(m_form.pagar, {}, [this] { saiQtPagar(); });
+    onFocus(m_form.vale, {}, [this] { saiValorVale(); });
+    onFocus(m_form.when.data, {}, [this] { saiData(); });
+    onFocus(m_form.when.motivo, {}, [this] { checkReason(m_form.when.motivo, m_look); });
     connect(m_devolver, &QPushButton::clicked, this, &TermReturnDialog::devolver);
     connect(again, &QPushButton::clicked, this, &TermReturnDialog::nova);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -202,61 +161,30 @@ void TermReturnDialog::busca()
     m_emPoder->setText(QStringLiteral("Quantidade em poder do funcionário: ") + numberText(m_hit.row.quantidade, 3));
     m_panel->show();
     m_devolver->setEnabled(true);
-    if (!m_hit.item.consumivel) {
-        m_irrecuperavel->show();
-        m_label3->setText(QStringLiteral("ITEM IRRECUPERÁVEL (não retornar ao estoque)"));
-    } else {
-        m_irrecuperavel->hide();
-        m_label3->setText(QStringLiteral("ITEM CONSUMÍVEL (não retorna ao estoque)"));
-    }
+    m_form.showKind(m_hit.item.consumivel);
 }
 
 void TermReturnDialog::entraQuantidade()
 {
     if (m_found)
-        m_qtd->setText(numberText(m_hit.row.quantidade, 3));
+        m_form.qtd->setText(numberText(m_hit.row.quantidade, 3));
 }
 
-void TermReturnDialog::saiQuantidade()
-{
-    if (m_found && roundTo4(numberOf(m_qtd)) > roundTo4(m_hit.row.quantidade)) {
-        warn(ReturnRecorder::maiorQueEnviada(kind()));
-        m_devolver->setEnabled(false);
-        m_pagar->setFocus();
-        return;
-    }
-    m_devolver->setEnabled(m_found);
-}
-
-void TermReturnDialog::saiQtPagar()
-{
-    const double q = numberOf(m_pagar);
-    m_valorVale = roundTo4(q * roundTo4(m_hit.item.ultimoValor));
-    const bool cents = roundTo4(std::round(m_valorVale * 100) / 100) == m_valorVale;
-    m_vale->setText(numberText(m_valorVale, cents ? 2 : 4));
-    if (m_irrecuperavel->isVisibleTo(this))
-        m_irrecuperavel->setChecked(q > 0);
-}
-
-void TermReturnDialog::saiValorVale()
-{
-    if (numberOf(m_vale) > 0 && numberOf(m_pagar) == 0) {
-        warn(QStringLiteral("Coloque a quantidade de itens para pagamento."));
-        m_pagar->setFocus();
-    }
-}
+void TermReturnDialog::saiQuantidade() { m_form.saiQuantidade(m_hit.row.quantidade, kind(), m_found, m_found, m_devolver); }
+void TermReturnDialog::saiQtPagar() { m_form.saiQtPagar(roundTo4(m_hit.item.ultimoValor)); }
+void TermReturnDialog::saiValorVale() { m_form.saiValorVale(); }
 
 void TermReturnDialog::saiData()
 {
-    if (m_found && m_data->date() < m_hit.row.data)
-        warn(QStringLiteral("ATENÇÃO: Item com data de entrega posterior!"));
+    if (m_found)
+        m_form.saiData(m_hit.row.data);
 }
 
 void TermReturnDialog::devolver()
 {
     if (!m_found)
         return;
-    if (m_motivo->currentText().isEmpty()) {
+    if (m_form.when.motivo->currentText().isEmpty()) {
         warn(ReturnRecorder::motivoVazio(true));
         m_devolver->setEnabled(false);
         return;
@@ -267,17 +195,7 @@ void TermReturnDialog::devolver()
     rq.usuario = session().UsuarioAtual;
     rq.contador = m_hit.row.contador;
     rq.codigo = m_hit.item.codigo;
-    rq.quantidade = numberOf(m_qtd);
-    rq.qtdPagar = numberOf(m_pagar);
-    const double typed = roundTo4(numberOf(m_vale));
-    rq.valorVale = typed == roundTo4(m_valorVale) ? m_valorVale : typed;
-    rq.data = m_data->date();
-    rq.hora = m_hora->text();
-    rq.motivo = m_motivo->currentText();
-    rq.reciboD = m_recibo->text();
-    rq.irrecuperavel = m_irrecuperavel->isVisibleTo(this) && m_irrecuperavel->isChecked();
-    rq.defeito = m_defeito->toPlainText();
-    rq.valorUnitario = roundTo4(m_hit.item.ultimoValor);
+    m_form.fill(rq, roundTo4(m_hit.item.ultimoValor));
     rq.horaEntregaInsumo = false;
     const Outcome o = ReturnRecorder(m_db).devolve(rq);
     present(o);
@@ -288,16 +206,16 @@ void TermReturnDialog::devolver()
 
 void TermReturnDialog::nova()
 {
-    m_irrecuperavel->hide(); // its mark stays as it was
-    m_label3->clear();
+    m_form.irrecuperavel->hide(); // its mark stays as it was
+    m_form.irrecLabel->clear();
     m_panel->hide();
     m_termo->clear();
     m_codigo->clear();
-    m_qtd->clear();
-    m_pagar->clear();
-    m_vale->clear();
-    m_defeito->clear();
-    m_recibo->clear();
+    m_form.qtd->clear();
+    m_form.pagar->clear();
+    m_form.vale->clear();
+    m_form.defeito->clear();
+    m_form.when.recibo->clear();
     m_found = false;
     m_devolver->setEnabled(false);
     m_termo->setFocus();

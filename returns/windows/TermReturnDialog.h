@@ -4,6 +4,7 @@
 // dialog returns, for the term's employee.
 #include "returns/core/HoldingsQuery.h"
 #include "returns/core/ReturnLookups.h"
+#include "returns/windows/ReturnForm.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -44,17 +45,13 @@ private:
     ReturnLookups m_look;
     KindBoxes *m_kinds;
     QCheckBox *m_boxes[3];
-    QLineEdit *m_termo, *m_codigo, *m_qtd, *m_pagar, *m_vale, *m_hora, *m_recibo;
+    QLineEdit *m_termo, *m_codigo;
     QGroupBox *m_panel;
-    QLabel *m_empregado, *m_item, *m_emPoder, *m_label3;
-    QDateEdit *m_data;
-    QComboBox *m_motivo;
-    QCheckBox *m_irrecuperavel;
-    QPlainTextEdit *m_defeito;
+    QLabel *m_empregado, *m_item, *m_emPoder;
+    ReturnForm m_form;
     QPushButton *m_devolver;
     bool m_found = false;
     HoldingsQuery::TermLookup m_hit;
-    double m_valorVale = 0;
 };
 
 } // namespace tav::returns

@@ -1,5 +1,6 @@
 #include "shell/alerts/AlertRotation.h"
 
+#include "platform/Days.h"
 #include "shell/alerts/AlertEngine.h"
 #include "shell/alerts/AlertTable.h"
 
@@ -59,7 +60,7 @@ QString AlertRotation::line(const AlertTable &t, int row)
     return QStringLiteral("Verifique: ") + t.text(a, &Alert::matricula) + QLatin1Char('-')
         + t.text(a, &Alert::empregado) + QStringLiteral(", item: ") + t.text(a, &Alert::codigo)
         + QLatin1Char('-') + t.text(a, &Alert::nome) + QStringLiteral(", em ")
-        + (a.data.isValid() ? a.data.toString(QStringLiteral("dd/MM/yyyy")) : QString())
+        + shownDate(a.data)
         + QStringLiteral(", ") + t.observacao(a);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/Days.h"
 #include "shell/alerts/AlertTable.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void AlertTable::removeAt(int row)
     endRemoveRows();
 }
 
-static QString fmt(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+static QString fmt(const QDate &d) { return shownDate(d); }
 
 QString AlertTable::observacao(const Alert &a) const
 {
@@ -198,7 +199,7 @@ QVariant AlertTable::data(const QModelIndex &index, int role) const
             return role == Qt::EditRole ? value(index.row(), DEVOLVE) : QVariant();
         const QVariant v = value(index.row(), index.column());
         if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            return shownDate(v.toDate());
         if (role == Qt::DisplayRole && v.typeId() == QMetaType::QTime)
             return v.toTime().toString(QStringLiteral("HH:mm"));
         return v;

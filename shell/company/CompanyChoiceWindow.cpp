@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tav {
 
 CompanyChoiceWindow::CompanyChoiceWindow(const company::List &list, Session &session, QWidget *parent)
@@ -82,8 +84,9 @@ CompanyChoiceWindow::CompanyChoiceWindow(const company::List &list, Session &ses
         w->installEventFilter(this);
     installEventFilter(this);
 
-    // 372 pixels wide; the height follows the radio group.
-    setFixedSize(372, sizeHint().height());
+    // 372 pixels wide, wider only for a company name that would be cut; the height
+    // follows the radio group.
+    setFixedSize(std::max(372, sizeHint().width()), sizeHint().height());
 }
 
 int CompanyChoiceWindow::chosenEntry() const { return m_buttons->checkedId(); }

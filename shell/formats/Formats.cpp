@@ -1,5 +1,7 @@
 #include "shell/formats/Formats.h"
 
+#include "platform/Days.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -7,10 +9,8 @@
 
 namespace tav::fmt {
 
-QString date(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
+// The program's one date text (platform/Days): an empty date reads blank.
+QString date(const QDate &d) { return shownDate(d); }
 
 QDate parseDate(const QString &text)
 {
@@ -19,6 +19,14 @@ QDate parseDate(const QString &text)
     if (!m.hasMatch())
         return {};
     return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QDate parseDateOver(const QString &text, const QDate &shown)
+{
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    if (!text.contains(digit) && isEmptyDate(shown))
+        return shown;
+    return parseDate(text);
 }
 
 QString time(const QTime &t)
@@ -35,10 +43,7 @@ QTime parseTime(const QString &text)
     return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
 }
 
-QString dateTime(const QDateTime &dt)
-{
-    return dt.isValid() ? date(dt.date()) + QLatin1Char(' ') + time(dt.time()) : QString();
-}
+QString dateTime(const QDateTime &dt) { return shownDateTime(dt); }
 
 QLocale programLocale()
 {

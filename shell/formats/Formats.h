@@ -11,11 +11,14 @@
 
 namespace tav::fmt {
 
-QString date(const QDate &d);        // "dd/mm/yyyy"; empty for a null date
+QString date(const QDate &d);        // "dd/mm/yyyy"; blank for null, invalid or 30/12/1899
 QDate parseDate(const QString &text); // "d/m/yyyy" or "dd/mm/yyyy"; null when invalid
+// A date field read back over the date it was filled with: left blank where an empty
+// date (30/12/1899) was shown blank, it gives that date back, so saving keeps it.
+QDate parseDateOver(const QString &text, const QDate &shown);
 QString time(const QTime &t);        // "hh:mm"
 QTime parseTime(const QString &text);
-QString dateTime(const QDateTime &dt); // "dd/mm/yyyy hh:mm"
+QString dateTime(const QDateTime &dt); // "dd/mm/yyyy hh:mm"; blank as date()
 
 // Numbers: "." decimal, "," thousands.
 QString number(double v, int decimals = 2, bool thousands = true);

@@ -27,6 +27,22 @@ QObject *ownerOf(QWidget *field)
     return nullptr;
 }
 
+// An edit draws its caret until it hears its own focus-out, which would reach it only after
+// the handler: a box the handler opens had the caret blinking beside it. So the edit hears it
+// first and ends its editing (editingFinished, once: it does not come again for the same
+// text), then the handler runs. An edit whose text is not acceptable yet is left alone: its
+// focus-out would fix the text up before the handler has read what was typed.
+void stopCaret(QWidget *field, Qt::FocusReason reason)
+{
+    auto *edit = qobject_cast<QLineEdit *>(field);
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+        edit = combo->lineEdit();
+    if (!edit || !edit->hasAcceptableInput())
+        return;
+    QFocusEvent early(QEvent::FocusOut, reason);
+    static_cast<QObject *>(edit)->event(&early);
+}
+
 class FieldWatcher : public QObject {
 public:
     FieldWatcher(QWidget *field, QEvent::Type type, std::function<void()> handler)
@@ -83,6 +99,7 @@ protected:
             QWidget *now = QApplication::focusWidget();
             if (now && now->window() != m_field->window())
                 return false;
+            stopCaret(m_field, reason);
         }
         // A copy: the handler may close the window or delete the field, and this with it.
         const std::function<void()> handler = m_handler;

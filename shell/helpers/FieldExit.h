@@ -12,6 +12,11 @@
 // (a message box, another program) or the focus goes into another window, nor when
 // the field's window is hidden or closed; nor does entering run for the focus a
 // window gives its field while it is being shown.
+//
+// By the time an exit handler runs, a line edit (or an editable combo's) has ended its own
+// editing: caret gone, editingFinished sent, so a box the handler opens has no caret
+// blinking beside it. Not so a text its validator would still fix up: the handler reads it
+// as typed, and the field ends its editing after the handler.
 #include <functional>
 
 class QObject;

@@ -139,7 +139,8 @@ Check verificaCredencial(QSqlDatabase db, const QString &user, const QString &pa
             const QString hashed = hashPassword(password);
             if (!hashed.isEmpty()) {
                 // Only the row still holding that plain value, so a password changed
-                // meanwhile at another workstation is not overwritten.
+                // meanwhile at another workstation is not overwritten. Not made, the
+                // plain value stays valid and the next login makes it: the login goes on.
                 db::Query up(db);
                 up.run(QStringLiteral("UPDATE usuarios SET Senha = :hash "
                                       "WHERE Usuario = :usuario AND BINARY Senha = BINARY :old"),
@@ -192,6 +193,7 @@ void upgradeSignature(QSqlDatabase db, const QString &matricula, const QString &
     const QString hashed = hashSignature(plain);
     if (hashed.isEmpty())
         return;
+    // Not made, the plain code stays valid and the next check makes it.
     db::Query up(db);
     up.run(QStringLiteral("UPDATE empregados SET AssinaturaDigital = :hash "
                           "WHERE Matricula = :matricula AND BINARY AssinaturaDigital = BINARY :old"),

@@ -57,6 +57,8 @@ HeaderTexts cabecalhoRelatorio(QSqlDatabase db, const ReportKey &key)
             QVariantMap b = where;
             b.insert(QStringLiteral("titulo"), key.tituloPadrao);
             // Only an empty title is filled: a title another workstation saved meanwhile stays.
+            // Not filled, the print shows the default title all the same and the next
+            // print fills it.
             db::Query(db).run(QStringLiteral("UPDATE isorelato SET nomerelato = :titulo WHERE Numero = :numero "
                                              "AND Nome = :nome AND (nomerelato IS NULL OR nomerelato = '')"),
                               b);

@@ -151,6 +151,24 @@ fieldrules::DateRead CampoData::leitura(const QString &recusa) const
     return fieldrules::readDate(displayText(), recusa);
 }
 
+void CampoData::confereAoSair()
+{
+    helpers::onFieldExit(this, [this] {
+        // Taking the focus back leaves the field it went to: when that is another
+        // refused date, one message is enough (and the two never pass it to and fro).
+        static bool refusing = false;
+        if (refusing)
+            return;
+        const fieldrules::DateRead r = leitura();
+        if (r.ok)
+            return;
+        refusing = true;
+        warn(r.message);
+        setFocus(Qt::OtherFocusReason);
+        refusing = false;
+    });
+}
+
 void CampoData::copiaAoEntrar(CampoData *primeira, CampoData *segunda)
 {
     helpers::onFieldEnter(segunda, [primeira, segunda] {

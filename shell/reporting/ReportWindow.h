@@ -80,6 +80,10 @@ public:
 
     // The second date's enter handler: entering it while blank copies the first.
     static void copiaAoEntrar(CampoData *primeira, CampoData *segunda);
+    // Leaving the field with a day that does not exist says so at once and keeps the
+    // focus in the field, with what was typed; nothing is read from it. A record
+    // window's save reads it again by leitura().
+    void confereAoSair();
 
 protected:
     // A click into a blank field starts at its first digit, wherever it lands: typing

@@ -39,7 +39,7 @@ QString selectSql()
 
 } // namespace
 
-report::Report SupplierList::relatorio(const Session &session) const
+report::Report SupplierList::relatorio(const Session &session, QString *error) const
 {
     using namespace report;
     Report r;
@@ -53,7 +53,14 @@ report::Report SupplierList::relatorio(const Session &session) const
 
     db::Query q(m_db);
     q.setForwardOnly(true);
-    q.run(selectSql());
+    if (!q.run(selectSql())) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        r.addSection(std::make_shared<ListRowSource>(QStringList{}, QVector<Values>{}));
+        return r;
+    }
+    if (error)
+        error->clear();
     Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
     s.lineHeightMm = 3.8;
     s.ruleBetweenRecords = true;
@@ -111,7 +118,13 @@ bool SupplierList::imprimir(const Session &session, QWidget *parent) const
 {
     if (!tav::ask(QStringLiteral("Deseja realmente imprimir ?")))
         return false;
-    report::PreparedReport prepared(relatorio(session));
+    QString err;
+    report::Report r = relatorio(session, &err);
+    if (!err.isEmpty()) {
+        tav::error(err);
+        return false;
+    }
+    report::PreparedReport prepared(std::move(r));
     report::showPreview(prepared, parent);
     return true;
 }

@@ -23,8 +23,9 @@ class SupplierList {
 public:
     explicit SupplierList(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // The report (A4 landscape, three lines per supplier).
-    report::Report relatorio(const Session &session) const;
+    // The report (A4 landscape, three lines per supplier). When its read fails,
+    // *error holds the database's message and the report is empty.
+    report::Report relatorio(const Session &session, QString *error = nullptr) const;
     // The export of the suppliers' table: row 1 the column names, one row per supplier.
     sheet::ExportResult exportaPlanilha(const sheet::ExportOptions &options = {}) const;
 

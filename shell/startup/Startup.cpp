@@ -196,6 +196,9 @@ bool releasesPending(QSqlDatabase db)
 
 void keepAlive(QSqlDatabase db, const QString &usuario)
 {
+    // Its answer is not needed. A failure is not shown here: a lost connection is noted
+    // by the statement (the next one opens it again), and the keep-alive's own
+    // connection tells the user that the server stopped answering.
     db::Query q(db);
     q.run(QStringLiteral("select usuario from usuarios where usuario = :usua "),
           {{QStringLiteral("usua"), usuario}});

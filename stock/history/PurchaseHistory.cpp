@@ -236,7 +236,7 @@ reporting::ReportKey PurchaseHistory::chaveRelatorio(bool agrupada)
     return key;
 }
 
-report::Report PurchaseHistory::relatorio(const HistoryInputs &in) const
+report::Report PurchaseHistory::relatorio(const HistoryInputs &in, QString *error) const
 {
     using namespace report;
     Report r;
@@ -247,7 +247,14 @@ report::Report PurchaseHistory::relatorio(const HistoryInputs &in) const
     const QString sql = select(in, &binds);
     db::Query q(m_db);
     q.setForwardOnly(true);
-    q.run(sql, binds);
+    if (!q.run(sql, binds)) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        r.addSection(std::make_shared<ListRowSource>(QStringList{}, QVector<Values>{}));
+        return r;
+    }
+    if (error)
+        error->clear();
     Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
     auto money = [&](const QString &h, const QString &f, double x, double w) {
         s.field(h, f, x, w, Align::Right, Format::Money);

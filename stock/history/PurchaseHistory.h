@@ -68,8 +68,9 @@ public:
     // The columns the SELECT gives, in order.
     static const QStringList &fields();
 
-    // AquisicaoRel (grouped by supplier) or Aquisicao2 (plain), header lines set.
-    report::Report relatorio(const HistoryInputs &in) const;
+    // AquisicaoRel (grouped by supplier) or Aquisicao2 (plain), header lines set. When
+    // its read fails, *error holds the database's message and the report is empty.
+    report::Report relatorio(const HistoryInputs &in, QString *error = nullptr) const;
     static reporting::ReportKey chaveRelatorio(bool agrupada);
     sheet::ExportTable planilha(const HistoryInputs &in, const QString &empresa) const;
     // The whole quantity of the export: halves to the even neighbour.

@@ -2,6 +2,7 @@
 
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
+#include "platform/Prompt.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
 #include "shell/formats/FieldRules.h"
@@ -177,7 +178,13 @@ void PurchaseHistoryWindow::imprime()
         return;
     gerar();
     const HistoryInputs in = inputs();
-    reporting::previewRelatorio(m_db, session(), PurchaseHistory::chaveRelatorio(in.agrupada), m_history.relatorio(in), this);
+    QString err;
+    report::Report r = m_history.relatorio(in, &err);
+    if (!err.isEmpty()) {
+        error(err);
+        return;
+    }
+    reporting::previewRelatorio(m_db, session(), PurchaseHistory::chaveRelatorio(in.agrupada), std::move(r), this);
 }
 
 void PurchaseHistoryWindow::exporta()

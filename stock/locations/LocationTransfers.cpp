@@ -340,7 +340,7 @@ reporting::ReportKey LocationTransfers::chaveRelatorio()
     return key;
 }
 
-report::Report LocationTransfers::relatorio(const TransferFilter &filter)
+report::Report LocationTransfers::relatorio(const TransferFilter &filter, QString *error)
 {
     using namespace report;
     Report r;
@@ -350,7 +350,7 @@ report::Report LocationTransfers::relatorio(const TransferFilter &filter)
     const QString where = whereOf(filter, QStringLiteral("t."), &binds);
     db::Query q(m_db);
     q.setForwardOnly(true);
-    q.run(QStringLiteral("SELECT t.Data, t.Hora, t.codigo, t.tipo, COALESCE(f.Nome, e.Nome, i.Nome) AS Nome, "
+    const bool read = q.run(QStringLiteral("SELECT t.Data, t.Hora, t.codigo, t.tipo, COALESCE(f.Nome, e.Nome, i.Nome) AS Nome, "
                          "t.Quantidade, COALESCE(f.Unidade, e.Unidade, i.Unidade) AS Unidade, t.LOrigem, t.LDestino, t.Motivo "
                          "FROM transfloc t "
                          "LEFT JOIN itens f ON t.tipo = 'F' AND f.Codigo = t.codigo "
@@ -359,6 +359,14 @@ report::Report LocationTransfers::relatorio(const TransferFilter &filter)
                          "WHERE %1 ORDER BY t.Data, t.Hora, t.codigo, t.Contador")
               .arg(where),
           binds);
+    if (!read) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        r.addSection(std::make_shared<ListRowSource>(QStringList{}, QVector<Values>{}));
+        return r;
+    }
+    if (error)
+        error->clear();
     Section &s = r.addSection(std::make_shared<QueryRowSource>(q));
     s.field(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 18, Align::Left, Format::Date)
         .field(QStringLiteral("HORA"), QStringLiteral("Hora"), 18, 12, Align::Left, Format::Time)

@@ -91,7 +91,8 @@ public:
     TransferOutcome exclui(const TransferRecord &lido);
 
     // The printed list "Relato" over the rows of the filter, header left to the caller.
-    report::Report relatorio(const TransferFilter &filter);
+    // When its read fails, *error holds the database's message and the list is empty.
+    report::Report relatorio(const TransferFilter &filter, QString *error = nullptr);
     // Its key in the header rule: a missing row is made with the fixed code and date.
     static reporting::ReportKey chaveRelatorio();
 

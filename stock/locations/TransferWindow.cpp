@@ -795,7 +795,13 @@ void TransferWindow::excluir()
 
 void TransferWindow::imprimir()
 {
-    reporting::previewRelatorio(m_db, session(), LocationTransfers::chaveRelatorio(), m_transfers.relatorio(m_transfers.filter()), this);
+    QString err;
+    report::Report r = m_transfers.relatorio(m_transfers.filter(), &err);
+    if (!err.isEmpty()) {
+        error(err);
+        return;
+    }
+    reporting::previewRelatorio(m_db, session(), LocationTransfers::chaveRelatorio(), std::move(r), this);
 }
 
 void TransferWindow::exportarExcel()

@@ -141,7 +141,10 @@ void LocationRegistryWindow::selectRow(int row)
 {
     // Committing may reorder the list: find the chosen name again afterwards.
     const QString target = (row >= 0 && row < m_names.size()) ? m_names[row] : QString();
-    commitName();
+    if (!commitName()) {
+        keepGridOnCurrent();
+        return;
+    }
     row = target.isNull() ? -1 : m_names.indexOf(target);
     if (row < 0 || row >= m_names.size())
         return;
@@ -156,24 +159,36 @@ void LocationRegistryWindow::selectRow(int row)
     applyNameLock();
 }
 
-void LocationRegistryWindow::commitName()
+void LocationRegistryWindow::keepGridOnCurrent()
+{
+    QSignalBlocker b(m_grid->selectionModel());
+    if (!m_isNew && m_current >= 0)
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(m_current, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_grid->selectionModel()->clear();
+}
+
+bool LocationRegistryWindow::commitName()
 {
     if (m_committing || m_name->isReadOnly())
-        return;
-    m_committing = true;
+        return true;
     const QString typed = m_name->text();
+    // Its refusal was shown: the name waits, as typed, for the clerk to mend it.
+    if (!m_refused.isNull() && typed == m_refused)
+        return false;
+    m_refused = QString();
+    m_committing = true;
+    bool kept = true;
     if (m_isNew) {
         if (typed.trimmed().isEmpty()) {
             m_committing = false;
-            return; // nothing typed yet: the new row waits
-        }
-        if (typed == m_refused) {
-            m_committing = false;
-            return; // its refusal was shown: the name waits for the clerk to mend it
+            return true; // nothing typed yet: the new row waits
         }
         const auto r = m_registry.adiciona(session(), typed);
         if (r.outcome == Outcome::Error) {
             m_refused = typed;
+            kept = false;
             error(worded(r.error));
         }
         if (r.outcome == Outcome::Done || r.outcome == Outcome::Duplicate)
@@ -190,8 +205,10 @@ void LocationRegistryWindow::commitName()
                 reload(r.existing);
                 break;
             case Outcome::Error:
+                // Nothing was renamed; the field keeps what was typed, to mend.
+                m_refused = typed;
+                kept = false;
                 error(worded(r.error));
-                m_name->setText(old);
                 break;
             case Outcome::NotFound:
                 reload();
@@ -203,15 +220,17 @@ void LocationRegistryWindow::commitName()
         }
     }
     m_committing = false;
+    return kept;
 }
 
 void LocationRegistryWindow::novo()
 {
     if (!m_access.canAddDelete)
         return;
-    commitName();
+    if (!commitName())
+        return;
     m_isNew = true;
-    m_refused.clear();
+    m_refused = QString();
     m_current = -1;
     m_grid->selectionModel()->clear();
     m_name->clear();
@@ -263,7 +282,9 @@ bool LocationRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 
 void LocationRegistryWindow::done(int r)
 {
-    commitName(); // the pending new or renamed name is saved on closing
+    // The pending new or renamed name is saved on closing; a refused one keeps the window.
+    if (!commitName())
+        return;
     QDialog::done(r);
 }
 

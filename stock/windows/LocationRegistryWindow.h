@@ -26,8 +26,9 @@ public slots:
     void novo();
     void exclui();
     void selectRow(int row);
-    // Leaving the name field: rename or record the new location.
-    void commitName();
+    // Leaving the name field: rename or record the new location. False while the name
+    // typed is one the database refused: it stays in the field and nothing is written.
+    bool commitName();
 
 protected:
     void done(int r) override;
@@ -36,6 +37,7 @@ protected:
 private:
     void reload(const QString &select = QString());
     void applyNameLock();
+    void keepGridOnCurrent();
 
     QSqlDatabase m_db;
     LocationRegistry m_registry;
@@ -44,7 +46,7 @@ private:
     int m_current = -1;
     bool m_isNew = false;
     bool m_committing = false;
-    QString m_refused; // the new name last refused by the database
+    QString m_refused; // the name last refused by the database (null: none)
 
     QTableView *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;

@@ -5,6 +5,7 @@
 #include "data/locations/LocationFilter.h"
 
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 
 #include <QDateEdit>
@@ -101,7 +102,7 @@ QStringList visibleLocations(QSqlDatabase db, const QStringList &names)
     return shown;
 }
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString dateText(const QDate &d) { return shownDate(d); }
 QString num(double v) { return QString::number(v, 'f', v == qRound64(v) ? 0 : 2); }
 
 QTableWidget *rowGrid(const QStringList &titles, QWidget *parent)

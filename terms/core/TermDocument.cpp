@@ -520,7 +520,7 @@ void qualificationBands(report::Report &r, const TermCompany &company, const Ter
     if (!hidden.cpf)
         er.push_back({pt ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
     if (!hidden.admissao)
-        er.push_back({admissionCaption, e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
+        er.push_back({admissionCaption, shownDate(e.dtAdmissao)});
     if (!hidden.gerencia)
         er.push_back({QStringLiteral("Gerência:"), e.turma});
     if (!hidden.supervisor)
@@ -632,7 +632,7 @@ report::Report buildTermReport(const DocumentInput &in)
         QString ref = l.patrimonio;
         if (!l.descricao.isEmpty())
             ref += (ref.isEmpty() ? QString() : QStringLiteral(" ")) + l.descricao;
-        rows.push_back(report::Values{++n, l.data.toString(QStringLiteral("dd/MM/yy")), l.data,
+        rows.push_back(report::Values{++n, shownDate(l.data, true), l.data,
                                       l.hora.toString(QStringLiteral("hh:mm")), l.codigo, l.nomeItem, l.recibo,
                                       l.quantidade, unidade, l.patrimonio, l.descricao, ref, l.motivo, l.local, l.ca,
                                       l.valor(), shownDate(l.dtDevolver),

@@ -3,6 +3,7 @@
 // one-employee window's and the reprint's variants) and ImprimeTicket, which prints
 // the lines after the print dialog in a monospace font. The dialog and the printer
 // sit behind a hook, which tests replace with a PDF file.
+#include "platform/Days.h"
 #include "terms/core/TermData.h"
 
 #include <QStringList>
@@ -51,7 +52,7 @@ void appendParties(QStringList &out, const TermCompany &company, const TermEmplo
 template <class Line>
 void appendLineHead(QStringList &out, const Line &l)
 {
-    out << QStringLiteral("Data: ") + l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+    out << QStringLiteral("Data: ") + shownDate(l.data) + QStringLiteral(" - ")
                + l.hora.toString(QStringLiteral("hh:mm:ss")).left(5) + QStringLiteral(" Recibo: ") + l.recibo;
     out << QStringLiteral("Item: ") + l.codigo + QLatin1Char(' ') + l.nomeItem;
     out << QStringLiteral("Motivo: ") + l.motivo;

@@ -160,6 +160,22 @@ private slots:
             w.grab().save(QStringLiteral("company_choice.png"));
     }
 
+    // A company name as long as a list block holds is shown whole: the window widens.
+    void longNameReadsWhole()
+    {
+        company::List l;
+        l.entries << company::Entry{QStringLiteral("Companhia Brasileira de Montagens Industriais Ltda"), "h", "d", "1", "u", "p"}
+                  << company::Entry{QStringLiteral("Alfa"), "h", "d", "1", "u", "p"};
+        Session s;
+        CompanyChoiceWindow w(l, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.width() > 372);
+        for (QRadioButton *b : w.radioGroup()->findChildren<QRadioButton *>())
+            QVERIFY2(b->width() >= b->sizeHint().width() && w.radioGroup()->rect().contains(b->geometry()),
+                     qPrintable(b->text()));
+    }
+
     void windowFlow()
     {
         const company::List l = company::parse(

@@ -317,6 +317,34 @@ private slots:
         QCOMPARE(tdb->count("balcaoitens"), 0);
     }
 
+    // The run's lock not granted (another session holds it): the run is not taken for
+    // alive, so it writes no row and takes over none; granted again, it works.
+    void lockNotHeldWritesNothing()
+    {
+        QSqlDatabase other = tdb->connect(QStringLiteral("lockholder"));
+        db::Query take(other);
+        QVERIFY(take.run("SELECT GET_LOCK(:n, 0)", {{"n", CounterList::lockName("held/1")}}) && take.next());
+        QCOMPARE(take.value(0).toInt(), 1);
+        {
+            CounterList list(db(), "WSH", "held/1");
+            const RecordResult r = list.confirma(epi(1), false);
+            QCOMPARE(int(r.reason), int(RecordResult::Database));
+            QVERIFY2(r.message.contains("Outra estação"), qPrintable(r.message));
+            QString error;
+            QCOMPARE(list.retomaPendentes(&error), -1);
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(tdb->count("balcaoitens"), 0);
+            QCOMPARE(num("SELECT Quantidade FROM epi WHERE Codigo = '00000020'"), 5.0);
+
+            db::Query release(other);
+            QVERIFY(release.run("SELECT RELEASE_LOCK(:n)", {{"n", CounterList::lockName("held/1")}}));
+            QVERIFY2(list.confirma(epi(1), false).ok(), "the lock is free again");
+            QCOMPARE(tdb->count("balcaoitens"), 1);
+            QVERIFY(list.finaliza().ok);
+        }
+        QSqlDatabase::database(QStringLiteral("lockholder")).close();
+    }
+
     // A workstation that lost its power: its connection still holds the run's lock, but
     // the run was started in an earlier boot of the machine, so the next counter after
     // the restart takes its rows; a live run of this same boot keeps them.

@@ -581,7 +581,7 @@ private slots:
     }
 
     // The panel: the rows of this delivery, what is held (a row without return date
-    // shows 30/12/1899, the end of its life by date arithmetic) and the kit summed.
+    // shows it blank; the end of its life by date arithmetic) and the kit summed.
     void panel()
     {
         QVERIFY(tdb->exec("INSERT INTO envioepi (Matricula, Codigo, Data, Quantidade, NumeroResp, VidaUtil, CA) VALUES "
@@ -597,7 +597,7 @@ private slots:
         w.bitBtn2Click();
         QTableWidget *held = child<QTableWidget>(w, "Tbltrocas");
         QCOMPARE(held->rowCount(), 3);
-        QCOMPARE(held->item(0, 8)->text(), QStringLiteral("30/12/1899"));
+        QCOMPARE(held->item(0, 8)->text(), QString());
         QCOMPARE(held->item(0, 9)->text(), QStringLiteral("28/08/2024"));
         QTableWidget *kit = child<QTableWidget>(w, "qKitEPI");
         QCOMPARE(kit->rowCount(), 1);

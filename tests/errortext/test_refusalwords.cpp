@@ -8,8 +8,13 @@
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "loans/core/LoanRecorder.h"
 #include "loans/core/LoanRegistry.h"
+#include "maintenance/sending/MaintenanceRecorder.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "purchasing/purchases/core/PurchaseInvoice.h"
+#include "purchasing/purchases/core/PurchaseRecorder.h"
+#include "purchasing/requests/SupplierRequests.h"
+#include "purchasing/transfers/WarehouseTransfers.h"
 #include "shell/session/Session.h"
 #include "stock/core/LocationRegistry.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -61,6 +66,10 @@ private slots:
         QVERIFY(tdb->exec("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('00000020', 'A1', 5)"));
         QVERIFY(tdb->exec("INSERT INTO ecorrelatas (Codigo, Nome) VALUES ('001', 'Alfa')"));
         QVERIFY(tdb->exec("INSERT INTO funciconexo (Matricula, Empresa, Nome) VALUES ('00000012', '001', 'Rui')"));
+        QVERIFY(tdb->exec("INSERT INTO fornecedores (Codigo, Nome) VALUES ('00001', 'Sul')"));
+        QVERIFY(tdb->exec("INSERT INTO notascompra (NotaFiscal, Fornecedor, Data) VALUES ('500', '00001', '2026-03-01')"));
+        QVERIFY(tdb->exec("INSERT INTO regtransfere (Numero, Data, Destinatario) VALUES (1, '2026-03-01', 'Obra Norte')"));
+        QVERIFY(tdb->exec("INSERT INTO regrequisita (Numero, Data, Fornecedor) VALUES (1, '2026-03-01', '00001')"));
         // A loan to return.
         loans::LendRequest r;
         r.kind = &itemkind::epis();
@@ -201,9 +210,31 @@ private slots:
             {"entity", "nome", "Nome", "ecorrelatas"},
             {"location", "nome", "Localizacao", "localizacao"},
             {"location rename", "nome", "Localizacao", "localizacao"},
+            {"purchase header", "documento", "DocumentoCompra", "notascompra"},
+            {"purchase header", "contrato", "Contrato", "notascompra"},
+            {"purchase header", "pedido", "Pedido", "notascompra"},
+            {"purchase line", "fabricante", "Fabricante", "aquisicoes"},
+            {"purchase line", "ca", "CA", "aquisicoes"},
+            {"purchase line", "pedido", "Pedido", "aquisicoes"},
+            {"maintenance", "contato", "Contato", "manutencao"},
+            {"maintenance", "nf", "NF Remessa", "manutencao"},
+            {"maintenance", "defeito", "Defeito", "manutencao"},
+            {"transfer header", "destinatario", "Destinatario", "regtransfere"},
+            {"transfer header", "endereco", "Endereco", "regtransfere"},
+            {"transfer header", "observacao", "Observacao", "regtransfere"},
+            {"transfer line", "observacao", "Observacao", "transferencia"},
+            {"request header", "aplicabilidade", "Aplicabilidade", "regrequisita"},
+            {"request header", "formapagto", "formapagto", "regrequisita"},
+            {"request header", "observacao", "Observacao", "regrequisita"},
+            {"request line", "pedido", "Pedido", "requisita"},
+            {"request line", "observacao", "Observacao", "requisita"},
         };
+        // A memo column (LONGTEXT) holds any length: only the emoji reaches its limit.
+        const QList<QByteArray> memos{"maintenance defeito", "transfer header observacao", "transfer line observacao",
+                                      "request header observacao", "request line observacao"};
         for (const W &w : writers)
             for (bool tooLong : {false, true})
+                if (!tooLong || !memos.contains(QByteArray(w.writer) + ' ' + w.field))
                 QTest::addRow("%s %s, %s", w.writer, w.field, tooLong ? "too long" : "emoji")
                     << w.writer << w.field << tooLong << w.named << w.table;
     }
@@ -284,10 +315,101 @@ private slots:
             const auto r = writer == "location" ? reg.adiciona(Session(), value) : reg.renomeia(Session(), "A1", value);
             QCOMPARE(int(r.outcome), int(LocationRegistry::Outcome::Error));
             message = r.error;
+        } else if (writer == "purchase header") {
+            purchases::NotaCompra h;
+            h.notaFiscal = "777";
+            h.fornecedor = "1";
+            h.data = QDate(2026, 3, 15);
+            h.documentoCompra = field == "documento" ? value : "PC-1";
+            h.contrato = field == "contrato" ? value : "CT1";
+            h.pedido = field == "pedido" ? value : "P1";
+            const auto o = purchases::PurchaseInvoice(tdb->db()).save(h, true);
+            QVERIFY(!o.ok);
+            message = o.error;
+        } else if (writer == "purchase line") {
+            purchases::PurchaseLine l;
+            l.kind = &itemkind::epis();
+            l.notaFiscal = "500";
+            l.fornecedor = "00001";
+            l.data = QDate(2026, 3, 1);
+            l.codigo = "20";
+            l.local = "A1";
+            l.quantidade = 2;
+            l.valUnitario = 3.5;
+            l.fabricante = field == "fabricante" ? value : "Fab";
+            l.ca = field == "ca" ? value : "123";
+            l.pedido = field == "pedido" ? value : "P1";
+            const auto r = purchases::PurchaseRecorder(tdb->db()).registraCompra(l);
+            QVERIFY(!r.ok);
+            message = r.error;
+        } else if (writer == "maintenance") {
+            maintenance::SendRequest r;
+            r.kind = &itemkind::epis();
+            r.codigo = "00000020";
+            r.local = "A1";
+            r.quantidade = 1;
+            r.firma = "Sul";
+            r.contato = field == "contato" ? value : "Lia";
+            r.nfRemessa = field == "nf" ? value : "N1";
+            r.defeito = field == "defeito" ? value : "Rasgada";
+            const auto o = maintenance::MaintenanceRecorder(tdb->db()).send(r);
+            QVERIFY(!o.ok());
+            message = o.message;
+        } else if (writer == "transfer header") {
+            transfers::TransferHeader h;
+            h.numero = 2;
+            h.data = QDate(2026, 3, 15);
+            h.destinatario = field == "destinatario" ? value : "Obra Sul";
+            h.endereco = field == "endereco" ? value : "Rua 1";
+            h.observacao = field == "observacao" ? value : "";
+            const auto o = transfers::WarehouseTransfers(tdb->db()).salvaCabecalho(h, true);
+            QVERIFY(!o.ok);
+            message = o.message;
+        } else if (writer == "transfer line") {
+            transfers::TransferLine l;
+            l.numero = 1;
+            l.codigo = "00000020";
+            l.tipo = "E";
+            l.local = "A1";
+            l.qtdade = 1;
+            l.observacao = value;
+            const auto o = transfers::WarehouseTransfers(tdb->db()).gravaLinha(l);
+            QVERIFY(!o.ok);
+            message = o.message;
+        } else if (writer == "request header") {
+            requests::RequestHeader h;
+            h.numero = 2;
+            h.data = QDate(2026, 3, 15);
+            h.fornecedor = "00001";
+            h.aplicabilidade = field == "aplicabilidade" ? value : "Obra";
+            h.formapagto = field == "formapagto" ? value : "Boleto";
+            h.observacao = field == "observacao" ? value : "";
+            const auto o = requests::SupplierRequests(tdb->db()).salvaCabecalho(h, true);
+            QVERIFY(!o.ok);
+            message = o.message;
+        } else if (writer == "request line") {
+            requests::RequestLine l;
+            l.numero = 1;
+            l.fornecedor = "00001";
+            l.codigo = "00000020";
+            l.tipo = "E";
+            l.qtdade = 3;
+            l.pedido = field == "pedido" ? value : "P1";
+            l.observacao = field == "observacao" ? value : "";
+            const auto o = requests::SupplierRequests(tdb->db()).gravaLinha(l);
+            QVERIFY(!o.ok);
+            message = o.message;
         }
-        QVERIFY2(message.startsWith(QStringLiteral("O valor informado para o campo ") + named + QLatin1Char(' ')),
+        // Worded from the server's refusal (after the writer's own lead-in, if any), or
+        // refused by the writer before the server is asked.
+        const QString worded = QStringLiteral("O valor informado para o campo ") + named + QLatin1Char(' ');
+        const qsizetype at = message.indexOf(worded);
+        const bool asked = at >= 0;
+        QVERIFY2(at == 0 || (asked && message.left(at).endsWith(QLatin1String(": "))) ||
+                     message.startsWith(QStringLiteral("O campo \"%1\" ").arg(named)),
                  qPrintable(message));
-        QVERIFY2(message.endsWith(QStringLiteral("; nada foi gravado.")), qPrintable(message));
+        if (asked)
+            QVERIFY2(message.endsWith(QStringLiteral("; nada foi gravado.")), qPrintable(message));
         QVERIFY2(!message.contains(QLatin1String("column")) && !message.contains(tdb->name()), qPrintable(message));
         QCOMPARE(tdb->count(table), rows);
         QCOMPARE(tdb->count("emprestimos", "DataDevol IS NOT NULL"), qint64(0));
@@ -295,6 +417,8 @@ private slots:
         QCOMPARE(tdb->scalar("SELECT GROUP_CONCAT(Nome) FROM funciconexo").toString()
                      + tdb->scalar("SELECT GROUP_CONCAT(Localizacao) FROM localizacao").toString(),
                  names);
+        if (!asked)
+            return; // the server never saw the value
         const QByteArray log = logText();
         QVERIFY2(log.contains(tooLong ? "Data too long" : "Illegal mix of collations") || log.contains("Incorrect string value"),
                  log.constData());

@@ -95,6 +95,38 @@ private slots:
         QCOMPARE(good, ok);
     }
 
+    // Money and quantities as every grid and label shows them, and as a field the clerk
+    // types over is filled (no thousands, so that it reads back).
+    void numberOutput_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("thousands");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("money, millions") << 9999999.99 << 2 << true << "9,999,999.99";
+        QTest::newRow("money, thousands") << 1293.0 << 2 << true << "1,293.00";
+        QTest::newRow("quantity under a thousand") << 45.9 << 2 << true << "45.90";
+        QTest::newRow("quantity zero") << 0.0 << 2 << true << "0.00";
+        QTest::newRow("negative") << -1234.5 << 2 << true << "-1,234.50";
+        QTest::newRow("whole count") << 123456.0 << 0 << true << "123,456";
+        QTest::newRow("three decimals") << 1234.5 << 3 << true << "1,234.500";
+        QTest::newRow("typed over, money") << 25.5 << 2 << false << "25.50";
+        QTest::newRow("typed over, thousands left out") << 1234567.5 << 2 << false << "1234567.50";
+    }
+    void numberOutput()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(bool, thousands);
+        QFETCH(QString, shown);
+        QCOMPARE(fmt::number(value, decimals, thousands), shown);
+        if (!thousands) { // what fills a field reads back as the same number
+            bool ok = false;
+            QCOMPARE(fmt::parseNumber(shown, &ok), value);
+            QVERIFY(ok);
+        }
+    }
+
     void numberOutputAndLocale()
     {
         QCOMPARE(fmt::number(1234567.891), u"1,234,567.89"_s);

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -94,6 +95,8 @@ private slots:
     void showingIsNoEntering_data();
     void showingIsNoEntering();
     void windowDeletedWithTheFocusInTheField();
+    void noCaretWhileTheHandlerRuns_data();
+    void noCaretWhileTheHandlerRuns();
 };
 
 void TestFieldExit::leaving_data()
@@ -269,6 +272,84 @@ void TestFieldExit::windowDeletedWithTheFocusInTheField()
     QTRY_COMPARE(QApplication::focusWidget(), w->combo);
     delete w; // still shown: the field loses the focus after the window's destructor ran
     QCOMPARE(exits, 1);
+}
+
+namespace {
+// Takes anything, but calls a text acceptable only once it ends in "!", which its fix-up adds.
+class Exclaimed : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &s, int &) const override { return s.endsWith(u'!') ? Acceptable : Intermediate; }
+    void fixup(QString &s) const override { s += u'!'; }
+};
+} // namespace
+
+void TestFieldExit::noCaretWhileTheHandlerRuns_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Move>("move");
+    QTest::addColumn<bool>("pending"); // a text the field's validator will still fix up
+    for (const auto &[name, kind] : {std::pair{"edit", Kind::Edit}, std::pair{"combo", Kind::Combo}}) {
+        QTest::addRow("%s, Tab", name) << kind << Move::Tab << false;
+        QTest::addRow("%s, click on another field", name) << kind << Move::Click << false;
+        QTest::addRow("%s, another field takes it", name) << kind << Move::ByCode << false;
+    }
+    QTest::addRow("edit with a text to fix up, Tab") << Kind::Edit << Move::Tab << true;
+}
+
+// A handler that opens a box: the field has ended its editing by then, caret gone, and its
+// editingFinished came once, before the handler. A text its validator would still fix up
+// reaches the handler as typed, and the field ends its editing after it.
+void TestFieldExit::noCaretWhileTheHandlerRuns()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Move, move);
+    QFETCH(bool, pending);
+
+    Form f;
+    QLineEdit *edit = kind == Kind::Edit ? f.edit : f.combo->lineEdit();
+    QWidget *focused = kind == Kind::Edit ? static_cast<QWidget *>(f.edit) : f.combo;
+    if (pending)
+        edit->setValidator(new Exclaimed(edit));
+    QStringList order;
+    QImage during;
+    QString textSeen;
+    connect(edit, &QLineEdit::editingFinished, this, [&] { order << QStringLiteral("editingFinished"); });
+    helpers::onFieldExit(focused, [&] {
+        order << QStringLiteral("handler");
+        textSeen = edit->text();
+        during = focused->grab().toImage();
+    });
+
+    f.window.show();
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    focused->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    edit->clear();
+    QTest::keyClicks(focused, "PAT-7");
+
+    switch (move) {
+    case Move::Tab:
+        QTest::keyClick(focused, Qt::Key_Tab);
+        break;
+    case Move::Click:
+        QTest::mouseClick(f.next, Qt::LeftButton);
+        break;
+    default:
+        f.next->setFocus();
+        break;
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::focusWidget() != focused);
+    QCOMPARE(textSeen, QStringLiteral("PAT-7")); // as typed, not fixed up yet
+    const QImage left = focused->grab().toImage();
+    if (!pending)
+        QVERIFY2(during == left, "the field still drew its caret while its exit handler ran");
+    const QString h = QStringLiteral("handler"), e = QStringLiteral("editingFinished");
+    QCOMPARE(order, pending ? QStringList({h, e}) : QStringList({e, h}));
+    if (pending)
+        QCOMPARE(edit->text(), QStringLiteral("PAT-7!")); // fixed up by its own focus-out, after
 }
 
 QTEST_MAIN(TestFieldExit)

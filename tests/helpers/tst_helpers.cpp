@@ -229,8 +229,10 @@ void TestHelpers::patrimonioWidths()
             QVERIFY(c.isDigit());
         seen.insert(p);
     }
+    // 200 draws of width 4 repeat about twice by chance, and ten repeats come about
+    // once in 20,000 runs; a generator seeded on every call repeats nearly every draw.
     if (valid && width >= 4)
-        QVERIFY2(seen.size() > 190, "numbers repeat: the generator is not seeded once");
+        QVERIFY2(seen.size() > 100, "numbers repeat: the generator is not seeded once");
 }
 
 void TestHelpers::patrimonioNeverAllNines()

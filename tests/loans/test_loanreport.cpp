@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -283,6 +284,15 @@ private slots:
         QCOMPARE(w.startDate()->leitura().date, QDate(2026, 2, 8));
         QCOMPARE(w.endDate()->leitura().date, QDate(2026, 3, 10));
         QCOMPARE(w.list()->model()->rowCount(), 5);
+        // Quantities as every grid shows them ("1,234.00", "1.50"), whatever the printout writes.
+        QStringList qtd;
+        for (int r = 0; r < w.list()->model()->rowCount(); ++r) {
+            const QModelIndex i = w.list()->model()->index(r, 7);
+            auto *d = qobject_cast<QStyledItemDelegate *>(w.list()->itemDelegateForIndex(i));
+            QVERIFY(d);
+            qtd << d->displayText(i.data(), w.list()->locale());
+        }
+        QVERIFY2(qtd.contains("1,234.00") && qtd.contains("1.50"), qPrintable(qtd.join(' ')));
         grab(&w, "tform108_list");
         QCOMPARE(w.entityGrid()->model()->rowCount(), 2);
         QCOMPARE(w.holderGrid()->model()->index(0, 2).data().toString(), QString("Ana"));

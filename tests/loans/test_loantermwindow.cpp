@@ -5,6 +5,7 @@
 #include "loans/terms/windows/LoanTermWindow.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
+#include "tests/support/GridCuts.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TestDatabase.h"
@@ -236,6 +237,45 @@ private slots:
         w.reprintButton()->click();
         QCOMPARE(prompt.lastMessage(), QString("Nenhum envio para este titular"));
         QCOMPARE(m_shown.size(), 1);
+    }
+
+    // Holders and entities as long as their columns take, at the width the window takes
+    // on a 1600-pixel screen: no list of the three pages cuts a cell.
+    void listsReadWhole()
+    {
+        test::ScriptedPrompt prompt;
+        const QString entity = QStringLiteral("Construtora e Montadora Industrial Alfa Beta Ltda");
+        const QString holder = QStringLiteral("Maria Aparecida dos Santos Figueiredo de Albuquerque");
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE ecorrelatas SET Nome = '%1' WHERE Codigo = '001'").arg(entity)));
+        QVERIFY(tdb->exec(QStringLiteral("UPDATE funciconexo SET Nome = '%1' WHERE Matricula = '00000012'").arg(holder)));
+        QVERIFY(tdb->exec("UPDATE emprestimos SET NumResp = 7 WHERE Numero = 2"));
+        LoanTermWindow w(tdb->db());
+        w.resize(1440, w.height()); // what a 1600-pixel screen gives it
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList cut;
+        auto look = [&](QTableView *g, const QString &where) {
+            QCoreApplication::processEvents();
+            QVERIFY(g->model()->rowCount() > 0);
+            for (const QString &c : test::cutCells(g))
+                cut << where + QStringLiteral(": ") + c;
+        };
+        for (int page = 0; page < 2; ++page) {
+            w.pages()->setCurrentIndex(page);
+            for (QChar kind : {QChar('F'), QChar('E')}) {
+                if (auto *tabs = qobject_cast<QTabWidget *>(w.holderGrid(page, kind)->parentWidget()->parentWidget()))
+                    tabs->setCurrentWidget(w.holderGrid(page, kind));
+                if (w.holderGrid(page, kind)->model()->rowCount() > 0)
+                    look(w.holderGrid(page, kind), QStringLiteral("page %1 %2").arg(page).arg(kind));
+            }
+            grab(&w, QStringLiteral("tform109_long%1").arg(page));
+        }
+        w.pages()->setCurrentIndex(2);
+        w.numberEdit()->setText("7");
+        w.numberLeft();
+        look(w.reprintGrid('F'), QStringLiteral("reprint"));
+        grab(&w, "tform109_long");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
     // The reprint's orders, for every kind and both types, against the issue's.

@@ -16,10 +16,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -250,6 +253,76 @@ private slots:
         QVERIFY(w.editingNew());
     }
 
+    // A date is read as the clerk leaves its field: a day that does not exist is said at
+    // once and the focus stays on it, with everything typed and nothing written; digits
+    // typed alone are the day, month and year.
+    void holderDateLeft_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("message"); // empty: the date is taken
+        QTest::addColumn<QString>("stored");  // the column once the record is saved
+        for (const char *f : {"dtAdmissao", "dtDemissao"}) {
+            const QString field = QString::fromLatin1(f);
+            QTest::addRow("%s 31022027", f) << field << "31022027" << "'31/02/2027' não é uma data válida." << QString();
+            QTest::addRow("%s half typed", f) << field << "3102" << "'31/02/' não é uma data válida." << QString();
+            QTest::addRow("%s digits 01032024", f) << field << "01032024" << QString() << "2024-03-01";
+        }
+    }
+    void holderDateLeft()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        const QString column = field == "dtAdmissao" ? "dt_admissao" : "dt_demissao";
+        QVERIFY(tdb->exec("UPDATE funciconexo SET RG = NULL, dt_admissao = NULL, dt_demissao = NULL "
+                          "WHERE Matricula = '00000012' AND Empresa = '001'"));
+        test::ScriptedPrompt prompt;
+        HolderWindow w(tdb->db());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.select(0);
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        w.edit("RG")->setText("77.1");
+        auto *date = w.findChild<QLineEdit *>(field);
+        QVERIFY(date);
+        date->setFocus();
+        date->home(false);
+        QTest::keyClicks(date, keys);
+        QTest::keyClick(date, Qt::Key_Tab);
+        if (message.isEmpty()) {
+            QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.lastMessage()));
+            QVERIFY(QApplication::focusWidget() != date);
+            QCOMPARE(date->displayText(), QString("01/03/2024"));
+            w.novo();
+            QVERIFY(w.editingNew());
+            QCOMPARE(tdb->scalar("SELECT CONCAT(RG, '|', " + column + ") FROM funciconexo "
+                                 "WHERE Matricula = '00000012' AND Empresa = '001'").toString(),
+                     "77.1|" + stored);
+            return;
+        }
+        QCOMPARE(prompt.allMessages(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(date));
+        QVERIFY(!w.editingNew());
+        QCOMPARE(w.currentNumber(), QString("00000012"));
+        QCOMPARE(w.edit("RG")->text(), QString("77.1"));
+        QVERIFY(date->displayText().startsWith(keys.left(2) + "/02"));
+        QCOMPARE(tdb->count("funciconexo", "Matricula = '00000012' AND Empresa = '001' AND RG IS NULL AND " + column + " IS NULL"), 1);
+        // Once said, the clerk mends it; nothing was written meanwhile.
+        date->selectAll();
+        date->del();
+        date->home(false);
+        QTest::keyClicks(date, "01032024");
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(prompt.allMessages(), QStringList{message});
+        w.novo();
+        QCOMPARE(tdb->scalar("SELECT CONCAT(RG, '|', " + column + ") FROM funciconexo "
+                             "WHERE Matricula = '00000012' AND Empresa = '001'").toString(),
+                 QString("77.1|2024-03-01"));
+    }
+
     // Enter and Tab go down the holder form as it reads; the side buttons are clicked only.
     void holderTabOrder()
     {
@@ -389,6 +462,86 @@ private slots:
         w.returnHolderLeft();
         wholeFirstRow(w.returnGrid('F'));
         grab(&w, "tform105_return_long");
+    }
+
+    // At the window's own size, confirming an item of each kind shows its info box with
+    // the whole title and moves nothing of the form sideways.
+    void confirmedItemMovesNothing()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Unidade) VALUES "
+                          "('00000002', 'Luva de raspa cano longo', 1234.5, 'Geral', 'PAR')"));
+        QVERIFY(tdb->exec("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES ('00000002', 'Geral', 1234.5)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect window = w.geometry();
+        auto where = [&] {
+            QStringList at;
+            for (QWidget *f : {static_cast<QWidget *>(w.holderEdit()), static_cast<QWidget *>(w.codeEdit()),
+                               static_cast<QWidget *>(w.quantityEdit()), static_cast<QWidget *>(w.infoBox())})
+                at << QStringLiteral("%1:%2,%3").arg(f->objectName()).arg(f->mapTo(&w, QPoint(0, 0)).x()).arg(f->width());
+            return at.join(u' ');
+        };
+        const QString before = where();
+        for (const auto &[kind, codigo] : {std::pair{QChar('F'), "1"}, std::pair{QChar('E'), "2"}}) {
+            w.holderEdit()->setText("12");
+            w.holderLeft();
+            w.kindButton(kind)->click();
+            w.codeEdit()->setText(QString::fromLatin1(codigo));
+            w.codeLeft();
+            QCoreApplication::processEvents();
+            QVERIFY2(w.infoBox()->isVisible(), qPrintable(prompt.lastMessage()));
+            QCOMPARE(w.geometry(), window);
+            QCOMPARE(where(), before);
+            if (kind == QChar('E')) // the program's quantity format
+                QCOMPARE(w.infoBox()->findChild<QLabel *>("lbEstoque")->text(), QString("1,234.50"));
+            QGroupBox *box = w.infoBox();
+            QStyleOptionGroupBox opt;
+            opt.initFrom(box);
+            opt.text = box->title();
+            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+            QVERIFY2(box->rect().contains(label)
+                         && label.width() >= box->fontMetrics().horizontalAdvance(box->title()),
+                     qPrintable(box->title()));
+            grab(&w, QStringLiteral("tform105_info_%1").arg(kind));
+        }
+    }
+
+    // The loan lists show quantities as every grid does: "1,234.50", not "1234.5".
+    void listsShowTheProgramsNumbers()
+    {
+        test::ScriptedPrompt prompt;
+        QVERIFY(tdb->exec("INSERT INTO emprestimos (Numero, Matricula, Empresa, Codigo, Tipo, Quantidade, DataEntrega, "
+                          "Local, NumResp) VALUES (60, '00000012', '001', '00000001', 'F', 1234.5, '2026-03-01', 'Geral', 7), "
+                          "(61, '00000012', '001', '00000001', 'F', 2, '2026-03-02', 'Geral', NULL)"));
+        LoanWindow w(tdb->db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto shown = [](QTableView *g, int row, const QString &caption) {
+            for (int c = 0; c < g->model()->columnCount(); ++c)
+                if (g->model()->headerData(c, Qt::Horizontal).toString() == caption) {
+                    const QModelIndex i = g->model()->index(row, c);
+                    auto *d = qobject_cast<QStyledItemDelegate *>(g->itemDelegateForIndex(i));
+                    return d ? d->displayText(i.data(), g->locale()) : i.data().toString();
+                }
+            return QStringLiteral("no column ") + caption;
+        };
+        QStringList seen;
+        w.pages()->setCurrentIndex(1);
+        QTableView *cancel = w.cancelGrid('F');
+        for (int r = 0; r < cancel->model()->rowCount(); ++r)
+            seen << shown(cancel, r, "Qtdade");
+        w.pages()->setCurrentIndex(2);
+        w.returnHolderEdit()->setText("12");
+        w.returnHolderLeft();
+        QTableView *ret = w.returnGrid('F');
+        for (int r = 0; r < ret->model()->rowCount(); ++r)
+            seen << shown(ret, r, "Qtdade");
+        QVERIFY2(seen.contains("1,234.50"), qPrintable(seen.join(' ')));
+        for (const QString &t : seen)
+            QVERIFY2(t == "1,234.50" || t == "2.00", qPrintable(t));
     }
 
     // The checks of "ENTREGA" in their order, each keeping what was typed.

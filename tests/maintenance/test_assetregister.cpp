@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(AssetRegister::reportName(AssetGrouping::Gerencia), QStringLiteral("Turma"));
     }
 
+    // The grouping's order is the server's: "Ângela" among the A's, "ÉRICA" before "Fabio".
+    void orderAsTheServer()
+    {
+        QVector<AssetRow> rows;
+        int n = 0;
+        for (const char *nome : {"Fabio", "ÉRICA", "bruno", "Ângela", "Alberto", "Erica  "}) {
+            AssetRow r;
+            r.nome = QString::fromUtf8(nome);
+            r.codigo = QStringLiteral("10000001");
+            r.patrimonio = QStringLiteral("P-%1").arg(++n);
+            rows << r;
+        }
+        AssetRegister::sort(rows, AssetGrouping::Empregado);
+        QStringList order;
+        for (const AssetRow &r : rows)
+            order << r.nome.trimmed();
+        // Equal names keep their asset numbers' order.
+        QCOMPARE(order, (QStringList{"Alberto", "Ângela", "bruno", "ÉRICA", "Erica", "Fabio"}));
+    }
+
     void exportColumns_data()
     {
         QTest::addColumn<QString>("kind");

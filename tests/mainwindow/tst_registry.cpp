@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -925,6 +926,68 @@ private slots:
             QCOMPARE(refills, 0);
             QCOMPARE(opened, QStringList()); // no printout either
         }
+    }
+
+    // The return-term window, opened free from the menu or from the return screen's
+    // "Emitir termo", opens centred over the window that opened it, never at the
+    // screen's corner over the menu.
+    void returnTermWindowOpensOverItsOpener()
+    {
+        test::TestDatabase tdb(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+        WindowRegistry &registry = windowRegistry();
+        for (const Registration &r : registrations())
+            r.run(registry);
+        session() = Session();
+        session().TelaEmbutida = u"Não"_s;
+        test::ScriptedPrompt prompt;
+        prompt.defaultAnswer = Prompt::No;
+        MainWindow w(registry, session());
+        // Inside the screen, so that nothing is pushed back onto it.
+        w.setGeometry(w.screen()->availableGeometry().adjusted(10, 10, -10, -10));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Centred over the opener as far as the screen allows: the offscreen screen is
+        // smaller than the main window, so the centre is pushed back onto it.
+        auto centredOver = [](QWidget *x, QWidget *over) {
+            const QRect screen = x->screen()->availableGeometry();
+            QRect want(QPoint(0, 0), x->frameGeometry().size());
+            want.moveCenter(over->frameGeometry().center());
+            want.moveLeft(std::max(screen.left(), std::min(want.left(), screen.right() - want.width())));
+            want.moveTop(std::max(screen.top(), std::min(want.top(), screen.bottom() - want.height())));
+            // A window whose lists fill after it is placed grows by a few pixels.
+            const QPoint d = x->frameGeometry().topLeft() - want.topLeft();
+            return std::abs(d.x()) <= 16 && std::abs(d.y()) <= 16;
+        };
+        w.trigger(u"EPI3"_s);
+        QWidget *term = w.findChild<QWidget *>(u"TForm68"_s);
+        QVERIFY(term && term->isWindow() && term->isVisible());
+        QVERIFY2(centredOver(term, &w), qPrintable(u"%1,%2 %3x%4 over %5,%6 %7x%8"_s.arg(term->x()).arg(term->y())
+                                                       .arg(term->width()).arg(term->height()).arg(w.x()).arg(w.y())
+                                                       .arg(w.width()).arg(w.height())));
+        term->close();
+        QCoreApplication::processEvents();
+
+        w.trigger(u"Devoluesdeitens1"_s);
+        QWidget *returns = w.findChild<QWidget *>(u"Tdevolucao"_s);
+        QVERIFY(returns && returns->isWindow());
+        auto *emitir = returns->findChild<QPushButton *>(u"btEmitirTermo"_s);
+        QVERIFY(emitir && emitir->isEnabled());
+        bool seen = false, centred = false;
+        QString at;
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == u"TForm68"_s && top->isVisible()) {
+                    seen = true;
+                    centred = centredOver(top, returns);
+                    at = u"%1,%2 over %3,%4"_s.arg(top->x()).arg(top->y()).arg(returns->x()).arg(returns->y());
+                    top->close();
+                }
+        });
+        emitir->click();
+        QVERIFY(seen);
+        QVERIFY2(centred, qPrintable(at));
+        returns->close();
     }
 
     void cleanupTestCase() { m_widthsDb.reset(); }

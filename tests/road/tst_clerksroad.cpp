@@ -26,7 +26,10 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QBoxLayout>
+#include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1304,6 +1307,160 @@ private slots:
         w->close();
         QTRY_VERIFY(w.isNull() || !w->isVisible());
         refusalsShown();
+    }
+
+    // Enter and Tab from the first field of the page shown go through every field a
+    // clerk can type in, in the order the layout reads (row by row, left to right), and
+    // never stop on a side button; a button sharing a field's row is one.
+    void enterRoadFollowsTheLayout_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("page");  // the tab shown first; empty: as it opens
+        QTest::addColumn<QString>("start"); // the button that opens a record for typing
+        QTest::newRow("TForm63") << u"TForm63"_s << QString() << u"Novo"_s;
+        QTest::newRow("TForm4") << u"TForm4"_s << QString() << u"Novo"_s;
+        QTest::newRow("TForm2000") << u"TForm2000"_s << QString() << u"Novo"_s;
+        QTest::newRow("TForm28") << u"TForm28"_s << QString() << u"Nova Compra"_s;
+        QTest::newRow("TForm71 Acerto estoque") << u"TForm71"_s << u"Acerto estoque"_s << u"Novo"_s;
+        QTest::newRow("TForm133") << u"TForm133"_s << QString() << u"Nova Compra"_s;
+        QTest::newRow("TForm103") << u"TForm103"_s << QString() << u"Novo"_s;
+    }
+    void enterRoadFollowsTheLayout()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, page);
+        QFETCH(QString, start);
+        std::unique_ptr<QWidget> owned(windowRegistry().create(window, nullptr));
+        QWidget *w = owned.get();
+        QVERIFY(w);
+        w->show();
+        for (int i = 0; i < 50 && !w->isActiveWindow(); ++i) {
+            w->raise();
+            w->activateWindow();
+            QTest::qWait(20);
+        }
+        QVERIFY(w->isActiveWindow());
+        if (!page.isEmpty()) {
+            auto *tabs = w->findChild<QTabWidget *>();
+            QVERIFY(tabs);
+            int at = -1;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (plain(tabs->tabText(i)) == page)
+                    at = i;
+            QVERIFY2(at >= 0, qPrintable(page));
+            tabs->setCurrentIndex(at);
+        }
+        if (!start.isEmpty()) {
+            QAbstractButton *b = nullptr;
+            for (QAbstractButton *c : w->findChildren<QAbstractButton *>())
+                if (c->isVisibleTo(w) && c->isEnabled() && plain(c->text()) == start)
+                    b = c;
+            QVERIFY2(b, qPrintable(start));
+            b->click();
+            QCoreApplication::processEvents();
+        }
+        refusalsShown();
+
+        // What a clerk types in: editable and reachable, not a grid's or a combo's part.
+        const auto isField = [w](QWidget *c) {
+            if (!c->isVisibleTo(w) || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus) || c->focusProxy())
+                return false;
+            for (QWidget *p = c->parentWidget(); p && p != w; p = p->parentWidget())
+                if (qobject_cast<QAbstractItemView *>(p))
+                    return false;
+            if (auto *e = qobject_cast<QLineEdit *>(c))
+                return !e->isReadOnly();
+            if (auto *t = qobject_cast<QPlainTextEdit *>(c))
+                return !t->isReadOnly();
+            if (auto *t = qobject_cast<QTextEdit *>(c))
+                return !t->isReadOnly();
+            return qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c);
+        };
+        // The layout's reading order: rows from the top (a widget whose middle lies in
+        // the row's first widget is in that row), each row from the left.
+        QList<QWidget *> fields;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (isField(c))
+                fields << c;
+        const auto rect = [w](QWidget *c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+        std::sort(fields.begin(), fields.end(), [&](QWidget *a, QWidget *b) { return rect(a).top() < rect(b).top(); });
+        QList<QList<QWidget *>> rows;
+        for (QWidget *f : std::as_const(fields)) {
+            if (!rows.isEmpty()) {
+                const QRect first = rect(rows.last().first());
+                if (rect(f).center().y() <= first.bottom()) {
+                    rows.last() << f;
+                    continue;
+                }
+            }
+            rows.append({f});
+        }
+        QStringList reading;
+        for (QList<QWidget *> &r : rows) {
+            std::sort(r.begin(), r.end(), [&](QWidget *a, QWidget *b) { return rect(a).left() < rect(b).left(); });
+            for (QWidget *f : std::as_const(r))
+                reading << nameOf(f);
+        }
+        QVERIFY2(!reading.isEmpty(), "no field to type in");
+
+        // Every button in a row with a field is a side button, clicked only.
+        QStringList unmarked;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(w) || qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) ||
+                KeyboardFilter::isSideButton(b))
+                continue;
+            QWidget *holder = b->parentWidget();
+            QLayout *row = nullptr;
+            const std::function<QLayout *(QLayout *)> rowOf = [&](QLayout *l) -> QLayout * {
+                for (int i = 0; l && i < l->count(); ++i) {
+                    QLayoutItem *it = l->itemAt(i);
+                    if (it->widget() == b)
+                        return l;
+                    if (QLayout *found = it->layout() ? rowOf(it->layout()) : nullptr)
+                        return found;
+                }
+                return nullptr;
+            };
+            row = holder ? rowOf(holder->layout()) : nullptr;
+            auto *box = qobject_cast<QBoxLayout *>(row);
+            if (!box || (box->direction() != QBoxLayout::LeftToRight && box->direction() != QBoxLayout::RightToLeft))
+                continue;
+            for (int i = 0; i < box->count(); ++i) {
+                QWidget *f = box->itemAt(i)->widget();
+                if (f && (qobject_cast<QLineEdit *>(f) || qobject_cast<QComboBox *>(f) || qobject_cast<QAbstractSpinBox *>(f))) {
+                    unmarked << nameOf(b);
+                    break;
+                }
+            }
+        }
+        QVERIFY2(unmarked.isEmpty(), qPrintable(u"side buttons taken for ordinary ones: "_s + unmarked.join(u", "_s)));
+
+        // The Enter road, as Tab takes it, once round the window from the first field.
+        QWidget *first = nullptr;
+        for (QWidget *f : std::as_const(fields))
+            if (nameOf(f) == reading.first())
+                first = f;
+        QStringList road, sideStops;
+        int guard = 0;
+        QWidget *c = first;
+        do {
+            if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy() &&
+                w->isAncestorOf(c)) {
+                if (isSideButton(c) || KeyboardFilter::isSideButton(c))
+                    sideStops << nameOf(c);
+                else if (isField(c))
+                    road << nameOf(c);
+            }
+            c = c->nextInFocusChain();
+        } while (c && c != first && ++guard < 10000);
+        QVERIFY2(sideStops.isEmpty(), qPrintable(u"Enter stops on "_s + sideStops.join(u", "_s)));
+        if (road != reading)
+            qWarning("road:    %s\nreading: %s", qPrintable(road.join(u", "_s)), qPrintable(reading.join(u", "_s)));
+        QCOMPARE(road, reading);
+        refusalsShown();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        w->close();
     }
 
     // The same for the windows that open modally.

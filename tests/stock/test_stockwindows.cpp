@@ -306,15 +306,20 @@ private slots:
         QTest::addColumn<QString>("server");
         const QString emoji = QString::fromUtf8("Galpão \xF0\x9F\x93\xA6");
         const QString chars = QStringLiteral("O valor informado para o campo Local de armazenagem tem caracteres que o banco de dados não aceita; nada foi gravado.");
-        QTest::newRow("new, emoji") << false << emoji << chars << "Illegal mix of collations";
-        QTest::newRow("renamed, emoji") << true << emoji << chars << "Illegal mix of collations";
+        QTest::addColumn<QString>("way"); // how the clerk then tries to leave the name
+        for (const char *way : {"Enter", "Novo", "another row", "Fecha"}) {
+            QTest::addRow("new, emoji, %s", way) << false << emoji << chars << "Illegal mix of collations" << way;
+            QTest::addRow("renamed, emoji, %s", way) << true << emoji << chars << "Illegal mix of collations" << way;
+        }
     }
+    // ... and the name stays in the field as typed, whichever way the clerk leaves it.
     void refusedNameInTheClerksWords()
     {
         QFETCH(bool, rename);
         QFETCH(QString, typed);
         QFETCH(QString, words);
         QFETCH(QString, server);
+        QFETCH(QString, way);
         seed();
         const QString log = QDir(qEnvironmentVariable("TAVELMOR_HOME")).filePath(QStringLiteral("LogErro.txt"));
         QFile::remove(log);
@@ -332,15 +337,31 @@ private slots:
         QCOMPARE(prompt.allMessages(), QStringList{words});
         // Once: the same name again (Enter, leaving the field) asks nothing more.
         QTest::keyClick(name, Qt::Key_Return);
-        w.commitName();
+        QVERIFY(!w.commitName());
+        if (way == QLatin1String("Novo"))
+            child<QPushButton>(w, "btnNovo")->click();
+        else if (way == QLatin1String("another row"))
+            w.selectRow(1);
+        else if (way == QLatin1String("Fecha"))
+            child<QPushButton>(w, "btnFecha")->click();
         QCOMPARE(prompt.allMessages(), QStringList{words});
         QVERIFY2(prompt.lastDetail().startsWith(server), qPrintable(prompt.lastDetail()));
+        QVERIFY(w.isVisible());
+        QCOMPARE(name->text(), typed);
+        QCOMPARE(w.editingNewRow(), !rename);
+        QCOMPARE(w.currentName(), rename ? QStringLiteral("Almoxarifado") : QString());
         QCOMPARE(tdb->count(QStringLiteral("localizacao")), qint64(4));
         QCOMPARE(tdb->count(QStringLiteral("estoquee"), QStringLiteral("Local = 'Almoxarifado'")), qint64(1));
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains(server.toLatin1()));
+        // Mended, the name is stored and the window may close.
+        name->setText(QStringLiteral("Galpão Sul"));
+        QVERIFY(w.commitName());
+        QCOMPARE(w.currentName(), QStringLiteral("Galpão Sul"));
+        QCOMPARE(tdb->count(QStringLiteral("localizacao"), QStringLiteral("Localizacao = 'Galpão Sul'")), qint64(1));
         w.reject();
+        QVERIFY(!w.isVisible());
     }
 
     void registryRights()

@@ -1,9 +1,14 @@
 #include "admin/authorized/windows/AuthorizedPage.h"
 
+#include "admin/authorized/core/CodeLookup.h"
 #include "admin/authorized/windows/AuthorizedWindow.h"
+#include "platform/Prompt.h"
+#include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/Formats.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,6 +94,64 @@ QLineEdit *AuthorizedPage::dateEdit(const char *name)
 QDate AuthorizedPage::dateOf(const QLineEdit *edit)
 {
     return fmt::parseDate(edit->text());
+}
+
+QGroupBox *AuthorizedPage::codeKinds(const QString &title, const QString &miscCaption, const char *name,
+                                     QButtonGroup **group)
+{
+    return radioGroup(title,
+                      {QStringLiteral("Empregado"), QStringLiteral("Ferramenta"), QStringLiteral("EPI"), miscCaption},
+                      name, group);
+}
+
+CodeKind AuthorizedPage::kindOf(const QButtonGroup *group)
+{
+    switch (group->checkedId()) {
+    case 0: return CodeKind::Employee;
+    case 1: return CodeKind::Tool;
+    case 2: return CodeKind::Epi;
+    case 3: return CodeKind::Misc;
+    default: return CodeKind::None;
+    }
+}
+
+void AuthorizedPage::layOutCodePage(const QString &heading, QGroupBox *kinds, QGridLayout *codes,
+                                    const QList<QWidget *> &ticks, const QString &note, QPushButton *novo,
+                                    QPushButton *action)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(novo);
+    buttons->addWidget(action);
+    buttons->addStretch();
+    buttons->addWidget(frame().closeButton(this));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(orgwin::heading(heading, this));
+    auto *row = new QHBoxLayout;
+    row->addWidget(kinds);
+    row->addLayout(codes, 1);
+    layout->addLayout(row);
+    for (QWidget *w : ticks)
+        layout->addWidget(w);
+    if (!note.isEmpty())
+        layout->addWidget(new QLabel(note, this));
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+bool AuthorizedPage::confirmed(const QString &question, CodeKind kind)
+{
+    return ask(question, QString(), false) && kind != CodeKind::None;
+}
+
+void AuthorizedPage::beginWait()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void AuthorizedPage::endWait()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 PlaceholderPage::PlaceholderPage(AuthorizedWindow &frame) : AuthorizedPage(frame)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,7 @@ class QPushButton;
 namespace tav::authorized {
 
 class AuthorizedWindow;
+enum class CodeKind;
 
 class AuthorizedPage : public QWidget {
     Q_OBJECT
@@ -37,7 +39,29 @@ protected:
     // A date edit counts as filled in only with a valid date.
     static QDate dateOf(const QLineEdit *edit);
 
+    // The pages over employee and item codes (exclusions, merging): the four kinds,
+    // the last caption the page's own, and the kind chosen in them.
+    QGroupBox *codeKinds(const QString &title, const QString &miscCaption, const char *name, QButtonGroup **group);
+    static CodeKind kindOf(const QButtonGroup *group);
+    // Their layout: heading, the kinds beside the code grid, the ticks and a note
+    // below, then Novo, the page's action and Fechar.
+    void layOutCodePage(const QString &heading, QGroupBox *kinds, QGridLayout *codes, const QList<QWidget *> &ticks,
+                        const QString &note, QPushButton *novo, QPushButton *action);
+    // The question asked, then true only with a kind chosen.
+    static bool confirmed(const QString &question, CodeKind kind);
+    // The work runs under the wait cursor; its outcome is shown after.
+    template <class Work> static auto waiting(Work work)
+    {
+        beginWait();
+        auto r = work();
+        endWait();
+        return r;
+    }
+
 private:
+    static void beginWait();
+    static void endWait();
+
     AuthorizedWindow &m_frame;
 };
 

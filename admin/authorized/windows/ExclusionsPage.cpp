@@ -3,27 +3,20 @@
 #include "admin/authorized/core/Exclusions.h"
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "platform/Prompt.h"
-#include "registries/organisation/windows/WindowParts.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tav::authorized {
 
 ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
 {
-    auto *box = radioGroup(QStringLiteral("Exclusão de históricos de ... "),
-                           {QStringLiteral("Empregado"), QStringLiteral("Ferramenta"), QStringLiteral("EPI"),
-                            QStringLiteral("Itens diversos")},
-                           "RadioGroup1", &m_kind);
+    auto *box = codeKinds(QStringLiteral("Exclusão de históricos de ... "), QStringLiteral("Itens diversos"),
+                          "RadioGroup1", &m_kind);
     m_edit = codeEdit("Edit1");
     auto *picker = pickerButton("SpeedButton1");
     m_name = nameLabel("Label2");
@@ -44,23 +37,10 @@ ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     g->addWidget(m_name, 1, 2);
     g->addWidget(m_photo, 0, 3, 3, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(novoButton);
-    buttons->addWidget(m_excluir);
-    buttons->addStretch();
-    buttons->addWidget(frame.closeButton(this));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(orgwin::heading(QStringLiteral("Exclusão de registros nas tabelas de entregas, devoluções, vales, etc"), this));
-    auto *row = new QHBoxLayout;
-    row->addWidget(box);
-    row->addLayout(g, 1);
-    layout->addLayout(row);
-    layout->addWidget(m_deleteRecord);
-    auto *note = new QLabel(QStringLiteral("Itens com status de A ENVIAR (a ser emitido o termos) retornarão ao estoque."), this);
-    layout->addWidget(note);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layOutCodePage(QStringLiteral("Exclusão de registros nas tabelas de entregas, devoluções, vales, etc"), box, g,
+                   {m_deleteRecord},
+                   QStringLiteral("Itens com status de A ENVIAR (a ser emitido o termos) retornarão ao estoque."),
+                   novoButton, m_excluir);
 
     CodeField f;
     f.edit = m_edit;
@@ -78,13 +58,7 @@ ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
 
 CodeKind ExclusionsPage::kind() const
 {
-    switch (m_kind->checkedId()) {
-    case 0: return CodeKind::Employee;
-    case 1: return CodeKind::Tool;
-    case 2: return CodeKind::Epi;
-    case 3: return CodeKind::Misc;
-    default: return CodeKind::None;
-    }
+    return kindOf(m_kind);
 }
 
 void ExclusionsPage::showStep()
@@ -101,11 +75,9 @@ void ExclusionsPage::excluir()
 {
     const CodeKind k = kind();
     const QString code = m_edit->text();
-    if (ask(QStringLiteral("Deseja realmente excluir ?"), QString(), false) && k != CodeKind::None) {
+    if (confirmed(QStringLiteral("Deseja realmente excluir ?"), k)) {
         Exclusions ex(frame().db());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const ExclusionOutcome r = ex.processar(k, code);
-        QApplication::restoreOverrideCursor();
+        const ExclusionOutcome r = waiting([&] { return ex.processar(k, code); });
         if (!r.ok) {
             errorWithDetail(QStringLiteral("Nada foi excluído."), r.message);
         } else {

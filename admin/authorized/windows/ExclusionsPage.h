@@ -3,15 +3,9 @@
 // employee or item itself afterwards.
 #include "admin/authorized/windows/AuthorizedPage.h"
 
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tav::authorized {
-
-enum class CodeKind;
 
 class ExclusionsPage : public AuthorizedPage {
     Q_OBJECT

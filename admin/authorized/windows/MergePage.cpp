@@ -3,27 +3,19 @@
 #include "admin/authorized/core/Merging.h"
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "platform/Prompt.h"
-#include "registries/organisation/windows/WindowParts.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tav::authorized {
 
 MergePage::MergePage(AuthorizedWindow &frame) : AuthorizedPage(frame)
 {
-    auto *box = radioGroup(QStringLiteral("Agrupar ..."),
-                           {QStringLiteral("Empregado"), QStringLiteral("Ferramenta"), QStringLiteral("EPI"),
-                            QStringLiteral("Item diverso")},
-                           "RadioGroup2", &m_kind);
+    auto *box = codeKinds(QStringLiteral("Agrupar ..."), QStringLiteral("Item diverso"), "RadioGroup2", &m_kind);
     m_origin = codeEdit("Edit2");
     m_destination = codeEdit("Edit3");
     auto *pickOrigin = pickerButton("SpeedButton2");
@@ -53,22 +45,8 @@ MergePage::MergePage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     g->addWidget(m_destinationName, 3, 2);
     g->addWidget(m_photo, 0, 3, 4, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(novoButton);
-    buttons->addWidget(m_agrupar);
-    buttons->addStretch();
-    buttons->addWidget(frame.closeButton(this));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(orgwin::heading(QStringLiteral("Agrupar itens de uma matrícula/código para outra(o)"), this));
-    auto *row = new QHBoxLayout;
-    row->addWidget(box);
-    row->addLayout(g, 1);
-    layout->addLayout(row);
-    layout->addWidget(m_moveStock);
-    layout->addWidget(m_deleteOrigin);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layOutCodePage(QStringLiteral("Agrupar itens de uma matrícula/código para outra(o)"), box, g,
+                   {m_moveStock, m_deleteOrigin}, QString(), novoButton, m_agrupar);
 
     CodeField o;
     o.edit = m_origin;
@@ -93,13 +71,7 @@ MergePage::MergePage(AuthorizedWindow &frame) : AuthorizedPage(frame)
 
 CodeKind MergePage::kind() const
 {
-    switch (m_kind->checkedId()) {
-    case 0: return CodeKind::Employee;
-    case 1: return CodeKind::Tool;
-    case 2: return CodeKind::Epi;
-    case 3: return CodeKind::Misc;
-    default: return CodeKind::None;
-    }
+    return kindOf(m_kind);
 }
 
 void MergePage::kindChosen()
@@ -117,11 +89,11 @@ void MergePage::novo()
 void MergePage::agrupar()
 {
     const CodeKind k = kind();
-    if (ask(QStringLiteral("Deseja realmente agrupar ?"), QString(), false) && k != CodeKind::None) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const MergeOutcome r = Merging(frame().db()).merge(k, m_origin->text(), m_destination->text(),
-                                                           m_moveStock->isChecked(), m_deleteOrigin->isChecked());
-        QApplication::restoreOverrideCursor();
+    if (confirmed(QStringLiteral("Deseja realmente agrupar ?"), k)) {
+        const MergeOutcome r = waiting([&] {
+            return Merging(frame().db()).merge(k, m_origin->text(), m_destination->text(), m_moveStock->isChecked(),
+                                               m_deleteOrigin->isChecked());
+        });
         if (r.ok)
             info(r.message);
         else if (r.refused)

@@ -2,15 +2,9 @@
 // "Agrupar itens": an origin employee number or item code merged into a destination.
 #include "admin/authorized/windows/AuthorizedPage.h"
 
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tav::authorized {
-
-enum class CodeKind;
 
 class MergePage : public AuthorizedPage {
     Q_OBJECT

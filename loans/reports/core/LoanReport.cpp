@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "loans/terms/core/LoanTermDocument.h"
+#include "platform/Days.h"
 #include "shell/reporting/ReportFilters.h"
 
 #include <QFontMetricsF>
@@ -17,7 +18,7 @@ namespace tav::loans {
 
 namespace {
 
-QString ddmmyyyy(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString ddmmyyyy(const QDate &d) { return shownDate(d); }
 
 const QStringList kFields{QStringLiteral("Empresa"),    QStringLiteral("NomeEntidade"), QStringLiteral("Matricula"),
                           QStringLiteral("Nome"),       QStringLiteral("DataEntrega"),  QStringLiteral("Tipo"),

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTableView>
 
 namespace tav::loans {
@@ -56,7 +57,7 @@ QList<QStandardItem *> loanRow(const LoanLine &l, bool browse)
         r << cell(l.codigo) << cell(l.tipo);
     else
         r << cell(l.tipo) << cell(l.codigo);
-    r << cell(l.patrimonio) << cell(loanQuantity(l.quantidade), true) << cell(dateOrBlank(l.dataEntrega))
+    r << cell(l.patrimonio) << cell(l.quantidade, true) << cell(dateOrBlank(l.dataEntrega))
       << cell(l.numResp, true) << cell(dateOrBlank(l.dataDevol)) << cell(l.numDevol, true);
     return r;
 }
@@ -75,6 +76,10 @@ LoanReportWindow::LoanReportWindow(QSqlDatabase db, QWidget *parent)
     m_pages->addTab(buildBrowseTab(), QStringLiteral("Consultas"));
     root->addWidget(m_pages, 1);
     resize(1180, 660);
+    // Wider where the screen has room, so the holder's name reads whole, as in the
+    // other loan windows.
+    if (const QScreen *sc = screen())
+        resize(qBound(width(), sc->availableGeometry().width() - 80, 1440), height());
 }
 
 QWidget *LoanReportWindow::buildListTab()
@@ -139,6 +144,7 @@ QWidget *LoanReportWindow::buildListTab()
                                             QStringLiteral("Dt Entrega"), QStringLiteral("Nº Termo"),
                                             QStringLiteral("Dt Devol"), QStringLiteral("Nº Termo")});
     m_lista = readOnlyGrid(m_listModel, QStringLiteral("DBGrid1"), 2, w);
+    grid::numberColumns(m_lista, {7}); // the quantity as every grid shows it
     lay->addWidget(m_lista, 1);
     auto *buttons = new QHBoxLayout;
     m_office = new QCheckBox(QStringLiteral("Abrir com Open-Office"), w);
@@ -192,6 +198,7 @@ QWidget *LoanReportWindow::buildBrowseTab()
     m_gridEntidades = readOnlyGrid(m_entidades, QStringLiteral("DBGrid2"), 1, w);
     m_gridTitulares = readOnlyGrid(m_titulares, QStringLiteral("DBGrid3"), 2, w);
     m_gridEmprestimos = readOnlyGrid(m_emprestimos, QStringLiteral("DBGrid4"), 2, w);
+    grid::numberColumns(m_gridEmprestimos, {7});
     auto heading = [w](const QString &text) {
         auto *l = new QLabel(text, w);
         QFont f = l->font();

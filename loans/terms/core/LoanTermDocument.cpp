@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "platform/Clock.h"
+#include "platform/Days.h"
 #include "shell/reporting/ReportHeader.h"
 #include "terms/core/TermDocument.h"
 
@@ -64,7 +65,7 @@ QVector<Col> columnsOf(const LoanLayout &l)
 const QStringList kFields{"n",        "dataEntrega", "codigo", "nome",  "ca",   "patrimonio", "motivo",
                           "motivoDevol", "dataDevol", "quantidade", "paga", "vale", "unidade", "assinatura"};
 
-QString shortDate(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yy")) : QString(); }
+QString shortDate(const QDate &d) { return shownDate(d, true); }
 
 QString longDate(const QDate &d)
 {

@@ -1,6 +1,7 @@
 #include "purchasing/purchases/windows/InvoiceReport.h"
 
 #include "data/module/Calculated.h"
+#include "platform/Days.h"
 
 #include <QPainter>
 #include <cmath>
@@ -112,7 +113,7 @@ report::Report buildNota(const NotaCompra &h, const InvoiceLines &lines, const I
     report::Report r;
     r.name = QStringLiteral("Nota");
     r.header.title = QStringLiteral("Nota Fiscal nº %1").arg(h.notaFiscal);
-    auto dt = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    auto dt = [](const QDate &d) { return shownDate(d); };
     report::Band head;
     head.heightMm = 16;
     head.paint = [h, dt](const report::BandContext &c) {

@@ -208,10 +208,11 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
         dr->addWidget(b);
     head->addLayout(dr, 3, 2, 1, 4);
     root->addLayout(head);
-    // Enter goes through the header as it is laid out, row by row.
-    m_fornReg->setProperty("tavSideButton", true);
-    const QList<QWidget *> order{m_nf,      m_forn,     m_data,      m_pedido,    m_doc,   m_vencto,
-                                 m_contrato, m_caminho, m_clearDoc, m_chooseDoc, m_obter, m_ver};
+    // Enter goes through the header as it is laid out, row by row; the buttons beside
+    // a field are clicked, whatever their caption.
+    for (QPushButton *b : {m_fornReg, m_clearDoc, m_chooseDoc, m_obter, m_ver})
+        b->setProperty("tavSideButton", true);
+    const QList<QWidget *> order{m_nf, m_forn, m_data, m_pedido, m_doc, m_vencto, m_contrato, m_caminho};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -248,6 +249,7 @@ InvoiceWindow::InvoiceWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent)
     m_filterForn->setReadOnly(true);
     auto *fChoose = button(QStringLiteral("..."), QStringLiteral("filtroEscolhe"), listPage);
     auto *fClear = button(QStringLiteral("Limpa"), QStringLiteral("filtroLimpa"), listPage);
+    fClear->setProperty("tavSideButton", true);
     auto *fX = button(QStringLiteral("X"), QStringLiteral("filtroX"), listPage);
     m_filterDate = new QLineEdit(listPage);
     m_filterDate->setObjectName(QStringLiteral("filtroData"));

@@ -146,6 +146,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
     m_picker->setObjectName(QStringLiteral("escolheItem"));
     m_solicitacao = new QPushButton(QStringLiteral("Solicitação"), this);
     m_solicitacao->setObjectName(QStringLiteral("solicitacao"));
+    m_solicitacao->setProperty("tavSideButton", true); // beside the code: clicked, never an Enter stop
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(m_codigo);
     codeRow->addWidget(m_picker);
@@ -204,6 +205,7 @@ PurchaseLineWindow::PurchaseLineWindow(QSqlDatabase db, const ItemKind &kind, QW
         fitToText(m_dataca, QStringLiteral("dd/mm/aaaa"));
         m_consultaCA = new QPushButton(QStringLiteral("Consulta CA"), this);
         m_consultaCA->setObjectName(QStringLiteral("consultaCA"));
+        m_consultaCA->setProperty("tavSideButton", true);
         m_consultaCA->setEnabled(false);
         auto *caRow = new QHBoxLayout;
         caRow->addWidget(m_ca);

@@ -42,23 +42,16 @@ using stockwin::setRow;
 // Money in a grid, as the program writes it everywhere: "1,293.00".
 QString shownMoney(double v) { return fmt::number(v, 2); }
 QTableWidget *makeGrid(const QStringList &titles, QWidget *parent) { return stockwin::rowGrid(titles, parent); }
-QString padLeft(const QString &code, int width)
-{
-    const QString t = code.trimmed();
-    return t.size() >= width ? t : QString(width - t.size(), QLatin1Char('0')) + t;
-}
-QPushButton *small(const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    grid::fitSmallButton(b);
-    return b;
-}
+using numbered::padLeft;
+QPushButton *small(const QString &text, QWidget *parent) { return numbered::smallButton(text, parent); }
 const QStringList &kKinds = stockwin::kindNames();
 const QStringList &kLetters = stockwin::kindLetters();
 using stockwin::notFoundText;
-bool yes(const QString &text, const QString &title)
+numbered::DocumentSpec transfersSpec()
 {
-    return Prompt::current().question(text, Prompt::Yes | Prompt::No, Prompt::No, title) == Prompt::Yes;
+    return {QStringLiteral("TForm111"), QStringLiteral("Transferência de itens para almoxarifados"),
+            QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"), QStringLiteral("Clique em nova transferência"),
+            QStringLiteral("Deseja realmente excluir os itens da transferência número "), true};
 }
 void say(const QString &text, const QString &title, Prompt::Kind k = Prompt::Kind::Information)
 {
@@ -69,28 +62,11 @@ void say(const QString &text, const QString &title, Prompt::Kind k = Prompt::Kin
 // ---------------------------------------------------------------- TForm112
 
 TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &header, QWidget *parent)
-    : QDialog(parent), m_db(db), m_tr(db), m_header(header)
+    : LineEditor(db, header, QStringLiteral("TForm112"), QStringLiteral("Transferência de itens"), parent)
 {
-    setObjectName(QStringLiteral("TForm112"));
-    setWindowTitle(QStringLiteral("Transferência de itens"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Transferência"),
-                 new QLabel(QStringLiteral("%1   Data: %2   Destino: %3")
-                                .arg(header.numero)
-                                .arg(dateText(header.data), header.destinatario),
-                            this));
-    m_tipo = new QComboBox(this);
-    m_tipo->addItems(kKinds);
-    form->addRow(QStringLiteral("Tipo"), m_tipo);
-    m_codigo = new QLineEdit(this);
-    m_codigo->setMaxLength(8);
-    auto *pick = small(QStringLiteral("..."), this);
-    m_nome = new QLabel(this);
-    auto *cr = new QHBoxLayout;
-    cr->addWidget(m_codigo);
-    cr->addWidget(pick);
-    cr->addWidget(m_nome, 1);
-    form->addRow(QStringLiteral("Código"), cr);
+    QFormLayout *form = startForm(QStringLiteral("Transferência"), QStringLiteral("%1   Data: %2   Destino: %3")
+                                                                       .arg(header.numero)
+                                                                       .arg(dateText(header.data), header.destinatario));
     m_ncm = new QLabel(this);
     m_estoque = new QLabel(this);
     auto *nr = new QHBoxLayout;
@@ -101,7 +77,7 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
     nr->addStretch();
     form->addRow(QString(), nr);
     m_local = new QComboBox(this);
-    m_local->addItems(m_tr.locais());
+    m_local->addItems(m_svc.locais());
     m_local->setMaxVisibleItems(14);
     m_local->setCurrentIndex(-1);
     auto *locReg = small(QStringLiteral("..."), this);
@@ -111,51 +87,29 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
     lr->addWidget(locReg);
     lr->addWidget(verLoc);
     form->addRow(QStringLiteral("Local da armazenagem (saída do item)"), lr);
-    m_fornecedor = new QLineEdit(this);
+    const numbered::PickRow supplier = numbered::pickRow(form, QStringLiteral("Fornecedor"), this);
+    m_fornecedor = supplier.edit;
     m_fornecedor->setReadOnly(true);
-    auto *fb = small(QStringLiteral("..."), this);
-    m_nomeForn = new QLabel(this);
-    auto *fr = new QHBoxLayout;
-    fr->addWidget(m_fornecedor);
-    fr->addWidget(fb);
-    fr->addWidget(m_nomeForn, 1);
-    form->addRow(QStringLiteral("Fornecedor"), fr);
+    m_nomeForn = supplier.name;
     m_nf = new QLineEdit(this);
     m_nf->setMaxLength(10);
     form->addRow(QStringLiteral("Nota Fiscal Origem"), m_nf);
     m_qtd = new QLineEdit(this);
     form->addRow(QStringLiteral("Quantidade"), m_qtd);
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(50);
-    form->addRow(QStringLiteral("Comentários"), m_obs);
-    connect(m_obs, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_obs->toPlainText().size() > 110) {
-            m_obs->setPlainText(m_obs->toPlainText().left(110));
-            m_obs->moveCursor(QTextCursor::End);
-        }
+    const auto b = finishForm(form, 50, false, QStringLiteral("Qtd"),
+                              {QStringLiteral("Novo"), QStringLiteral("Grava"), QStringLiteral("Exclui"),
+                               QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("Fecha")});
+    m_panel = numbered::supplierPanel(db, supplier.pick, this, [this](const QString &c) {
+        m_fornecedor->setText(c);
+        m_nomeForn->setText(m_svc.nomeFornecedor(c).value_or(QString()));
     });
-    m_grid = makeGrid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Qtd")}, this);
-    auto *bl = new QHBoxLayout;
-    auto *bNovo = new QPushButton(QStringLiteral("Novo"), this);
-    auto *bGrava = new QPushButton(QStringLiteral("Grava"), this);
-    auto *bExclui = new QPushButton(QStringLiteral("Exclui"), this);
-    auto *bPrior = new QPushButton(QStringLiteral("<"), this);
-    auto *bNext = new QPushButton(QStringLiteral(">"), this);
-    auto *bFecha = new QPushButton(QStringLiteral("Fecha"), this);
-    for (QPushButton *b : {bNovo, bGrava, bExclui, bPrior, bNext, bFecha})
-        bl->addWidget(b);
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addWidget(m_grid, 1);
-    lay->addLayout(bl);
-    m_panel = new SupplierPanel(db, this);
 
-    connect(bNovo, &QPushButton::clicked, this, &TransferLineEditor::novo);
-    connect(bGrava, &QPushButton::clicked, this, [this] { grava(); });
-    connect(bExclui, &QPushButton::clicked, this, &TransferLineEditor::exclui);
-    connect(bPrior, &QPushButton::clicked, this, [this] { grava(); load(m_index - 1); });
-    connect(bNext, &QPushButton::clicked, this, [this] { grava(); load(m_index + 1); });
-    connect(bFecha, &QPushButton::clicked, this, &QDialog::accept);
+    connect(b[0], &QPushButton::clicked, this, &TransferLineEditor::novo);
+    connect(b[1], &QPushButton::clicked, this, [this] { grava(); });
+    connect(b[2], &QPushButton::clicked, this, &TransferLineEditor::exclui);
+    connect(b[3], &QPushButton::clicked, this, [this] { grava(); load(m_index - 1); });
+    connect(b[4], &QPushButton::clicked, this, [this] { grava(); load(m_index + 1); });
+    connect(b[5], &QPushButton::clicked, this, &QDialog::accept);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int r) { grava(); load(r); });
     connect(m_codigo, &QLineEdit::editingFinished, this, &TransferLineEditor::codigoDeixado);
     connect(m_qtd, &QLineEdit::textChanged, this, [this] { showItem(); });
@@ -163,14 +117,14 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
         session().TipoItemAtual = kLetters.value(i);
         if (!m_codigo->text().trimmed().isEmpty()) {
             session().CodigoItemAtual = m_codigo->text();
-            if (!m_tr.item(kLetters.value(i), m_codigo->text())) {
+            if (!m_svc.item(kLetters.value(i), m_codigo->text())) {
                 load(m_index); // pending changes cancelled
                 return;
             }
         }
         showItem();
     });
-    connect(pick, &QPushButton::clicked, this, [this] {
+    connect(m_pick, &QPushButton::clicked, this, [this] {
         const QString t = kLetters.value(qMax(0, m_tipo->currentIndex()));
         if (pickers::chooseItem(m_db, t, m_codigo->text(), false, this))
             m_codigo->setText(session().CodigoItemAtual);
@@ -181,7 +135,7 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
         const QString keep = m_local->currentText();
         openWindow(QStringLiteral("TForm125"));
         m_local->clear();
-        m_local->addItems(m_tr.locais());
+        m_local->addItems(m_svc.locais());
         m_local->setCurrentText(keep);
     });
     verLoc->setEnabled(windowRegistry().contains(QStringLiteral("TForm155")));
@@ -190,24 +144,15 @@ TransferLineEditor::TransferLineEditor(QSqlDatabase db, const TransferHeader &he
         session().TipoItemAtual = kLetters.value(qMax(0, m_tipo->currentIndex()));
         openWindow(QStringLiteral("TForm155"));
     });
-    connect(fb, &QPushButton::clicked, m_panel, &SupplierPanel::open);
-    connect(m_panel, &SupplierPanel::chosen, this, [this](const QString &c) {
-        m_fornecedor->setText(c);
-        m_nomeForn->setText(m_tr.nomeFornecedor(c).value_or(QString()));
-    });
 
-    m_lines = m_tr.linhas(header.numero);
+    m_lines = m_svc.linhas(header.numero);
     load(0);
     m_tipo->setFocus();
 }
 
 void TransferLineEditor::load(int index)
 {
-    m_grid->setRowCount(int(m_lines.size()));
-    for (int r = 0; r < m_lines.size(); ++r)
-        setRow(m_grid, r, {m_lines[r].tipo, m_lines[r].codigo, m_lines[r].nomeItem,
-                           m_lines[r].qtdade ? num(*m_lines[r].qtdade) : QString()});
-    grid::refit(m_grid);
+    numbered::fillLineGrid(m_grid, m_lines);
     if (m_lines.isEmpty()) {
         m_index = -1;
         m_cur = WarehouseTransfers::novaLinha(m_header);
@@ -238,7 +183,7 @@ void TransferLineEditor::showLine()
 void TransferLineEditor::showItem()
 {
     const QString t = kLetters.value(m_tipo->currentIndex());
-    const auto it = m_codigo->text().trimmed().isEmpty() ? std::nullopt : m_tr.item(t, m_codigo->text().trimmed());
+    const auto it = m_codigo->text().trimmed().isEmpty() ? std::nullopt : m_svc.item(t, m_codigo->text().trimmed());
     m_nome->setText(it ? it->nome : QString());
     m_ncm->setText(it ? it->ncm : QString());
     // What will be left after the line: a stored line is already deducted.
@@ -264,12 +209,12 @@ bool TransferLineEditor::grava()
     if (stockwin::refusesTypedNumber({m_qtd}, windowTitle()))
         return false; // nothing stored, the slip stays to be mended
     readLine();
-    const Outcome o = m_tr.gravaLinha(m_cur);
+    const Outcome o = m_svc.gravaLinha(m_cur);
     if (!o.ok) {
         say(o.message, windowTitle(), Prompt::Kind::Warning);
         return false;
     }
-    m_lines = m_tr.linhas(m_header.numero);
+    m_lines = m_svc.linhas(m_header.numero);
     int at = 0;
     for (int i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].autoNumero == m_cur.autoNumero)
@@ -296,7 +241,7 @@ void TransferLineEditor::codigoDeixado()
     m_codigo->setText(c);
     session().CodigoItemAtual = c;
     const QString t = kLetters.value(qMax(0, m_tipo->currentIndex()));
-    if (!m_tr.item(t, c)) {
+    if (!m_svc.item(t, c)) {
         say(notFoundText(t), windowTitle(), Prompt::Kind::Warning);
         load(m_index); // pending changes cancelled
         return;
@@ -308,44 +253,30 @@ void TransferLineEditor::exclui()
 {
     if (m_index < 0)
         return;
-    if (!yes(QStringLiteral("Deseja realmente excluir este item de transferência ") + m_cur.codigo + QStringLiteral("\n")
-                 + m_cur.nomeItem + QStringLiteral(" ?"),
-             windowTitle()))
+    if (!confirmsDelete(QStringLiteral("Deseja realmente excluir este item de transferência ")))
         return;
     if (m_cur.autoNumero) {
-        const Outcome o = m_tr.excluiLinha(m_cur.autoNumero);
+        const Outcome o = m_svc.excluiLinha(m_cur.autoNumero);
         if (!o.ok) {
             say(o.message, windowTitle(), Prompt::Kind::Warning);
             return;
         }
     }
-    m_lines = m_tr.linhas(m_header.numero);
+    m_lines = m_svc.linhas(m_header.numero);
     load(m_index);
 }
 
 void TransferLineEditor::done(int r)
 {
     // Closing over a slip in a number keeps the editor open with what was typed.
-    if (stockwin::refusesTypedNumber({m_qtd}, windowTitle()))
-        return;
-    grava();
-    m_tr.limpaLinhas(m_header.numero); // lines that booked nothing
-    QDialog::done(r);
+    if (!stockwin::refusesTypedNumber({m_qtd}, windowTitle()))
+        closeLines(r);
 }
 
 // ---------------------------------------------------------------- TForm111
 
-TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_tr(db)
+TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, transfersSpec(), parent)
 {
-    setObjectName(QStringLiteral("TForm111"));
-    setWindowTitle(QStringLiteral("Transferência de itens para almoxarifados"));
-    auto *banner = new QLabel(QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSize(bf.pointSize() + 3);
-    banner->setFont(bf);
-    m_numero = new QLineEdit(this);
-    m_data = dateEdit(this);
     m_destino = new QLineEdit(this);
     m_destino->setObjectName(QStringLiteral("Destinatario"));
     auto *destBtn = small(QStringLiteral("..."), this);
@@ -359,26 +290,17 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
     m_nf->setObjectName(QStringLiteral("NFOrigem"));
     for (QLineEdit *e : {m_destino, m_endereco, m_nf})
         fieldrules::limitToColumn(e, db, QStringLiteral("regtransfere"), e->objectName());
-    m_obs = new QPlainTextEdit(this);
-    m_obs->setMaximumHeight(50);
-    auto *g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Nº da transferência"), this), 0, 0);
-    g->addWidget(m_numero, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 2);
-    g->addWidget(m_data, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("Almoxarifado de destino"), this), 1, 0);
-    g->addWidget(m_destino, 1, 1, 1, 2);
-    g->addWidget(destBtn, 1, 3, Qt::AlignLeft);
-    g->addWidget(new QLabel(QStringLiteral("Endereço"), this), 2, 0);
-    g->addWidget(m_endereco, 2, 1, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Fornecedor (base)"), this), 3, 0);
-    g->addWidget(m_fornecedor, 3, 1);
-    g->addWidget(fornBtn, 3, 2, Qt::AlignLeft);
-    g->addWidget(m_nomeForn, 3, 3);
-    g->addWidget(new QLabel(QStringLiteral("Nota Fiscal Origem"), this), 4, 0);
-    g->addWidget(m_nf, 4, 1);
-    g->addWidget(new QLabel(QStringLiteral("Observações"), this), 5, 0);
-    g->addWidget(m_obs, 5, 1, 1, 3);
+    makeNotes();
+    m_fields = {{m_destino, &TransferHeader::destinatario}, {m_endereco, &TransferHeader::endereco},
+                {m_fornecedor, &TransferHeader::fornecedor},  {m_nomeForn, &TransferHeader::nomeFornece},
+                {m_nf, &TransferHeader::nfOrigem},            {m_obs, &TransferHeader::observacao}};
+    QGridLayout *g = headerForm(
+        QStringLiteral("Nº da transferência"),
+        {{QStringLiteral("Almoxarifado de destino"), 1, 0}, {m_destino, 1, 1, 1, 2}, {destBtn, 1, 3, 1, 1, Qt::AlignLeft},
+         {QStringLiteral("Endereço"), 2, 0}, {m_endereco, 2, 1, 1, 3}, {QStringLiteral("Fornecedor (base)"), 3, 0},
+         {m_fornecedor, 3, 1}, {fornBtn, 3, 2, 1, 1, Qt::AlignLeft}, {m_nomeForn, 3, 3},
+         {QStringLiteral("Nota Fiscal Origem"), 4, 0}, {m_nf, 4, 1}, {QStringLiteral("Observações"), 5, 0},
+         {m_obs, 5, 1, 1, 3}});
     m_headers = makeGrid({QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Almoxarifado")}, this);
     m_lines = makeGrid({QStringLiteral("T"), QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Qtd"),
                         QStringLiteral("Valor")},
@@ -402,7 +324,7 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
     for (QPushButton *b : {ficha, excel, m_realizadas, dup, fecha})
         b2->addWidget(b);
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(banner);
+    lay->addWidget(m_banner);
     lay->addLayout(g);
     lay->addLayout(grids, 1);
     lay->addLayout(b1);
@@ -450,7 +372,10 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
     auto *pClose = new QPushButton(QStringLiteral("Fecha"), m_destPanel);
     pl->addWidget(pClose);
     m_destPanel->hide();
-    m_panel = new SupplierPanel(db, this);
+    m_panel = numbered::supplierPanel(db, fornBtn, this, [this](const QString &c) {
+        m_fornecedor->setText(c);
+        m_nomeForn->setText(m_svc.nomeFornecedor(c).value_or(QString()));
+    });
 
     connect(nova, &QPushButton::clicked, this, &TransfersWindow::novaTransferencia);
     connect(edita, &QPushButton::clicked, this, &TransfersWindow::editaItens);
@@ -482,11 +407,7 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
     };
     connect(prior, &QPushButton::clicked, this, [move] { move(-1); });
     connect(next, &QPushButton::clicked, this, [move] { move(1); });
-    connect(m_headers, &QTableWidget::cellClicked, this, [this](int r) {
-        salva();
-        if (r >= 0 && r < m_all.size())
-            showHeader(m_all[r]);
-    });
+    followHeaderGrid();
     connect(m_numero, &QLineEdit::editingFinished, this, &TransfersWindow::numeroDeixado);
     connect(destBtn, &QPushButton::clicked, this, &TransfersWindow::abreDestinos);
     connect(m_addLocais, &QCheckBox::toggled, this, &TransfersWindow::listaDestinos);
@@ -497,103 +418,16 @@ TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : QWidget(par
         m_destPanel->hide();
     });
     connect(pClose, &QPushButton::clicked, m_destPanel, &QWidget::hide);
-    connect(fornBtn, &QPushButton::clicked, m_panel, &SupplierPanel::open);
-    connect(m_panel, &SupplierPanel::chosen, this, [this](const QString &c) {
-        m_fornecedor->setText(c);
-        m_nomeForn->setText(m_tr.nomeFornecedor(c).value_or(QString()));
-    });
 }
 
-void TransfersWindow::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    reloadHeaders(-1);
-}
-
-// The fields lose their focus while QWidget's destructor runs, when this window's
-// members are gone: their exit handlers must not run then.
-TransfersWindow::~TransfersWindow()
-{
-    for (QWidget *w : findChildren<QWidget *>())
-        w->disconnect(this);
-}
-
-void TransfersWindow::closeEvent(QCloseEvent *e)
-{
-    salva(); // a failure is ignored
-    QWidget::closeEvent(e);
-}
-
-void TransfersWindow::reloadHeaders(int numero)
-{
-    m_all = m_tr.cabecalhos();
-    m_headers->setRowCount(int(m_all.size()));
-    int at = int(m_all.size()) - 1;
-    for (int r = 0; r < m_all.size(); ++r) {
-        setRow(m_headers, r, headerCells(m_all[r]));
-        if (m_all[r].numero == numero)
-            at = r;
-    }
-    grid::refit(m_headers);
-    m_new = false;
-    if (at >= 0) {
-        m_headers->selectRow(at);
-        showHeader(m_all[at]);
-    } else {
-        showHeader(TransferHeader{});
-    }
-}
-
-QStringList TransfersWindow::headerCells(const TransferHeader &h)
+QStringList TransfersWindow::headerCells(const TransferHeader &h) const
 {
     return {QString::number(h.numero), dateText(h.data), h.destinatario};
 }
 
-// The grid row of the header just saved shows what was stored.
-void TransfersWindow::refreshHeaderRow()
-{
-    for (int r = 0; r < m_all.size(); ++r) {
-        if (m_all[r].numero != m_cur.numero)
-            continue;
-        m_cur.nomeFornece = m_nomeForn->text();
-        m_all[r] = m_cur;
-        setRow(m_headers, r, headerCells(m_cur));
-        grid::refit(m_headers);
-        return;
-    }
-}
-
-void TransfersWindow::showHeader(const TransferHeader &h)
-{
-    m_cur = h;
-    m_numero->setText(h.numero > 0 ? QString::number(h.numero) : QString());
-    setDate(m_data, h.data);
-    m_destino->setText(h.destinatario);
-    m_endereco->setText(h.endereco);
-    m_fornecedor->setText(h.fornecedor);
-    m_nomeForn->setText(h.nomeFornece);
-    m_nf->setText(h.nfOrigem);
-    m_obs->setPlainText(h.observacao);
-    reloadLines();
-}
-
-void TransfersWindow::readHeader()
-{
-    m_cur.numero = m_numero->text().trimmed().toInt();
-    m_cur.data = dateOf(m_data);
-    m_cur.destinatario = m_destino->text().trimmed();
-    m_cur.endereco = m_endereco->text().trimmed();
-    m_cur.fornecedor = m_fornecedor->text().trimmed();
-    m_cur.nfOrigem = m_nf->text().trimmed();
-    m_cur.observacao = m_obs->toPlainText();
-}
-
 void TransfersWindow::reloadLines()
 {
-    m_curLines = m_cur.numero > 0 && !m_new ? m_tr.linhas(m_cur.numero) : QList<TransferLine>{};
+    m_curLines = m_cur.numero > 0 && !m_new ? m_svc.linhas(m_cur.numero) : QList<TransferLine>{};
     m_lines->setRowCount(int(m_curLines.size()));
     for (int r = 0; r < m_curLines.size(); ++r) {
         const TransferLine &l = m_curLines[r];
@@ -602,67 +436,8 @@ void TransfersWindow::reloadLines()
     grid::refit(m_lines);
 }
 
-bool TransfersWindow::salva()
+void TransfersWindow::editLines()
 {
-    readHeader();
-    if (m_cur.numero <= 0)
-        return false;
-    const bool wasNew = m_new;
-    if (!m_tr.salvaCabecalho(m_cur, m_new).ok)
-        return false;
-    m_new = false;
-    if (wasNew)
-        reloadHeaders(m_cur.numero);
-    else
-        refreshHeaderRow();
-    return true;
-}
-
-void TransfersWindow::novaTransferencia()
-{
-    salva();
-    int numero = 0;
-    const bool seq = m_tr.sequential();
-    if (seq) {
-        const Outcome o = m_tr.novoNumero();
-        if (!o.ok) {
-            say(o.message, windowTitle(), Prompt::Kind::Error);
-            return;
-        }
-        numero = o.value;
-    }
-    TransferHeader h;
-    h.numero = numero;
-    h.data = QDate::currentDate();
-    m_new = true;
-    showHeader(h);
-    if (seq)
-        m_data->setFocus();
-    else
-        m_numero->setFocus();
-}
-
-void TransfersWindow::numeroDeixado()
-{
-    const int typed = m_numero->text().trimmed().toInt();
-    if (typed <= 0 || !m_new)
-        return;
-    readHeader();
-    if (m_tr.salvaCabecalho(m_cur, true).ok) {
-        reloadHeaders(typed);
-        return;
-    }
-    // A number in use moves to that transfer; the new header is abandoned.
-    reloadHeaders(typed);
-}
-
-void TransfersWindow::editaItens()
-{
-    salva();
-    if (m_cur.numero <= 0 || m_new) {
-        say(QStringLiteral("Clique em nova transferência"), windowTitle());
-        return;
-    }
     {
         TransferLineEditor editor(m_db, m_cur, this);
         editor.exec();
@@ -670,25 +445,11 @@ void TransfersWindow::editaItens()
     reloadLines();
 }
 
-void TransfersWindow::excluiTudo()
-{
-    if (m_cur.numero <= 0 || m_new)
-        return;
-    if (!yes(QStringLiteral("Deseja realmente excluir os itens da transferência número ") + QString::number(m_cur.numero)
-                 + QStringLiteral(" ?"),
-             windowTitle()))
-        return;
-    const Outcome o = m_tr.excluiTransferencia(m_cur.numero);
-    if (!o.ok)
-        say(o.message, windowTitle(), Prompt::Kind::Error);
-    reloadHeaders(-1);
-}
-
 void TransfersWindow::duplica()
 {
     salva();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome o = m_tr.duplica(m_cur.numero, m_ref->text());
+    const Outcome o = m_svc.duplica(m_cur.numero, m_ref->text());
     QApplication::restoreOverrideCursor();
     if (!o.ok)
         say(o.message, windowTitle(), Prompt::Kind::Warning);
@@ -702,13 +463,13 @@ void TransfersWindow::ficha()
     key.numero = 111;
     key.nome = QStringLiteral("Relato");
     key.tituloPadrao = QStringLiteral("FICHA DE TRANSFERÊNCIA DE ITENS");
-    reporting::previewRelatorio(m_db, session(), key, m_tr.ficha(m_cur, m_tr.linhas(m_cur.numero)), this);
+    reporting::previewRelatorio(m_db, session(), key, m_svc.ficha(m_cur, m_svc.linhas(m_cur.numero)), this);
 }
 
 void TransfersWindow::fichaExcel()
 {
     salva();
-    const QList<TransferLine> ls = m_tr.linhas(m_cur.numero);
+    const QList<TransferLine> ls = m_svc.linhas(m_cur.numero);
     sheet::ExportTable t;
     t.title = reporting::tituloPlanilha(session(), QStringLiteral("Transferência de itens para almoxarifado"),
                                         {QStringLiteral("Destinatário: ") + m_cur.destinatario,
@@ -740,7 +501,7 @@ void TransfersWindow::abreDestinos()
 
 void TransfersWindow::listaDestinos()
 {
-    const QList<Destination> d = m_tr.destinos(m_busca->text(), m_addLocais->isChecked());
+    const QList<Destination> d = m_svc.destinos(m_busca->text(), m_addLocais->isChecked());
     m_destGrid->setRowCount(int(d.size()));
     for (int r = 0; r < d.size(); ++r)
         setRow(m_destGrid, r, {d[r].destinatario, d[r].endereco});

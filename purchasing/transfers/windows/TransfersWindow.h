@@ -2,41 +2,24 @@
 // "Transferências de itens para almoxarifados" (TForm111), its line editor
 // (TForm112) and "Relação e consulta transferências realizadas" (TForm129): thin
 // windows over WarehouseTransfers, which holds the statements and books the stock.
+#include "purchasing/core/windows/DocumentWindow.h"
 #include "purchasing/transfers/WarehouseTransfers.h"
 
-#include <QDialog>
-#include <QWidget>
-
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-
-namespace tav {
-class SupplierPanel;
-}
 
 namespace tav::transfers {
 
-class TransferLineEditor : public QDialog {
+class TransferLineEditor : public numbered::LineEditor<WarehouseTransfers, TransferHeader, TransferLine> {
     Q_OBJECT
 public:
     TransferLineEditor(QSqlDatabase db, const TransferHeader &header, QWidget *parent = nullptr);
 
-    QComboBox *tipo() const { return m_tipo; }
-    QLineEdit *codigo() const { return m_codigo; }
     QComboBox *local() const { return m_local; }
-    QLineEdit *quantidade() const { return m_qtd; }
     QLabel *estoque() const { return m_estoque; }
-    QTableWidget *grid() const { return m_grid; }
 
 public slots:
     void novo();
-    bool grava(); // the current line, with its stock; false when refused
+    bool grava() override; // the current line, with its stock; false when refused
     void exclui();
     void codigoDeixado();
 
@@ -48,42 +31,24 @@ private:
     void showLine();
     void readLine();
     void showItem();
-    QSqlDatabase m_db;
-    WarehouseTransfers m_tr;
-    TransferHeader m_header;
-    QList<TransferLine> m_lines;
-    int m_index = -1;
-    TransferLine m_cur;
     double m_stored = 0; // what the current line has booked
-    QComboBox *m_tipo, *m_local;
-    QLineEdit *m_codigo, *m_fornecedor, *m_nf, *m_qtd;
-    QLabel *m_nome, *m_ncm, *m_estoque, *m_nomeForn;
-    QPlainTextEdit *m_obs;
-    QTableWidget *m_grid;
-    SupplierPanel *m_panel;
+    QComboBox *m_local;
+    QLineEdit *m_nf;
+    QLabel *m_ncm, *m_estoque;
 };
 
-class TransfersWindow : public QWidget {
+class TransfersWindow : public numbered::DocumentWindow<WarehouseTransfers, TransferHeader> {
     Q_OBJECT
 public:
     explicit TransfersWindow(QSqlDatabase db, QWidget *parent = nullptr);
-    ~TransfersWindow() override;
 
-    QLineEdit *numeroField() const { return m_numero; }
     QLineEdit *destinoField() const { return m_destino; }
-    QTableWidget *headersGrid() const { return m_headers; }
     QLineEdit *referencia() const { return m_ref; }
-    QTableWidget *linesGrid() const { return m_lines; }
     QTableWidget *destinosGrid() const { return m_destGrid; }
     QCheckBox *adicionaLocais() const { return m_addLocais; }
-    const TransferHeader &current() const { return m_cur; }
 
 public slots:
-    void novaTransferencia();
-    void numeroDeixado();
-    bool salva();
-    void editaItens();
-    void excluiTudo();
+    void novaTransferencia() { startNew(); }
     void duplica();
     void ficha();
     void fichaExcel();
@@ -91,27 +56,17 @@ public slots:
     void listaDestinos();
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    void headerShown() override { reloadLines(); }
+    QStringList headerCells(const TransferHeader &h) const override;
+    void editLines() override;
+    Outcome deleteDocument(int numero) override { return m_svc.excluiTransferencia(numero); }
 
 private:
-    void reloadHeaders(int numero);
-    void showHeader(const TransferHeader &h);
-    static QStringList headerCells(const TransferHeader &h);
-    void refreshHeaderRow();
-    void readHeader();
     void reloadLines();
-    QSqlDatabase m_db;
-    WarehouseTransfers m_tr;
-    TransferHeader m_cur;
-    QList<TransferHeader> m_all;
     QList<TransferLine> m_curLines;
-    bool m_new = false, m_shown = false;
-    QLineEdit *m_numero, *m_destino, *m_endereco, *m_fornecedor, *m_nf, *m_ref, *m_busca;
-    QDateEdit *m_data;
-    QLabel *m_nomeForn, *m_dupInfo;
-    QPlainTextEdit *m_obs;
-    QTableWidget *m_headers, *m_lines, *m_destGrid;
+    QLineEdit *m_destino, *m_endereco, *m_fornecedor, *m_nf, *m_ref, *m_busca;
+    QLabel *m_dupInfo;
+    QTableWidget *m_destGrid;
     QWidget *m_dupPanel, *m_destPanel;
     QCheckBox *m_addLocais;
     QPushButton *m_realizadas;

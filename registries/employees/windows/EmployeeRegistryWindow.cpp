@@ -19,6 +19,7 @@
 #include "shell/login/Login.h"
 #include "shell/skins/ProgramStyle.h"
 #include "shell/windows/WindowRegistry.h"
+#include "shell/formats/Formats.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -57,7 +58,7 @@ const QString kDestrava = QStringLiteral("Destrava");
 
 QString day(const QDate &d) { return shownDate(d); }
 QString hour(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
-QString qty(double v) { return QString::number(v, 'f', 2); }
+QString qty(double v) { return fmt::number(v, 2); }
 QVariant blankZero(int v) { return v == 0 ? QVariant(QString()) : QVariant(v); }
 
 QTableView *makeGrid(RowsModel *model, QWidget *parent, int stretch)
@@ -1400,7 +1401,8 @@ void EmployeeRegistryWindow::buildDocumentsPage()
                 [this] { chooseFolder(); }, true);
     smallButton(QStringLiteral("Arquivos"), QStringLiteral("BtnListaPasta"),
                 QStringLiteral("Mostra arquivos na pasta padrão de documento do empregado."), folderRow,
-                [this] { showFolderFiles(); }, true);
+                [this] { showFolderFiles(); }, true)
+        ->setProperty("tavSideButton", true); // beside the folder field
     v->addLayout(folderRow);
 
     m_docModel = new RowsModel({QStringLiteral("Descrição do documento"), QStringLiteral("Caminho do documento")}, this);

@@ -6,6 +6,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/view/GridLook.h"
 #include "data/session/Session.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "registries/employees/EmployeeRegistry.h"
 #include "registries/organisation/windows/WindowParts.h"
@@ -156,7 +157,7 @@ void ItemBlocksWindow::reload()
     m_blocks = m_blocksDomain.list(m_matricula);
     QVector<QVector<QVariant>> rows;
     for (const employees::Block &b : std::as_const(m_blocks))
-        rows.append({b.codigo, b.descricao, b.tipo, b.data.toString(QStringLiteral("dd/MM/yyyy")),
+        rows.append({b.codigo, b.descricao, b.tipo, shownDate(b.data),
                      b.hora.toString(QStringLiteral("HH:mm")), b.motivo});
     m_model->setRows(rows);
 }

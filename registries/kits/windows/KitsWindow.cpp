@@ -7,6 +7,7 @@
 #include "registries/kits/KitReports.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/reporting/ReportHeader.h"
+#include "shell/formats/Formats.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ std::function<int(QDialog &)> &dialogRunner()
     return r;
 }
 
-QString money(double v) { return QString::number(v, 'f', 2); }
+QString money(double v) { return fmt::number(v, 2); }
 
 RowsModel *linesModel(const QList<kits::Line> &lines, kits::Kind kind, QObject *parent)
 {

@@ -273,7 +273,7 @@ void SalePanel::loadFields(const sales::Sale &s)
     edit(QStringLiteral("DtVenctoInicial"))->clear();
     edit(QStringLiteral("Parcelado"))->setText(QString::number(s.parcelado));
     edit(QStringLiteral("intervalo"))->setText(QString::number(s.intervalo));
-    edit(QStringLiteral("valor"))->setText(QString::number(s.valor, 'f', 2));
+    edit(QStringLiteral("valor"))->setText(fmt::number(s.valor, 2, false)); // typed over: no thousands
     edit(QStringLiteral("Matricula"))->setText(s.matricula);
     qobject_cast<QLabel *>(control(QStringLiteral("V_NomeEmpregado")))->setText(s.nomeEmpregado);
     qobject_cast<QComboBox *>(control(QStringLiteral("Local")))->setCurrentText(s.local);
@@ -285,9 +285,9 @@ void SalePanel::loadFields(const sales::Sale &s)
 bool SalePanel::readFields(QString *message)
 {
     m_sale.notaFiscal = edit(QStringLiteral("NotaFiscal"))->text().trimmed();
-    m_sale.dtEmissao = fmt::parseDate(edit(QStringLiteral("DtEmissao"))->text());
+    m_sale.dtEmissao = fmt::parseDateOver(edit(QStringLiteral("DtEmissao"))->text(), m_sale.dtEmissao);
     m_sale.codFornece = edit(QStringLiteral("CodFornece"))->text().trimmed();
-    m_sale.data = fmt::parseDate(edit(QStringLiteral("Data"))->text());
+    m_sale.data = fmt::parseDateOver(edit(QStringLiteral("Data"))->text(), m_sale.data);
     m_sale.hora = fmt::parseTime(edit(QStringLiteral("Hora"))->text());
     m_sale.parcelado = edit(QStringLiteral("Parcelado"))->text().toInt();
     m_sale.intervalo = edit(QStringLiteral("intervalo"))->text().toInt();

@@ -1,6 +1,7 @@
 #include "reports/custody/core/CustodyHistory.h"
 
 #include "data/Db.h"
+#include "data/NamedLock.h"
 
 #include <QSysInfo>
 #include <QUuid>
@@ -92,13 +93,25 @@ QVector<HistoryLine> CustodyHistory::linhas(const StatusKind &k, const StatusLis
     return out;
 }
 
-void CustodyHistory::seguraExecucao()
+bool CustodyHistory::seguraExecucao(QString *error)
 {
     // Taken again when the connection was opened anew; a run clearing this one's
-    // lines as dead holds it for a moment, so wait a little for it.
+    // lines as dead holds it for a moment, so wait a little for it. Lines written
+    // without it are a dead run's to any other station.
     db::Query q(m_db);
-    q.run(QStringLiteral("SELECT IF(IS_USED_LOCK(:n) = CONNECTION_ID(), 1, GET_LOCK(:n, 5))"),
-          {{QStringLiteral("n"), lockName(m_execucao)}});
+    if (!q.run(QStringLiteral("SELECT IF(IS_USED_LOCK(:n) = CONNECTION_ID(), 1, GET_LOCK(:n, 5))"),
+               {{QStringLiteral("n"), lockName(m_execucao)}})
+        || !q.next()) {
+        if (error)
+            *error = db::errorText(q.lastError());
+        return false;
+    }
+    if (q.value(0).toInt() != 1) {
+        if (error)
+            *error = QStringLiteral("Outra estação está com as linhas desta consulta; tente novamente.");
+        return false;
+    }
+    return true;
 }
 
 int CustodyHistory::limpaExecucoesMortas()
@@ -120,20 +133,26 @@ int CustodyHistory::limpaExecucoesMortas()
             || !lock.next() || lock.value(0).toInt() != 1)
             continue;
         db::Query del(m_db);
-        if (del.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao = :e AND Execucao = :x"),
-                    {{QStringLiteral("e"), estacao}, {QStringLiteral("x"), execucao}}))
+        const bool deleted = del.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao = :e AND Execucao = :x"),
+                                     {{QStringLiteral("e"), estacao}, {QStringLiteral("x"), execucao}});
+        if (deleted)
             gone += del.numRowsAffected();
-        db::Query release(m_db);
-        release.run(QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(execucao)}});
+        // Not released, the session is closed so the server frees it (releaseLock).
+        if (!db::releaseLock(m_db, QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), lockName(execucao)}})
+            || !deleted)
+            return -1; // tried again on the next write
     }
     return gone;
 }
 
 bool CustodyHistory::regrava(const QVector<HistoryLine> &linhas, QString *error)
 {
-    seguraExecucao();
     if (!m_limpou)
         m_limpou = limpaExecucoesMortas() >= 0;
+    // After the clearing: a lock it could not release closed the session, and this
+    // run's own lock with it.
+    if (!seguraExecucao(error))
+        return false;
     return db::inTransaction(m_db, [&](QSqlError *err) {
         db::Query del(m_db);
         if (!del.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao = :e AND Execucao = :x"),

@@ -55,7 +55,8 @@ public:
     int limpaExecucoesMortas();
 
 private:
-    void seguraExecucao();
+    // The run's lock on the current session; false (*error) when not granted.
+    bool seguraExecucao(QString *error);
 
     QSqlDatabase m_db;
     QString m_estacao, m_execucao;

@@ -8,6 +8,7 @@
 #include "platform/spreadsheet/XlsxWriter.h"
 #include "reports/custody/employee/RowsModel.h"
 #include "shell/helpers/FieldExit.h"
+#include "shell/formats/Formats.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -298,7 +299,7 @@ void CustodyStatusWindow::pesquisa()
 void CustodyStatusWindow::mostraSomas(const StatusLists &s)
 {
     for (int i = 0; i < 6; ++i) {
-        m_qty[i]->setText(QString::number(s.quantidade[i], 'f', 0));
+        m_qty[i]->setText(fmt::number(s.quantidade[i], 0));
         m_val[i]->setText(report::formatMoney(s.valor[i]));
     }
 }

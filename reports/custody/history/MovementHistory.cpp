@@ -5,6 +5,7 @@
 #include "data/LoanWriteOffs.h"
 #include "data/status/UnitStatus.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 
 #include <QHash>
 #include <QSet>
@@ -706,7 +707,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     if (campo.compare(QLatin1String("Hora"), Qt::CaseInsensitive) == 0)
         return grid::shortTime(v);
     if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return shownDate(v.toDate());
     return v;
 }
 

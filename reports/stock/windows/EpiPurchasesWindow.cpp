@@ -1,6 +1,7 @@
 #include "reports/stock/windows/EpiPurchasesWindow.h"
 
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,32 +13,13 @@ namespace tav::stockreports {
 using namespace reporting;
 
 EpiPurchasesWindow::EpiPurchasesWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm138"));
-          s.rotuloImprime = QStringLiteral("Imprime");
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadroCompras(QStringLiteral("TForm138"), QStringLiteral("Exporta para Planilha"),
+                                 QStringLiteral("Imprime")),
+                   parent)
 {
     QWidget *a = areaFiltros();
-    auto *g = new QGridLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    todas = new QCheckBox(QStringLiteral("Todas"), a);
-    todas->setObjectName(QStringLiteral("CheckBox1"));
-    todas->setChecked(true);
-    data1->setEnabled(false);
-    data2->setEnabled(false);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Compras de"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addWidget(todas);
-    datas->addStretch(1);
-    g->addLayout(datas, 0, 0, 1, 2);
+    QGridLayout *g = linhaPeriodo(a, QStringLiteral("Compras de"), QStringLiteral("Todas"), &data1, &data2, &todas);
 
     QStringList valores;
     locais(db, &valores); // a list that fails keeps only its "all" entry
@@ -50,11 +32,6 @@ EpiPurchasesWindow::EpiPurchasesWindow(QSqlDatabase db, QWidget *parent)
     somenteComCa->setObjectName(QStringLiteral("CheckBox2"));
     g->addWidget(somenteComCa, 2, 0, 1, 2);
     g->setColumnStretch(1, 1);
-
-    connect(todas, &QCheckBox::toggled, this, [this](bool on) {
-        data1->setEnabled(!on);
-        data2->setEnabled(!on);
-    });
 }
 
 bool EpiPurchasesWindow::leFiltros()

@@ -1,5 +1,6 @@
 #include "reports/stock/windows/SupplierItemsWindow.h"
 
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -12,40 +13,12 @@ namespace tav::stockreports {
 using namespace reporting;
 
 SupplierItemsWindow::SupplierItemsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TFrmItensfor"));
-          s.rotuloExporta = QStringLiteral("Exporta p/ excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadroCompras(QStringLiteral("TFrmItensfor"), QStringLiteral("Exporta p/ excel")), parent)
 {
     QWidget *a = areaFiltros();
-    auto *g = new QGridLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    todos = new QCheckBox(QStringLiteral("Todos"), a);
-    todos->setObjectName(QStringLiteral("CheckBox1"));
-    todos->setChecked(true);
-    data1->setEnabled(false);
-    data2->setEnabled(false);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addWidget(todos);
-    datas->addStretch(1);
-    g->addLayout(datas, 0, 0, 1, 2);
+    QGridLayout *g = linhaPeriodo(a, QStringLiteral("Período"), QStringLiteral("Todos"), &data1, &data2, &todos);
 
-    QStringList nomes;
-    const bool ok = ItensFornecedor::nomesFornecedores(db, &nomes);
-    fornecedor = new QComboBox(a);
-    fornecedor->setObjectName(QStringLiteral("ComboBox1"));
-    fornecedor->setEditable(true);
-    preencheLista(fornecedor, QStringLiteral("Todos os fornecedores"), nomes, ok);
-    g->addWidget(new QLabel(QStringLiteral("Selecione o Fornecedor"), a), 1, 0);
-    g->addWidget(fornecedor, 1, 1);
+    fornecedor = listaFornecedores(db, g, a, 1, QStringLiteral("Selecione o Fornecedor"));
 
     tipo = new GrupoOpcoes(QStringLiteral("Tipo de item"),
                            {rotuloFerramentas(), QStringLiteral("EPI´s"), QStringLiteral("Itens diversos"),
@@ -58,11 +31,6 @@ SupplierItemsWindow::SupplierItemsWindow(QSqlDatabase db, QWidget *parent)
                             QStringLiteral("RadioGroup2"), a, true);
     g->addWidget(ordem, 3, 0, 1, 2);
     g->setColumnStretch(1, 1);
-
-    connect(todos, &QCheckBox::toggled, this, [this](bool on) {
-        data1->setEnabled(!on);
-        data2->setEnabled(!on);
-    });
 }
 
 bool SupplierItemsWindow::leFiltros()

@@ -1,5 +1,6 @@
 #include "reports/stock/windows/SuppliersOfItemWindow.h"
 
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -22,45 +23,18 @@ const ItemKind &kindOf(int i)
 } // namespace
 
 SuppliersOfItemWindow::SuppliersOfItemWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TFrmFornItem"));
-          s.rotuloExporta = QStringLiteral("Exporta para Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadroCompras(QStringLiteral("TFrmFornItem"), QStringLiteral("Exporta para Excel")), parent)
 {
     QWidget *a = areaFiltros();
-    auto *g = new QGridLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    todos = new QCheckBox(QStringLiteral("Todos"), a);
-    todos->setObjectName(QStringLiteral("CheckBox1"));
-    todos->setChecked(true);
-    data1->setEnabled(false);
-    data2->setEnabled(false);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período da compra"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addWidget(todos);
-    datas->addStretch(1);
-    g->addLayout(datas, 0, 0, 1, 2);
+    QGridLayout *g =
+        linhaPeriodo(a, QStringLiteral("Período da compra"), QStringLiteral("Todos"), &data1, &data2, &todos);
 
     tipo = new GrupoOpcoes(QStringLiteral("Tipo"),
                            {rotuloFerramentas(), QStringLiteral("EPIs"), QStringLiteral("Itens diversos")},
                            QStringLiteral("RadioGroup1"), a, true);
     g->addWidget(tipo, 1, 0, 1, 2);
 
-    QStringList nomes;
-    const bool ok = ItensFornecedor::nomesFornecedores(db, &nomes);
-    fornecedor = new QComboBox(a);
-    fornecedor->setObjectName(QStringLiteral("ComboBox1"));
-    fornecedor->setEditable(true);
-    preencheLista(fornecedor, QStringLiteral("Todos os fornecedores"), nomes, ok);
-    g->addWidget(new QLabel(QStringLiteral("Selecione o fornecedor"), a), 2, 0);
-    g->addWidget(fornecedor, 2, 1);
+    fornecedor = listaFornecedores(db, g, a, 2, QStringLiteral("Selecione o fornecedor"));
 
     item = new QComboBox(a);
     item->setObjectName(QStringLiteral("ComboBox2"));
@@ -74,10 +48,6 @@ SuppliersOfItemWindow::SuppliersOfItemWindow(QSqlDatabase db, QWidget *parent)
     g->addWidget(filtroNome, 5, 0, 1, 2);
     g->setColumnStretch(1, 1);
 
-    connect(todos, &QCheckBox::toggled, this, [this](bool on) {
-        data1->setEnabled(!on);
-        data2->setEnabled(!on);
-    });
     connect(tipo, &GrupoOpcoes::clicado, this, [this] { refazItens(); });
     // "All items" clears the name filter.
     auto limpaFiltro = [this] {

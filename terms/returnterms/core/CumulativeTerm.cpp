@@ -1,6 +1,7 @@
 #include "terms/returnterms/core/CumulativeTerm.h"
 
 #include "data/Db.h"
+#include "platform/Days.h"
 #include "platform/report/RowSource.h"
 #include "shell/reporting/ReportHeader.h"
 #include "terms/returnterms/core/ReturnTermDocument.h"
@@ -237,7 +238,7 @@ report::Report CumulativeTerm::relatorio(Kind kind, const QVector<CumulativeLine
         if (!hid.cpf)
             er.push_back({portugal ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
         if (!hid.admissao)
-            er.push_back({QStringLiteral("Dt Admissão:"), e.dtAdmissao.toString(QStringLiteral("dd/MM/yyyy"))});
+            er.push_back({QStringLiteral("Dt Admissão:"), shownDate(e.dtAdmissao)});
         if (!hid.gerencia)
             er.push_back({QStringLiteral("Gerência:"), e.turma});
         if (!hid.supervisor)

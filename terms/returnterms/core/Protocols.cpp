@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Counters.h"
+#include "platform/Days.h"
 #include "platform/report/RowSource.h"
 
 #include <QPainter>
@@ -399,7 +400,7 @@ int Protocols::contaFiltrados(const FilterStatement &s, bool *ok)
 
 namespace {
 
-QString dmy(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString dmy(const QDate &d) { return shownDate(d); }
 
 QStringList entryFields()
 {

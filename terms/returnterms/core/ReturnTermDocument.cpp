@@ -1,5 +1,6 @@
 #include "terms/returnterms/core/ReturnTermDocument.h"
 
+#include "platform/Days.h"
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportHeader.h"
 
@@ -87,7 +88,7 @@ report::Report buildReturnTermReport(const ReturnDocumentInput &in)
         const double diaria = misc ? l.totaldiaria : l.totaldia.toDouble();
         totalVale += l.valorVale.toDouble();
         totalDiaria += diaria;
-        rows.push_back(report::Values{++n, l.data.toString(QStringLiteral("dd/MM/yy")),
+        rows.push_back(report::Values{++n, shownDate(l.data, true),
                                       l.hora.toString(QStringLiteral("hh:mm")), l.codigo, l.nomeItem, l.ca,
                                       l.quantidade, l.qtdPendente, l.vale, l.valorVale, l.patrimonio, l.descricao,
                                       l.motivo, l.recibo + QStringLiteral(" / ") + l.reciboD, l.local, l.ultimoValor,

@@ -1,6 +1,7 @@
 #include "terms/returnterms/core/TermLookup.h"
 
 #include "data/Db.h"
+#include "platform/Days.h"
 
 namespace tav::terms {
 
@@ -37,7 +38,7 @@ bool TermLookup::fill(const QString &sql, const QVariantMap &binds, LookupRow *r
         return false;
     }
     if (q.next()) {
-        row->data = q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        row->data = shownDate(q.value(0).toDate());
         row->matricula = q.value(1).toString();
         row->empregado = q.value(2).toString();
         row->termo = q.value(3).isNull() ? QString() : q.value(3).toString();

@@ -4,6 +4,7 @@
 #include "data/WaitWindow.h"
 #include "data/pickers/Pickers.h"
 #include "data/view/GridLook.h"
+#include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/session/Session.h"
 #include "terms/core/TermData.h"
@@ -223,8 +224,7 @@ void TermGroupingWindow::fillChoosers()
         c->clear();
         for (int r = 0; r < m->rowCount(); ++r) {
             const int n = m->item(r, 1)->data(Qt::DisplayRole).toInt();
-            c->addItem(QStringLiteral("%1   %2").arg(n).arg(m->item(r, 0)->data(Qt::DisplayRole).toDate().toString(
-                           QStringLiteral("dd/MM/yyyy"))),
+            c->addItem(QStringLiteral("%1   %2").arg(n).arg(shownDate(m->item(r, 0)->data(Qt::DisplayRole).toDate())),
                        n);
         }
         c->setCurrentIndex(-1);
