@@ -450,7 +450,7 @@ void RequestsWindow::editLines()
 void RequestsWindow::exporta()
 {
     // The lines the grid shows, each value with its type: the grid holds display texts.
-    const QList<RequestLine> ls = m_cur.numero > 0 ? m_req.linhas(m_cur.numero) : QList<RequestLine>{};
+    const QList<RequestLine> ls = m_cur.numero > 0 ? m_svc.linhas(m_cur.numero) : QList<RequestLine>{};
     QStandardItemModel m(int(ls.size()), m_lines->columnCount());
     for (int c = 0; c < m_lines->columnCount(); ++c)
         m.setHeaderData(c, Qt::Horizontal, m_lines->horizontalHeaderItem(c)->text());
