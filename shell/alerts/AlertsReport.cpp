@@ -1,5 +1,6 @@
 #include "shell/alerts/AlertsReport.h"
 
+#include "platform/Days.h"
 #include "shell/alerts/AlertTable.h"
 #include "shell/reporting/ReportHeader.h"
 #include "shell/session/Session.h"
@@ -89,8 +90,13 @@ sheet::ExportTable alertsExport(const AlertTable &table, const QString &company)
                                    AlertTable::VidaUtil, AlertTable::Tempo, AlertTable::Matricula,
                                    AlertTable::Empregado, AlertTable::Observacao};
         v.resize(11);
-        for (int i = 0; i < 11; ++i)
-            v[i] = t->value(r, cols[i]);
+        for (int i = 0; i < 11; ++i) {
+            QVariant x = t->value(r, cols[i]);
+            // The empty date stays a blank cell; any other is a date cell.
+            if (x.typeId() == QMetaType::QDate && isEmptyDate(x.toDate()))
+                x = QVariant();
+            v[i] = x;
+        }
         return true;
     };
     return e;

@@ -11,6 +11,7 @@
 #include "importer/core/Fields.h"
 #include "loans/reports/windows/LoanReportWindow.h"
 #include "registries/kits/windows/KitsWindow.h"
+#include "reports/custody/people/KitShortfallWindow.h"
 #include "maintenance/reports/AssetRegisterWindow.h"
 #include "maintenance/reports/MaintenanceHistoryWindow.h"
 #include "maintenance/reports/MaintenanceReportsWindow.h"
@@ -37,8 +38,10 @@
 #include "tests/support/SheetCell.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +162,35 @@ const char *const kSeed[] = {
     "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000001', 2)",
     "INSERT INTO aquisicoes (NotaFiscal, Item, Tipo, Data, Qtdade, ValUnitario, Local, Fornecedor, Contrato) VALUES"
     " ('0102','00000050','F','2026-01-06',2,30,'ALMOX','00001','C1'), ('0103','00000090','I','2026-01-07',8,1.5,'ALMOX','00001','C1')",
+    // Active employees (the lists of people leave out those marked inactive).
+    "UPDATE empregados SET Inativo = 'N'",
+    // A purchase of a miscellaneous item, and its stock at a location.
+    "INSERT INTO comprainsumos (Contador, NotaFiscal, Data, Fornecedor, Codigo, Contrato, DocumentoCompra, NFRemessa,"
+    " Quantidade, VenctoNota, Patrimonio, Pedido, fabricante, Local, ValUnitario) VALUES (1, '0104', '2026-01-08',"
+    " '00001', '00000090', 'C1', '0055', '0056', 8.5, '2026-02-08', '0009', '0790', 'Fab', 'ALMOX', 1.5)",
+    "INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES ('00000090','ALMOX',4.5)",
+    // An EPI given back as consumed, every field filled.
+    "INSERT INTO consumidos (Contador, Codigo, Matricula, DataBaixa, Quantidade, Tipo, Patrimonio, Hora, Observacao,"
+    " numerotermo, numerodevol, PResponsa, Local, Valor) VALUES (2, '00000001', '00000001', '2026-02-23', 1.5, 'E',"
+    " '0007', '15:05', 'Gasta', 11, 70, 'Caio', 'ALMOX', 3.38)",
+    // An EPI whose useful life ended before the year of the other rows.
+    "INSERT INTO envioepi (Matricula, Codigo, Data, Hora, Quantidade, Contrato, Unidade, NumeroResp, CA, Dtdevolver,"
+    " VidaUtil, Motivo, Patrimonio, Setor) VALUES ('00000001','00000002','2025-06-02','08:00',1,'C1','PAR',10,'99',"
+    " '1899-12-30',30,'Novo','0008','Obras')",
+    // The kit asks for more boots than employee 1 holds.
+    "INSERT INTO kit_epi (NomeKit, EPI, Quantidade) VALUES ('KIT A', '00000002', 3)",
+    // The EPI purchase's maker and CA; the tool purchase supplies the request's order.
+    "UPDATE aquisicoes SET Fabricante = 'Fab', CA = '01234', Dataca = '2027-05-01' WHERE Tipo = 'E'",
+    "UPDATE aquisicoes SET Pedido = '0789' WHERE Item = '00000050'",
+    // The EPI return on the day and hour of its write-off, with its delivery day.
+    "UPDATE histepi SET Data = '2026-02-20', Hora = '13:40', DataEntrega = '2026-02-01'",
+    // The sale fully filled, its asset described; the assets' supplier, invoice and warranty.
+    "UPDATE vendas SET CodFornece = '00001', Hora = '12:30', NotaFiscal = '0105', DtEmissao = '2026-02-26',"
+    " Matricula = '00000001', Local = 'ALMOX', Parcelado = 2, intervalo = 30, Observacoes = 'Obs'",
+    "INSERT INTO indiidi (Codigo, Patrimonio, Observa, NotaFiscal, CodFornece, EstadoItem, Descricao, Garantia, local)"
+    " VALUES ('00000090', 'P1', 'Obs', '0106', '00001', 'Em estoque', 'Lixa fina', '12 meses', 'ALMOX')",
+    "UPDATE indifer SET NotaFiscal = '0107', CodFornece = '00001', Garantia = '12 meses'",
+    "UPDATE epi SET nompropria = 'Locadora'",
 };
 
 // One letter a column: D a date cell shown as a date, W a date and time, H a time of
@@ -254,35 +286,35 @@ QStringList checkTypes(const QString &file, const QString &expected, int sheet =
 // The report frame's windows: the type of each column their fields declare.
 const QHash<QString, const char *> &frameTypes()
 {
-    // Lower case: the type the field declares, the column not yet filled by the seed
-    // (the window needs a filter typed, or rows the seed does not hold); its cells
-    // are checked when present.
+    // Lower case (none now): the type the field declares for a column the seed leaves
+    // empty; its cells are checked when present.
     static const QHash<QString, const char *> t{
-        {u"TForm118"_s, "tdcttctnn"},
+        {u"TForm118"_s, "TDCTTCTNN"},
         {u"TForm127"_s, "TCTTCTTNTDHTD"},
         {u"TForm132"_s, "CTTTNNNNNNNN"},
-        {u"TForm138"_s, "CTttdNND"},
-        {u"TForm140"_s, "tCTNNNNNNNNN"},
-        {u"TForm142"_s, "CTTTCTDDHNTdnNNNTT"},
-        {u"TForm147"_s, "ctDhtdcttCTTtnnN"},
-        {u"TForm153"_s, "cctdnndnnnnnn"},
+        {u"TForm138"_s, "CTTTDNND"},
+        {u"TForm140"_s, "TCTNNNNNNNNN"},
+        {u"TForm142"_s, "CTTTCTDDHNTDNNNNTT"},
+        {u"TForm147"_s, "CTDHTDCTTCTTTNNN"},
+        {u"TForm153"_s, "CCTDNNDNNNNNN"},
         {u"TForm157"_s, "CTNTNNT"},
         {u"TForm164"_s, "CTTTDTN"},
+        {u"TForm166"_s, "CTTTTTCTN"},
         {u"TForm168"_s, "CTNNNN"},
         {u"TForm17"_s, "DCTCTTNNTTNN"},
         {u"TForm170"_s, "DCTTTN"},
         {u"TForm172"_s, "CTN"},
         // The tool sheet writes its time as "hh:mm" text, by its own rule.
         {u"TForm19"_s, "DXTCTNTTT"},
-        {u"TForm2"_s, "ctcttdhntnn"},
+        {u"TForm2"_s, "CTCTTDHNTNN"},
         {u"TForm23"_s, "DHTCTNTTT"},
         {u"TForm25"_s, "CTNNN"},
         {u"TForm26"_s, "CTTTTTTTCTNNNNNNN"},
-        {u"TForm30"_s, "cttcttdnnd"},
+        {u"TForm30"_s, "CTTCTTDNND"},
         {u"TForm50"_s, "CTTDCTDN"},
-        {u"TForm53"_s, "CTTTDdTTTTTTTTTTTTTTTTTTNN"},
+        {u"TForm53"_s, "CTTTDDTTTTTTTTTTTTTTTTTTNN"},
         {u"TForm82"_s, "CTTTCN"},
-        {u"TForm85"_s, "CTCTTTDHNTtTTTT"},
+        {u"TForm85"_s, "CTCTTTDHNTTTTTT"},
         {u"TForm94"_s, "CTNNNNNNNNNNNNNN"},
         {u"TFrmFornItem"_s, "TCTTTDTNN"},
         {u"TFrmItensfor"_s, "CTDTTCTNNN"},
@@ -363,7 +395,7 @@ const QVector<OtherExport> &otherExports()
              in.agrupada = false;
              return sheet::exportaPlanilha(PurchaseHistory(db).planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"inventory of EPIs", "CTTtTTNNNNNNNTNNN",
+        {"inventory of EPIs", "CTTTTTNNNNNNNTNNN",
          [](QSqlDatabase db, const QString &folder) {
              StockInventory inv(db);
              InventoryInputs in;
@@ -371,7 +403,7 @@ const QVector<OtherExport> &otherExports()
                  return QString();
              return sheet::exportaPlanilha(inv.planilha(in, u"X"_s), keep(folder)).path;
          }},
-        {"inventory of miscellaneous items", "cttttnnnnnnntnnn",
+        {"inventory of miscellaneous items", "CTTTTNNNNNNNTNNN",
          [](QSqlDatabase db, const QString &folder) {
              StockInventory inv(db);
              InventoryInputs in;
@@ -430,7 +462,7 @@ const QVector<OtherExport> &otherExports()
              sheet::setExportFolder({});
              return test::onlyWorkbook(folder);
          }},
-        {"requests to a supplier", "TCCTNNDNdNCT",
+        {"requests to a supplier", "TCCTNNDNDNCT",
          [](QSqlDatabase db, const QString &folder) {
              sheet::setExportFolder(folder);
              requests::RequestsWindow w(db);
@@ -501,7 +533,7 @@ const QVector<OtherExport> &otherExports()
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Contratos);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
          }},
-        {"importer's table of Patrimonio", "TCCTcttTT",
+        {"importer's table of Patrimonio", "TCCTCTTTT",
          [](QSqlDatabase db, const QString &folder) {
              const importer::TableLayout &l = importer::tableLayout(importer::Choice::Patrimonio);
              return importer::exportTable(db, l, QVector<bool>(l.fields.size(), true), folder + u"/t.xlsx"_s).path;
@@ -627,11 +659,36 @@ private slots:
         const QList<reporting::CampoData *> dates = w->findChildren<reporting::CampoData *>();
         for (int i = 0; i < dates.size(); ++i)
             dates[i]->setTexto(i % 2 == 0 ? u"01/01/2026"_s : u"31/12/2026"_s);
+        // The results over a period are of one item; the kit shortfall exports the rows
+        // of its last consultation; the dismissed listed too; the moves of one contract.
+        if (name == u"TForm53"_s) {
+            auto *demitidos = w->findChild<QCheckBox *>(u"CheckBox6"_s);
+            QVERIFY(demitidos);
+            demitidos->setChecked(true);
+        } else if (name == u"TForm140"_s) {
+            auto *todos = w->findChild<QCheckBox *>(u"CheckBox5"_s);
+            auto *contrato = w->findChild<QComboBox *>(u"DBLookupComboBox1"_s);
+            QVERIFY(todos && contrato);
+            todos->setChecked(false);
+            contrato->setCurrentIndex(contrato->findText(u"C1"_s));
+        } else if (name == u"TForm85"_s) {
+            // The EPIs' moves, which carry a CA.
+            for (QRadioButton *b : w->findChildren<QRadioButton *>())
+                if (b->text() == u"EPIs"_s)
+                    b->setChecked(true);
+        } else if (name == u"TForm153"_s) {
+            auto *item = w->findChild<reporting::CampoItem *>();
+            QVERIFY(item);
+            item->edit()->setText(u"00000001"_s);
+            item->sai();
+        } else if (name == u"TForm166"_s) {
+            auto *k = qobject_cast<custody::KitShortfallWindow *>(w.get());
+            QVERIFY(k);
+            QVERIFY(k->consulta());
+        }
         if (!rw->exporta())
             QSKIP(qPrintable(u"no workbook with the window's first filters: "_s + prompt.lastMessage()));
         const QString file = rw->ultimaExportacao().path;
-        if (name == u"TForm166"_s)
-            QSKIP("the kit shortfall exports the rows of its last consultation, and the seed holds no kit");
         QVERIFY2(frameTypes().contains(name), "an export without its row in the table");
         const QStringList faults = checkTypes(file, QString::fromLatin1(frameTypes().value(name)));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

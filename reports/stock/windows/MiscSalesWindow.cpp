@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTime>
 #include <QToolButton>
 
 namespace tav::stockreports {
@@ -79,6 +80,13 @@ bool MiscSalesWindow::montaDataset(ReportBuild &build, DatasetExport *out)
 {
     if (!VendasDiversos::monta(build, m_de, m_ate, m_codigo, &out->linhas))
         return false;
+    // The server gives a time of day as text: the sheet takes it as a time.
+    if (const int hora = out->linhas.coluna(QStringLiteral("Hora")); hora >= 0) {
+        for (report::Values &row : out->linhas.linhas) {
+            if (hora < row.size() && row[hora].typeId() == QMetaType::QString)
+                row[hora] = QTime::fromString(row[hora].toString(), Qt::ISODate);
+        }
+    }
     out->nome = QStringLiteral("qVendas");
     out->campos = VendasDiversos::camposExportacao();
     return true;
