@@ -191,9 +191,11 @@ private slots:
         bool waiting = false;
         for (int i = 0; i < 2000 && !waiting; ++i) {
             QSqlQuery w(m_db->db());
+            // Its UPDATE being sent is not enough: only once it waits for the holder's lock
+            // does the holder's own write close the circle.
             waiting = takerId >= 0
-                && w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
-                                         "AND INFO LIKE 'UPDATE numeros%'").arg(takerId.load()))
+                && w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                         "WHERE trx_state = 'LOCK WAIT' AND trx_query LIKE 'UPDATE numeros%'"))
                 && w.next() && w.value(0).toInt() > 0;
             if (!waiting)
                 QThread::msleep(10);
