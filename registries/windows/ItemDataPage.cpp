@@ -45,7 +45,9 @@ void ItemRegistryWindow::buildItemPage()
     };
     auto combo = [&](const QString &column, const QString &label, bool lockable, const QString &registry = {}) {
         auto *c = new QComboBox(page);
-        c->setMinimumWidth(160);
+        // Wide enough for its longest entry, narrow enough that three in a row fit the work
+        // panel under a skin with larger type.
+        c->setMinimumWidth(128);
         bind(column, c, lockable);
         if (registry.isEmpty()) {
             place(label, c);
@@ -204,6 +206,7 @@ void ItemRegistryWindow::buildItemPage()
         col = 0;
         auto *caBox = new QGroupBox(QStringLiteral("CA utilizado como padrão para entregas"), page);
         auto *caLayout = new QHBoxLayout(caBox);
+        caLayout->setContentsMargins(4, 2, 4, 2); // one row of fields: the skin's title padding is room enough
         caLayout->setContentsMargins(6, 3, 6, 3);
         caBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum); // never squeezed below its fields
         for (const auto &[column, label] : {std::pair{QStringLiteral("CA"), QStringLiteral("CA")},
@@ -249,6 +252,7 @@ void ItemRegistryWindow::buildItemPage()
     col = 0;
     auto *last = new QGroupBox(QStringLiteral("Informações sobre a última compra"), page);
     auto *lastLayout = new QHBoxLayout(last);
+    lastLayout->setContentsMargins(4, 2, 4, 2);
     lastLayout->setContentsMargins(6, 3, 6, 3);
     last->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     for (const auto &[column, label] : {std::pair{QStringLiteral("UltimaData"), QStringLiteral("Data")},
@@ -339,7 +343,9 @@ void ItemRegistryWindow::buildItemPage()
     });
     photoBox->addWidget(remove);
     photoBox->addStretch();
-    grid->addLayout(photoBox, 0, 7, 6, 1);
+    // Over nine rows: on fewer, the photo and its buttons make those rows taller than
+    // their fields, and the page no longer fits the work panel under a larger type.
+    grid->addLayout(photoBox, 0, 7, 9, 1);
 
     outer->addWidget(new QLabel(QStringLiteral("Solicitações do item em andamento"), page));
     auto *req = this->grid(&m_reqModel,

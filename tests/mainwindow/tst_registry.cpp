@@ -784,14 +784,26 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("seen"); // object names, or a group box's title
-        QTest::newRow("EPIs") << u"TForm63"_s << QStringList{u"Ordenar por..."_s};
-        QTest::newRow("tools") << u"TForm4"_s << QStringList{u"Ordenar por..."_s};
-        QTest::newRow("employees") << u"TForm2000"_s << QStringList{u"BtnFicha"_s, u"BtnCracha"_s, u"BtnBloqueio"_s};
+        QTest::addColumn<QString>("sheet");
+        // Under no skin and under each skin the program ships: a skin's fonts and paddings
+        // make the same window wider.
+        QStringList skinNames;
+        const QStringList sheets = skinSheets(&skinNames);
+        for (int k = 0; k < sheets.size(); ++k) {
+            const QByteArray skin = skinNames[k].toUtf8();
+            QTest::addRow("EPIs, %s", skin.constData()) << u"TForm63"_s << QStringList{u"Ordenar por..."_s} << sheets[k];
+            QTest::addRow("tools, %s", skin.constData()) << u"TForm4"_s << QStringList{u"Ordenar por..."_s} << sheets[k];
+            QTest::addRow("employees, %s", skin.constData())
+                << u"TForm2000"_s << QStringList{u"BtnFicha"_s, u"BtnCracha"_s, u"BtnBloqueio"_s} << sheets[k];
+        }
     }
     void embeddedRegistriesFitTheWorkPanel()
     {
         QFETCH(QString, window);
         QFETCH(QStringList, seen);
+        QFETCH(QString, sheet);
+        qApp->setStyleSheet(sheet);
+        const auto noSkin = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         if (!m_widthsDb) {
             m_widthsDb = std::make_unique<test::TestDatabase>(QString::fromLatin1(QSqlDatabase::defaultConnection));
             for (const Registration &reg : registrations())
