@@ -257,10 +257,11 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
         const bool reported = counter == QLatin1String("I") ? failed.contains("I:" + n)
                                                             : failed.contains("E:" + n) || failed.contains("F:" + n);
         const bool registered = counter == QLatin1String("I")
-                                    ? bench::countOf(db, "SELECT COUNT(*) FROM reginsumos WHERE Tipo = 'R' AND Numero = " + n) == 1
-                                    : bench::countOf(db, "SELECT (SELECT COUNT(*) FROM registrode_epi WHERE Tipo = 'R' AND Numero = "
-                                                     + n + ") + (SELECT COUNT(*) FROM registrosdevresp WHERE Tipo = 'R' "
-                                                     "AND Numero = " + n + ")") == 1;
+                                    ? bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM reginsumos WHERE Tipo = 'R' AND Numero = :n"),
+                                                        {{"n", n}}).toLongLong() == 1
+                                    : bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM registrode_epi WHERE Tipo = 'R' AND Numero = :n) "
+                                                                           "+ (SELECT COUNT(*) FROM registrosdevresp WHERE Tipo = 'R' AND Numero = :n2)"),
+                                                        {{"n", n}, {"n2", n}}).toLongLong() == 1;
         if (!reported && !registered)
             ++mism;
     }

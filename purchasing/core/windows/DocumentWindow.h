@@ -94,7 +94,7 @@ struct HeaderField {
 };
 
 // What tells one document's window from the other's.
-struct DocumentSpec {
+struct DocumentLayout {
     QString objectName, title, banner;
     QString clickNew;       // editing the lines of no stored header
     QString deleteQuestion; // before the number and " ?"
@@ -133,7 +133,7 @@ public:
     void numeroDeixado()
     {
         const int typed = m_numero->text().trimmed().toInt();
-        if (typed <= 0 || (m_spec.numberOnlyWhenNew && !m_new))
+        if (typed <= 0 || (m_layout.numberOnlyWhenNew && !m_new))
             return;
         readHeader();
         if (m_svc.salvaCabecalho(m_cur, m_new).ok) {
@@ -147,7 +147,7 @@ public:
     {
         salva();
         if (m_cur.numero <= 0 || m_new) {
-            Prompt::current().message(Prompt::Kind::Information, m_spec.clickNew, windowTitle());
+            Prompt::current().message(Prompt::Kind::Information, m_layout.clickNew, windowTitle());
             return;
         }
         editLines();
@@ -157,7 +157,7 @@ public:
     {
         if (m_cur.numero <= 0 || m_new)
             return;
-        if (Prompt::current().question(m_spec.deleteQuestion + QString::number(m_cur.numero) + QStringLiteral(" ?"),
+        if (Prompt::current().question(m_layout.deleteQuestion + QString::number(m_cur.numero) + QStringLiteral(" ?"),
                                        Prompt::Yes | Prompt::No, Prompt::No, windowTitle())
             != Prompt::Yes)
             return;
@@ -168,12 +168,12 @@ public:
     }
 
 protected:
-    DocumentWindow(QSqlDatabase db, DocumentSpec spec, QWidget *parent)
-        : QWidget(parent), m_db(db), m_svc(db), m_spec(std::move(spec))
+    DocumentWindow(QSqlDatabase db, DocumentLayout layout, QWidget *parent)
+        : QWidget(parent), m_db(db), m_svc(db), m_layout(std::move(layout))
     {
-        setObjectName(m_spec.objectName);
-        setWindowTitle(m_spec.title);
-        m_banner = banner(m_spec.banner, this, &m_bannerFont);
+        setObjectName(m_layout.objectName);
+        setWindowTitle(m_layout.title);
+        m_banner = banner(m_layout.banner, this, &m_bannerFont);
         m_numero = new QLineEdit(this);
         m_data = stockwin::dateEdit(this);
     }
@@ -328,7 +328,7 @@ protected:
 
     QSqlDatabase m_db;
     Service m_svc;
-    DocumentSpec m_spec;
+    DocumentLayout m_layout;
     Header m_cur;
     QList<Header> m_all;
     bool m_new = false, m_shown = false;

@@ -43,7 +43,7 @@ void fitted(QTableWidget *g) { grid::refit(g); }
 const QStringList &kKinds = stockwin::kindNames();
 const QStringList &kLetters = stockwin::kindLetters();
 
-numbered::DocumentSpec requestsSpec()
+numbered::DocumentLayout requestsLayout()
 {
     return {QStringLiteral("TForm79"), QStringLiteral("Solicitações para fornecedores"),
             QStringLiteral("SOLICITAÇÕES PARA FORNECEDORES/ESTOQUE CENTRAL"), QStringLiteral("Clique em nova solicitação"),
@@ -242,7 +242,7 @@ void RequestLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm79
 
-RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, requestsSpec(), parent)
+RequestsWindow::RequestsWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, requestsLayout(), parent)
 {
     m_pedido = new QLineEdit(this);
     m_pedido->setMaxLength(20);

@@ -47,7 +47,7 @@ QPushButton *small(const QString &text, QWidget *parent) { return numbered::smal
 const QStringList &kKinds = stockwin::kindNames();
 const QStringList &kLetters = stockwin::kindLetters();
 using stockwin::notFoundText;
-numbered::DocumentSpec transfersSpec()
+numbered::DocumentLayout transfersLayout()
 {
     return {QStringLiteral("TForm111"), QStringLiteral("Transferência de itens para almoxarifados"),
             QStringLiteral("TRANSFERÊNCIA DE  ITENS PARA ALMOXARIFADO"), QStringLiteral("Clique em nova transferência"),
@@ -275,7 +275,7 @@ void TransferLineEditor::done(int r)
 
 // ---------------------------------------------------------------- TForm111
 
-TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, transfersSpec(), parent)
+TransfersWindow::TransfersWindow(QSqlDatabase db, QWidget *parent) : DocumentWindow(db, transfersLayout(), parent)
 {
     m_destino = new QLineEdit(this);
     m_destino->setObjectName(QStringLiteral("Destinatario"));

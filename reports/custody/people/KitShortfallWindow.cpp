@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
+#include "reports/custody/CustodyFilters.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -38,30 +39,6 @@ reporting::ReportWindowSpec desenhoJanela()
     return s;
 }
 
-QGroupBox *grupo(const QString &titulo, const QStringList &textos, QRadioButton **out, QButtonGroup **bg, QWidget *parent)
-{
-    auto *box = new QGroupBox(titulo, parent);
-    auto *l = new QVBoxLayout(box);
-    auto *g = new QButtonGroup(box);
-    for (int i = 0; i < textos.size(); ++i) {
-        out[i] = new QRadioButton(textos.at(i), box);
-        g->addButton(out[i], i);
-        l->addWidget(out[i]);
-    }
-    out[0]->setChecked(true);
-    *bg = g;
-    return box;
-}
-
-QComboBox *lista(const QString &nome, QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(nome);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 } // namespace
 
 KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
@@ -82,9 +59,9 @@ KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : Repor
     linhaEmp->addWidget(m_nomeEmp, 1);
     g->addLayout(linhaEmp, 0, 1, 1, 3);
 
-    m_kit = lista(QStringLiteral("ComboBox1"), areaFiltros());
-    m_setor = lista(QStringLiteral("ComboBox2"), areaFiltros());
-    m_cargo = lista(QStringLiteral("ComboBox3"), areaFiltros());
+    m_kit = listaEditavel(QStringLiteral("ComboBox1"), areaFiltros());
+    m_setor = listaEditavel(QStringLiteral("ComboBox2"), areaFiltros());
+    m_cargo = listaEditavel(QStringLiteral("ComboBox3"), areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Descrição do Kit"), areaFiltros()), 1, 0);
     g->addWidget(m_kit, 1, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Setor"), areaFiltros()), 2, 0);
@@ -92,17 +69,15 @@ KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : Repor
     g->addWidget(new QLabel(QStringLiteral("Cargo"), areaFiltros()), 3, 0);
     g->addWidget(m_cargo, 3, 1, 1, 3);
 
-    QButtonGroup *tipos = nullptr, *ordens = nullptr;
-    auto *boxTipo = grupo(QStringLiteral("Tipo de item"),
-                          {QStringLiteral("Todos os tipos"), QStringLiteral("EPI"), QStringLiteral("Ferramenta"),
-                           QStringLiteral("Itens diversos")},
-                          m_tipos, &tipos, areaFiltros());
-    boxTipo->setObjectName(QStringLiteral("RadioGroup2"));
-    auto *boxOrdem = grupo(QStringLiteral("Ordenação..."),
-                           {QStringLiteral("Nome do empregado"), QStringLiteral("Matrícula do empregado"),
-                            QStringLiteral("Código do item"), QStringLiteral("Descrição do item")},
-                           m_ordens, &ordens, areaFiltros());
-    boxOrdem->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *boxTipo = grupoOpcoes(QStringLiteral("RadioGroup2"), QStringLiteral("Tipo de item"),
+                                {QStringLiteral("Todos os tipos"), QStringLiteral("EPI"), QStringLiteral("Ferramenta"),
+                                 QStringLiteral("Itens diversos")},
+                                m_tipos, areaFiltros());
+    auto *boxOrdem = grupoOpcoes(QStringLiteral("RadioGroup1"), QStringLiteral("Ordenação..."),
+                                 {QStringLiteral("Nome do empregado"), QStringLiteral("Matrícula do empregado"),
+                                  QStringLiteral("Código do item"), QStringLiteral("Descrição do item")},
+                                 m_ordens, areaFiltros());
+    QButtonGroup *tipos = boxTipo->findChild<QButtonGroup *>(), *ordens = boxOrdem->findChild<QButtonGroup *>();
     g->addWidget(boxTipo, 4, 0, 1, 2);
     g->addWidget(boxOrdem, 4, 2, 1, 2);
 

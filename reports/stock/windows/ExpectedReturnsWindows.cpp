@@ -45,9 +45,9 @@ ColunaGrade coluna(const char *campo, const char *titulo)
 
 // ---- both --------------------------------------------------------------------------
 
-ExpectedReturnsBase::ExpectedReturnsBase(QSqlDatabase db, ReportWindowSpec spec, const QString &rotuloPeriodo,
+ExpectedReturnsBase::ExpectedReturnsBase(QSqlDatabase db, ReportWindowSpec janela, const QString &rotuloPeriodo,
                                          QWidget *parent)
-    : ReportWindow(std::move(db), std::move(spec), parent)
+    : ReportWindow(std::move(db), std::move(janela), parent)
 {
     QWidget *a = areaFiltros();
     m_filtros = new QVBoxLayout(a);

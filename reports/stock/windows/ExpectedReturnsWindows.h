@@ -29,7 +29,7 @@ public:
     virtual bool filtro() = 0;
 
 protected:
-    ExpectedReturnsBase(QSqlDatabase db, reporting::ReportWindowSpec spec, const QString &rotuloPeriodo,
+    ExpectedReturnsBase(QSqlDatabase db, reporting::ReportWindowSpec janela, const QString &rotuloPeriodo,
                         QWidget *parent);
     // A grid in a tab over its model.
     QTableView *grade(LinhasModel *modelo, const QString &nome, int esticada);
