@@ -5,10 +5,10 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
+#include "platform/spreadsheet/TimesOfDay.h"
 #include "reports/custody/history/DailyValues.h"
 #include "shell/helpers/FieldExit.h"
 
-#include <QTime>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -418,12 +418,7 @@ bool MovementHistoryWindow::montaDataset(reporting::ReportBuild &build, reportin
     if (!MovementHistory::le(build, l, m_filtro, &out->linhas))
         return false;
     // The union gives the time of day as text: the sheet takes it as a time.
-    if (const int hora = out->linhas.coluna(QStringLiteral("Hora")); hora >= 0) {
-        for (report::Values &row : out->linhas.linhas) {
-            if (hora < row.size() && row[hora].typeId() == QMetaType::QString)
-                row[hora] = QTime::fromString(row[hora].toString(), Qt::ISODate);
-        }
-    }
+    sheet::timesOfDay(out->linhas.linhas, out->linhas.coluna(QStringLiteral("Hora")));
     out->nome = MovementHistory::nomePlanilha(l);
     for (const auto &c : MovementHistory::camposPlanilha(l))
         out->campos.push_back({c.first, c.second});

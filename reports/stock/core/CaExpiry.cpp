@@ -1,5 +1,7 @@
 #include "reports/stock/core/CaExpiry.h"
 
+#include "reports/stock/core/ReportParts.h"
+
 namespace tav::stockreports {
 
 bool VencimentoCa::monta(reporting::ReportBuild &build, bool periodo, const QDate &de, const QDate &ate,
@@ -45,45 +47,35 @@ bool VencimentoCa::monta(reporting::ReportBuild &build, bool periodo, const QDat
 
 reporting::ReportKey VencimentoCa::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 110;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE EPIs PELO VENCIMENTO DA VALIDADE DOS CAs");
-    return k;
+    return chaveRelato(110, QStringLiteral("RELAÇÃO DE EPIs PELO VENCIMENTO DA VALIDADE DOS CAs"));
 }
 
 report::Report VencimentoCa::relatorio(const reporting::Linhas &custodia, const reporting::Linhas &estoque,
                                        const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave(), {linhaPeriodo});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas c = custodia, e = estoque;
-    if (c.campos.isEmpty())
-        c.campos = {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"), QStringLiteral("NomeEPI"),
-                    QStringLiteral("Matricula"), QStringLiteral("Nome"), QStringLiteral("Data"),
-                    QStringLiteral("NumeroResp"), QStringLiteral("Fabricante"), QStringLiteral("DtVenceCA")};
-    if (e.campos.isEmpty())
-        e.campos = {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"), QStringLiteral("Nome"),
-                    QStringLiteral("Quantidade"), QStringLiteral("Fabricante")};
-    Section &s1 = r.addSection(c.fonte());
-    s1.caption = QStringLiteral("EPIs EM PODER DE EMPREGADOS");
-    s1.field(QStringLiteral("Dt Validade"), QStringLiteral("Dataca"), 0, 20, Align::Left, Format::Date)
-        .field(QStringLiteral("CA"), QStringLiteral("CA"), 22, 25)
-        .field(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), 49, 55)
-        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 106, 18)
+    // Both lists open with the CA's validity, the CA, its maker and the EPI's code.
+    auto secao = [&r](const reporting::Linhas &rows, const QString &caption) -> Section & {
+        Section &s = r.addSection(rows.fonte());
+        s.caption = caption;
+        return s.field(QStringLiteral("Dt Validade"), QStringLiteral("Dataca"), 0, 20, Align::Left, Format::Date)
+            .field(QStringLiteral("CA"), QStringLiteral("CA"), 22, 25)
+            .field(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), 49, 55)
+            .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 106, 18);
+    };
+    secao(comCampos(custodia, {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"),
+                               QStringLiteral("NomeEPI"), QStringLiteral("Matricula"), QStringLiteral("Nome"),
+                               QStringLiteral("Data"), QStringLiteral("NumeroResp"), QStringLiteral("Fabricante"),
+                               QStringLiteral("DtVenceCA")}),
+          QStringLiteral("EPIs EM PODER DE EMPREGADOS"))
         .field(QStringLiteral("Nome"), QStringLiteral("NomeEPI"), 126, 70)
         .field(QStringLiteral("Matrícula"), QStringLiteral("Matricula"), 198, 18)
         .field(QStringLiteral("Nome"), QStringLiteral("Nome"), 218, 66);
-    Section &s2 = r.addSection(e.fonte());
-    s2.caption = QStringLiteral("EPIs EM ESTOQUE");
-    s2.field(QStringLiteral("Dt Validade"), QStringLiteral("Dataca"), 0, 20, Align::Left, Format::Date)
-        .field(QStringLiteral("CA"), QStringLiteral("CA"), 22, 25)
-        .field(QStringLiteral("Fabricante"), QStringLiteral("Fabricante"), 49, 55)
-        .field(QStringLiteral("Código"), QStringLiteral("Codigo"), 106, 18)
+    secao(comCampos(estoque, {QStringLiteral("Dataca"), QStringLiteral("CA"), QStringLiteral("Codigo"),
+                              QStringLiteral("Nome"), QStringLiteral("Quantidade"), QStringLiteral("Fabricante")}),
+          QStringLiteral("EPIs EM ESTOQUE"))
         .field(QStringLiteral("Nome"), QStringLiteral("Nome"), 126, 110)
         .field(QStringLiteral("Qtd Estq"), QStringLiteral("Quantidade"), 238, 25, Align::Right, Format::Decimal2);
     return r;

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <algorithm>
 
@@ -153,11 +154,7 @@ bool ContratosMovimento::monta(reporting::ReportBuild &build, const FiltroContra
 
 reporting::ReportKey ContratosMovimento::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 140;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("Relação de Entradas e Saídas x Contratos");
-    return k;
+    return chaveRelato(140, QStringLiteral("Relação de Entradas e Saídas x Contratos"));
 }
 
 namespace {
@@ -178,13 +175,10 @@ const QStringList &campos()
 report::Report ContratosMovimento::relatorio(const QVector<LinhaContratos> &rows, const TextosContratos &t)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave(), {QStringLiteral("Período: ") + t.de + QStringLiteral(" a ") + t.ate,
+                                       QStringLiteral("Tipo: ") + t.tipo, QStringLiteral("Contrato: ") + t.contrato,
+                                       QStringLiteral("Base valor: ") + t.base});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << QStringLiteral("Período: ") + t.de + QStringLiteral(" a ") + t.ate
-                   << QStringLiteral("Tipo: ") + t.tipo << QStringLiteral("Contrato: ") + t.contrato
-                   << QStringLiteral("Base valor: ") + t.base;
     QVector<Values> values;
     values.reserve(rows.size());
     for (const LinhaContratos &l : rows)
@@ -215,12 +209,7 @@ report::Report ContratosMovimento::relatorio(const QVector<LinhaContratos> &rows
         s.column(QStringLiteral("Quantidade"), x, 19, Align::Right, 1).cell(quant, x, 19, Align::Right, Format::Money);
         s.column(QStringLiteral("Valor"), x + 20, 20, Align::Right, 1)
             .cell(valor, x + 20, 20, Align::Right, Format::Money);
-        Total tg;
-        tg.field = valor;
-        tg.xMm = x + 20;
-        tg.widthMm = 20;
-        tg.format = Format::Money;
-        g.totals.push_back(tg);
+        g.totals.push_back(soma(valor, x + 20, 20, Format::Money));
         s.total(valor, Total::Sum, x + 20, 20, valor == QLatin1String("ValCompra") ? QStringLiteral("TOTAIS DA RELAÇÃO")
                                                                                      : QString(),
                 Format::Money);

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 #include "shell/reporting/ReportFilters.h"
 
 #include <QTime>
@@ -266,45 +267,29 @@ QStringList EntregasPeriodo::linhasCabecalho(const Textos &t, bool comEmpregado)
 
 reporting::ReportKey EntregasPeriodo::chave(bool porEmpregado)
 {
-    reporting::ReportKey k;
-    k.numero = 25;
-    k.nome = porEmpregado ? QStringLiteral("Relato2") : QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELATÓRIO DE ENTREGAS NO PERÍODO");
-    return k;
+    return chaveRelato(25, QStringLiteral("RELATÓRIO DE ENTREGAS NO PERÍODO"),
+                       porEmpregado ? QStringLiteral("Relato2") : QStringLiteral("Relato"));
 }
 
 report::Report EntregasPeriodo::relatorio(const Linhas &rows, const Textos &t)
 {
     using namespace report;
-    Report r;
-    r.name = chave(false).nome;
-    r.header.title = chave(false).tituloPadrao;
-    r.header.lines = linhasCabecalho(t, true);
+    Report r = abreRelatorio(chave(false), linhasCabecalho(t, true));
     Section &s = r.addSection(rows.fonte());
     s.field(QStringLiteral("Código"), QStringLiteral("Codigo"), 0, 18)
         .field(QStringLiteral("Descrição"), QStringLiteral("Nome"), 18, 86)
         .field(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 104, 22, Align::Right, Format::Money)
         .field(QStringLiteral("Vl Unitário"), QStringLiteral("ValUnitario"), 126, 26, Align::Right, Format::Money)
         .field(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), 152, 32, Align::Right, Format::DollarParens2);
-    Total total;
-    total.field = QStringLiteral("VlTotal");
-    total.xMm = 152;
-    total.widthMm = 32;
-    total.format = Format::DollarParens2;
-    total.label = QStringLiteral("Total ") + QString(42, QLatin1Char('.'));
-    total.labelXMm = 18;
-    total.labelWidthMm = 108;
-    s.totals.push_back(total);
+    s.totals.push_back(soma(QStringLiteral("VlTotal"), 152, 32, Format::DollarParens2,
+                            QStringLiteral("Total ") + QString(42, QLatin1Char('.')), 18, 108));
     return r;
 }
 
 report::Report EntregasPeriodo::relatorioPorEmpregado(const Linhas &rows, const Textos &t)
 {
     using namespace report;
-    Report r;
-    r.name = chave(true).nome;
-    r.header.title = chave(true).tituloPadrao;
-    r.header.lines = linhasCabecalho(t, false);
+    Report r = abreRelatorio(chave(true), linhasCabecalho(t, false));
     Section &s = r.addSection(rows.fonte());
     s.field(QStringLiteral("Código"), QStringLiteral("Codigo"), 0, 14)
         .field(QStringLiteral("Descrição"), QStringLiteral("Nome"), 14, 46)
@@ -315,16 +300,8 @@ report::Report EntregasPeriodo::relatorioPorEmpregado(const Linhas &rows, const 
         .field(QStringLiteral("Recibo"), QStringLiteral("Recibo"), 150, 15)
         .field(QStringLiteral("Data"), QStringLiteral("Data"), 165, 18, Align::Left, Format::Date)
         .field(QStringLiteral("Hora"), QStringLiteral("Hora"), 183, 12, Align::Left, Format::HourMinute);
-    auto soma = [](const QString &rotulo) {
-        Total t;
-        t.field = QStringLiteral("Valor");
-        t.xMm = 92;
-        t.widthMm = 22;
-        t.format = Format::DollarParens2;
-        t.label = rotulo;
-        t.labelXMm = 14;
-        t.labelWidthMm = 60;
-        return t;
+    auto somaValor = [](const QString &rotulo) {
+        return soma(QStringLiteral("Valor"), 92, 22, Format::DollarParens2, rotulo, 14, 60);
     };
     Group g;
     g.key = [](const Record &rec) { return rec.value(QStringLiteral("Matricula")); };
@@ -332,13 +309,13 @@ report::Report EntregasPeriodo::relatorioPorEmpregado(const Linhas &rows, const 
         return QStringLiteral("Empregado: ") + rec.value(QStringLiteral("Matricula")).toString() + QStringLiteral("  ")
                + rec.value(QStringLiteral("Empregado")).toString();
     };
-    Total grupo = soma(QString());
+    Total grupo = somaValor(QString());
     g.totals.push_back(grupo);
     g.footer = [](const Record &rec) {
         return QStringLiteral("Total para ") + rec.value(QStringLiteral("Matricula")).toString();
     };
     s.groups.push_back(g);
-    s.totals.push_back(soma(QStringLiteral("Total geral ") + QString(18, QLatin1Char('.'))));
+    s.totals.push_back(somaValor(QStringLiteral("Total geral ") + QString(18, QLatin1Char('.'))));
     return r;
 }
 

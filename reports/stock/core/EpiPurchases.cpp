@@ -1,5 +1,7 @@
 #include "reports/stock/core/EpiPurchases.h"
 
+#include "reports/stock/core/ReportParts.h"
+
 namespace tav::stockreports {
 
 bool EpisAdquiridos::monta(reporting::ReportBuild &build, const FiltroEpisAdquiridos &f, reporting::Linhas *out)
@@ -26,26 +28,18 @@ bool EpisAdquiridos::monta(reporting::ReportBuild &build, const FiltroEpisAdquir
 
 reporting::ReportKey EpisAdquiridos::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 138;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE EPIS ADQUIRIDOS");
-    return k;
+    return chaveRelato(138, QStringLiteral("RELAÇÃO DE EPIS ADQUIRIDOS"));
 }
 
 report::Report EpisAdquiridos::relatorio(const reporting::Linhas &rows, const QString &linhaPeriodo,
                                          const QString &linhaLocal)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo << linhaLocal;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Fabricante"), QStringLiteral("CA"),
-                    QStringLiteral("DtValidade"), QStringLiteral("QtdCompra"), QStringLiteral("ValUnitario"),
-                    QStringLiteral("DtCompra")};
+    Report r = abreRelatorio(chave(), {linhaPeriodo, linhaLocal});
+    reporting::Linhas l =
+        comCampos(rows, {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Fabricante"),
+                         QStringLiteral("CA"), QStringLiteral("DtValidade"), QStringLiteral("QtdCompra"),
+                         QStringLiteral("ValUnitario"), QStringLiteral("DtCompra")});
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("DT COMPRA"), QStringLiteral("DtCompra"), 0, 18, Align::Left, Format::Date)
         .field(QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante"), 20, 70)
@@ -87,26 +81,18 @@ bool ValidadeCa::monta(reporting::ReportBuild &build, bool todos, const QString 
 
 reporting::ReportKey ValidadeCa::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 88;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE AQUISIÇÕES DE EPI PELA DATA DE VALIDADE DO C.A.");
-    return k;
+    return chaveRelato(88, QStringLiteral("RELAÇÃO DE AQUISIÇÕES DE EPI PELA DATA DE VALIDADE DO C.A."));
 }
 
 report::Report ValidadeCa::relatorio(const reporting::Linhas &rows, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("NotaFiscal"), QStringLiteral("Dataca"),     QStringLiteral("CA"),
-                    QStringLiteral("Item"),       QStringLiteral("EPI"),        QStringLiteral("Estoque"),
-                    QStringLiteral("Fornecedor"), QStringLiteral("NomeFornece"), QStringLiteral("Data"),
-                    QStringLiteral("ValUnitario"), QStringLiteral("Qtdade"),    QStringLiteral("Fabricante")};
+    Report r = abreRelatorio(chave(), {linhaPeriodo});
+    reporting::Linhas l =
+        comCampos(rows, {QStringLiteral("NotaFiscal"), QStringLiteral("Dataca"), QStringLiteral("CA"),
+                         QStringLiteral("Item"), QStringLiteral("EPI"), QStringLiteral("Estoque"),
+                         QStringLiteral("Fornecedor"), QStringLiteral("NomeFornece"), QStringLiteral("Data"),
+                         QStringLiteral("ValUnitario"), QStringLiteral("Qtdade"), QStringLiteral("Fabricante")});
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("Dt validade"), QStringLiteral("Dataca"), 0, 15, Align::Left, Format::ShortDate)
         .field(QStringLiteral("C.A."), QStringLiteral("CA"), 16, 20)

@@ -1,6 +1,7 @@
 #include "reports/stock/core/ExpectedReturns.h"
 
 #include "platform/Days.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -75,11 +76,7 @@ bool DevolucoesPrevistas::periodoPadrao(reporting::ReportBuild &build, QDate *de
 
 reporting::ReportKey DevolucoesPrevistas::chavePeriodo()
 {
-    reporting::ReportKey k;
-    k.numero = 86;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("ITENS COM A PREVISÃO DE DATA PARA DEVOLUÇÃO NO PERÍODO");
-    return k;
+    return chaveRelato(86, QStringLiteral("ITENS COM A PREVISÃO DE DATA PARA DEVOLUÇÃO NO PERÍODO"));
 }
 
 report::Report DevolucoesPrevistas::relatorioPeriodo(const reporting::Linhas &epis, const reporting::Linhas &ferramentas,
@@ -87,10 +84,7 @@ report::Report DevolucoesPrevistas::relatorioPeriodo(const reporting::Linhas &ep
                                                      const QString &ate)
 {
     using namespace report;
-    Report r;
-    r.name = chavePeriodo().nome;
-    r.header.title = chavePeriodo().tituloPadrao;
-    r.header.lines << QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate;
+    Report r = abreRelatorio(chavePeriodo(), {QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate});
     const struct {
         const reporting::Linhas *rows;
         const char *caption;
@@ -119,26 +113,17 @@ report::Report DevolucoesPrevistas::relatorioPeriodo(const reporting::Linhas &ep
 
 reporting::ReportKey DevolucoesPrevistas::chavePorData(const ItemKind &kind)
 {
-    reporting::ReportKey k;
-    k.numero = 83;
-    if (kind.letter == QLatin1Char('F')) {
-        k.nome = QStringLiteral("RelatoF");
-        k.tituloPadrao = QStringLiteral("RELAÇÃO DE FERRAMENTAS POR DATA PARA DEVOLUÇÃO");
-    } else {
-        k.nome = QStringLiteral("RelatoE");
-        k.tituloPadrao = QStringLiteral("RELAÇÃO DE EPI´s  POR DATA PARA DEVOLUÇÃO");
-    }
-    return k;
+    if (kind.letter == QLatin1Char('F'))
+        return chaveRelato(83, QStringLiteral("RELAÇÃO DE FERRAMENTAS POR DATA PARA DEVOLUÇÃO"),
+                           QStringLiteral("RelatoF"));
+    return chaveRelato(83, QStringLiteral("RELAÇÃO DE EPI´s  POR DATA PARA DEVOLUÇÃO"), QStringLiteral("RelatoE"));
 }
 
 report::Report DevolucoesPrevistas::relatorioPorData(const reporting::Linhas &rows, const ItemKind &kind,
                                                      const QString &de, const QString &ate)
 {
     using namespace report;
-    Report r;
-    r.name = chavePorData(kind).nome;
-    r.header.title = chavePorData(kind).tituloPadrao;
-    r.header.lines << QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate;
+    Report r = abreRelatorio(chavePorData(kind), {QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate});
     Section &s = r.addSection(rows.fonte());
     s.field(QStringLiteral("Dt devol"), QStringLiteral("DtDevolver"), 0, 15, Align::Left, Format::ShortDate)
         .field(QStringLiteral("Dt Envio"), QStringLiteral("Data"), 15, 15, Align::Left, Format::ShortDate)

@@ -1,6 +1,7 @@
 #include "reports/stock/core/ExtraEntries.h"
 
 #include "reports/stock/core/MovementSources.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -19,14 +20,8 @@ bool EntradasExtras::monta(reporting::ReportBuild &build, const ItemKind &kind, 
 
 reporting::ReportKey EntradasExtras::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 170;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE ENTRADAS EXTRAS");
-    k.criaRegistro = true;
-    k.codigoFixo = QStringLiteral("REL-0170");
-    k.dataRevisaoFixa = QDate(2020, 4, 27);
-    return k;
+    return chaveComRegistro(170, QStringLiteral("RELAÇÃO DE ENTRADAS EXTRAS"), QStringLiteral("Relato"),
+                            QStringLiteral("REL-0170"), QDate(2020, 4, 27));
 }
 
 QVector<reporting::CampoDataset> EntradasExtras::camposExportacao()
@@ -43,15 +38,11 @@ report::Report EntradasExtras::relatorio(const reporting::Linhas &rows, const QS
                                          const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave(), {linhaTipo, linhaPeriodo});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaTipo << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("data"), QStringLiteral("codigo"), QStringLiteral("nome"), QStringLiteral("local"),
-                    QStringLiteral("descricao"), QStringLiteral("quantidade")};
+    reporting::Linhas l =
+        comCampos(rows, {QStringLiteral("data"), QStringLiteral("codigo"), QStringLiteral("nome"),
+                         QStringLiteral("local"), QStringLiteral("descricao"), QStringLiteral("quantidade")});
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("DATA"), QStringLiteral("data"), 0, 22, Align::Left, Format::Date)
         .field(QStringLiteral("LOCAL DE ARMAZENAGEM"), QStringLiteral("local"), 24, 80)
@@ -64,13 +55,7 @@ report::Report EntradasExtras::relatorio(const reporting::Linhas &rows, const QS
         return rec.value(QStringLiteral("codigo")).toString() + QStringLiteral("   ")
                + rec.value(QStringLiteral("nome")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("quantidade");
-    t.xMm = 220;
-    t.widthMm = 30;
-    t.format = Format::Money;
-    t.label = QStringLiteral("Total:");
-    g.totals.push_back(t);
+    g.totals.push_back(soma(QStringLiteral("quantidade"), 220, 30, Format::Money, QStringLiteral("Total:")));
     s.groups.push_back(g);
     return r;
 }
@@ -94,26 +79,16 @@ bool VidaUtil::monta(reporting::ReportBuild &build, const ItemKind &kind, const 
 
 reporting::ReportKey VidaUtil::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 158;
-    k.nome = QStringLiteral("ConsultVida");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE VIDA ÚTIL DOS ITENS");
-    k.criaRegistro = true;
-    k.codigoFixo = QStringLiteral("REL-0158");
-    k.dataRevisaoFixa = QDate(2021, 11, 10);
-    return k;
+    return chaveComRegistro(158, QStringLiteral("RELAÇÃO DE VIDA ÚTIL DOS ITENS"), QStringLiteral("ConsultVida"),
+                            QStringLiteral("REL-0158"), QDate(2021, 11, 10));
 }
 
 report::Report VidaUtil::relatorio(const reporting::Linhas &rows, const QString &textoTipo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << QStringLiteral("Tipo de material: ") + textoTipo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("vidautil")};
+    Report r = abreRelatorio(chave(), {QStringLiteral("Tipo de material: ") + textoTipo});
+    reporting::Linhas l =
+        comCampos(rows, {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("vidautil")});
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 20)
         .field(QStringLiteral("DESCRIÇÃO DO ITEM"), QStringLiteral("Nome"), 22, 110)

@@ -1,6 +1,7 @@
 #include "reports/stock/core/FinancialSummary.h"
 
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <algorithm>
 #include <numeric>
@@ -124,21 +125,14 @@ bool ResumoFinanceiro::monta(reporting::ReportBuild &build, const Filtro &f, con
 
 reporting::ReportKey ResumoFinanceiro::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 26;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RESUMO FINANCEIRO - ITENS ENTREGUES");
-    return k;
+    return chaveRelato(26, QStringLiteral("RESUMO FINANCEIRO - ITENS ENTREGUES"));
 }
 
 report::Report ResumoFinanceiro::relatorio(const reporting::Linhas &rows, const QString &periodo,
                                            const QString &contrato)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << periodo << contrato;
+    Report r = abreRelatorio(chave(), {periodo, contrato});
     Section &s = r.addSection(rows.fonte());
     // Block captions over their quantity and value columns.
     s.column(QStringLiteral("A EMITIR TERMO"), 96, 34, Align::Center)

@@ -1,6 +1,7 @@
 #include "reports/stock/core/Irrecoverables.h"
 
 #include "platform/Days.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -43,33 +44,21 @@ bool Irrecuperaveis::lista(reporting::ReportBuild &build, const ItemKind &kind, 
 
 reporting::ReportKey Irrecuperaveis::chave(const ItemKind &kind)
 {
-    reporting::ReportKey k;
-    k.numero = 82;
     switch (kind.letter.unicode()) {
     case 'F':
-        k.nome = QStringLiteral("RelatoF");
-        k.tituloPadrao = QStringLiteral("RELAÇÃO DE FERRAMENTAS IRRECUPERÁVEIS");
-        break;
+        return chaveRelato(82, QStringLiteral("RELAÇÃO DE FERRAMENTAS IRRECUPERÁVEIS"), QStringLiteral("RelatoF"));
     case 'E':
-        k.nome = QStringLiteral("RelatoE");
-        k.tituloPadrao = QStringLiteral("RELAÇÃO DE EPI´s IRRECUPERÁVEIS");
-        break;
+        return chaveRelato(82, QStringLiteral("RELAÇÃO DE EPI´s IRRECUPERÁVEIS"), QStringLiteral("RelatoE"));
     default:
-        k.nome = QStringLiteral("RelatoI");
-        k.tituloPadrao = QStringLiteral("RELAÇÃO DE ITENS DIVERSOS IRRECUPERÁVEIS");
-        break;
+        return chaveRelato(82, QStringLiteral("RELAÇÃO DE ITENS DIVERSOS IRRECUPERÁVEIS"), QStringLiteral("RelatoI"));
     }
-    return k;
 }
 
 report::Report Irrecuperaveis::relatorio(const reporting::Linhas &rows, const ItemKind &kind, const QString &de,
                                          const QString &ate)
 {
     using namespace report;
-    Report r;
-    r.name = chave(kind).nome;
-    r.header.title = chave(kind).tituloPadrao;
-    r.header.lines << QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate;
+    Report r = abreRelatorio(chave(kind), {QStringLiteral("Período : ") + de + QStringLiteral(" a ") + ate});
     Section &s = r.addSection(rows.fonte());
     s.field(QStringLiteral("Data"), QStringLiteral("Data"), 0, 16, Align::Left, Format::ShortDate)
         .field(QStringLiteral("Patrimônio"), QStringLiteral("Patrimonio"), 17, 30);
@@ -92,14 +81,8 @@ report::Report Irrecuperaveis::relatorio(const reporting::Linhas &rows, const It
         return palavra + QLatin1Char(' ') + rec.value(QStringLiteral("Codigo")).toString() + QStringLiteral(" - ")
                + rec.value(QStringLiteral("Nome")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("Quantidade");
-    t.xMm = 162;
-    t.widthMm = 30;
-    t.format = Format::Thousands0;
-    t.label = QStringLiteral("TOTAL DO ITEM ............");
-    t.labelWidthMm = 60;
-    g.totals.push_back(t);
+    g.totals.push_back(soma(QStringLiteral("Quantidade"), 162, 30, Format::Thousands0,
+                            QStringLiteral("TOTAL DO ITEM ............"), -1, 60));
     s.groups.push_back(g);
     return r;
 }

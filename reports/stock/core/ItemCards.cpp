@@ -1,6 +1,7 @@
 #include "reports/stock/core/ItemCards.h"
 
 #include "data/ItemKind.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <QFileInfo>
 
@@ -40,10 +41,7 @@ bool FichaItem::monta(reporting::ReportBuild &build, const ItemKind &kind, bool 
 
 reporting::ReportKey FichaItem::chave(const ItemKind &kind)
 {
-    reporting::ReportKey k;
-    k.numero = 144;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("FICHA DE FERRAMENTA/EPI/ITENS");
+    reporting::ReportKey k = chaveRelato(144, QStringLiteral("FICHA DE FERRAMENTA/EPI/ITENS"));
     k.escreveTitulo = false; // the kind's title prints
     k.tituloLayout = titulo(kind);
     return k;
@@ -64,9 +62,7 @@ report::Report FichaItem::relatorio(const reporting::Linhas &rows, const ItemKin
     Report r;
     r.name = chave(kind).nome;
     r.header.title = titulo(kind);
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("Codigo")};
+    reporting::Linhas l = comCampos(rows, {QStringLiteral("Codigo")});
     Section &s = r.addSection(l.fonte());
     s.lineHeightMm = 5;
     struct Valor {

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -115,21 +116,15 @@ bool LocalizacaoItens::coleta(reporting::ReportBuild &build, const Filtro &f, in
 
 reporting::ReportKey LocalizacaoItens::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 17;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("LOCALIZAÇÃO DE ITENS");
-    return k;
+    return chaveRelato(17, QStringLiteral("LOCALIZAÇÃO DE ITENS"));
 }
 
 report::Report LocalizacaoItens::relatorio(const reporting::Linhas &rows, const ItemKind &kind, const Textos &t,
                                            bool comValor)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave());
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
     const QString tipo = kind.letter == QLatin1Char('F')   ? QStringLiteral("FERRAMENTA")
                          : kind.letter == QLatin1Char('E') ? QStringLiteral("EPI")
                                                            : QStringLiteral("ITENS DIVERSOS");
@@ -149,30 +144,15 @@ report::Report LocalizacaoItens::relatorio(const reporting::Linhas &rows, const 
     if (comValor)
         s.field(QStringLiteral("Vl Unitário"), QStringLiteral("Valor"), 237, 20, Align::Right, Format::Money)
             .field(QStringLiteral("Vl total"), QStringLiteral("Total"), 258, 24, Align::Right, Format::Money);
-    Total n;
-    n.op = Total::Count;
-    n.xMm = 159;
-    n.widthMm = 14;
-    n.format = Format::Integer;
-    n.label = QStringLiteral("Nº Registros  ->");
-    s.totals.push_back(n);
-    Total q;
-    q.field = QStringLiteral("Quantidade");
-    q.xMm = 159;
-    q.widthMm = 14;
-    q.format = Format::Text;
-    q.label = QStringLiteral("Qtdade total -->");
-    q.line = 1;
-    s.totals.push_back(q);
+    // Each total on its own line: the count, the quantity, the value when asked.
+    s.totals.push_back(soma(QString(), 159, 14, Format::Integer, QStringLiteral("Nº Registros  ->")));
+    s.totals.back().op = Total::Count;
+    s.totals.push_back(soma(QStringLiteral("Quantidade"), 159, 14, Format::Text, QStringLiteral("Qtdade total -->")));
+    s.totals.back().line = 1;
     if (comValor) {
-        Total v;
-        v.field = QStringLiteral("Total");
-        v.xMm = 250;
-        v.widthMm = 32;
-        v.format = Format::DollarParens2;
-        v.label = QStringLiteral("Valor total -->");
-        v.line = 2;
-        s.totals.push_back(v);
+        s.totals.push_back(
+            soma(QStringLiteral("Total"), 250, 32, Format::DollarParens2, QStringLiteral("Valor total -->")));
+        s.totals.back().line = 2;
     }
     return r;
 }

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -62,14 +63,8 @@ bool UltimaCompra::monta(reporting::ReportBuild &build, const ItemKind &kind, co
 
 reporting::ReportKey UltimaCompra::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 159;
-    k.nome = QStringLiteral("UltimaCompra");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE ITENS - ÚLTIMA COMPRA");
-    k.criaRegistro = true;
-    k.codigoFixo = QStringLiteral("REL-0160");
-    k.dataRevisaoFixa = QDate(2018, 1, 17);
-    return k;
+    return chaveComRegistro(159, QStringLiteral("RELAÇÃO DE ITENS - ÚLTIMA COMPRA"), QStringLiteral("UltimaCompra"),
+                            QStringLiteral("REL-0160"), QDate(2018, 1, 17));
 }
 
 QVector<reporting::CampoDataset> UltimaCompra::camposExportacao()
@@ -87,14 +82,9 @@ report::Report UltimaCompra::relatorio(const reporting::Linhas &rows, const QStr
                                        const QString &linhaLocal, const QString &linhaTipo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave(), {linhaKind, linhaLocal, linhaTipo});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaKind << linhaLocal << linhaTipo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = campos();
+    reporting::Linhas l = comCampos(rows, campos());
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 18)
         .field(QStringLiteral("DESCRIÇÃO DO ITEM"), QStringLiteral("Nome"), 20, 110)

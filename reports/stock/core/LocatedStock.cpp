@@ -2,6 +2,7 @@
 
 #include "data/module/Calculated.h"
 #include "reports/stock/core/MovementSources.h"
+#include "reports/stock/core/ReportParts.h"
 
 namespace tav::stockreports {
 
@@ -67,24 +68,15 @@ bool EstoqueLocal::monta(reporting::ReportBuild &build, const FiltroEstoqueLocal
 
 reporting::ReportKey EstoqueLocal::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 157;
-    k.nome = QStringLiteral("ConsultEstoque");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE ESTOQUE x LOCALIZAÇÃO");
-    k.criaRegistro = true;
-    k.codigoFixo = QStringLiteral("REL-0159");
-    k.dataRevisaoFixa = QDate(2016, 9, 20);
-    return k;
+    return chaveComRegistro(157, QStringLiteral("RELAÇÃO DE ESTOQUE x LOCALIZAÇÃO"), QStringLiteral("ConsultEstoque"),
+                            QStringLiteral("REL-0159"), QDate(2016, 9, 20));
 }
 
 report::Report EstoqueLocal::relatorio(const EstoqueLocalizado &e, const FiltroEstoqueLocal &f,
                                        const QString &textoTipo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << QStringLiteral("Tipo de material: ") + textoTipo;
+    Report r = abreRelatorio(chave(), {QStringLiteral("Tipo de material: ") + textoTipo});
     Section &s = r.addSection(e.itens.fonte());
     s.field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 0, 18)
         .field(QStringLiteral("DESCRIÇÃO DO ITEM"), QStringLiteral("Nome"), 19, 80)

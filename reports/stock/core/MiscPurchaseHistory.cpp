@@ -1,6 +1,7 @@
 #include "reports/stock/core/MiscPurchaseHistory.h"
 
 #include "data/Db.h"
+#include "reports/stock/core/ReportParts.h"
 #include "stock/history/PurchaseHistory.h"
 #include "stock/replenishment/StockLists.h"
 
@@ -80,23 +81,15 @@ bool ComprasDiversos::monta(reporting::ReportBuild &build, const FiltroComprasDi
 
 reporting::ReportKey ComprasDiversos::chave(bool agrupada)
 {
-    reporting::ReportKey k;
-    k.numero = 118;
-    k.nome = agrupada ? QStringLiteral("AquisicaoRel") : QStringLiteral("Aquisicao2");
-    k.tituloPadrao = QStringLiteral("COMPRA DE ITENS DIVERSOS");
-    return k;
+    return chaveRelato(118, QStringLiteral("COMPRA DE ITENS DIVERSOS"),
+                       agrupada ? QStringLiteral("AquisicaoRel") : QStringLiteral("Aquisicao2"));
 }
 
 report::Report ComprasDiversos::relatorio(const reporting::Linhas &rows, bool agrupada, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave(agrupada).nome;
-    r.header.title = chave(agrupada).tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = PurchaseHistory::fields();
+    Report r = abreRelatorio(chave(agrupada), {linhaPeriodo});
+    reporting::Linhas l = comCampos(rows, PurchaseHistory::fields());
     Section &s = r.addSection(l.fonte());
     if (agrupada) {
         s.field(QStringLiteral("Data"), QStringLiteral("Data"), 0, 17, Align::Left, Format::Date)
@@ -119,20 +112,12 @@ report::Report ComprasDiversos::relatorio(const reporting::Linhas &rows, bool ag
             return QStringLiteral("Fornecedor  ") + rec.value(QStringLiteral("Fornecedor")).toString()
                    + QStringLiteral("  ") + rec.value(QStringLiteral("NomeFornece")).toString();
         };
-        Total t;
-        t.field = QStringLiteral("VlTotal");
-        t.xMm = 175;
-        t.widthMm = 21;
-        t.format = Format::Money;
-        t.label = QStringLiteral("Total do fornecedor");
-        t.labelXMm = 120;
-        t.labelWidthMm = 50;
-        g.totals.push_back(t);
+        g.totals.push_back(
+            soma(QStringLiteral("VlTotal"), 175, 21, Format::Money, QStringLiteral("Total do fornecedor"), 120, 50));
         s.groups.push_back(g);
     }
-    s.total(QStringLiteral("VlTotal"), Total::Sum, 175, 21, QStringLiteral("Total do período"), Format::Money);
-    s.totals.back().labelXMm = 120;
-    s.totals.back().labelWidthMm = 50;
+    s.totals.push_back(
+        soma(QStringLiteral("VlTotal"), 175, 21, Format::Money, QStringLiteral("Total do período"), 120, 50));
     return r;
 }
 

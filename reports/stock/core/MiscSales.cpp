@@ -1,5 +1,7 @@
 #include "reports/stock/core/MiscSales.h"
 
+#include "reports/stock/core/ReportParts.h"
+
 namespace tav::stockreports {
 
 bool VendasDiversos::monta(reporting::ReportBuild &build, const QDate &de, const QDate &ate, const QString &codigo,
@@ -24,11 +26,7 @@ bool VendasDiversos::monta(reporting::ReportBuild &build, const QDate &de, const
 
 reporting::ReportKey VendasDiversos::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 147;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO DE ITENS COM VENDAS NO PERÍODO");
-    return k;
+    return chaveRelato(147, QStringLiteral("RELAÇÃO DE ITENS COM VENDAS NO PERÍODO"));
 }
 
 QVector<reporting::CampoDataset> VendasDiversos::camposExportacao()
@@ -54,19 +52,15 @@ QVector<reporting::CampoDataset> VendasDiversos::camposExportacao()
 report::Report VendasDiversos::relatorio(const reporting::Linhas &rows, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
+    Report r = abreRelatorio(chave(), {linhaPeriodo});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = {QStringLiteral("CodFornece"), QStringLiteral("NomeFornece"), QStringLiteral("Data"),
-                    QStringLiteral("Hora"), QStringLiteral("NotaFiscal"), QStringLiteral("DtEmissao"),
-                    QStringLiteral("Matricula"), QStringLiteral("NomeEmpregado"), QStringLiteral("Local"),
-                    QStringLiteral("Codigo"), QStringLiteral("NomeItem"), QStringLiteral("Patrimonio"),
-                    QStringLiteral("Descricao"), QStringLiteral("Parcelado"), QStringLiteral("intervalo"),
-                    QStringLiteral("valor"), QStringLiteral("Observacoes")};
+    reporting::Linhas l =
+        comCampos(rows, {QStringLiteral("CodFornece"), QStringLiteral("NomeFornece"), QStringLiteral("Data"),
+                         QStringLiteral("Hora"), QStringLiteral("NotaFiscal"), QStringLiteral("DtEmissao"),
+                         QStringLiteral("Matricula"), QStringLiteral("NomeEmpregado"), QStringLiteral("Local"),
+                         QStringLiteral("Codigo"), QStringLiteral("NomeItem"), QStringLiteral("Patrimonio"),
+                         QStringLiteral("Descricao"), QStringLiteral("Parcelado"), QStringLiteral("intervalo"),
+                         QStringLiteral("valor"), QStringLiteral("Observacoes")});
     Section &s = r.addSection(l.fonte());
     s.column(QStringLiteral("DATA"), 0, 18)
         .column(QStringLiteral("HORA"), 19, 10)
@@ -105,19 +99,11 @@ report::Report VendasDiversos::relatorio(const reporting::Linhas &rows, const QS
         return rec.value(QStringLiteral("CodFornece")).toString() + QStringLiteral("  ")
                + rec.value(QStringLiteral("NomeFornece")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("valor");
-    t.xMm = 247;
-    t.widthMm = 37;
-    t.format = Format::Money;
-    t.label = QStringLiteral("Total do fornecedor");
-    t.labelXMm = 185;
-    t.labelWidthMm = 60;
-    g.totals.push_back(t);
+    g.totals.push_back(
+        soma(QStringLiteral("valor"), 247, 37, Format::Money, QStringLiteral("Total do fornecedor"), 185, 60));
     s.groups.push_back(g);
-    s.total(QStringLiteral("valor"), Total::Sum, 247, 37, QStringLiteral("Total do período"), Format::Money);
-    s.totals.back().labelXMm = 185;
-    s.totals.back().labelWidthMm = 60;
+    s.totals.push_back(
+        soma(QStringLiteral("valor"), 247, 37, Format::Money, QStringLiteral("Total do período"), 185, 60));
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Collation.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "reports/stock/core/ReportParts.h"
 #include "shell/reporting/ReportFilters.h"
 
 #include <algorithm>
@@ -195,12 +196,9 @@ bool ComparativoMensal::monta(reporting::ReportBuild &build, const Filtro &f, QV
 
 reporting::ReportKey ComparativoMensal::chave(Modo m)
 {
-    reporting::ReportKey k;
-    k.numero = 132;
-    k.nome = m == SeisMeses ? QStringLiteral("Relato") : QStringLiteral("RelatoP");
-    k.tituloPadrao = m == SeisMeses ? QStringLiteral("COMPARATIVO DE ENTREGAS NOS ÚLTIMOS SEIS MESES")
-                                    : QStringLiteral("ENTREGAS REALIZADAS NO PERÍODO");
-    return k;
+    if (m == SeisMeses)
+        return chaveRelato(132, QStringLiteral("COMPARATIVO DE ENTREGAS NOS ÚLTIMOS SEIS MESES"));
+    return chaveRelato(132, QStringLiteral("ENTREGAS REALIZADAS NO PERÍODO"), QStringLiteral("RelatoP"));
 }
 
 QStringList ComparativoMensal::cabecalho(const Filtro &f, const QString &textoDe, const QString &textoAte)
@@ -215,11 +213,8 @@ report::Report ComparativoMensal::relatorio(const QVector<Linha> &linhas, const 
 {
     using namespace report;
     const bool seis = f.modo == SeisMeses;
-    Report r;
-    r.name = chave(f.modo).nome;
+    Report r = abreRelatorio(chave(f.modo), cabecalho(f, textoDe, textoAte));
     r.orientation = seis ? QPageLayout::Landscape : QPageLayout::Portrait;
-    r.header.title = chave(f.modo).tituloPadrao;
-    r.header.lines = cabecalho(f, textoDe, textoAte);
 
     QStringList campos{QStringLiteral("Codigo"), QStringLiteral("Nome"),   QStringLiteral("Estoque"),
                        QStringLiteral("Unidade"), QStringLiteral("NoMes")};

@@ -1,5 +1,7 @@
 #include "reports/stock/core/PrintedTerms.h"
 
+#include "reports/stock/core/ReportParts.h"
+
 namespace tav::stockreports {
 
 bool TermosImpressos::lista(reporting::ReportBuild &build, Registro registro, const Filtro &f, reporting::Linhas *out)
@@ -27,21 +29,14 @@ bool TermosImpressos::lista(reporting::ReportBuild &build, Registro registro, co
 
 reporting::ReportKey TermosImpressos::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 101;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELATÓRIO DE TERMOS IMPRESSOS");
-    return k;
+    return chaveRelato(101, QStringLiteral("RELATÓRIO DE TERMOS IMPRESSOS"));
 }
 
 report::Report TermosImpressos::relatorio(const reporting::Linhas *epis, const reporting::Linhas *ferramentas,
                                           const QString &de, const QString &ate)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << QStringLiteral("Período: ") + de + QStringLiteral(" a ") + ate;
+    Report r = abreRelatorio(chave(), {QStringLiteral("Período: ") + de + QStringLiteral(" a ") + ate});
     const std::pair<const reporting::Linhas *, QString> partes[2] = {{epis, QStringLiteral("EPI")},
                                                                      {ferramentas, QStringLiteral("FERRAMENTAS")}};
     for (const auto &[rows, caption] : partes) {

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <algorithm>
 #include <map>
@@ -100,13 +101,8 @@ bool ComprasEntregas::monta(reporting::ReportBuild &build, const ItemKind &kind,
 
 reporting::ReportKey ComprasEntregas::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 168;
-    k.nome = QStringLiteral("Relato");
-    k.tituloPadrao = QStringLiteral("RELAÇÃO SINTÉTICA DE COMPRAS");
-    k.criaRegistro = true;
-    k.codigoFixo = QStringLiteral("REL-0168");
-    k.dataRevisaoFixa = QDate(2019, 1, 18);
+    reporting::ReportKey k = chaveComRegistro(168, QStringLiteral("RELAÇÃO SINTÉTICA DE COMPRAS"),
+                                              QStringLiteral("Relato"), QStringLiteral("REL-0168"), QDate(2019, 1, 18));
     k.rotulosSoQuandoEncontrado = true; // the first preview shows no code nor revision
     return k;
 }
@@ -122,13 +118,8 @@ report::Report ComprasEntregas::relatorio(const reporting::Linhas &rows, const Q
                                           bool mostraEntregas)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = campos();
+    Report r = abreRelatorio(chave(), {linhaPeriodo});
+    reporting::Linhas l = comCampos(rows, campos());
     Section &s = r.addSection(l.fonte());
     s.field(QStringLiteral("CÓDIGO"), QStringLiteral("codigo"), 0, 18)
         .field(QStringLiteral("DESCRIÇÃO"), QStringLiteral("nome"), 20, 95)
@@ -136,10 +127,8 @@ report::Report ComprasEntregas::relatorio(const reporting::Linhas &rows, const Q
         .field(QStringLiteral("VL COMPRAS"), QStringLiteral("vlcompras"), 143, 26, Align::Right, Format::Money);
     if (mostraEntregas)
         s.field(QStringLiteral("QT ENTREGAS"), QStringLiteral("entregas"), 171, 25, Align::Right, Format::Money);
-    s.total(QStringLiteral("vlcompras"), Total::Sum, 143, 26, QStringLiteral("TOTAL........................"),
-            Format::Money);
-    s.totals.back().labelXMm = 80;
-    s.totals.back().labelWidthMm = 60;
+    s.totals.push_back(soma(QStringLiteral("vlcompras"), 143, 26, Format::Money,
+                            QStringLiteral("TOTAL........................"), 80, 60));
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/stock/core/StockMovements.h"
 
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <algorithm>
 
@@ -183,11 +184,9 @@ report::Report EntradasSaidas::relatorio(const QVector<LinhaEntradasSaidas> &row
                                          const TextosEntradasSaidas &t)
 {
     using namespace report;
-    Report r;
-    r.name = chave(kind).nome;
+    Report r = abreRelatorio(chave(kind),
+                             {QStringLiteral("Tipo: ") + t.tipo, QStringLiteral("Estoque: ") + t.estoque, t.periodo});
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chave(kind).tituloPadrao;
-    r.header.lines << QStringLiteral("Tipo: ") + t.tipo << QStringLiteral("Estoque: ") + t.estoque << t.periodo;
     QVector<Values> values;
     values.reserve(rows.size());
     for (const LinhaEntradasSaidas &l : rows)

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "platform/Collation.h"
 #include "data/module/Calculated.h"
+#include "reports/stock/core/ReportParts.h"
 
 #include <algorithm>
 
@@ -137,11 +138,7 @@ bool ItensFornecedor::nomesFornecedores(QSqlDatabase db, QStringList *out)
 
 reporting::ReportKey ItensFornecedor::chave()
 {
-    reporting::ReportKey k;
-    k.numero = 34;
-    k.nome = QStringLiteral("rItensFornece");
-    k.tituloPadrao = QStringLiteral("ITENS FORNECIDOS PELA FORNECEDOR");
-    return k;
+    return chaveRelato(34, QStringLiteral("ITENS FORNECIDOS PELA FORNECEDOR"), QStringLiteral("rItensFornece"));
 }
 
 QVector<reporting::CampoDataset> ItensFornecedor::camposExportacao()
@@ -161,13 +158,8 @@ QVector<reporting::CampoDataset> ItensFornecedor::camposExportacao()
 report::Report ItensFornecedor::relatorio(const reporting::Linhas &rows, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave().nome;
-    r.header.title = chave().tituloPadrao;
-    r.header.lines << linhaPeriodo;
-    reporting::Linhas l = rows;
-    if (l.campos.isEmpty())
-        l.campos = campos();
+    Report r = abreRelatorio(chave(), {linhaPeriodo});
+    reporting::Linhas l = comCampos(rows, campos());
     Section &s = r.addSection(l.fonte());
     s.column(QStringLiteral("Código"), 0, 15)
         .column(QStringLiteral("Item"), 21, 70)
@@ -190,20 +182,11 @@ report::Report ItensFornecedor::relatorio(const reporting::Linhas &rows, const Q
         return QStringLiteral("Fornecedor: ") + rec.value(QStringLiteral("Fornecedor")).toString()
                + QStringLiteral("  ") + rec.value(QStringLiteral("NomeFornece")).toString();
     };
-    Total t;
-    t.field = QStringLiteral("Total");
-    t.xMm = 171;
-    t.widthMm = 25;
-    t.format = Format::Money;
-    t.label = QStringLiteral("Total do fornecedor..................");
-    t.labelXMm = 100;
-    t.labelWidthMm = 70;
-    g.totals.push_back(t);
+    g.totals.push_back(soma(QStringLiteral("Total"), 171, 25, Format::Money,
+                            QStringLiteral("Total do fornecedor.................."), 100, 70));
     s.groups.push_back(g);
-    s.total(QStringLiteral("Total"), Total::Sum, 171, 25, QStringLiteral("Total no período..................."),
-            Format::Money);
-    s.totals.back().labelXMm = 100;
-    s.totals.back().labelWidthMm = 70;
+    s.totals.push_back(soma(QStringLiteral("Total"), 171, 25, Format::Money,
+                            QStringLiteral("Total no período..................."), 100, 70));
     return r;
 }
 
@@ -264,11 +247,7 @@ bool FornecedoresItem::nomesItens(QSqlDatabase db, const ItemKind &kind, QString
 
 reporting::ReportKey FornecedoresItem::chaveItem()
 {
-    reporting::ReportKey k;
-    k.numero = 36;
-    k.nome = QStringLiteral("rItensFornece");
-    k.tituloPadrao = QStringLiteral("FORNECEDORES DO ITEM");
-    return k;
+    return chaveRelato(36, QStringLiteral("FORNECEDORES DO ITEM"), QStringLiteral("rItensFornece"));
 }
 
 reporting::ReportKey FornecedoresItem::chaveFiltro()
@@ -281,9 +260,7 @@ reporting::ReportKey FornecedoresItem::chaveFiltro()
 report::Report FornecedoresItem::relatorioItem(const reporting::Linhas &rows, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chaveItem().nome;
-    r.header.title = chaveItem().tituloPadrao;
+    Report r = abreRelatorio(chaveItem());
     if (!rows.isEmpty())
         r.header.lines << QStringLiteral("Item: ") + rows.valor(0, QStringLiteral("codigo")).toString()
                               + QStringLiteral("  ") + rows.valor(0, QStringLiteral("NomeItem")).toString();
@@ -304,11 +281,8 @@ report::Report FornecedoresItem::relatorioFiltro(const reporting::Linhas &rows, 
                                                  const QStringList &linhas)
 {
     using namespace report;
-    Report r;
-    r.name = chaveFiltro().nome;
+    Report r = abreRelatorio(chaveFiltro(), linhas);
     r.orientation = QPageLayout::Landscape;
-    r.header.title = chaveFiltro().tituloPadrao;
-    r.header.lines = linhas;
     Section &s = r.addSection(rows.fonte());
     s.field(QStringLiteral("Código"), QStringLiteral("fornecedor"), 0, 14)
         .field(QStringLiteral("Fornecedor"), QStringLiteral("Nome"), 15, 70)

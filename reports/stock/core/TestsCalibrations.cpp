@@ -1,5 +1,7 @@
 #include "reports/stock/core/TestsCalibrations.h"
 
+#include "reports/stock/core/ReportParts.h"
+
 namespace tav::stockreports {
 
 bool TestesAfericoes::le(reporting::ReportBuild &build, Lista lista, const FiltroTestes &f, reporting::Linhas *out)
@@ -72,10 +74,7 @@ reporting::ReportKey TestesAfericoes::chave(Lista lista)
 report::Report TestesAfericoes::relatorio(Lista lista, const reporting::Linhas &rows, const QString &linhaPeriodo)
 {
     using namespace report;
-    Report r;
-    r.name = chave(lista).nome;
-    r.header.title = chave(lista).tituloPadrao;
-    r.header.lines << linhaPeriodo;
+    Report r = abreRelatorio(chave(lista), {linhaPeriodo});
     Section &s = r.addSection(rows.fonte());
     Cell memo;
     memo.line = 1;

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/CaExpiryWindow.h"
 
 #include "data/view/GridLook.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -15,25 +16,12 @@ namespace tav::stockreports {
 using namespace reporting;
 
 CaExpiryWindow::CaExpiryWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm110"));
-          s.faixa = QStringLiteral("Relação por data de vencimento de CA");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm110"), QStringLiteral("Relação por data de vencimento de CA")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *l = new QVBoxLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período da consulta"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
-    l->addLayout(datas);
+    l->addLayout(linhaDatas(a, &data1, &data2, {.rotulo = QStringLiteral("Período da consulta")}));
 
     abas = new QTabWidget(a);
     abas->setObjectName(QStringLiteral("PageControl1"));

@@ -4,6 +4,7 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -44,17 +45,12 @@ CaValidityWindow::CaValidityWindow(QSqlDatabase db, QWidget *parent)
     g->addWidget(codigo->botaoPesquisa(), 0, 2);
     g->addWidget(codigo->nome(), 0, 3, 1, 3);
 
-    data1 = new CampoData(CampoData::Zeros, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Zeros, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
+    gradeDatas(
+        g, 1, a, &data1, &data2,
+        {.rotulo = QStringLiteral("Período validade"), .entre = QStringLiteral("até"), .tipo = CampoData::Zeros});
     limpaDatas = new QPushButton(QStringLiteral("Limpa datas"), a);
     limpaDatas->setObjectName(QStringLiteral("SpeedButton2"));
     limpaDatas->setAutoDefault(false);
-    g->addWidget(new QLabel(QStringLiteral("Período validade"), a), 1, 0);
-    g->addWidget(data1, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("até"), a), 1, 2);
-    g->addWidget(data2, 1, 3);
     g->addWidget(limpaDatas, 1, 4);
     g->setColumnStretch(5, 1);
     l->addLayout(g);

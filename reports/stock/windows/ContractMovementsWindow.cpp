@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -14,27 +15,15 @@ namespace tav::stockreports {
 using namespace reporting;
 
 ContractMovementsWindow::ContractMovementsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm140"));
-          s.faixa = QStringLiteral("Relação de entradas e saídas x Contratos");
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm140"), QStringLiteral("Relação de entradas e saídas x Contratos"),
+                          QStringLiteral("Exporta para Planilha")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
 
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
-    g->addLayout(datas, 0, 0, 1, 3);
+    g->addLayout(linhaDatas(a, &data1, &data2), 0, 0, 1, 3);
 
     auto box = [a](const QString &text, const QString &name, bool on) {
         auto *c = new QCheckBox(text, a);
@@ -52,13 +41,10 @@ ContractMovementsWindow::ContractMovementsWindow(QSqlDatabase db, QWidget *paren
     kinds->addStretch(1);
     g->addLayout(kinds, 1, 0, 1, 3);
 
+    tipoMaterial = listaTiposMaterial(
+        db, g, a, 2,
+        {QStringLiteral("Tipo de material"), QStringLiteral("ComboBox1"), QStringLiteral("Todos os tipos"), false, 2});
     QStringList valores;
-    bool ok = tiposMaterial(db, &valores);
-    tipoMaterial = new QComboBox(a);
-    tipoMaterial->setObjectName(QStringLiteral("ComboBox1"));
-    preencheLista(tipoMaterial, QStringLiteral("Todos os tipos"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de material"), a), 2, 0);
-    g->addWidget(tipoMaterial, 2, 1, 1, 2);
 
     // The contract list starts with no contract shown, as a lookup list does.
     ContratosMovimento::contratos(db, &valores);

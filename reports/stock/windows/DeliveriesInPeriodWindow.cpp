@@ -2,6 +2,7 @@
 
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -20,17 +21,13 @@ namespace tav::stockreports {
 using namespace reporting;
 
 namespace {
-const ItemKind *const kKinds[3] = {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()};
 const char *const kSemEnvios = "Não existe envios de itens\ncom este filtro.";
 } // namespace
 
 DeliveriesInPeriodWindow::DeliveriesInPeriodWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm25"));
-          s.faixa = QStringLiteral("Entregues no período");
-          s.rotuloExporta = QStringLiteral("Exporta Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(
+        db, quadro(QStringLiteral("TForm25"), QStringLiteral("Entregues no período"), QStringLiteral("Exporta Excel")),
+        parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
@@ -66,17 +63,8 @@ DeliveriesInPeriodWindow::DeliveriesInPeriodWindow(QSqlDatabase db, QWidget *par
 
     periodo = new QCheckBox(QStringLiteral("Período envio"), a);
     periodo->setObjectName(QStringLiteral("CheckBox4"));
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    auto *lp = new QHBoxLayout;
-    lp->addWidget(data1);
-    lp->addWidget(new QLabel(QStringLiteral("a"), a));
-    lp->addWidget(data2);
-    lp->addStretch(1);
     g->addWidget(periodo, 7, 0);
-    g->addLayout(lp, 7, 1);
+    g->addLayout(linhaDatas(a, &data1, &data2, {.rotulo = QString()}), 7, 1);
 
     tipo = new GrupoOpcoes(QStringLiteral("Tipo"),
                            {QStringLiteral("Ferramenta"), QStringLiteral("EPI"), QStringLiteral("Itens diversos")},
@@ -215,7 +203,7 @@ void DeliveriesInPeriodWindow::escolheEmpregado()
 const ItemKind &DeliveriesInPeriodWindow::kind() const
 {
     const int i = tipo->escolhido();
-    return *kKinds[i >= 0 && i < 3 ? i : 0];
+    return tipoFerramentaPrimeiro(i);
 }
 
 EntregasPeriodo::Filtro DeliveriesInPeriodWindow::filtro() const

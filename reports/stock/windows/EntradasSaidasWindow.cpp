@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -13,19 +14,8 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind &kindOf(int i)
-{
-    return i == 1 ? itemkind::tools() : i == 2 ? itemkind::miscellaneous() : itemkind::epis();
-}
-} // namespace
-
 EntradasSaidasWindow::EntradasSaidasWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm94"));
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm94"), {}, QStringLiteral("Exporta para Planilha")), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     QWidget *a = areaFiltros();
@@ -34,43 +24,21 @@ EntradasSaidasWindow::EntradasSaidasWindow(QSqlDatabase db, QWidget *parent)
                            QStringLiteral("RadioGroup2"), a);
     g->addWidget(modo, 0, 0, 1, 4);
 
-    rotulo1 = new QLabel(QStringLiteral("Período"), a);
+    g->addLayout(linhaDatas(a, &data1, &data2, {.rotuloDe = &rotulo1, .rotuloEntre = &rotulo2}), 1, 0, 1, 4);
     rotulo1->setObjectName(QStringLiteral("Label1"));
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    rotulo2 = new QLabel(QStringLiteral("a"), a);
     rotulo2->setObjectName(QStringLiteral("Label2"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(rotulo1);
-    datas->addWidget(data1);
-    datas->addWidget(rotulo2);
-    datas->addWidget(data2);
-    datas->addStretch(1);
-    g->addLayout(datas, 1, 0, 1, 4);
 
     tipoItem = new GrupoOpcoes(QStringLiteral("Tipo de item"),
                                {QStringLiteral("EPI"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")},
                                QStringLiteral("RadioGroup1"), a, true);
     g->addWidget(tipoItem, 2, 0, 1, 4);
 
-    QStringList valores;
-    bool ok = locais(db, &valores);
-    local = new QComboBox(a);
-    local->setObjectName(QStringLiteral("ComboBox2"));
-    local->setEditable(true);
-    preencheLista(local, QStringLiteral("Todos os estoques"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Local de armazenagem"), a), 3, 0);
-    g->addWidget(local, 3, 1, 1, 3);
-
-    ok = tiposMaterial(db, &valores);
-    tipoMaterial = new QComboBox(a);
-    tipoMaterial->setObjectName(QStringLiteral("ComboBox1"));
-    tipoMaterial->setEditable(true);
-    preencheLista(tipoMaterial, QStringLiteral("Todos os tipos"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de material"), a), 4, 0);
-    g->addWidget(tipoMaterial, 4, 1, 1, 3);
+    local = listaLocais(db, g, a, 3,
+                        {QStringLiteral("Local de armazenagem"), QStringLiteral("ComboBox2"),
+                         QStringLiteral("Todos os estoques"), true, 3});
+    tipoMaterial = listaTiposMaterial(
+        db, g, a, 4,
+        {QStringLiteral("Tipo de material"), QStringLiteral("ComboBox1"), QStringLiteral("Todos os tipos"), true, 3});
 
     auto box = [a](const QString &text, const QString &name, bool on) {
         auto *c = new QCheckBox(text, a);
@@ -118,7 +86,7 @@ bool EntradasSaidasWindow::leFiltros()
     }
     if (!leData(data1, &f.de) || (!f.posicao && !leData(data2, &f.ate)))
         return false;
-    f.kind = &kindOf(tipoItem->escolhido());
+    f.kind = &tipoEpiPrimeiro(tipoItem->escolhido());
     f.local = valorFiltro(local->currentText());
     f.tipoMaterial = valorFiltro(tipoMaterial->currentText());
     f.somenteComMovimento = somenteMovimento->isChecked();

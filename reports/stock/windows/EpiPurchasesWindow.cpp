@@ -13,10 +13,9 @@ namespace tav::stockreports {
 using namespace reporting;
 
 EpiPurchasesWindow::EpiPurchasesWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db,
-                   quadroCompras(QStringLiteral("TForm138"), QStringLiteral("Exporta para Planilha"),
-                                 QStringLiteral("Imprime")),
-                   parent)
+    : ReportWindow(
+        db, quadro(QStringLiteral("TForm138"), {}, QStringLiteral("Exporta para Planilha"), QStringLiteral("Imprime")),
+        parent)
 {
     QWidget *a = areaFiltros();
     QGridLayout *g = linhaPeriodo(a, QStringLiteral("Compras de"), QStringLiteral("Todas"), &data1, &data2, &todas);

@@ -2,6 +2,7 @@
 
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -51,17 +52,7 @@ ExpectedReturnsBase::ExpectedReturnsBase(QSqlDatabase db, ReportWindowSpec janel
 {
     QWidget *a = areaFiltros();
     m_filtros = new QVBoxLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    linha->addWidget(new QLabel(rotuloPeriodo, a));
-    linha->addWidget(data1);
-    linha->addWidget(new QLabel(QStringLiteral("a"), a));
-    linha->addWidget(data2);
-    linha->addStretch(1);
-    m_filtros->addLayout(linha);
+    m_filtros->addLayout(linhaDatas(a, &data1, &data2, {.rotulo = rotuloPeriodo}));
 
     abas = new QTabWidget(a);
     abas->setObjectName(QStringLiteral("PageControl1"));

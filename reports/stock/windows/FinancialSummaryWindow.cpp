@@ -1,6 +1,7 @@
 #include "reports/stock/windows/FinancialSummaryWindow.h"
 
 #include "reports/stock/core/ItemLocation.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/JanelaAguarde.h"
 
@@ -15,33 +16,16 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind *const kKinds[3] = {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()};
-} // namespace
-
 FinancialSummaryWindow::FinancialSummaryWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm26"));
-          s.faixa = QStringLiteral("Resumo Financeiro");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm26"), QStringLiteral("Resumo Financeiro")), parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
     // A blank date reads as day zero: no delivered row, the pending ones still count.
-    data1->setVazioDiaZero(true);
-    data2->setVazioDiaZero(true);
-    linha->addWidget(new QLabel(QStringLiteral("Período de entrega"), a));
-    linha->addWidget(data1);
-    linha->addWidget(new QLabel(QStringLiteral("até"), a));
-    linha->addWidget(data2);
-    linha->addStretch(1);
-    g->addLayout(linha, 0, 0);
+    g->addLayout(
+        linhaDatas(a, &data1, &data2,
+                   {.rotulo = QStringLiteral("Período de entrega"), .entre = QStringLiteral("até"), .diaZero = true}),
+        0, 0);
     tipo = new GrupoOpcoes(QStringLiteral("Tipo de item"),
                            {QStringLiteral("Ferramenta"), QStringLiteral("EPI"), QStringLiteral("Itens diversos")},
                            QStringLiteral("RadioGroup1"), a, true);
@@ -90,8 +74,7 @@ void FinancialSummaryWindow::showEvent(QShowEvent *e)
 
 const ItemKind &FinancialSummaryWindow::kind() const
 {
-    const int i = tipo->escolhido();
-    return *kKinds[i >= 0 && i < 3 ? i : 0];
+    return tipoFerramentaPrimeiro(tipo->escolhido());
 }
 
 QString FinancialSummaryWindow::textoContrato() const

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/IrrecoverablesWindow.h"
 
 #include "data/view/GridLook.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -19,37 +20,27 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind *const kKinds[3] = {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()};
-} // namespace
-
 IrrecoverablesWindow::IrrecoverablesWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm82"));
-          s.rotuloImprime = QStringLiteral("Imprime");
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          // The print sizes the logo from the company row itself.
-          s.fonteLogo = FonteLogo::Empresa;
-          return s;
-      }(), parent)
+    : ReportWindow(
+        db,
+        [] {
+            ReportWindowSpec s = quadro(QStringLiteral("TForm82"), {}, QStringLiteral("Exporta para Planilha"),
+                                        QStringLiteral("Imprime"));
+            // The print sizes the logo from the company row itself.
+            s.fonteLogo = FonteLogo::Empresa;
+            return s;
+        }(),
+        parent)
 {
     QWidget *a = areaFiltros();
     auto *l = new QVBoxLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
+    QHBoxLayout *linha = linhaDatas(a, &data1, &data2, {.fecha = false});
     codigo = new QLineEdit(a);
     codigo->setObjectName(QStringLiteral("Edit1"));
     limpa = new QToolButton(a);
     limpa->setObjectName(QStringLiteral("SpeedButton1"));
     limpa->setText(QStringLiteral("C"));
     limpa->setFocusPolicy(Qt::NoFocus);
-    linha->addWidget(new QLabel(QStringLiteral("Período"), a));
-    linha->addWidget(data1);
-    linha->addWidget(new QLabel(QStringLiteral("a"), a));
-    linha->addWidget(data2);
     linha->addSpacing(16);
     linha->addWidget(new QLabel(QStringLiteral("Código (filtro)"), a));
     linha->addWidget(codigo);
@@ -139,7 +130,7 @@ bool IrrecoverablesWindow::leListas(ReportBuild &build)
 {
     Linhas l[3];
     for (int i = 0; i < 3; ++i)
-        if (!Irrecuperaveis::lista(build, *kKinds[i], m_de, m_ate, codigo->text(), &l[i]))
+        if (!Irrecuperaveis::lista(build, tipoFerramentaPrimeiro(i), m_de, m_ate, codigo->text(), &l[i]))
             return false;
     for (int i = 0; i < 3; ++i)
         modelos[i]->setLinhas(std::move(l[i]));
@@ -158,8 +149,9 @@ bool IrrecoverablesWindow::montaRelatorios(ReportBuild &build, std::vector<Relat
     if (!leListas(build))
         return false;
     const int k = escolhido();
-    out->push_back({Irrecuperaveis::chave(*kKinds[k]),
-                    Irrecuperaveis::relatorio(modelos[k]->linhas(), *kKinds[k], data1->texto(), data2->texto())});
+    out->push_back(
+        {Irrecuperaveis::chave(tipoFerramentaPrimeiro(k)),
+         Irrecuperaveis::relatorio(modelos[k]->linhas(), tipoFerramentaPrimeiro(k), data1->texto(), data2->texto())});
     return true;
 }
 
@@ -168,7 +160,7 @@ bool IrrecoverablesWindow::montaPlanilha(ReportBuild &build, PlanilhaExport *out
     if (!leListas(build))
         return false;
     const int k = escolhido();
-    Irrecuperaveis::planilha(modelos[k]->linhas(), *kKinds[k], data1->texto(), data2->texto(), out);
+    Irrecuperaveis::planilha(modelos[k]->linhas(), tipoFerramentaPrimeiro(k), data1->texto(), data2->texto(), out);
     return true;
 }
 

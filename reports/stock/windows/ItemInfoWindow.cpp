@@ -5,6 +5,7 @@
 #include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "reports/stock/core/ItemCards.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/formats/Formats.h"
 #include "shell/helpers/FieldExit.h"
@@ -51,19 +52,10 @@ ItemInfoWindow::ItemInfoWindow(QSqlDatabase db, QWidget *parent)
 
     periodo = new QCheckBox(a);
     periodo->setObjectName(QStringLiteral("CheckBox1"));
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    for (CampoData *d : {data1, data2})
-        d->setVazioDiaZero(true);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período"), a));
-    datas->addWidget(periodo);
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
+    // The tick stands between the caption and the dates.
+    QHBoxLayout *datas = linhaDatas(a, &data1, &data2, {.rotulo = QString(), .diaZero = true});
+    datas->insertWidget(0, periodo);
+    datas->insertWidget(0, new QLabel(QStringLiteral("Período"), a));
     g->addLayout(datas, 2, 0, 1, 4);
 
     static const char *rotulos[11] = {"Compradas", "Entrada extra", "Devolvidas", nullptr, "Entregues",

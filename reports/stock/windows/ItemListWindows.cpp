@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -19,15 +20,11 @@ const QStringList &tipos()
     static const QStringList t{QStringLiteral("EPI"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")};
     return t;
 }
-const ItemKind &kindOf(int i)
-{
-    return i == 1 ? itemkind::tools() : i == 2 ? itemkind::miscellaneous() : itemkind::epis();
-}
+const Lista kTiposMaterial{QStringLiteral("Tipo de material"), QStringLiteral("ComboBox1"),
+                           QStringLiteral("Todos os tipos de material"), true};
 ReportWindowSpec specExcel(const char *nome)
 {
-    ReportWindowSpec s = ReportWindowSpec::padrao(QString::fromLatin1(nome));
-    s.rotuloExporta = QStringLiteral("Exporta p/ Excel");
-    return s;
+    return quadro(QString::fromLatin1(nome), {}, QStringLiteral("Exporta p/ Excel"));
 }
 } // namespace
 
@@ -40,20 +37,13 @@ ExtraEntriesWindow::ExtraEntriesWindow(QSqlDatabase db, QWidget *parent)
     auto *g = new QGridLayout(a);
     tipo = new GrupoOpcoes(QStringLiteral("Tipo de item pra relação ..."), tipos(), QStringLiteral("RadioGroup1"), a, true);
     g->addWidget(tipo, 0, 0, 1, 5);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    g->addWidget(new QLabel(QStringLiteral("Período"), a), 1, 0);
-    g->addWidget(data1, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("a"), a), 1, 2);
-    g->addWidget(data2, 1, 3);
+    gradeDatas(g, 1, a, &data1, &data2);
     g->setColumnStretch(4, 1);
 }
 
 bool ExtraEntriesWindow::leFiltros()
 {
-    m_kind = &kindOf(tipo->escolhido());
+    m_kind = &tipoEpiPrimeiro(tipo->escolhido());
     m_vazio = data1->vazio() || data2->vazio();
     if (m_vazio) {
         // The empty list is still printed and exported.
@@ -104,14 +94,7 @@ UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent)
     auto *g = new QGridLayout(a);
     tipo = new GrupoOpcoes(QStringLiteral("Tipo de item pra relação ..."), tipos(), QStringLiteral("RadioGroup1"), a, true);
     g->addWidget(tipo, 0, 0, 1, 2);
-    QStringList valores;
-    const bool ok = tiposMaterial(db, &valores);
-    tipoMaterial = new QComboBox(a);
-    tipoMaterial->setObjectName(QStringLiteral("ComboBox1"));
-    tipoMaterial->setEditable(true);
-    preencheLista(tipoMaterial, QStringLiteral("Todos os tipos de material"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de material"), a), 1, 0);
-    g->addWidget(tipoMaterial, 1, 1);
+    tipoMaterial = listaTiposMaterial(db, g, a, 1, kTiposMaterial);
     maiorQueZero = new QCheckBox(QStringLiteral("Somente com vida útil maior que 0"), a);
     maiorQueZero->setObjectName(QStringLiteral("CheckBox1"));
     g->addWidget(maiorQueZero, 2, 0, 1, 2);
@@ -120,7 +103,7 @@ UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent)
 
 bool UsefulLifeWindow::monta(ReportBuild &build, Linhas *out)
 {
-    return VidaUtil::monta(build, kindOf(tipo->escolhido()), valorFiltro(tipoMaterial->currentText()),
+    return VidaUtil::monta(build, tipoEpiPrimeiro(tipo->escolhido()), valorFiltro(tipoMaterial->currentText()),
                            maiorQueZero->isChecked(), out);
 }
 

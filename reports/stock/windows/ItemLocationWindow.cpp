@@ -1,6 +1,7 @@
 #include "reports/stock/windows/ItemLocationWindow.h"
 
 #include "platform/Prompt.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/FieldExit.h"
@@ -18,17 +19,12 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind *const kKinds[3] = {&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous()};
-} // namespace
-
 ItemLocationWindow::ItemLocationWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm17"));
-          s.faixa = QStringLiteral("Localização de Ferramentas,  EPIs e itens diversos");
-          s.rotuloExporta = QStringLiteral("Exporta Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm17"),
+                          QStringLiteral("Localização de Ferramentas,  EPIs e itens diversos"),
+                          QStringLiteral("Exporta Excel")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
@@ -84,18 +80,12 @@ ItemLocationWindow::ItemLocationWindow(QSqlDatabase db, QWidget *parent)
     linha(4, contrato, todosContratos, {listaContrato});
 
     auto *caixa = new QGroupBox(QStringLiteral("Seleção de período"), a);
-    auto *ch = new QHBoxLayout(caixa);
     periodo = new QCheckBox(QStringLiteral("Selecionado"), caixa);
     periodo->setObjectName(QStringLiteral("CheckBox1"));
-    data1 = new CampoData(CampoData::Zeros, caixa);
-    data1->setObjectName(QStringLiteral("XDateEdit1"));
-    data2 = new CampoData(CampoData::Zeros, caixa);
-    data2->setObjectName(QStringLiteral("XDateEdit2"));
-    ch->addWidget(periodo);
-    ch->addWidget(data1);
-    ch->addWidget(new QLabel(QStringLiteral("a"), caixa));
-    ch->addWidget(data2);
-    ch->addStretch(1);
+    QHBoxLayout *ch = linhaDatas(caixa, &data1, &data2,
+                                 {.rotulo = QString(), .tipo = CampoData::Zeros, .nome = QStringLiteral("XDateEdit")});
+    ch->insertWidget(0, periodo);
+    caixa->setLayout(ch);
     g->addWidget(caixa, 5, 0, 1, 2);
     comValor = new QCheckBox(QStringLiteral("Incluir a informação de valor do item"), a);
     comValor->setObjectName(QStringLiteral("CheckBox2"));
@@ -148,7 +138,7 @@ ItemLocationWindow::ItemLocationWindow(QSqlDatabase db, QWidget *parent)
 const ItemKind &ItemLocationWindow::kind() const
 {
     const int i = tipo->escolhido();
-    return *kKinds[i >= 0 && i < 3 ? i : 0];
+    return tipoFerramentaPrimeiro(i);
 }
 
 void ItemLocationWindow::mostraSeletores()

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/LastPurchaseWindow.h"
 
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QComboBox>
@@ -11,20 +12,11 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind &kindOf(int i)
-{
-    return i == 1 ? itemkind::tools() : i == 2 ? itemkind::miscellaneous() : itemkind::epis();
-}
-} // namespace
-
 LastPurchaseWindow::LastPurchaseWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm164"));
-          s.faixa = QStringLiteral("ITENS COM ÚLTIMA COMPRA");
-          s.rotuloExporta = QStringLiteral("Exporta p/ Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm164"), QStringLiteral("ITENS COM ÚLTIMA COMPRA"),
+                          QStringLiteral("Exporta p/ Excel")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
@@ -35,23 +27,21 @@ LastPurchaseWindow::LastPurchaseWindow(QSqlDatabase db, QWidget *parent)
     // A list whose statement fails keeps what it read.
     QStringList valores;
     tiposMaterial(db, &valores);
-    tipoMaterial = new QComboBox(a);
-    tipoMaterial->setObjectName(QStringLiteral("ComboBox1"));
-    preencheLista(tipoMaterial, QStringLiteral("Todos os tipos de material"), valores);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de material"), a), 1, 0);
-    g->addWidget(tipoMaterial, 1, 1);
+    tipoMaterial = lista(
+        g, a, 1,
+        {QStringLiteral("Tipo de material"), QStringLiteral("ComboBox1"), QStringLiteral("Todos os tipos de material")},
+        valores);
     locais(db, &valores);
-    local = new QComboBox(a);
-    local->setObjectName(QStringLiteral("ComboBox2"));
-    preencheLista(local, QStringLiteral("Todos os locais de armazenagem"), valores);
-    g->addWidget(new QLabel(QStringLiteral("Local da armazenagem"), a), 2, 0);
-    g->addWidget(local, 2, 1);
+    local = lista(g, a, 2,
+                  {QStringLiteral("Local da armazenagem"), QStringLiteral("ComboBox2"),
+                   QStringLiteral("Todos os locais de armazenagem")},
+                  valores);
     g->setColumnStretch(1, 1);
 }
 
 bool LastPurchaseWindow::monta(ReportBuild &build, Linhas *out)
 {
-    return UltimaCompra::monta(build, kindOf(tipo->escolhido()), valorFiltro(tipoMaterial->currentText()),
+    return UltimaCompra::monta(build, tipoEpiPrimeiro(tipo->escolhido()), valorFiltro(tipoMaterial->currentText()),
                                valorFiltro(local->currentText()), out);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/LocatedStockWindow.h"
 
 #include "reports/stock/core/Lists.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -13,11 +14,7 @@ namespace tav::stockreports {
 using namespace reporting;
 
 LocatedStockWindow::LocatedStockWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm157"));
-          s.rotuloExporta = QStringLiteral("Exporta p/ Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm157"), {}, QStringLiteral("Exporta p/ Excel")), parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
@@ -25,21 +22,12 @@ LocatedStockWindow::LocatedStockWindow(QSqlDatabase db, QWidget *parent)
                            {QStringLiteral("EPI"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")},
                            QStringLiteral("RadioGroup1"), a, true);
     g->addWidget(tipo, 0, 0, 1, 2);
-    QStringList valores;
-    bool ok = tiposMaterial(db, &valores);
-    tipoMaterial = new QComboBox(a);
-    tipoMaterial->setObjectName(QStringLiteral("ComboBox1"));
-    tipoMaterial->setEditable(true);
-    preencheLista(tipoMaterial, QStringLiteral("Todos os tipos de material"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Tipo de material"), a), 1, 0);
-    g->addWidget(tipoMaterial, 1, 1);
-    ok = locais(db, &valores);
-    local = new QComboBox(a);
-    local->setObjectName(QStringLiteral("ComboBox2"));
-    local->setEditable(true);
-    preencheLista(local, QStringLiteral("Todos os locais de armazenagem"), valores, ok);
-    g->addWidget(new QLabel(QStringLiteral("Local da armazenagem"), a), 2, 0);
-    g->addWidget(local, 2, 1);
+    tipoMaterial = listaTiposMaterial(db, g, a, 1,
+                                      {QStringLiteral("Tipo de material"), QStringLiteral("ComboBox1"),
+                                       QStringLiteral("Todos os tipos de material"), true});
+    local = listaLocais(db, g, a, 2,
+                        {QStringLiteral("Local da armazenagem"), QStringLiteral("ComboBox2"),
+                         QStringLiteral("Todos os locais de armazenagem"), true});
     inconsistentes = new QCheckBox(QStringLiteral("Somente quantidades inconsistentes"), a);
     inconsistentes->setObjectName(QStringLiteral("CheckBox1"));
     sintese = new QCheckBox(QStringLiteral("Síntese"), a);

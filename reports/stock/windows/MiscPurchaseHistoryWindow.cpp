@@ -3,6 +3,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 #include "stock/history/PurchaseHistory.h"
@@ -21,12 +22,9 @@ namespace tav::stockreports {
 using namespace reporting;
 
 MiscPurchaseHistoryWindow::MiscPurchaseHistoryWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm118"));
-          s.rotuloImprime = QStringLiteral("Imprime");
-          s.rotuloExporta = QStringLiteral("Exportapara planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(
+        db, quadro(QStringLiteral("TForm118"), {}, QStringLiteral("Exportapara planilha"), QStringLiteral("Imprime")),
+        parent)
 {
     QWidget *a = areaFiltros();
     auto *l = new QVBoxLayout(a);
@@ -65,17 +63,7 @@ MiscPurchaseHistoryWindow::MiscPurchaseHistoryWindow(QSqlDatabase db, QWidget *p
     g->addWidget(pesquisaItem, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Contrato"), a), 2, 0);
     g->addWidget(contrato, 2, 1);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    data1->setVazioDiaZero(true);
-    data2->setVazioDiaZero(true);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
+    QHBoxLayout *datas = linhaDatas(a, &data1, &data2, {.rotulo = QString(), .diaZero = true});
     g->addWidget(new QLabel(QStringLiteral("Período"), a), 3, 0);
     g->addLayout(datas, 3, 1, 1, 3);
     relacao = new GrupoOpcoes(QStringLiteral("Tipo de relação"),

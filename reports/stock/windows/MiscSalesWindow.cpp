@@ -1,11 +1,12 @@
 #include "reports/stock/windows/MiscSalesWindow.h"
 
 #include "platform/Prompt.h"
+#include "platform/spreadsheet/TimesOfDay.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTime>
 #include <QToolButton>
 
 namespace tav::stockreports {
@@ -17,23 +18,14 @@ const QString kTodosItens = QStringLiteral("00000000");
 }
 
 MiscSalesWindow::MiscSalesWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm147"));
-          s.faixa = QStringLiteral("Relação de Itens Diversos Vendidos");
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm147"), QStringLiteral("Relação de Itens Diversos Vendidos"),
+                          QStringLiteral("Exporta para Planilha")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    g->addWidget(new QLabel(QStringLiteral("Período"), a), 0, 0);
-    g->addWidget(data1, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("a"), a), 0, 2);
-    g->addWidget(data2, 0, 3);
+    gradeDatas(g, 0, a, &data1, &data2);
 
     codigo = new CampoItem(db, []() -> const ItemKind & { return itemkind::miscellaneous(); }, a);
     codigo->edit()->setMaxLength(8);
@@ -81,12 +73,7 @@ bool MiscSalesWindow::montaDataset(ReportBuild &build, DatasetExport *out)
     if (!VendasDiversos::monta(build, m_de, m_ate, m_codigo, &out->linhas))
         return false;
     // The server gives a time of day as text: the sheet takes it as a time.
-    if (const int hora = out->linhas.coluna(QStringLiteral("Hora")); hora >= 0) {
-        for (report::Values &row : out->linhas.linhas) {
-            if (hora < row.size() && row[hora].typeId() == QMetaType::QString)
-                row[hora] = QTime::fromString(row[hora].toString(), Qt::ISODate);
-        }
-    }
+    sheet::timesOfDay(out->linhas.linhas, out->linhas.coluna(QStringLiteral("Hora")));
     out->nome = QStringLiteral("qVendas");
     out->campos = VendasDiversos::camposExportacao();
     return true;

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/MonthlyComparisonWindow.h"
 
 #include "platform/Clock.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -15,18 +16,11 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind *const kKinds[3] = {&itemkind::epis(), &itemkind::tools(), &itemkind::miscellaneous()};
-} // namespace
-
 MonthlyComparisonWindow::MonthlyComparisonWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm132"));
-          s.faixa = QStringLiteral("COMPARATIVO MENSAL DE ENTREGAS REALIZADAS");
-          s.rotuloImprime = QStringLiteral("Imprime");
-          s.rotuloExporta = QStringLiteral("Exporta para Planilha");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm132"), QStringLiteral("COMPARATIVO MENSAL DE ENTREGAS REALIZADAS"),
+                          QStringLiteral("Exporta para Planilha"), QStringLiteral("Imprime")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
@@ -40,20 +34,8 @@ MonthlyComparisonWindow::MonthlyComparisonWindow(QSqlDatabase db, QWidget *paren
     g->addWidget(tipo, 0, 0, 2, 1);
     g->addWidget(modo, 0, 1, 1, 2);
 
-    auto *lp = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
     // The period is not checked: a blank date reads as day zero.
-    data1->setVazioDiaZero(true);
-    data2->setVazioDiaZero(true);
-    lp->addWidget(new QLabel(QStringLiteral("Período"), a));
-    lp->addWidget(data1);
-    lp->addWidget(new QLabel(QStringLiteral("a"), a));
-    lp->addWidget(data2);
-    lp->addStretch(1);
-    g->addLayout(lp, 1, 1, 1, 2);
+    g->addLayout(linhaDatas(a, &data1, &data2, {.diaZero = true}), 1, 1, 1, 2);
 
     auto *lt = new QHBoxLayout;
     tipoMaterial = new QComboBox(a);
@@ -92,7 +74,7 @@ bool MonthlyComparisonWindow::leFiltros()
 {
     ComparativoMensal::Filtro f;
     const int k = tipo->escolhido();
-    f.kind = kKinds[k >= 0 && k < 3 ? k : 0];
+    f.kind = &tipoEpiPrimeiro(k);
     f.modo = modo->escolhido() == 1 ? ComparativoMensal::Periodo : ComparativoMensal::SeisMeses;
     f.tipoMaterial = tipoMaterial->currentText();
     f.hoje = today();

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/PrintedTermsWindow.h"
 
 #include "data/view/GridLook.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -14,23 +15,13 @@ namespace tav::stockreports {
 using namespace reporting;
 
 PrintedTermsWindow::PrintedTermsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm101"));
-          s.faixa = QStringLiteral("Relação de termos impressos no período");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm101"), QStringLiteral("Relação de termos impressos no período")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *l = new QVBoxLayout(a);
-    auto *linha = new QHBoxLayout;
-    data1 = new CampoData(CampoData::Zeros, a);
-    data1->setObjectName(QStringLiteral("XDateEdit1"));
-    data2 = new CampoData(CampoData::Zeros, a);
-    data2->setObjectName(QStringLiteral("XDateEdit2"));
-    linha->addWidget(new QLabel(QStringLiteral("Período"), a));
-    linha->addWidget(data1);
-    linha->addWidget(new QLabel(QStringLiteral("a"), a));
-    linha->addWidget(data2);
+    QHBoxLayout *linha =
+        linhaDatas(a, &data1, &data2, {.tipo = CampoData::Zeros, .nome = QStringLiteral("XDateEdit"), .fecha = false});
     tipo = new GrupoOpcoes(QStringLiteral("Tipo"),
                            {QStringLiteral("Entrega e devolução"), QStringLiteral("Entrega somente"),
                             QStringLiteral("Devolução somente")},

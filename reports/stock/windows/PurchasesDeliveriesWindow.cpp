@@ -1,5 +1,6 @@
 #include "reports/stock/windows/PurchasesDeliveriesWindow.h"
 
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 
 #include <QCheckBox>
@@ -10,37 +11,15 @@ namespace tav::stockreports {
 
 using namespace reporting;
 
-namespace {
-const ItemKind &kindOf(int i)
-{
-    return i == 1 ? itemkind::tools() : i == 2 ? itemkind::miscellaneous() : itemkind::epis();
-}
-} // namespace
-
 PurchasesDeliveriesWindow::PurchasesDeliveriesWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm168"));
-          s.faixa = QStringLiteral("Relação de Itens de Compras x Entregas");
-          s.rotuloExporta = QStringLiteral("Exporta Excel");
-          return s;
-      }(), parent)
+    : ReportWindow(db,
+                   quadro(QStringLiteral("TForm168"), QStringLiteral("Relação de Itens de Compras x Entregas"),
+                          QStringLiteral("Exporta Excel")),
+                   parent)
 {
     QWidget *a = areaFiltros();
     auto *g = new QGridLayout(a);
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
-    // A blank date is day zero, as the program stores "no date".
-    data1->setVazioDiaZero(true);
-    data2->setVazioDiaZero(true);
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(new QLabel(QStringLiteral("Período"), a));
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
-    g->addLayout(datas, 0, 0);
+    g->addLayout(linhaDatas(a, &data1, &data2, {.diaZero = true}), 0, 0);
     tipo = new GrupoOpcoes(QStringLiteral("Tipo de item"),
                            {QStringLiteral("EPI"), QStringLiteral("Ferramenta"), QStringLiteral("Itens diversos")},
                            QStringLiteral("RadioGroup1"), a, true);
@@ -61,7 +40,7 @@ bool PurchasesDeliveriesWindow::leFiltros()
 
 bool PurchasesDeliveriesWindow::monta(ReportBuild &build, Linhas *out)
 {
-    return ComprasEntregas::monta(build, kindOf(tipo->escolhido()), m_de, m_ate, somenteCompras->isChecked(),
+    return ComprasEntregas::monta(build, tipoEpiPrimeiro(tipo->escolhido()), m_de, m_ate, somenteCompras->isChecked(),
                                   ordem->escolhido() == 1, out);
 }
 

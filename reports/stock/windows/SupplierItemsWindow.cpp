@@ -13,7 +13,7 @@ namespace tav::stockreports {
 using namespace reporting;
 
 SupplierItemsWindow::SupplierItemsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, quadroCompras(QStringLiteral("TFrmItensfor"), QStringLiteral("Exporta p/ excel")), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TFrmItensfor"), {}, QStringLiteral("Exporta p/ excel")), parent)
 {
     QWidget *a = areaFiltros();
     QGridLayout *g = linhaPeriodo(a, QStringLiteral("Período"), QStringLiteral("Todos"), &data1, &data2, &todos);

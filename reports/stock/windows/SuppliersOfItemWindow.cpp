@@ -23,7 +23,7 @@ const ItemKind &kindOf(int i)
 } // namespace
 
 SuppliersOfItemWindow::SuppliersOfItemWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, quadroCompras(QStringLiteral("TFrmFornItem"), QStringLiteral("Exporta para Excel")), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TFrmFornItem"), {}, QStringLiteral("Exporta para Excel")), parent)
 {
     QWidget *a = areaFiltros();
     QGridLayout *g =

@@ -1,6 +1,7 @@
 #include "reports/stock/windows/TestsCalibrationsWindow.h"
 
 #include "data/view/GridLook.h"
+#include "reports/stock/windows/PurchaseFilters.h"
 #include "reports/stock/windows/StockReportWidgets.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -18,31 +19,20 @@ namespace tav::stockreports {
 using namespace reporting;
 
 TestsCalibrationsWindow::TestsCalibrationsWindow(QSqlDatabase db, QWidget *parent)
-    : ReportWindow(db, [] {
-          ReportWindowSpec s = ReportWindowSpec::padrao(QStringLiteral("TForm128"));
-          s.faixa = QStringLiteral("Consulta Itens em Aferição  e Teste");
-          return s;
-      }(), parent)
+    : ReportWindow(db, quadro(QStringLiteral("TForm128"), QStringLiteral("Consulta Itens em Aferição  e Teste")),
+                   parent)
 {
     botaoImprime()->hide(); // one print button per list, below
     QWidget *a = areaFiltros();
     auto *l = new QVBoxLayout(a);
     auto *g = new QGridLayout;
-    data1 = new CampoData(CampoData::Mascara, a);
-    data1->setObjectName(QStringLiteral("DateEdit1"));
-    data2 = new CampoData(CampoData::Mascara, a);
-    data2->setObjectName(QStringLiteral("DateEdit2"));
+    QHBoxLayout *datas = linhaDatas(a, &data1, &data2, {.rotulo = QString()});
     codigo = new QLineEdit(a);
     codigo->setObjectName(QStringLiteral("Edit1"));
     patrimonio = new QLineEdit(a);
     patrimonio->setObjectName(QStringLiteral("Edit2"));
     responsavel = new QLineEdit(a);
     responsavel->setObjectName(QStringLiteral("Edit3"));
-    auto *datas = new QHBoxLayout;
-    datas->addWidget(data1);
-    datas->addWidget(new QLabel(QStringLiteral("a"), a));
-    datas->addWidget(data2);
-    datas->addStretch(1);
     g->addWidget(new QLabel(QStringLiteral("Período"), a), 0, 0);
     g->addLayout(datas, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Código"), a), 1, 0);
