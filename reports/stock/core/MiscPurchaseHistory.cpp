@@ -105,6 +105,8 @@ report::Report ComprasDiversos::relatorio(const reporting::Linhas &rows, bool ag
         .field(QStringLiteral("Qtdade"), QStringLiteral("Qtdade"), 135, 18, Align::Right, Format::Thousands3)
         .field(QStringLiteral("Vl Unitário"), QStringLiteral("ValUnitario"), 154, 20, Align::Right, Format::Money)
         .field(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), 175, 21, Align::Right, Format::Money);
+    const Total valor = soma(QStringLiteral("VlTotal"), 175, 21, Format::Money, QString(), 120, 50);
+    const QString doPeriodo = QStringLiteral("Total do período");
     if (agrupada) {
         Group g;
         g.key = [](const Record &rec) { return rec.value(QStringLiteral("NomeFornece")); };
@@ -112,12 +114,11 @@ report::Report ComprasDiversos::relatorio(const reporting::Linhas &rows, bool ag
             return QStringLiteral("Fornecedor  ") + rec.value(QStringLiteral("Fornecedor")).toString()
                    + QStringLiteral("  ") + rec.value(QStringLiteral("NomeFornece")).toString();
         };
-        g.totals.push_back(
-            soma(QStringLiteral("VlTotal"), 175, 21, Format::Money, QStringLiteral("Total do fornecedor"), 120, 50));
-        s.groups.push_back(g);
+        somaPorGrupo(s, g, valor, QStringLiteral("Total do fornecedor"), doPeriodo);
+    } else {
+        s.totals.push_back(valor);
+        s.totals.back().label = doPeriodo;
     }
-    s.totals.push_back(
-        soma(QStringLiteral("VlTotal"), 175, 21, Format::Money, QStringLiteral("Total do período"), 120, 50));
     return r;
 }
 

@@ -99,11 +99,8 @@ report::Report VendasDiversos::relatorio(const reporting::Linhas &rows, const QS
         return rec.value(QStringLiteral("CodFornece")).toString() + QStringLiteral("  ")
                + rec.value(QStringLiteral("NomeFornece")).toString();
     };
-    g.totals.push_back(
-        soma(QStringLiteral("valor"), 247, 37, Format::Money, QStringLiteral("Total do fornecedor"), 185, 60));
-    s.groups.push_back(g);
-    s.totals.push_back(
-        soma(QStringLiteral("valor"), 247, 37, Format::Money, QStringLiteral("Total do período"), 185, 60));
+    somaPorGrupo(s, g, soma(QStringLiteral("valor"), 247, 37, Format::Money, QString(), 185, 60),
+                 QStringLiteral("Total do fornecedor"), QStringLiteral("Total do período"));
     return r;
 }
 

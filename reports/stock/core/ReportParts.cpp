@@ -38,6 +38,16 @@ report::Total soma(const QString &campo, double x, double w, report::Format form
             .labelWidthMm = rotuloW};
 }
 
+void somaPorGrupo(report::Section &s, report::Group g, report::Total t, const QString &rotuloGrupo,
+                  const QString &rotuloTotal)
+{
+    t.label = rotuloGrupo;
+    g.totals.push_back(t);
+    s.groups.push_back(std::move(g));
+    t.label = rotuloTotal;
+    s.totals.push_back(std::move(t));
+}
+
 reporting::Linhas comCampos(const reporting::Linhas &rows, const QStringList &campos)
 {
     reporting::Linhas l = rows;

@@ -22,6 +22,11 @@ report::Report abreRelatorio(const reporting::ReportKey &k, const QStringList &l
 report::Total soma(const QString &campo, double x, double w, report::Format formato, const QString &rotulo = QString(),
                    double rotuloX = -1, double rotuloW = 40);
 
+// The sum under each group (rotuloGrupo) and under the whole list (rotuloTotal); the
+// group joins the section.
+void somaPorGrupo(report::Section &s, report::Group g, report::Total t, const QString &rotuloGrupo,
+                  const QString &rotuloTotal);
+
 // The rows as the layout reads them: an empty read still names the fields.
 reporting::Linhas comCampos(const reporting::Linhas &rows, const QStringList &campos);
 

@@ -182,11 +182,9 @@ report::Report ItensFornecedor::relatorio(const reporting::Linhas &rows, const Q
         return QStringLiteral("Fornecedor: ") + rec.value(QStringLiteral("Fornecedor")).toString()
                + QStringLiteral("  ") + rec.value(QStringLiteral("NomeFornece")).toString();
     };
-    g.totals.push_back(soma(QStringLiteral("Total"), 171, 25, Format::Money,
-                            QStringLiteral("Total do fornecedor.................."), 100, 70));
-    s.groups.push_back(g);
-    s.totals.push_back(soma(QStringLiteral("Total"), 171, 25, Format::Money,
-                            QStringLiteral("Total no período..................."), 100, 70));
+    somaPorGrupo(s, g, soma(QStringLiteral("Total"), 171, 25, Format::Money, QString(), 100, 70),
+                 QStringLiteral("Total do fornecedor.................."),
+                 QStringLiteral("Total no período..................."));
     return r;
 }
 
