@@ -27,7 +27,8 @@ QString dateText(const QDate &d) { return shownDate(d); }
 
 } // namespace
 
-ExpiredItemsWindow::ExpiredItemsWindow(QSqlDatabase db, QWidget *parent) : parts::EnterDialog(parent), m_db(std::move(db))
+ExpiredItemsWindow::ExpiredItemsWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(std::move(db))
 {
     setObjectName(QStringLiteral("TForm121"));
     setWindowTitle(QStringLiteral("Consulta Itens com  Vencidos"));

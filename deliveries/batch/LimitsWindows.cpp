@@ -39,7 +39,8 @@ QString numberText(const QVariant &v) { return v.isNull() ? QString() : QString:
 
 // --- TForm161 ---
 
-GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent) : parts::EnterDialog(parent), m_db(db), m_reg(db)
+GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(db), m_reg(db)
 {
     const QString caption = QStringLiteral("Identificação de Vida  Útil e Limites para Grupos de Cargos");
     setObjectName(QStringLiteral("TForm161"));
@@ -314,7 +315,8 @@ report::Report relatorioLimites(const QVector<LimitRow> &rows, const QString &de
     return rep;
 }
 
-LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent) : parts::EnterDialog(parent), m_db(db), m_limits(db)
+LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(db), m_limits(db)
 {
     setObjectName(QStringLiteral("TForm47"));
     setWindowTitle(QStringLiteral("Limites de  entrega extrapolados"));
