@@ -96,10 +96,11 @@ void BackToStockWindow::formShow()
 
 void BackToStockWindow::maskEdit1Exit()
 {
-    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula);
+    QString mat;
+    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula, &mat);
     if (!e || !e->found)
         return;
-    m_empregado = m_matricula->text();
+    m_empregado = mat;
     m_nome->setText(e->nome);
     if (e->demitido)
         info(QStringLiteral("Este empregado está registrado como DEMITIDO."));

@@ -300,14 +300,14 @@ void KitWindow::clearEmployee()
 
 void KitWindow::employeeExit()
 {
-    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula);
+    QString mat;
+    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula, &mat);
     if (!e)
         return;
     if (!e->found) {
         clearEmployee();
         return;
     }
-    const QString mat = m_matricula->text();
     m_nomeEmpregado = e->nome;
     m_nome->setText(e->nome);
     m_setor->setText(e->setor);

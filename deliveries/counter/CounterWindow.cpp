@@ -1161,9 +1161,7 @@ void CounterWindow::adiciona(const ItemKind &kind)
     e.kind = &kind;
     e.matricula = emp.matricula;
     e.codigo = item.codigo;
-    QString qt = m_edit4->text().trimmed();
-    qt.replace(QChar(','), QChar('.'));
-    e.quantidade = qt.toDouble();
+    entry::parseNumber(m_edit4->text(), &e.quantidade);
     e.motivo = m_motivo->currentText();
     e.patrimonio = m_patrimonio->currentText().trimmed();
     e.local = m_local->currentText();

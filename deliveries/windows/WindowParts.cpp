@@ -95,13 +95,13 @@ QButtonGroup *radioButtons(QBoxLayout *row, const QStringList &names, QWidget *p
     return group;
 }
 
-std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field)
+std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field, QString *matricula)
 {
     if (field->text().trimmed().isEmpty())
         return std::nullopt;
-    const QString mat = padCode(field->text());
-    field->setText(mat);
-    const EmployeeInfo e = carregaEmpregado(db, mat);
+    *matricula = padCode(field->text());
+    field->setText(*matricula);
+    const EmployeeInfo e = carregaEmpregado(db, *matricula);
     if (!e.found)
         error(QStringLiteral("Empregado não encontrado"));
     return e;

@@ -39,9 +39,10 @@ EmployeeField employeeField(QBoxLayout *row, const QString &label, const QString
 // one checked; the group belongs to owner.
 QButtonGroup *radioButtons(QBoxLayout *row, const QStringList &names, QWidget *parent, QObject *owner);
 
-// Leaving an employee number field: the number padded in place and the employee looked
-// up, "Empregado não encontrado" shown when there is none; nullopt when nothing was typed.
-std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field);
+// Leaving an employee number field: the number padded (into matricula and in place) and
+// the employee looked up, "Empregado não encontrado" shown when there is none; nullopt
+// when nothing was typed.
+std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field, QString *matricula);
 
 // A dialog where Enter moves to the next field instead of pressing a default button.
 class EnterDialog : public QDialog {
