@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "deliveries/counter/CounterList.h"
+#include "deliveries/rules/RowFields.h"
 #include "platform/Days.h"
 #include "stock/core/StockService.h"
 
@@ -39,9 +40,7 @@ bool readSource(QSqlDatabase dbc, const ItemKind &kind, int contador, bool lock,
     *out = Source{};
     if (q.next()) {
         out->found = true;
-        out->codigo = q.value(0).toString();
-        out->local = q.value(1).toString();
-        out->quantidade = q.value(2);
+        readRow(q, out->codigo, out->local, out->quantidade);
     }
     return true;
 }
@@ -71,14 +70,7 @@ QVector<BackToStockLine> BackToStock::pendentes(const ItemKind &kind, const QStr
     QVector<BackToStockLine> out;
     while (ran && q.next()) {
         BackToStockLine l;
-        l.contador = q.value(0).toInt();
-        l.data = q.value(1).toDate();
-        l.hora = q.value(2).toTime();
-        l.codigo = q.value(3).toString();
-        l.patrimonio = q.value(4).toString();
-        l.quantidade = q.value(5).toDouble();
-        l.local = q.value(6).toString();
-        l.nome = q.value(7).toString();
+        readRow(q, l.contador, l.data, l.hora, l.codigo, l.patrimonio, l.quantidade, l.local, l.nome);
         out << l;
     }
     return out;

@@ -57,6 +57,22 @@ void setCounters(ReadResult *r, double s, double l, double saldo)
     r->saldo = saldo;
 }
 
+// A read goes on with some text and a location; an empty field stays as it is.
+bool readable(ReadResult *r, const QString &text, const QString &localBox)
+{
+    r->fieldText = text;
+    if (text.trimmed().isEmpty()) {
+        r->clearField = false;
+        return false;
+    }
+    if (localBox.trimmed().isEmpty()) {
+        r->clearField = false;
+        r->messages << plain(QStringLiteral("Local de armazenagem não informada!"));
+        return false;
+    }
+    return true;
+}
+
 QTime readTime()
 {
     const QTime n = now().time();
@@ -181,16 +197,8 @@ ReadResult BarcodeDelivery::leCodigo(const ItemKind &kind, const QString &text, 
                                      const EmployeeInfo &employee)
 {
     ReadResult r;
-    r.fieldText = text;
-    if (text.trimmed().isEmpty()) {
-        r.clearField = false;
+    if (!readable(&r, text, localBox))
         return r;
-    }
-    if (localBox.trimmed().isEmpty()) {
-        r.clearField = false;
-        r.messages << plain(QStringLiteral("Local de armazenagem não informada!"));
-        return r;
-    }
     const QString codigo = padCode(text);
     r.fieldText = codigo;
     const ItemInfo item = carregaItem(m_db, kind, codigo);
@@ -217,39 +225,15 @@ ReadResult BarcodeDelivery::leCodigo(const ItemKind &kind, const QString &text, 
         r.messages << timed(semSaldo(kind, true));
         return r;
     }
-    const double l = nesteEnvio(codigo, kind.letter) + 1;
-    if (s - l >= 0) {
-        setCounters(&r, s, l, s - l);
-        CaptadoRow row;
-        row.codigo = codigo;
-        row.nome = item.nome;
-        row.tipo = kind.letter;
-        row.data = today();
-        row.hora = readTime();
-        row.quantidade = 1;
-        row.local = item.localizacao;
-        append(row);
-        r.added = true;
-        return r;
-    }
-    setCounters(&r, s, l - 1, s - (l - 1));
-    r.messages << timed(QStringLiteral("Quantidade insuficiente no estoque!"));
+    admitOne(&r, kind, item, codigo, QString(), s, s, s);
     return r;
 }
 
 ReadResult BarcodeDelivery::lePatrimonio(const ItemKind &kind, const QString &text, const QString &localBox)
 {
     ReadResult r;
-    r.fieldText = text;
-    if (text.trimmed().isEmpty()) {
-        r.clearField = false;
+    if (!readable(&r, text, localBox))
         return r;
-    }
-    if (localBox.trimmed().isEmpty()) {
-        r.clearField = false;
-        r.messages << plain(QStringLiteral("Local de armazenagem não informada!"));
-        return r;
-    }
     const QString pat = text.trimmed();
     const QString dupText = isEpi(kind) ? QStringLiteral("EPI com este patrimônio já está na lista de entrega!")
                           : isMisc(kind) ? QStringLiteral("Item com este patrimônio já está na lista de entrega!")
@@ -304,12 +288,18 @@ ReadResult BarcodeDelivery::lePatrimonio(const ItemKind &kind, const QString &te
         r.messages << timed(QStringLiteral("Quantidade insuficiente no estoque!"));
         return r;
     }
-    const double shown = isMisc(kind) ? item.quantidade : s;
-    const double l = nesteEnvio(codigo, kind.letter) + 1;
     // Tools are admitted against the item's total stock, the others at the location.
-    const double room = (isEpi(kind) || isMisc(kind)) ? s - l : item.quantidade - l;
-    if (room >= 0) {
-        setCounters(&r, shown, l, s - l);
+    const double total = (isEpi(kind) || isMisc(kind)) ? s : item.quantidade;
+    admitOne(&r, kind, item, codigo, pat, s, total, isMisc(kind) ? item.quantidade : s);
+    return r;
+}
+
+void BarcodeDelivery::admitOne(ReadResult *r, const ItemKind &kind, const ItemInfo &item, const QString &codigo,
+                               const QString &patrimonio, double s, double total, double shown)
+{
+    const double l = nesteEnvio(codigo, kind.letter) + 1;
+    if (total - l >= 0) {
+        setCounters(r, shown, l, s - l);
         CaptadoRow row;
         row.codigo = codigo;
         row.nome = item.nome;
@@ -318,14 +308,13 @@ ReadResult BarcodeDelivery::lePatrimonio(const ItemKind &kind, const QString &te
         row.hora = readTime();
         row.quantidade = 1;
         row.local = item.localizacao;
-        row.patrimonio = pat;
+        row.patrimonio = patrimonio;
         append(row);
-        r.added = true;
-        return r;
+        r->added = true;
+        return;
     }
-    setCounters(&r, shown, l - 1, s - (l - 1));
-    r.messages << timed(QStringLiteral("Quantidade insuficiente no estoque!"));
-    return r;
+    setCounters(r, shown, l - 1, s - (l - 1));
+    r->messages << timed(QStringLiteral("Quantidade insuficiente no estoque!"));
 }
 
 RowPanel BarcodeDelivery::abrePainel(int rowId, const QString &localBox, bool *ok, QString *error) const

@@ -141,6 +141,10 @@ public:
     int append(CaptadoRow row);
 
 private:
+    // One unit more of a read item in the list when total (what the read is weighed
+    // against) holds it; the counters show shown, this list and the location's s.
+    void admitOne(ReadResult *r, const ItemKind &kind, const ItemInfo &item, const QString &codigo,
+                  const QString &patrimonio, double s, double total, double shown);
     bool recordRow(const ItemKind &kind, const CaptadoRow &row, const RecordContext &context,
                    const EmployeeInfo &employee, QString *message);
     void sort();

@@ -5,6 +5,7 @@
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "deliveries/windows/EntryParts.h"
 #include "platform/Days.h"
 #include "platform/Prompt.h"
 #include "shell/formats/Formats.h"
@@ -35,21 +36,14 @@
 #include <cmath>
 
 namespace tav::deliveries {
+using entry::parseNumber;
+using entry::tell;
 namespace {
 
 // Shown in the program's number format ("1,234.56"); what a clerk types over takes no
 // thousands, and a typed "," is the decimal separator as "." is.
 QString number(double v) { return fmt::number(v, 2); }
 QString editNumber(double v) { return fmt::number(v, 2, false); }
-
-bool parseNumber(QString text, double *v)
-{
-    text = text.trimmed();
-    text.replace(QChar(','), QChar('.'));
-    bool ok = false;
-    *v = text.toDouble(&ok);
-    return ok && std::isfinite(*v);
-}
 
 QString kindWord(QChar letter)
 {
@@ -148,11 +142,7 @@ BarcodeDeliveryWindow::BarcodeDeliveryWindow(QSqlDatabase db, QWidget *parent)
 
 BarcodeDeliveryWindow::~BarcodeDeliveryWindow()
 {
-    // Hiding in the base destructor moves the focus: no exit handler may run then.
-    for (QObject *o : findChildren<QObject *>()) {
-        o->removeEventFilter(this);
-        disconnect(o, nullptr, this, nullptr);
-    }
+    entry::unhook(this);
 }
 
 void BarcodeDeliveryWindow::build()
@@ -436,11 +426,7 @@ void BarcodeDeliveryWindow::build()
     });
     connect(m_btMotivo, &QPushButton::clicked, this, [this] {
         openWindow(QStringLiteral("TForm14"));
-        // The reasons registered there are offered at once; what was typed stays.
-        const QString typed = m_motivo->currentText();
-        m_motivo->clear();
-        m_motivo->addItems(motivos(m_db));
-        m_motivo->setCurrentText(typed);
+        entry::refillReasons(m_motivo, motivos(m_db));
     });
     connect(registra, &QPushButton::clicked, this, &BarcodeDeliveryWindow::registrar);
     connect(m_btTermo, &QPushButton::clicked, this, &BarcodeDeliveryWindow::emissaoTermo);
@@ -517,12 +503,7 @@ void BarcodeDeliveryWindow::closeEvent(QCloseEvent *e)
 void BarcodeDeliveryWindow::loadReasons()
 {
     const QStringList reasons = motivos(m_db);
-    m_motivo->clear();
-    m_motivo->addItems(reasons);
-    const QString padrao = session().parametros.MotivoPadrao;
-    if (!padrao.isEmpty() && reasons.contains(padrao))
-        m_motivo->setCurrentText(padrao);
-    else if (!reasons.isEmpty())
+    if (!entry::fillReasons(m_motivo, reasons, session().parametros.MotivoPadrao) && !reasons.isEmpty())
         m_motivo->setCurrentIndex(0);
 }
 
@@ -532,32 +513,6 @@ void BarcodeDeliveryWindow::loadLocations()
     m_local->clear();
     m_local->addItems(LocationFilter::visibleLocations(m_db));
     m_local->setCurrentIndex(cur.isEmpty() ? -1 : m_local->findText(cur));
-}
-
-bool BarcodeDeliveryWindow::tell(const Outcome &o)
-{
-    if (o.passed() || o.text.isEmpty())
-        return true;
-    switch (o.form) {
-    case Outcome::SelfClosing:
-        notify(o.text, o.msec);
-        break;
-    case Outcome::ErrorBox:
-        error(o.text);
-        break;
-    case Outcome::WarningBox:
-        warn(o.text);
-        break;
-    case Outcome::Question:
-        return ask(o.text, QString(), false);
-    case Outcome::Plain:
-        if (o.kind == Outcome::Information)
-            info(o.text);
-        else
-            warn(o.text);
-        break;
-    }
-    return !o.refused();
 }
 
 const ItemKind *BarcodeDeliveryWindow::tickedKind() const
@@ -778,27 +733,10 @@ void BarcodeDeliveryWindow::estoquePorLocal()
 
 void BarcodeDeliveryWindow::motivoExit()
 {
-    if (m_busy)
-        return;
-    m_busy = true;
-    QString filled;
-    if (!m_motivo->currentText().isEmpty())
-        loadReasonsKeepingText();
-    const Outcome o = motivoValido(m_db, m_motivo->currentText(), session().parametros.MotivoPadrao, &filled);
-    if (!filled.isEmpty())
-        m_motivo->setCurrentText(filled);
-    tell(o);
-    m_busy = false;
-    if (o.refused())
-        m_motivo->setFocus();
-}
-
-void BarcodeDeliveryWindow::loadReasonsKeepingText()
-{
-    const QString text = m_motivo->currentText();
-    m_motivo->clear();
-    m_motivo->addItems(motivos(m_db));
-    m_motivo->setCurrentText(text);
+    // What was typed is checked against the reasons as they are now.
+    if (!m_busy && !m_motivo->currentText().isEmpty())
+        entry::refillReasons(m_motivo, motivos(m_db));
+    entry::reasonExit(m_db, m_motivo, m_busy);
 }
 
 void BarcodeDeliveryWindow::registrar()

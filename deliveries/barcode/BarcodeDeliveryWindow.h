@@ -5,20 +5,11 @@
 // term window). The window only shows: the list, reads, checks and the recording are
 // BarcodeDelivery's.
 #include "deliveries/barcode/BarcodeDelivery.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
 
 namespace tav {
 class BiometricReader;
@@ -93,10 +84,8 @@ private:
     void limpaEmpregado(bool clearField);
     void mostraEmpregado(const EmployeeInfo &e);
     void loadReasons();
-    void loadReasonsKeepingText();
     void loadLocations();
     void showCounters(const ReadResult &r);
-    bool tell(const Outcome &o);
     int currentRowId() const;
     bool handleKey(QKeyEvent *e, QObject *watched);
 

@@ -27,7 +27,8 @@ QString dateText(const QDate &d) { return shownDate(d); }
 
 } // namespace
 
-ExpiredItemsWindow::ExpiredItemsWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
+ExpiredItemsWindow::ExpiredItemsWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(std::move(db))
 {
     setObjectName(QStringLiteral("TForm121"));
     setWindowTitle(QStringLiteral("Consulta Itens com  Vencidos"));
@@ -118,15 +119,6 @@ void ExpiredItemsWindow::escolhe(int row)
         return;
     session().CodigoItemAtual = m_list.rows.at(row).codigo;
     accept();
-}
-
-void ExpiredItemsWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 } // namespace tav::deliveries

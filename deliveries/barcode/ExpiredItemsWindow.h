@@ -3,17 +3,14 @@
 // holds of the kind of TipoItemAtual, dates reached in red; a double click hands the
 // row's code back in CodigoItemAtual. Closing otherwise leaves CodigoItemAtual as it was.
 #include "deliveries/barcode/ExpiredItems.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+#include "deliveries/windows/WindowParts.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
-
-class QLabel;
-class QStandardItemModel;
-class QTableView;
 
 namespace tav::deliveries {
 
-class ExpiredItemsWindow : public QDialog {
+class ExpiredItemsWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     explicit ExpiredItemsWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -26,7 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QSqlDatabase m_db;

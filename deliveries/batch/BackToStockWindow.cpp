@@ -19,7 +19,7 @@
 namespace tav::deliveries {
 
 BackToStockWindow::BackToStockWindow(QSqlDatabase db, QWidget *parent, CounterList *counter)
-    : QDialog(parent), m_db(db), m_bts(db), m_counter(counter)
+    : parts::EnterDialog(parent), m_db(db), m_bts(db), m_counter(counter)
 {
     setObjectName(QStringLiteral("TForm100"));
     setWindowTitle(QStringLiteral("Seleciona itens para excluir da relação de entregas e devolver ao estoque"));
@@ -96,18 +96,13 @@ void BackToStockWindow::formShow()
 
 void BackToStockWindow::maskEdit1Exit()
 {
-    if (m_matricula->text().trimmed().isEmpty())
+    QString mat;
+    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula, &mat);
+    if (!e || !e->found)
         return;
-    const QString mat = padCode(m_matricula->text());
-    m_matricula->setText(mat);
-    const EmployeeInfo e = carregaEmpregado(m_db, mat);
-    if (!e.found) {
-        error(QStringLiteral("Empregado não encontrado"));
-        return;
-    }
     m_empregado = mat;
-    m_nome->setText(e.nome);
-    if (e.demitido)
+    m_nome->setText(e->nome);
+    if (e->demitido)
         info(QStringLiteral("Este empregado está registrado como DEMITIDO."));
     monta();
 }
@@ -171,15 +166,6 @@ void BackToStockWindow::sButton1Click()
             warn(r.refusals.join(QLatin1Char('\n')));
     }
     monta();
-}
-
-void BackToStockWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 } // namespace tav::deliveries

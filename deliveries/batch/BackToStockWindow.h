@@ -4,19 +4,14 @@
 // TipoItemAtual (by word only), ticked lines back to stock. TelaOrigem "70": the
 // counter's list in progress, the employee fixed.
 #include "deliveries/backtostock/BackToStock.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+#include "deliveries/windows/WindowParts.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QToolButton;
 
 namespace tav::deliveries {
 
-class BackToStockWindow : public QDialog {
+class BackToStockWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     // counter: the counter's list for TelaOrigem "70" (nullptr: the counter window's own).
@@ -37,7 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     CounterList *counter() const;

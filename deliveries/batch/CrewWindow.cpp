@@ -22,7 +22,7 @@
 
 namespace tav::deliveries {
 
-CrewWindow::CrewWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_crew(db)
+CrewWindow::CrewWindow(QSqlDatabase db, QWidget *parent) : parts::EnterDialog(parent), m_db(db), m_crew(db)
 {
     setObjectName(QStringLiteral("TForm51"));
     setModal(true);
@@ -262,15 +262,6 @@ void CrewWindow::entregar()
     limpaItem();
     m_qtd->setText(QStringLiteral("0"));
     m_codigo->clear();
-}
-
-void CrewWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 } // namespace tav::deliveries

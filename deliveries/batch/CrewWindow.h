@@ -2,21 +2,14 @@
 // Delivery to a foreman's crew (TForm51), modal; tool mode when TipoItemAtual is "F",
 // EPI mode otherwise.
 #include "deliveries/crew/CrewDelivery.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+#include "deliveries/windows/WindowParts.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTimeEdit;
 
 namespace tav::deliveries {
 
-class CrewWindow : public QDialog {
+class CrewWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     explicit CrewWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -38,7 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     const ItemKind &kind() const;

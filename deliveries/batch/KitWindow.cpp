@@ -69,7 +69,7 @@ QString titleOf(const ItemKind &kind)
 } // namespace
 
 KitWindow::KitWindow(QSqlDatabase db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_kit(std::make_unique<KitDelivery>(db, kindOfSession()))
+    : parts::EnterDialog(parent), m_db(db), m_kit(std::make_unique<KitDelivery>(db, kindOfSession()))
 {
     setObjectName(QStringLiteral("TForm10"));
     setWindowTitle(QStringLiteral("Entrega de padrão (kit)"));
@@ -300,22 +300,20 @@ void KitWindow::clearEmployee()
 
 void KitWindow::employeeExit()
 {
-    if (m_matricula->text().trimmed().isEmpty())
+    QString mat;
+    const std::optional<EmployeeInfo> e = parts::typedEmployee(m_db, m_matricula, &mat);
+    if (!e)
         return;
-    const QString mat = padCode(m_matricula->text());
-    m_matricula->setText(mat);
-    const EmployeeInfo e = carregaEmpregado(m_db, mat);
-    if (!e.found) {
-        error(QStringLiteral("Empregado não encontrado"));
+    if (!e->found) {
         clearEmployee();
         return;
     }
-    m_nomeEmpregado = e.nome;
-    m_nome->setText(e.nome);
-    m_setor->setText(e.setor);
-    m_supervisor->setText(e.supervisores);
+    m_nomeEmpregado = e->nome;
+    m_nome->setText(e->nome);
+    m_setor->setText(e->setor);
+    m_supervisor->setText(e->supervisores);
     session().MatriculaAtual = mat;
-    if (e.demitido)
+    if (e->demitido)
         info(QStringLiteral("Este empregado está registrado como DEMITIDO."));
     if (m_kit->temPendencias(mat)) {
         info(m_kit->pendenciasAviso());
@@ -469,15 +467,6 @@ void KitWindow::entregar()
         info(res.message);
     }
     limpaCampos();
-}
-
-void KitWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 } // namespace tav::deliveries

@@ -2,25 +2,15 @@
 // Kit delivery (TForm10, "Entrega de padrão (kit)"), modal; the kind by the word in
 // TipoItemAtual ("Ferramenta", "EPI", "Insumo").
 #include "deliveries/kits/KitDelivery.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+#include "deliveries/windows/WindowParts.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStandardItemModel;
-class QTableView;
-class QTimeEdit;
-class QToolButton;
-
 namespace tav::deliveries {
 
-class KitWindow : public QDialog {
+class KitWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     explicit KitWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -46,7 +36,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void fillGrid();

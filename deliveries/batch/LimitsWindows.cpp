@@ -39,7 +39,8 @@ QString numberText(const QVariant &v) { return v.isNull() ? QString() : QString:
 
 // --- TForm161 ---
 
-GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_reg(db)
+GroupLimitsWindow::GroupLimitsWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(db), m_reg(db)
 {
     const QString caption = QStringLiteral("Identificação de Vida  Útil e Limites para Grupos de Cargos");
     setObjectName(QStringLiteral("TForm161"));
@@ -277,15 +278,11 @@ void GroupLimitsWindow::closeEvent(QCloseEvent *e)
 
 void GroupLimitsWindow::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
     if (e->key() == Qt::Key_Escape) {
         close();
         return;
     }
-    QDialog::keyPressEvent(e);
+    parts::EnterDialog::keyPressEvent(e);
 }
 
 // --- TForm47 ---
@@ -318,7 +315,8 @@ report::Report relatorioLimites(const QVector<LimitRow> &rows, const QString &de
     return rep;
 }
 
-LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_limits(db)
+LimitsExceededWindow::LimitsExceededWindow(QSqlDatabase db, QWidget *parent)
+    : parts::EnterDialog(parent), m_db(db), m_limits(db)
 {
     setObjectName(QStringLiteral("TForm47"));
     setWindowTitle(QStringLiteral("Limites de  entrega extrapolados"));
@@ -464,15 +462,6 @@ void LimitsExceededWindow::exporta()
     o.offersOfficeChoice = true;
     o.useOffice = m_office->isChecked();
     sheet::exportaPlanilha(t, o);
-}
-
-void LimitsExceededWindow::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 bool LimitsExceededWindow::eventFilter(QObject *watched, QEvent *e)

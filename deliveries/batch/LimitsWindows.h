@@ -3,26 +3,16 @@
 // (TForm47), both modal.
 #include "deliveries/limits/GroupLimits.h"
 #include "deliveries/limits/LimitsExceeded.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+#include "deliveries/windows/WindowParts.h"
 #include "platform/report/Report.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 #include <optional>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-
 namespace tav::deliveries {
 
-class GroupLimitsWindow : public QDialog {
+class GroupLimitsWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     explicit GroupLimitsWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -66,7 +56,7 @@ private:
 // `Relato` (47) over the rows listed.
 report::Report relatorioLimites(const QVector<LimitRow> &rows, const QString &desde);
 
-class LimitsExceededWindow : public QDialog {
+class LimitsExceededWindow : public parts::EnterDialog {
     Q_OBJECT
 public:
     explicit LimitsExceededWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -85,7 +75,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

@@ -3,18 +3,13 @@
 // modal) with their report, and the owed-items mover over every employee (TForm75,
 // embedded): move all, move the selected row, drop the selected row.
 #include "deliveries/owed/OwedItems.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 #include "deliveries/windows/WindowParts.h"
 #include "platform/report/Report.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QWidget>
-
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
 
 namespace tav::deliveries {
 

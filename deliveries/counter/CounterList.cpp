@@ -276,9 +276,7 @@ RecordResult CounterList::confirma(const DeliveryEntry &entry, bool composai)
         ? QStringLiteral("Entrega incompleta.")
         : DeliveryRecorder::valuesRefusal(entry);
     if (!refusal.isEmpty()) {
-        result.status = RecordResult::Refused;
-        result.reason = RecordResult::Invalid;
-        result.message = refusal;
+        result.refuse(RecordResult::Invalid, refusal);
         return result;
     }
     // A row written without the run's lock is a dead run's row to any other counter.
@@ -327,26 +325,13 @@ RecordResult CounterList::confirma(const DeliveryEntry &entry, bool composai)
         QString refusal;
         RecordResult::Reason reason = RecordResult::None;
         if (!DeliveryRecorder::lockIn(m_db, {entry}, options, &locked, err, &refusal, &reason)) {
-            if (!refusal.isEmpty()) {
-                result.status = RecordResult::Refused;
-                result.reason = reason;
-                result.message = refusal;
-            }
+            if (!refusal.isEmpty())
+                result.refuse(reason, refusal);
             return false;
         }
         return DeliveryRecorder::recordIn(m_db, entry, locked, options, &result, err);
     }, &error);
-    if (ok) {
-        result.status = RecordResult::Recorded;
-        result.reason = RecordResult::None;
-        return result;
-    }
-    if (result.status != RecordResult::Refused) {
-        result.status = RecordResult::Failed;
-        result.reason = RecordResult::Database;
-        result.message = error;
-        result.contador = 0;
-    }
+    result.settle(ok, error);
     return result;
 }
 

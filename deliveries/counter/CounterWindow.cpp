@@ -102,10 +102,7 @@ CounterWindow::~CounterWindow()
 {
     if (g_emUso == m_list.get())
         g_emUso = nullptr;
-    for (QObject *o : findChildren<QObject *>()) {
-        o->removeEventFilter(this);
-        disconnect(o, nullptr, this, nullptr);
-    }
+    entry::unhook(this);
 }
 
 QPushButton *CounterWindow::button(const QString &name, const QString &text, void (CounterWindow::*slot)())
@@ -1035,11 +1032,7 @@ void CounterWindow::quantidadeExit()
     if (m_busy)
         return;
     double q = 0;
-    QString t = m_edit4->text().trimmed();
-    t.replace(QChar(','), QChar('.'));
-    bool ok = false;
-    q = t.toDouble(&ok);
-    if (!ok || !std::isfinite(q)) {
+    if (!entry::parseNumber(m_edit4->text(), &q)) {
         warn(QStringLiteral("Quantidade não é um valor válido!"));
         m_edit4->setText(QStringLiteral("1"));
         return;
@@ -1168,9 +1161,7 @@ void CounterWindow::adiciona(const ItemKind &kind)
     e.kind = &kind;
     e.matricula = emp.matricula;
     e.codigo = item.codigo;
-    QString qt = m_edit4->text().trimmed();
-    qt.replace(QChar(','), QChar('.'));
-    e.quantidade = qt.toDouble();
+    entry::parseNumber(m_edit4->text(), &e.quantidade);
     e.motivo = m_motivo->currentText();
     e.patrimonio = m_patrimonio->currentText().trimmed();
     e.local = m_local->currentText();

@@ -10,22 +10,13 @@
 // the focus; Enter moves to the next field.
 #include "deliveries/counter/CounterDelivery.h"
 #include "deliveries/counter/CounterList.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 
 #include <QSqlDatabase>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace tav {
 class BiometricReader;

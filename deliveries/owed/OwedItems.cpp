@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "deliveries/recording/DeliveryRecorder.h"
+#include "deliveries/rules/RowFields.h"
 #include "stock/core/StockService.h"
 
 #include <cmath>
@@ -27,19 +28,8 @@ QVector<OwedRow> readRows(db::Query &q)
     QVector<OwedRow> out;
     while (q.next()) {
         OwedRow r;
-        r.rid = q.value(0).toLongLong();
-        r.data = q.value(1).toDate();
-        r.hora = q.value(2).toTime();
-        r.matricula = q.value(3).toString();
-        r.nomeEmpregado = q.value(4).toString();
-        r.codigo = q.value(5).toString();
-        r.nome = q.value(6).toString();
-        r.noestoque = q.value(7).toDouble();
-        r.quantidade = q.value(8).toDouble();
-        r.ocorrencia = q.value(9).toString();
-        r.local = q.value(10).toString();
-        r.supervisor = q.value(11).toString();
-        r.canteiro = q.value(12).toString();
+        readRow(q, r.rid, r.data, r.hora, r.matricula, r.nomeEmpregado, r.codigo, r.nome, r.noestoque,
+                r.quantidade, r.ocorrencia, r.local, r.supervisor, r.canteiro);
         out << r;
     }
     return out;

@@ -4,6 +4,7 @@
 #include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/rules/RowFields.h"
 #include "stock/core/StockService.h"
 
 #include <QSet>
@@ -42,14 +43,29 @@ bool fail(QSqlError *err, const QSqlError &e)
     return false;
 }
 
-void refuse(RecordResult *r, RecordResult::Reason reason, const QString &message)
+} // namespace
+
+void RecordResult::refuse(Reason why, const QString &text)
 {
-    r->status = RecordResult::Refused;
-    r->reason = reason;
-    r->message = message;
+    status = Refused;
+    reason = why;
+    message = text;
 }
 
-} // namespace
+void RecordResult::settle(bool committed, const QString &error)
+{
+    if (committed) {
+        status = Recorded;
+        reason = None;
+        return;
+    }
+    if (status != Refused) {
+        status = Failed;
+        reason = Database;
+        message = error;
+        contador = 0;
+    }
+}
 
 QString DeliveryRecorder::duplicateMessage()
 {
@@ -98,14 +114,7 @@ bool DeliveryRecorder::componentsOf(QSqlDatabase dbc, const ItemKind &kind, cons
         return fail(err, q.lastError());
     while (q.next()) {
         Component c;
-        c.codigo = q.value(0).toString();
-        c.patrimonio = q.value(1).toString();
-        c.quantidade = q.value(2).toDouble();
-        c.local = q.value(3).toString();
-        c.uso = q.value(4).toString();
-        c.unidade = q.value(5).toString();
-        c.vidaUtil = q.value(6).toInt();
-        c.valordia = q.value(7).toDouble();
+        readRow(q, c.codigo, c.patrimonio, c.quantidade, c.local, c.uso, c.unidade, c.vidaUtil, c.valordia);
         out->push_back(c);
     }
     return true;
@@ -314,14 +323,14 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
     const EmployeeRow employee = locked.employees.value(e.matricula);
     QString refusal = valuesRefusal(e);
     if (!refusal.isEmpty()) {
-        refuse(r, RecordResult::Invalid, refusal);
+        r->refuse(RecordResult::Invalid, refusal);
         return false;
     }
     // 3. stock at the location, checked again under its lock.
     if (options.belowZero) {
         if (!StockService::movimentaEstoqueIn(dbc, kind, e.codigo, e.local, -e.quantidade, err, &refusal)) {
             if (!refusal.isEmpty())
-                refuse(r, RecordResult::Invalid, refusal);
+                r->refuse(RecordResult::Invalid, refusal);
             return false;
         }
     } else {
@@ -333,9 +342,9 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
                 return false;
             r->saldo = saldo;
             if (insufficient)
-                refuse(r, RecordResult::NotEnoughStock, saldoLocal(kind, saldo, e.quantidade).text);
+                r->refuse(RecordResult::NotEnoughStock, saldoLocal(kind, saldo, e.quantidade).text);
             else
-                refuse(r, RecordResult::Invalid, refusal);
+                r->refuse(RecordResult::Invalid, refusal);
             return false;
         }
     }
@@ -346,7 +355,7 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
         if (!isDuplicateIn(dbc, e, &dup, err))
             return false;
         if (dup) {
-            refuse(r, RecordResult::Duplicate, duplicateMessage());
+            r->refuse(RecordResult::Duplicate, duplicateMessage());
             return false;
         }
     }
@@ -356,7 +365,7 @@ bool DeliveryRecorder::recordIn(QSqlDatabase dbc, const DeliveryEntry &e, const 
         if (!c.ok()) {
             if (c.refusal == status::Claim::DatabaseError)
                 return fail(err, c.error);
-            refuse(r, RecordResult::UnitTaken, c.message());
+            r->refuse(RecordResult::UnitTaken, c.message());
             return false;
         }
     }
@@ -438,11 +447,11 @@ RecordResult DeliveryRecorder::record(const DeliveryEntry &entry, const RecordOp
 {
     RecordResult result;
     if (!entry.kind || entry.codigo.isEmpty() || entry.matricula.isEmpty()) {
-        refuse(&result, RecordResult::Invalid, QStringLiteral("Entrega incompleta."));
+        result.refuse(RecordResult::Invalid, QStringLiteral("Entrega incompleta."));
         return result;
     }
     if (const QString refusal = valuesRefusal(entry); !refusal.isEmpty()) {
-        refuse(&result, RecordResult::Invalid, refusal);
+        result.refuse(RecordResult::Invalid, refusal);
         return result;
     }
     QString error;
@@ -453,30 +462,20 @@ RecordResult DeliveryRecorder::record(const DeliveryEntry &entry, const RecordOp
         RecordResult::Reason reason = RecordResult::None;
         if (!lockIn(m_db, {entry}, options, &locked, err, &refusal, &reason)) {
             if (!refusal.isEmpty())
-                refuse(&result, reason, refusal);
+                result.refuse(reason, refusal);
             return false;
         }
         if (!recordIn(m_db, entry, locked, options, &result, err)) {
             // A legacy unique key on the pending table turns a duplicate into 1062.
             if (err->type() != QSqlError::NoError && db::errorCode(*err) == 1062) {
-                refuse(&result, RecordResult::Duplicate, duplicateMessage());
+                result.refuse(RecordResult::Duplicate, duplicateMessage());
                 *err = QSqlError();
             }
             return false;
         }
         return true;
     }, &error);
-    if (ok) {
-        result.status = RecordResult::Recorded;
-        result.reason = RecordResult::None;
-        return result;
-    }
-    if (result.status != RecordResult::Refused) {
-        result.status = RecordResult::Failed;
-        result.reason = RecordResult::Database;
-        result.message = error;
-        result.contador = 0;
-    }
+    result.settle(ok, error);
     return result;
 }
 

@@ -61,6 +61,10 @@ struct RecordResult {
     int releasesClosed = 0;
     double saldo = 0;         // NotEnoughStock: what the location held
     bool ok() const { return status == Recorded; }
+    void refuse(Reason why, const QString &text);
+    // A recording's end: recorded when its unit of work committed; otherwise a refusal
+    // stays as told and anything else failed with the server's error.
+    void settle(bool committed, const QString &error);
 };
 
 // The employee's columns a pending row copies.

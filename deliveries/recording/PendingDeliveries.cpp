@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/status/UnitClaim.h"
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/rules/RowFields.h"
 
 #include <QVariant>
 
@@ -102,12 +103,7 @@ QVector<HistoryRow> PendingDeliveries::historico(const QString &matricula, const
     }
     while (q.next()) {
         HistoryRow h;
-        h.quantidade = q.value(0).toDouble();
-        h.data = q.value(1).toDate();
-        h.hora = q.value(2).toTime();
-        h.tipo = q.value(3).toString();
-        h.dtVenceCA = q.value(4).toDate();
-        h.ca = q.value(5).toString();
+        readRow(q, h.quantidade, h.data, h.hora, h.tipo, h.dtVenceCA, h.ca);
         rows.push_back(h);
     }
     return rows;
@@ -184,17 +180,8 @@ PendingRow PendingDeliveries::linha(int contador) const
         || !q.next())
         return r;
     r.found = true;
-    r.contador = q.value(0).toInt();
-    r.matricula = q.value(1).toString();
-    r.codigo = q.value(2).toString();
-    r.patrimonio = q.value(3).toString();
-    r.recibo = q.value(4).toString();
-    r.ca = q.value(5).toString();
-    r.local = q.value(6).toString();
-    r.data = q.value(7).toDate();
-    r.dtDevolver = q.value(8).toDate();
-    r.dtVenceCA = q.value(9).toDate();
-    r.hora = q.value(10).toTime();
+    readRow(q, r.contador, r.matricula, r.codigo, r.patrimonio, r.recibo, r.ca, r.local, r.data, r.dtDevolver,
+            r.dtVenceCA, r.hora);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "data/ItemKind.h"
 #include "deliveries/limits/GroupLimits.h"
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/rules/RowFields.h"
 
 namespace tav::deliveries {
 
@@ -42,18 +43,8 @@ QString releaseSelect()
 Release readRelease(const QSqlQuery &q)
 {
     Release r;
-    r.numero = q.value(0).toInt();
-    r.data = q.value(1).toDate();
-    r.hora = q.value(2).toTime();
-    r.matricula = q.value(3).toString();
-    r.empregado = q.value(4).toString();
-    r.tipo = q.value(5).toString();
-    r.codigo = q.value(6).toString();
-    r.nome = q.value(7).toString();
-    r.patrimonio = q.value(8).toString();
-    r.quantidade = q.value(9).toDouble();
-    r.autorizador = q.value(10).toString();
-    r.dataDevolve = q.value(11).toDate();
+    readRow(q, r.numero, r.data, r.hora, r.matricula, r.empregado, r.tipo, r.codigo, r.nome, r.patrimonio,
+            r.quantidade, r.autorizador, r.dataDevolve);
     return r;
 }
 } // namespace
@@ -80,16 +71,8 @@ QVector<ReleaseRequest> ReleaseRequests::doEmpregado(const QString &matricula, b
         *ok = ran;
     while (ran && q.next()) {
         ReleaseRequest r;
-        r.data = q.value(0).toDate();
-        r.hora = q.value(1).toTime();
-        r.matricula = q.value(2).toString();
-        r.codigo = q.value(3).toString();
-        r.quantidade = q.value(4);
-        r.tipo = q.value(5).toString();
-        r.motivo = q.value(6).toString();
-        r.nomeitem = q.value(7).toString();
-        r.unidade = q.value(8).toString();
-        r.nomeempregado = q.value(9).toString();
+        readRow(q, r.data, r.hora, r.matricula, r.codigo, r.quantidade, r.tipo, r.motivo, r.nomeitem, r.unidade,
+                r.nomeempregado);
         out << r;
     }
     return out;

@@ -1,6 +1,7 @@
 #include "deliveries/rules/HeldItems.h"
 
 #include "data/Db.h"
+#include "deliveries/rules/RowFields.h"
 
 #include <QVariant>
 
@@ -48,28 +49,9 @@ QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const
         while (q.next()) {
             HeldItem h;
             h.tipo = k->letter;
-            h.matricula = q.value(0).toString();
-            h.codigo = q.value(1).toString();
-            h.nome = q.value(2).toString();
-            h.patrimonio = q.value(3).toString();
-            h.contrato = q.value(4).toString();
-            h.ca = q.value(5).toString();
-            h.local = q.value(6).toString();
-            h.quantidade = q.value(7).toDouble();
-            h.valordia = q.value(8).toDouble();
-            h.data = q.value(9).toDate();
-            h.dtVenceCA = q.value(10).toDate();
-            h.dtDevolver = q.value(11).toDate();
-            h.dtVenceVU = q.value(12).toDate();
-            h.hora = q.value(13).toTime();
-            h.numeroResp = q.value(14).toInt();
-            h.vidaUtil = q.value(15).toInt();
-            h.uso = q.value(16).toString();
-            h.motivo = q.value(17).toString();
-            h.recibo = q.value(18).toString();
-            h.setor = q.value(19).toString();
-            h.supervisor = q.value(20).toString();
-            h.unidade = q.value(21).toString();
+            readRow(q, h.matricula, h.codigo, h.nome, h.patrimonio, h.contrato, h.ca, h.local, h.quantidade,
+                    h.valordia, h.data, h.dtVenceCA, h.dtDevolver, h.dtVenceVU, h.hora, h.numeroResp, h.vidaUtil,
+                    h.uso, h.motivo, h.recibo, h.setor, h.supervisor, h.unidade);
             out.push_back(h);
         }
     }

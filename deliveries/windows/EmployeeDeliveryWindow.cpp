@@ -43,20 +43,12 @@
 #include <QVBoxLayout>
 
 namespace tav::deliveries {
+using entry::parseNumber;
 using entry::tell;
 namespace {
 
 // Quantities and values shown in the program's number format ("1,234.56").
 QString moneyText(double v) { return fmt::number(v, 2); }
-
-bool parseNumber(QString text, double *v)
-{
-    text = text.trimmed();
-    text.replace(QChar(','), QChar('.'));
-    bool ok = false;
-    *v = text.toDouble(&ok);
-    return ok && std::isfinite(*v);
-}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -78,12 +70,7 @@ EmployeeDeliveryWindow::EmployeeDeliveryWindow(QSqlDatabase db, const DeliveryWi
 
 EmployeeDeliveryWindow::~EmployeeDeliveryWindow()
 {
-    // The base class's destructor hides the window, and the focus leaving a field
-    // would run this window's exit handlers on a half-destroyed object.
-    for (QObject *o : findChildren<QObject *>()) {
-        o->removeEventFilter(this);
-        disconnect(o, nullptr, this, nullptr);
-    }
+    entry::unhook(this);
 }
 
 QPushButton *EmployeeDeliveryWindow::button(const QString &text, const char *slot)
@@ -257,11 +244,7 @@ void EmployeeDeliveryWindow::build()
     disconnect(m_btMotivo, nullptr, this, nullptr);
     connect(m_btMotivo, &QPushButton::clicked, this, [this] {
         openWindow(QStringLiteral("TForm14"));
-        // The reasons registered there are offered at once; what was typed stays.
-        const QString typed = m_motivo->currentText();
-        m_motivo->clear();
-        m_motivo->addItems(motivos(m_db));
-        m_motivo->setCurrentText(typed);
+        entry::refillReasons(m_motivo, motivos(m_db));
     });
     form->addWidget(caption(QStringLiteral("Qtdade entregue"), m_panel), row, 0);
     form->addWidget(m_quantidade, row, 1);
@@ -1010,17 +993,7 @@ void EmployeeDeliveryWindow::caExit()
 
 void EmployeeDeliveryWindow::motivoExit()
 {
-    if (m_busy)
-        return;
-    m_busy = true;
-    QString filled;
-    const Outcome o = motivoValido(m_db, m_motivo->currentText(), session().parametros.MotivoPadrao, &filled);
-    if (!filled.isEmpty())
-        m_motivo->setCurrentText(filled);
-    tell(o);
-    m_busy = false;
-    if (o.refused())
-        m_motivo->setFocus();
+    entry::reasonExit(m_db, m_motivo, m_busy);
 }
 
 void EmployeeDeliveryWindow::patrimonioExit()

@@ -9,22 +9,10 @@
 #include "deliveries/recording/PendingDeliveries.h"
 #include "deliveries/rules/DeliveryRules.h"
 #include "deliveries/windows/PagedQueryModel.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTableView;
-class QTableWidget;
 
 namespace tav {
 class BiometricReader;

@@ -1,5 +1,6 @@
 #include "deliveries/windows/EntryParts.h"
 
+#include "data/session/Session.h"
 #include "deliveries/rules/CaCompletion.h"
 #include "platform/Clock.h"
 #include "platform/Days.h"
@@ -10,6 +11,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <cmath>
 
 namespace tav::deliveries::entry {
 
@@ -83,6 +85,29 @@ bool fillReasons(QComboBox *box, const QStringList &reasons, const QString &padr
     return false;
 }
 
+void refillReasons(QComboBox *box, const QStringList &reasons)
+{
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(reasons);
+    box->setCurrentText(typed);
+}
+
+void reasonExit(QSqlDatabase db, QComboBox *box, bool &busy)
+{
+    if (busy)
+        return;
+    busy = true;
+    QString filled;
+    const Outcome o = motivoValido(db, box->currentText(), session().parametros.MotivoPadrao, &filled);
+    if (!filled.isEmpty())
+        box->setCurrentText(filled);
+    tell(o);
+    busy = false;
+    if (o.refused())
+        box->setFocus();
+}
+
 QDateEdit *returnDate(const QString &name, const QString &blankText, QWidget *parent)
 {
     auto *d = new QDateEdit(parent);
@@ -99,6 +124,23 @@ void selectContract(QComboBox *box, const QString &contrato)
     const int k = box->findData(contrato);
     if (k >= 0)
         box->setCurrentIndex(k);
+}
+
+bool parseNumber(QString text, double *v)
+{
+    text = text.trimmed();
+    text.replace(QChar(','), QChar('.'));
+    bool ok = false;
+    *v = text.toDouble(&ok);
+    return ok && std::isfinite(*v);
+}
+
+void unhook(QObject *window)
+{
+    for (QObject *o : window->findChildren<QObject *>()) {
+        o->removeEventFilter(window);
+        QObject::disconnect(o, nullptr, window, nullptr);
+    }
 }
 
 } // namespace tav::deliveries::entry

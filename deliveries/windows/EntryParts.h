@@ -1,17 +1,15 @@
 #pragma once
 // Pieces of the employee delivery entry that the counter window and the delivery
 // windows share: how a rule's outcome is shown, the CA box's typing and check, the
-// reason box, the return date field and the guard of an exit handler. Their title
-// line is parts::heading (WindowParts.h), three points over, centred.
+// reason box, the return date field, a typed number, the guard of an exit handler and
+// the window's unhooking before it goes. Their title line is parts::heading
+// (WindowParts.h), three points over, centred.
 #include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
-class QComboBox;
-class QDateEdit;
-class QKeyEvent;
-class QWidget;
 
 namespace tav::deliveries::entry {
 
@@ -28,12 +26,25 @@ bool completeCa(QComboBox *ca, const CaList &cas, QKeyEvent *ke, bool clearWhenE
 // The reasons offered afresh, the default one chosen when it is among them; false
 // when it was not.
 bool fillReasons(QComboBox *box, const QStringList &reasons, const QString &padrao);
+// The reasons offered afresh (one was just registered), what was typed kept.
+void refillReasons(QComboBox *box, const QStringList &reasons);
+// Leaving the reason box: the reason checked (an empty one may take the default),
+// the outcome shown and the focus kept on a refused one. busy: the window's exit
+// guard, held while the messages move the focus.
+void reasonExit(QSqlDatabase db, QComboBox *box, bool &busy);
 
 // The optional return date, blank (the empty date) shown as blankText.
 QDateEdit *returnDate(const QString &name, const QString &blankText, QWidget *parent);
 
 // The employee's contract chosen in the box, where the box has it.
 void selectContract(QComboBox *box, const QString &contrato);
+
+// A number as typed: "," is the decimal separator as "." is; false when it is none.
+bool parseNumber(QString text, double *v);
+
+// Called from a window's destructor: the base class's destructor hides the window,
+// and the focus leaving a field would run its exit handlers on a half-destroyed object.
+void unhook(QObject *window);
 
 // Marks an exit handler running until the end of its scope, whatever way it leaves.
 struct Busy {

@@ -1,8 +1,11 @@
 #include "deliveries/windows/WindowParts.h"
 
+#include "platform/Prompt.h"
+
 #include <QAbstractItemModel>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +93,27 @@ QButtonGroup *radioButtons(QBoxLayout *row, const QStringList &names, QWidget *p
     }
     group->button(0)->setChecked(true);
     return group;
+}
+
+std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field, QString *matricula)
+{
+    if (field->text().trimmed().isEmpty())
+        return std::nullopt;
+    *matricula = padCode(field->text());
+    field->setText(*matricula);
+    const EmployeeInfo e = carregaEmpregado(db, *matricula);
+    if (!e.found)
+        error(QStringLiteral("Empregado não encontrado"));
+    return e;
+}
+
+void EnterDialog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 } // namespace tav::deliveries::parts

@@ -1,20 +1,16 @@
 #pragma once
 // Pieces the delivery side windows share (limits, owed items, releases): the title,
 // the plain buttons, the read-only lists, the employee and item code fields and the
-// rows of radio buttons, so a fix made to one of them reaches every window.
+// rows of radio buttons, the employee typed, the dialog where Enter moves on, so a fix
+// made to one of them reaches every window.
+#include "deliveries/rules/DeliveryRules.h"
+#include "deliveries/windows/WidgetDeclarations.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
-class QAbstractItemModel;
-class QBoxLayout;
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QObject;
-class QPushButton;
-class QTableView;
-class QToolButton;
-class QWidget;
+#include <optional>
 
 namespace tav::deliveries::parts {
 
@@ -42,5 +38,19 @@ EmployeeField employeeField(QBoxLayout *row, const QString &label, const QString
 // One radio button per name, added to row, the button ids their positions, the first
 // one checked; the group belongs to owner.
 QButtonGroup *radioButtons(QBoxLayout *row, const QStringList &names, QWidget *parent, QObject *owner);
+
+// Leaving an employee number field: the number padded (into matricula and in place) and
+// the employee looked up, "Empregado não encontrado" shown when there is none; nullopt
+// when nothing was typed.
+std::optional<EmployeeInfo> typedEmployee(QSqlDatabase db, QLineEdit *field, QString *matricula);
+
+// A dialog where Enter moves to the next field instead of pressing a default button.
+class EnterDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
 
 } // namespace tav::deliveries::parts

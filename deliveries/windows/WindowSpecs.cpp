@@ -1,151 +1,128 @@
 #include "deliveries/windows/EmployeeDeliveryWindow.h"
 
+#include <utility>
+
 namespace tav::deliveries {
 namespace {
 
-QString s(const char16_t *t) { return QString::fromUtf16(t); }
+using Spec = DeliveryWindowSpec;
+enum Column { Epi, Tool, Misc };
 
-DeliveryWindowSpec epi()
+// Each text of the three windows, one row a field: EPIs, tools, miscellaneous items.
+struct Text {
+    QString Spec::*field;
+    const char16_t *column[3];
+};
+const Text kTexts[] = {
+    {&Spec::name, {u"TForm64", u"TForm5", u"TForm115"}},
+    {&Spec::title,
+     {u"Entrega de EPI ao empregado", u"Entrega de ferramenta para empregados",
+      u"Entrega de Itens Diversos para empregados"}},
+    {&Spec::header,
+     {u"ENTREGA DE EPIs PARA EMPREGADOS", u"ENTREGA DE FERRAMENTAS PARA EMPREGADOS",
+      u"ENTREGA DE ITENS DIVERSOS AO EMPREGADO"}},
+    {&Spec::entryGroup, {u"EPI para entrega", u"Ferramenta para entrega", u"Item para entrega"}},
+    {&Spec::codeCaption, {u"Código do  EPI", u"Códido da  Ferramenta", u"Código do item"}},
+    {&Spec::itemGroup,
+     {u"Informações sobre o EPI", u"Informações sobre a Ferramenta", u"Informações sobre a Ferramenta"}},
+    {&Spec::stockCaption, {u"Qt em estoque", u"Qt em estoque (geral)", u"Qt em estoque"}},
+    {&Spec::sectorCaption, {u"Setor", u"Setor/Unidade", u"Setor/Unidade"}},
+    {&Spec::returnCaption,
+     {u"Data p/ devolução (opcional)", u"Data para devolução (opcional)", u"Data da devolução (opcional)"}},
+    {&Spec::note,
+     {u"Obs.: Assumirá o status de em poder do empregado após a emissão do  termo.",
+      u"Obs.: Assumirá o status de em poder do empregado após a emissão do  termo.",
+      u"Obs.: Assumirá o status de em poder do empregado após emissão do termo."}},
+    {&Spec::newItemButton,
+     {u"Novo EPI para a matrícula (Ins)", u"Novo item para a matrícula (Ins)", u"Novo item para a matrícula (Ins)"}},
+    {&Spec::returnButton, {u"Retorna ao estoque (F6)", u"Retorna estoque (F6)", u"Retorna estoque (F6)"}},
+    {&Spec::listTab,
+     {u"Relação de entregas à enviar", u"Relação de entregas à enviar", u"Relação de entregas realizadas"}},
+    {&Spec::listGroup,
+     {u"EPI para emissão do Termo de Responsabilidade", u"Ferramentas pendentes com o termo de responsabilidade",
+      u"Itens de entregas realizadas"}},
+    {&Spec::hint,
+     {u"Duplo clique para ajustes no CA e dt validade CA.  F12 Para alterar informações do item selecionado.",
+      u"F12 para alterar informações do selecionado", u"F12 para alterar informações do selecionado"}},
+    {&Spec::searchTitle,
+     {u"Tavelmor - Entregas de EPI", u"Tavelmor - Entregas de ferramentas", u"Tavelmor - Entregas de Itens diversos"}},
+    {&Spec::searchNotFound,
+     {u"EPI com este patrimônio não encontrada", u"Ferramenta com este patrimônio não encontrada",
+      u"Item com este patrimônio não encontrado"}},
+    {&Spec::searchNotAvailable,
+     {u"EPI com este patrimônio não está disponível", u"Ferramenta com este patrimônio não está disponível",
+      u"Item com este patrimônio não está disponível"}},
+    // nullptr: leaving the field says what the search says.
+    {&Spec::exitNotFound, {nullptr, nullptr, u"Item com este patrimônio não encontrada"}},
+    {&Spec::exitNotAvailable, {nullptr, nullptr, nullptr}},
+    {&Spec::pickerNotFound,
+     {u"Código de EPI não encontrado", u"Código de ferramenta não encontrado", u"Código de item não encontrado"}},
+    {&Spec::biometricNotFound,
+     {u"Empregado não cadastrado!", u"Empregado/Empresa não cadastrado!", u"Empregado/Empresa não cadastrado!"}},
+    {&Spec::tipoRetorno, {u"EPI", u"Ferramenta", u"Insumo"}},
+    {&Spec::telaOrigem, {u"64", u"6", u"115"}},
+    {&Spec::invalidQuantity, {u"Quantidade não é válidsa!", u"Quantidade não é válida!", u"Quantidade não é válidsa!"}},
+    {&Spec::noLocation,
+     {u"Local de armazenagem não informada!", u"Local de armazenagem não informado!",
+      u"Local de armazenagem não informada!"}},
+    {&Spec::blankDate,
+     {u"Data de entrega não é válida!", u"Data da criação não é válida!", u"Data da criação não é válida!"}},
+    {&Spec::badDate,
+     {u"Data da criação não é válida!", u"Data da entrega não é válida!", u"Data da entrega não é válida!"}},
+    {&Spec::resetQuantity, {u"1", u"1", u"0"}},
+};
+
+// What else sets the three apart, in the same order.
+struct Window {
+    const ItemKind &(*kind)();
+    int numero = 0;
+    bool reasonBeforeCode = false, hasCA = false, hasDailyValue = false, hasMvPendencias = false;
+    bool liveFilter = false, storesHoraAtual = false;
+};
+const Window kWindows[] = {
+    {.kind = &itemkind::epis, .numero = 64, .hasCA = true, .hasDailyValue = true, .hasMvPendencias = true,
+     .liveFilter = true},
+    {.kind = &itemkind::tools, .numero = 5, .reasonBeforeCode = true, .hasDailyValue = true, .hasMvPendencias = true,
+     .liveFilter = true},
+    {.kind = &itemkind::miscellaneous, .numero = 115, .storesHoraAtual = true},
+};
+
+Spec spec(Column c)
 {
-    DeliveryWindowSpec w;
-    w.name = s(u"TForm64");
-    w.kind = &itemkind::epis();
-    w.numero = 64;
-    w.title = s(u"Entrega de EPI ao empregado");
-    w.header = s(u"ENTREGA DE EPIs PARA EMPREGADOS");
-    w.entryGroup = s(u"EPI para entrega");
-    w.codeCaption = s(u"Código do  EPI");
-    w.itemGroup = s(u"Informações sobre o EPI");
-    w.stockCaption = s(u"Qt em estoque");
-    w.sectorCaption = s(u"Setor");
-    w.returnCaption = s(u"Data p/ devolução (opcional)");
-    w.note = s(u"Obs.: Assumirá o status de em poder do empregado após a emissão do  termo.");
-    w.newItemButton = s(u"Novo EPI para a matrícula (Ins)");
-    w.returnButton = s(u"Retorna ao estoque (F6)");
-    w.listTab = s(u"Relação de entregas à enviar");
-    w.listGroup = s(u"EPI para emissão do Termo de Responsabilidade");
-    w.hint = s(u"Duplo clique para ajustes no CA e dt validade CA.  F12 Para alterar informações do item selecionado.");
-    w.searchTitle = s(u"Tavelmor - Entregas de EPI");
-    w.searchNotFound = s(u"EPI com este patrimônio não encontrada");
-    w.searchNotAvailable = s(u"EPI com este patrimônio não está disponível");
-    w.exitNotFound = w.searchNotFound;
-    w.exitNotAvailable = w.searchNotAvailable;
-    w.pickerNotFound = s(u"Código de EPI não encontrado");
-    w.biometricNotFound = s(u"Empregado não cadastrado!");
-    w.tipoRetorno = s(u"EPI");
-    w.telaOrigem = s(u"64");
-    w.invalidQuantity = s(u"Quantidade não é válidsa!");
-    w.noLocation = s(u"Local de armazenagem não informada!");
-    w.blankDate = s(u"Data de entrega não é válida!");
-    w.badDate = s(u"Data da criação não é válida!");
+    Spec w;
+    for (const Text &t : kTexts)
+        if (t.column[c])
+            w.*t.field = QString::fromUtf16(t.column[c]);
+    if (w.exitNotFound.isEmpty())
+        w.exitNotFound = w.searchNotFound;
+    if (w.exitNotAvailable.isEmpty())
+        w.exitNotAvailable = w.searchNotAvailable;
+    const Window &d = kWindows[c];
+    w.kind = &d.kind();
+    w.numero = d.numero;
     w.checks = {Check::Matricula, Check::Codigo, Check::Motivo, Check::QuantidadeVazia, Check::QuantidadeConverte,
                 Check::Local, Check::PatrimonioObrigatorio, Check::Hora, Check::QuantidadePositiva, Check::DataBranca,
                 Check::DataConverte, Check::PatrimonioNaoInformado};
-    w.hasCA = true;
-    w.hasDailyValue = true;
-    w.hasMvPendencias = true;
+    if (d.reasonBeforeCode)
+        std::swap(w.checks[1], w.checks[2]);
+    w.hasCA = d.hasCA;
+    w.hasDailyValue = d.hasDailyValue;
+    w.hasMvPendencias = d.hasMvPendencias;
+    w.liveFilter = d.liveFilter;
+    w.storesHoraAtual = d.storesHoraAtual;
     return w;
 }
 
-DeliveryWindowSpec tool()
+const Spec &specOf(Column c)
 {
-    DeliveryWindowSpec w = epi();
-    w.name = s(u"TForm5");
-    w.kind = &itemkind::tools();
-    w.numero = 5;
-    w.title = s(u"Entrega de ferramenta para empregados");
-    w.header = s(u"ENTREGA DE FERRAMENTAS PARA EMPREGADOS");
-    w.entryGroup = s(u"Ferramenta para entrega");
-    w.codeCaption = s(u"Códido da  Ferramenta");
-    w.itemGroup = s(u"Informações sobre a Ferramenta");
-    w.stockCaption = s(u"Qt em estoque (geral)");
-    w.sectorCaption = s(u"Setor/Unidade");
-    w.returnCaption = s(u"Data para devolução (opcional)");
-    w.newItemButton = s(u"Novo item para a matrícula (Ins)");
-    w.returnButton = s(u"Retorna estoque (F6)");
-    w.listTab = s(u"Relação de entregas à enviar");
-    w.listGroup = s(u"Ferramentas pendentes com o termo de responsabilidade");
-    w.hint = s(u"F12 para alterar informações do selecionado");
-    w.searchTitle = s(u"Tavelmor - Entregas de ferramentas");
-    w.searchNotFound = s(u"Ferramenta com este patrimônio não encontrada");
-    w.searchNotAvailable = s(u"Ferramenta com este patrimônio não está disponível");
-    w.exitNotFound = w.searchNotFound;
-    w.exitNotAvailable = w.searchNotAvailable;
-    w.pickerNotFound = s(u"Código de ferramenta não encontrado");
-    w.biometricNotFound = s(u"Empregado/Empresa não cadastrado!");
-    w.tipoRetorno = s(u"Ferramenta");
-    w.telaOrigem = s(u"6");
-    w.invalidQuantity = s(u"Quantidade não é válida!");
-    w.noLocation = s(u"Local de armazenagem não informado!");
-    w.blankDate = s(u"Data da criação não é válida!");
-    w.badDate = s(u"Data da entrega não é válida!");
-    w.checks = {Check::Matricula, Check::Motivo, Check::Codigo, Check::QuantidadeVazia, Check::QuantidadeConverte,
-                Check::Local, Check::PatrimonioObrigatorio, Check::Hora, Check::QuantidadePositiva, Check::DataBranca,
-                Check::DataConverte, Check::PatrimonioNaoInformado};
-    w.hasCA = false;
-    w.hasMvPendencias = true;
-    return w;
-}
-
-DeliveryWindowSpec misc()
-{
-    DeliveryWindowSpec w = epi();
-    w.name = s(u"TForm115");
-    w.kind = &itemkind::miscellaneous();
-    w.numero = 115;
-    w.title = s(u"Entrega de Itens Diversos para empregados");
-    w.header = s(u"ENTREGA DE ITENS DIVERSOS AO EMPREGADO");
-    w.entryGroup = s(u"Item para entrega");
-    w.codeCaption = s(u"Código do item");
-    w.itemGroup = s(u"Informações sobre a Ferramenta");
-    w.stockCaption = s(u"Qt em estoque");
-    w.sectorCaption = s(u"Setor/Unidade");
-    w.returnCaption = s(u"Data da devolução (opcional)");
-    w.note = s(u"Obs.: Assumirá o status de em poder do empregado após emissão do termo.");
-    w.newItemButton = s(u"Novo item para a matrícula (Ins)");
-    w.returnButton = s(u"Retorna estoque (F6)");
-    w.listTab = s(u"Relação de entregas realizadas");
-    w.listGroup = s(u"Itens de entregas realizadas");
-    w.hint = s(u"F12 para alterar informações do selecionado");
-    w.searchTitle = s(u"Tavelmor - Entregas de Itens diversos");
-    w.searchNotFound = s(u"Item com este patrimônio não encontrado");
-    w.searchNotAvailable = s(u"Item com este patrimônio não está disponível");
-    w.exitNotFound = s(u"Item com este patrimônio não encontrada");
-    w.exitNotAvailable = w.searchNotAvailable;
-    w.pickerNotFound = s(u"Código de item não encontrado");
-    w.biometricNotFound = s(u"Empregado/Empresa não cadastrado!");
-    w.tipoRetorno = s(u"Insumo");
-    w.telaOrigem = s(u"115");
-    w.blankDate = s(u"Data da criação não é válida!");
-    w.badDate = s(u"Data da entrega não é válida!");
-    w.checks = {Check::Matricula, Check::Codigo, Check::Motivo, Check::QuantidadeVazia, Check::QuantidadeConverte,
-                Check::Local, Check::PatrimonioObrigatorio, Check::Hora, Check::QuantidadePositiva, Check::DataBranca,
-                Check::DataConverte, Check::PatrimonioNaoInformado};
-    w.hasCA = false;
-    w.hasDailyValue = false;
-    w.hasMvPendencias = false;
-    w.liveFilter = false;
-    w.storesHoraAtual = true;
-    w.resetQuantity = s(u"0");
-    return w;
+    static const Spec specs[] = {spec(Epi), spec(Tool), spec(Misc)};
+    return specs[c];
 }
 
 } // namespace
 
-const DeliveryWindowSpec &toolWindowSpec()
-{
-    static const DeliveryWindowSpec w = tool();
-    return w;
-}
-const DeliveryWindowSpec &epiWindowSpec()
-{
-    static const DeliveryWindowSpec w = epi();
-    return w;
-}
-const DeliveryWindowSpec &miscWindowSpec()
-{
-    static const DeliveryWindowSpec w = misc();
-    return w;
-}
+const DeliveryWindowSpec &toolWindowSpec() { return specOf(Tool); }
+const DeliveryWindowSpec &epiWindowSpec() { return specOf(Epi); }
+const DeliveryWindowSpec &miscWindowSpec() { return specOf(Misc); }
 
 } // namespace tav::deliveries

@@ -3,6 +3,7 @@
 // their export. TForm130: the open releases, the requests still waiting and the
 // consumed releases, the delivery-date frame and the two release lists.
 #include "deliveries/releases/Releases.h"
+#include "deliveries/windows/WidgetDeclarations.h"
 #include "deliveries/windows/WindowParts.h"
 #include "platform/report/Report.h"
 #include "platform/spreadsheet/Export.h"
@@ -10,17 +11,6 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <optional>
-
-class QButtonGroup;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
-class QTimeEdit;
 
 namespace tav::deliveries {
 

@@ -1,0 +1,25 @@
+#pragma once
+// The Qt classes the delivery windows' headers point to, declared once for all of them.
+class QAbstractItemModel;
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QObject;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimeEdit;
+class QToolButton;
+class QWidget;
