@@ -1,6 +1,7 @@
 #include "registries/core/KeyChange.h"
 
 #include "data/Db.h"
+#include "registries/core/UnitSteps.h"
 
 namespace tav::keychange {
 
@@ -27,10 +28,9 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
         kindWhere = QStringLiteral(" AND %1 = :tipo").arg(db::quoteIdentifier(plan.parentKindColumn));
         kindBind.insert(QStringLiteral("tipo"), plan.parentKindValue);
     }
-    QString refusal;
-    const bool committed = db::inTransaction(db, [&](QSqlError *err) {
+    registry::StoppableUnit unit(afterStatement, QStringLiteral("Troca de código interrompida."));
+    const bool committed = unit.run(db, [&](QSqlError *err) {
         result = Result{};
-        refusal.clear();
         auto bindsWith = [&](const QString &name, const QVariant &v) {
             QVariantMap b = kindBind;
             b.insert(name, v);
@@ -101,16 +101,12 @@ Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QStri
                 return false;
             }
             result.rowsChanged += std::max(0, q.numRowsAffected());
-            if (afterStatement && !afterStatement(i)) {
-                refusal = QStringLiteral("Troca de código interrompida.");
+            if (!unit.stepped(i))
                 return false;
-            }
         }
         return true;
     }, &result.error);
     result.ok = committed;
-    if (!committed && result.error.isEmpty())
-        result.error = refusal;
     if (result.duplicate || result.notFound || result.requiredMissing >= 0)
         result.error.clear();
     return result;

@@ -68,6 +68,18 @@ struct Result {
 Result run(QSqlDatabase db, const Plan &plan, const QString &oldKey, const QString &newKey,
            const std::function<bool(int index)> &afterStatement = {});
 
+// A registry's result from a run: its outcome (Duplicate, NotFound, Done or Error),
+// the rows carried and the error for the user.
+template <class RegistryResult>
+RegistryResult &settle(RegistryResult &r, const Result &k)
+{
+    using Outcome = decltype(r.outcome);
+    r.rowsMoved = k.rowsChanged;
+    r.outcome = k.duplicate ? Outcome::Duplicate : k.notFound ? Outcome::NotFound : k.ok ? Outcome::Done : Outcome::Error;
+    r.error = k.error;
+    return r;
+}
+
 // The UPDATE statement of one target (with :novo, :antigo and, when used, :tipo).
 QString statementFor(const Target &t);
 

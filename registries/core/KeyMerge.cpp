@@ -1,6 +1,7 @@
 #include "registries/core/KeyMerge.h"
 
 #include "data/Db.h"
+#include "registries/core/UnitSteps.h"
 
 namespace tav::keychange {
 
@@ -27,22 +28,18 @@ MergeResult merge(QSqlDatabase dbc, const MergePlan &plan, const QString &origin
                   const std::function<bool(int)> &afterStatement)
 {
     MergeResult result;
-    QString refusal;
     const QString parent = q(plan.parentTable);
     const QString key = q(plan.parentKey);
-    const bool committed = db::inTransaction(dbc, [&](QSqlError *err) {
+    registry::StoppableUnit unit(afterStatement, QStringLiteral("Agrupamento interrompido."));
+    const bool committed = unit.run(dbc, [&](QSqlError *err) {
         result = MergeResult{};
-        refusal.clear();
         // Ascending key order, as every recording that locks two of them.
         const bool originFirst = origin.compare(destination, Qt::CaseInsensitive) < 0;
         for (const QString &k : originFirst ? QStringList{origin, destination} : QStringList{destination, origin}) {
-            db::Query lock(dbc);
-            if (!lock.run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :k FOR UPDATE").arg(key, parent),
-                          {{QStringLiteral("k"), k}})) {
-                *err = lock.lastError();
+            bool found = false;
+            if (!registry::lockRow(dbc, plan.parentTable, plan.parentKey, k, &found, err))
                 return false;
-            }
-            if (!lock.next()) {
+            if (!found) {
                 (k == origin ? result.originMissing : result.destinationMissing) = true;
                 return false;
             }
@@ -82,10 +79,8 @@ MergeResult merge(QSqlDatabase dbc, const MergePlan &plan, const QString &origin
                 return false;
             }
             result.rowsChanged += std::max(0, up.numRowsAffected());
-            if (afterStatement && !afterStatement(i)) {
-                refusal = QStringLiteral("Agrupamento interrompido.");
+            if (!unit.stepped(i))
                 return false;
-            }
         }
         if (plan.deleteOrigin) {
             db::Query del(dbc);
@@ -97,8 +92,6 @@ MergeResult merge(QSqlDatabase dbc, const MergePlan &plan, const QString &origin
         return true;
     }, &result.error);
     result.ok = committed;
-    if (!committed && result.error.isEmpty())
-        result.error = refusal;
     if (result.originMissing || result.destinationMissing || !result.sharedValue.isEmpty())
         result.error.clear();
     return result;

@@ -34,40 +34,59 @@ keychange::Plan RegistryKind::codeChangePlan() const
     return p;
 }
 
-const RegistryKind &tools()
+namespace {
+
+enum class Column { Tools, Epis, Misc };
+
+// The three registries side by side: each field once, with its tool, EPI and misc
+// item values; the tables each rule touches below, a list per kind.
+RegistryKind describe(Column c)
 {
-    static const RegistryKind k = [] {
-        RegistryKind k;
-        k.item = &itemkind::tools();
-        k.statusKind = status::ItemKind::Tool;
-        k.windowName = QStringLiteral("TForm4");
-        k.caption = QStringLiteral("Cadastramento de ferramentas");
-        k.seqFlag = QStringLiteral("SeqItem");
-        k.counter = QStringLiteral("NumeroFerramenta");
-        k.webcamCaller = 5;
-        k.catalogueDataset = QStringLiteral("Tblitens");
-        k.unitsDataset = QStringLiteral("TblIndiFER");
-        k.stockDataset = QStringLiteral("TblEstoquef");
-        k.extraDataset = QStringLiteral("TblretornoFerramenta");
-        k.testsDataset = QStringLiteral("TblAfericao");
-        k.extraTable = QStringLiteral("retornoferramenta");
-        k.testsTable = QStringLiteral("afericao");
-        k.pendingTable = QStringLiteral("ferramentas");
-        k.pendingDateColumn = QStringLiteral("data");
-        k.hasComposition = true;
-        k.compositionTable = QStringLiteral("composicaoferr");
-        k.compositionDataset = QStringLiteral("TblComposicaoFerr");
-        k.itemWord = QStringLiteral("Ferramenta");
-        k.duplicateMessage = QStringLiteral("Ferramenta já cadastrada!");
-        k.restrictionMessage = QStringLiteral("Ferramenta possui restrição para exclusão.");
-        k.notFoundMessage = QStringLiteral("Ferramenta não encontrada");
-        k.assetNotFoundMessage = QStringLiteral("Ferramenta com este patrimônio não encontrada");
-        k.photoQuestion = QStringLiteral("Deseja realmente excluir a imagem da ");
-        k.saveCaption = QStringLiteral("Grava");
-        k.deleteCaption = QStringLiteral("Exclui");
-        k.testsPageCaption = QStringLiteral("Aferição");
-        k.inTestStatus = status::texts::EmAfericao;
-        k.maintenanceStatus = status::texts::EmManutencao;
+    auto of = [c](auto tools, auto epis, auto misc) { return c == Column::Tools ? tools : c == Column::Epis ? epis : misc; };
+    auto text = [&of](const char *tools, const char *epis, const char *misc) {
+        const char *s = of(tools, epis, misc);
+        return s ? QString::fromUtf8(s) : QString();
+    };
+    RegistryKind k;
+    k.item = of(&itemkind::tools(), &itemkind::epis(), &itemkind::miscellaneous());
+    k.statusKind = of(status::ItemKind::Tool, status::ItemKind::Epi, status::ItemKind::Misc);
+    k.windowName = text("TForm4", "TForm63", "TForm113");
+    k.caption = text("Cadastramento de ferramentas", "Cadastramento de EPIs", "Cadastramento de insumos");
+    k.seqFlag = text("SeqItem", "SeqEPI", "SeqInsumo");
+    k.counter = text("NumeroFerramenta", "NumeroEPI", "NumInsumo");
+    k.webcamCaller = of(5, 63, 113);
+    k.catalogueDataset = text("Tblitens", "TblEPI", "TblInsumos");
+    k.unitsDataset = text("TblIndiFER", "TblIndiEPI", "TblIndiIDI");
+    k.stockDataset = text("TblEstoquef", "TblEstoquee", "TblEstoquei");
+    k.extraDataset = text("TblretornoFerramenta", "TblRetornoEpi", "TblRetornoInsumos");
+    k.testsDataset = text("TblAfericao", "TblTestes", nullptr); // misc items: no calibrations
+    k.extraTable = text("retornoferramenta", "retornoepi", "retornoinsumo");
+    k.testsTable = text("afericao", "testes", nullptr);
+    k.pendingTable = text("ferramentas", "aenviarepi", "saidainsumos");
+    k.pendingDateColumn = text("data", "datacriacao", "Data");
+    k.hasComposition = c != Column::Epis;
+    k.isEpi = c == Column::Epis;
+    k.isMisc = c == Column::Misc;
+    k.compositionTable = text("composicaoferr", nullptr, "composicao");
+    k.compositionDataset = text("TblComposicaoFerr", nullptr, "TblComposicao");
+    k.itemWord = text("Ferramenta", "EPI", "Insumo");
+    k.duplicateMessage = text("Ferramenta já cadastrada!", "EPI já cadastrado!", "Item já cadastrado!");
+    k.restrictionMessage = text("Ferramenta possui restrição para exclusão.", "EPI possui restrição para exclusão.",
+                                "Insumo possui restrição para exclusão.");
+    k.notFoundMessage = text("Ferramenta não encontrada", "EPI não encontrado", "Insumo não encontrado");
+    k.assetNotFoundMessage = text("Ferramenta com este patrimônio não encontrada", "EPI com este patrimônio não encontrada",
+                                  "Item com este patrimônio não encontrado");
+    k.photoQuestion = text("Deseja realmente excluir a imagem da ", "Deseja realmente excluir a imagem do ",
+                           "Deseja realmente excluir a imagem da ");
+    k.saveCaption = text("Grava", "Gravar", "Grava");
+    k.deleteCaption = text("Exclui", "Excluir", "Exclui");
+    k.testsPageCaption = text("Aferição", "Testes", nullptr);
+    // Misc items have no calibrations: their "in test" status is never reached.
+    k.inTestStatus = of(status::texts::EmAfericao, status::texts::EmTeste, status::texts::EmAfericao);
+    k.maintenanceStatus = of(status::texts::EmManutencao, status::texts::Manutencao, status::texts::EmManutencao);
+
+    switch (c) {
+    case Column::Tools: {
         k.deletionGuard = {r("irrecuperavel", "Codigo", "Tipo"), r("ferramentas", "Codigo"),
                            r("envioferramenta", "Codigo"), r("histdev", "Ferramenta"),
                            r("ferramentasdep", "Ferramenta"), r("devolucao", "Ferramenta"),
@@ -98,43 +117,9 @@ const RegistryKind &tools()
                       r("manutencao", "Codigo", "Tipo"), r("emprestimos", "Codigo", "Tipo")};
         k.unitDependants = {r("afericao", "Codigo"), r("composicaoferr", "Codigo")};
         k.revalidate = {QStringLiteral("ferramentas"), QStringLiteral("envioferramenta")};
-        return k;
-    }();
-    return k;
-}
-
-const RegistryKind &epis()
-{
-    static const RegistryKind k = [] {
-        RegistryKind k;
-        k.item = &itemkind::epis();
-        k.statusKind = status::ItemKind::Epi;
-        k.windowName = QStringLiteral("TForm63");
-        k.caption = QStringLiteral("Cadastramento de EPIs");
-        k.seqFlag = QStringLiteral("SeqEPI");
-        k.counter = QStringLiteral("NumeroEPI");
-        k.webcamCaller = 63;
-        k.catalogueDataset = QStringLiteral("TblEPI");
-        k.unitsDataset = QStringLiteral("TblIndiEPI");
-        k.stockDataset = QStringLiteral("TblEstoquee");
-        k.extraDataset = QStringLiteral("TblRetornoEpi");
-        k.testsDataset = QStringLiteral("TblTestes");
-        k.extraTable = QStringLiteral("retornoepi");
-        k.testsTable = QStringLiteral("testes");
-        k.pendingTable = QStringLiteral("aenviarepi");
-        k.pendingDateColumn = QStringLiteral("datacriacao");
-        k.isEpi = true;
-        k.itemWord = QStringLiteral("EPI");
-        k.duplicateMessage = QStringLiteral("EPI já cadastrado!");
-        k.restrictionMessage = QStringLiteral("EPI possui restrição para exclusão.");
-        k.notFoundMessage = QStringLiteral("EPI não encontrado");
-        k.assetNotFoundMessage = QStringLiteral("EPI com este patrimônio não encontrada");
-        k.photoQuestion = QStringLiteral("Deseja realmente excluir a imagem do ");
-        k.saveCaption = QStringLiteral("Gravar");
-        k.deleteCaption = QStringLiteral("Excluir");
-        k.testsPageCaption = QStringLiteral("Testes");
-        k.inTestStatus = status::texts::EmTeste;
-        k.maintenanceStatus = status::texts::Manutencao;
+        break;
+    }
+    case Column::Epis: {
         k.deletionGuard = {r("irrecuperavel", "Codigo", "Tipo"), r("aenviarepi", "Codigo"),
                            r("envioepi", "Codigo"), r("histepi", "EPI"), r("epidep", "EPI"),
                            r("devolveepi", "Codigo"), r("manutencao", "Codigo", "Tipo"),
@@ -164,43 +149,9 @@ const RegistryKind &epis()
                       r("manutencao", "Codigo", "Tipo"), r("emprestimos", "Codigo", "Tipo")};
         k.unitDependants = {r("testes", "Codigo")};
         k.revalidate = {QStringLiteral("aenviarepi"), QStringLiteral("envioepi")};
-        return k;
-    }();
-    return k;
-}
-
-const RegistryKind &miscellaneous()
-{
-    static const RegistryKind k = [] {
-        RegistryKind k;
-        k.item = &itemkind::miscellaneous();
-        k.statusKind = status::ItemKind::Misc;
-        k.windowName = QStringLiteral("TForm113");
-        k.caption = QStringLiteral("Cadastramento de insumos");
-        k.seqFlag = QStringLiteral("SeqInsumo");
-        k.counter = QStringLiteral("NumInsumo");
-        k.webcamCaller = 113;
-        k.catalogueDataset = QStringLiteral("TblInsumos");
-        k.unitsDataset = QStringLiteral("TblIndiIDI");
-        k.stockDataset = QStringLiteral("TblEstoquei");
-        k.extraDataset = QStringLiteral("TblRetornoInsumos");
-        k.extraTable = QStringLiteral("retornoinsumo");
-        k.pendingTable = QStringLiteral("saidainsumos");
-        k.pendingDateColumn = QStringLiteral("Data");
-        k.hasComposition = true;
-        k.isMisc = true;
-        k.compositionTable = QStringLiteral("composicao");
-        k.compositionDataset = QStringLiteral("TblComposicao");
-        k.itemWord = QStringLiteral("Insumo");
-        k.duplicateMessage = QStringLiteral("Item já cadastrado!");
-        k.restrictionMessage = QStringLiteral("Insumo possui restrição para exclusão.");
-        k.notFoundMessage = QStringLiteral("Insumo não encontrado");
-        k.assetNotFoundMessage = QStringLiteral("Item com este patrimônio não encontrado");
-        k.photoQuestion = QStringLiteral("Deseja realmente excluir a imagem da ");
-        k.saveCaption = QStringLiteral("Grava");
-        k.deleteCaption = QStringLiteral("Exclui");
-        k.inTestStatus = status::texts::EmAfericao; // no calibrations: never reached
-        k.maintenanceStatus = status::texts::EmManutencao;
+        break;
+    }
+    case Column::Misc: {
         k.deletionGuard = {r("saidainsumos", "Codigo"), r("comprainsumos", "Codigo"), r("devolveinsumos", "Codigo"),
                            r("historicoenvios", "Codigo", "tipo"), r("estoquei", "Codigo")};
         const QString I = QStringLiteral("I");
@@ -227,8 +178,29 @@ const RegistryKind &miscellaneous()
                       r("emprestimos", "Codigo", "Tipo"), r("vendas", "Codigo"), r("vales", "Item", "Tipo")};
         k.unitDependants = {r("composicao", "Codigo")};
         k.revalidate = {QStringLiteral("saidainsumos")};
-        return k;
-    }();
+        break;
+    }
+    }
+    return k;
+}
+
+} // namespace
+
+const RegistryKind &tools()
+{
+    static const RegistryKind k = describe(Column::Tools);
+    return k;
+}
+
+const RegistryKind &epis()
+{
+    static const RegistryKind k = describe(Column::Epis);
+    return k;
+}
+
+const RegistryKind &miscellaneous()
+{
+    static const RegistryKind k = describe(Column::Misc);
     return k;
 }
 

@@ -1,5 +1,6 @@
 #include "registries/employees/EmployeeDocuments.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "shell/helpers/FileOpener.h"
 
@@ -14,10 +15,7 @@ const QString kND = QStringLiteral("N/D");
 Document documentFrom(const QSqlQuery &q)
 {
     Document d;
-    d.numero = q.value(0).toInt();
-    d.matricula = q.value(1).toString();
-    d.descricao = q.value(2).toString();
-    d.caminho = q.value(3).toString();
+    db::readFields(q, d.numero, d.matricula, d.descricao, d.caminho);
     return d;
 }
 } // namespace

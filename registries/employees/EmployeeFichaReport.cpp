@@ -32,6 +32,15 @@ struct Pair {
 };
 using Line = std::vector<Pair>;
 
+// The columns both lists open with: date, time, the item's code and its name.
+report::Section &dateTimeCodeName(report::Section &s, const QString &codeField, double nameWidth)
+{
+    return s.field(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 16, Align::Left, Format::Date)
+        .field(QStringLiteral("HORA"), QStringLiteral("Hora"), 16, 10, Align::Left, Format::Time)
+        .field(QStringLiteral("CÓDIGO"), codeField, 26, 15)
+        .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 41, nameWidth);
+}
+
 QFont font(double pt, bool bold)
 {
     QFont f(QStringLiteral("Arial"));
@@ -191,10 +200,7 @@ report::Report fichaReport(const FichaInput &in)
                         i.dtDevolver});
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(fields, std::move(rows)));
     s.caption = QStringLiteral("ITENS ENTREGUES");
-    s.field(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 16, Align::Left, Format::Date)
-        .field(QStringLiteral("HORA"), QStringLiteral("Hora"), 16, 10, Align::Left, Format::Time)
-        .field(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 26, 15)
-        .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 41, 66)
+    dateTimeCodeName(s, QStringLiteral("Codigo"), 66)
         .field(QStringLiteral("Nº RESP"), QStringLiteral("NResponsa"), 107, 13, Align::Right, Format::Integer)
         .field(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 121, 12, Align::Right, Format::Decimal2)
         .field(QStringLiteral("UNID"), QStringLiteral("Unidade"), 134, 11);
@@ -217,28 +223,21 @@ report::Report fichaReport(const FichaInput &in)
         s.add(pat);
     }
     s.ruleBetweenRecords = true;
-    auto countTotal = [] {
+    // How many items, under "QTD"; their value, under "VL TOTAL".
+    auto listTotal = [](report::Total::Op op, const QString &label) {
+        const bool count = op == report::Total::Count;
         report::Total t;
-        t.op = report::Total::Count;
-        t.field = QStringLiteral("Codigo");
-        t.xMm = 121;
-        t.widthMm = 12;
-        t.format = Format::Integer;
-        t.label = QStringLiteral("Qtos itens:");
-        t.labelWidthMm = 25;
-        return t;
-    };
-    auto sumTotal = [](const QString &label) {
-        report::Total t;
-        t.op = report::Total::Sum;
-        t.field = QStringLiteral("VlTotal");
-        t.xMm = 179;
-        t.widthMm = 18;
-        t.format = Format::Money;
+        t.op = op;
+        t.field = count ? QStringLiteral("Codigo") : QStringLiteral("VlTotal");
+        t.xMm = count ? 121 : 179;
+        t.widthMm = count ? 12 : 18;
+        t.format = count ? Format::Integer : Format::Money;
         t.label = label;
-        t.labelWidthMm = 28;
+        t.labelWidthMm = count ? 25 : 28;
         return t;
     };
+    auto countTotal = [&] { return listTotal(report::Total::Count, QStringLiteral("Qtos itens:")); };
+    auto sumTotal = [&](const QString &label) { return listTotal(report::Total::Sum, label); };
     report::Group g;
     g.key = [](const report::Record &rec) { return rec.value(QStringLiteral("Tipo")); };
     g.header = [](const report::Record &rec) { return rec.value(QStringLiteral("Tipo")).toString(); };
@@ -263,10 +262,7 @@ report::Report fichaReport(const FichaInput &in)
             report::Section &vs = r.addSection(std::make_shared<report::ListRowSource>(vf, std::move(vr)));
             vs.caption = QStringLiteral("VALES PENDENTES");
             vs.hideWhenEmpty = true;
-            vs.field(QStringLiteral("DATA"), QStringLiteral("Data"), 0, 16, Align::Left, Format::Date)
-                .field(QStringLiteral("HORA"), QStringLiteral("Hora"), 16, 10, Align::Left, Format::Time)
-                .field(QStringLiteral("CÓDIGO"), QStringLiteral("Item"), 26, 15)
-                .field(QStringLiteral("NOME"), QStringLiteral("Nome"), 41, 80)
+            dateTimeCodeName(vs, QStringLiteral("Item"), 80)
                 .field(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 121, 16, Align::Right, Format::Integer)
                 .field(QStringLiteral("QTDADE"), QStringLiteral("Vale"), 138, 16, Align::Right, Format::Decimal2)
                 .field(QStringLiteral("VALOR"), QStringLiteral("ValorVale"), 156, 22, Align::Right, Format::Money);

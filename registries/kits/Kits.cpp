@@ -1,7 +1,9 @@
 #include "registries/kits/Kits.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "registries/core/ItemRegistry.h"
+#include "registries/core/UnitSteps.h"
 
 namespace tav::kits {
 namespace {
@@ -56,26 +58,50 @@ QVariantMap lineBinds(Kind kind, const QString &kit, const Entry &e)
     return b;
 }
 
-bool lockKit(QSqlDatabase db, const QString &kit, bool *found, QSqlError *e)
+// A statement of a unit: false with *e set when it fails.
+bool step(db::Query &q, const QString &sql, const QVariantMap &binds, QSqlError *e)
 {
-    db::Query q(db);
-    if (!q.run(QStringLiteral("SELECT Kit FROM kitferramentas WHERE Kit = :k FOR UPDATE"), {{QStringLiteral("k"), kit}})) {
-        *e = q.lastError();
-        return false;
-    }
-    *found = q.next();
-    return true;
+    if (q.run(sql, binds))
+        return true;
+    *e = q.lastError();
+    return false;
 }
+
+// A read for a list: false with *error set (when asked for) when it fails.
+bool read(db::Query &q, const QString &sql, const QVariantMap &binds, QString *error)
+{
+    if (q.run(sql, binds))
+        return true;
+    if (error)
+        *error = db::errorText(q.lastError());
+    return false;
+}
+
+// One unit with the kit row locked first: NoKit when the row is gone, else the
+// outcome `work` sets (it returns false, *e set, on a failure).
+Result underKitLock(QSqlDatabase db, const QString &kit, const std::function<bool(QSqlError *, Result::Outcome *)> &work)
+{
+    Result r;
+    Result::Outcome outcome = Result::Failed;
+    db::inTransaction(db, [&](QSqlError *e) {
+        bool found = false;
+        if (!registry::lockRow(db, QStringLiteral("kitferramentas"), QStringLiteral("Kit"), kit, &found, e))
+            return false;
+        if (!found)
+            return outcome = Result::NoKit, false;
+        return work(e, &outcome);
+    }, &r.error);
+    r.outcome = outcome;
+    return r;
+}
+
+// The kit's name in its three line tables.
+const char *const kLineTables[] = {"kit_epi", "kit_insumos", "descricaokit"};
 
 Line readLine(const QSqlQuery &q)
 {
     Line l;
-    l.nomeKit = q.value(0).toString();
-    l.codigo = q.value(1).toString();
-    l.nome = q.value(2).toString();
-    l.quantidade = q.value(3).toDouble();
-    l.grupo = q.value(4).toBool();
-    l.valor = q.value(5).toDouble();
+    db::readFields(q, l.nomeKit, l.codigo, l.nome, l.quantidade, l.grupo, l.valor);
     l.totalKit = l.valor * l.quantidade;
     return l;
 }
@@ -107,11 +133,8 @@ QStringList Kits::names(QString *error)
 {
     QStringList out;
     db::Query q(m_db);
-    if (!q.run(QStringLiteral("SELECT Kit FROM kitferramentas ORDER BY Kit"))) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!read(q, QStringLiteral("SELECT Kit FROM kitferramentas ORDER BY Kit"), {}, error))
         return out;
-    }
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -153,11 +176,8 @@ Lists Kits::montaKit(Kind kind, const QString &kit, const QString &filter, QStri
     auto fill = [&](const QString &sql, QList<Entry> &list, const QVariantMap &binds) {
         db::Query q(m_db);
         q.setForwardOnly(true);
-        if (!q.run(sql, binds)) {
-            if (error)
-                *error = db::errorText(q.lastError());
+        if (!read(q, sql, binds, error))
             return false;
-        }
         while (q.next())
             list.push_back({q.value(1).toString(), q.value(2).toString(), q.value(0).toInt() == 0});
         return true;
@@ -185,17 +205,12 @@ Result Kits::add(Kind kind, const QString &kit, const Entry &entry, double quant
     if (!allowed)
         return r.outcome = Result::NotAllowed, r;
     const KindTables &t = tablesOf(kind);
-    Result::Outcome outcome = Result::Failed;
-    db::inTransaction(m_db, [&](QSqlError *e) {
-        bool found = false;
-        if (!lockKit(m_db, kit, &found, e))
-            return false;
-        if (!found)
-            return outcome = Result::NoKit, false;
+    return underKitLock(m_db, kit, [&](QSqlError *e, Result::Outcome *outcome) {
         QVariantMap b = lineBinds(kind, kit, entry);
         db::Query line(m_db);
-        if (!line.run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 FOR UPDATE").arg(QLatin1String(t.lines), lineWhere(kind)), b)
-            || !line.next()) {
+        if (!step(line, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 FOR UPDATE").arg(QLatin1String(t.lines), lineWhere(kind)), b, e))
+            return false;
+        if (!line.next()) {
             *e = line.lastError();
             return false;
         }
@@ -206,15 +221,11 @@ Result Kits::add(Kind kind, const QString &kit, const Entry &entry, double quant
             : kind == Kind::EPI ? QStringLiteral("INSERT INTO kit_epi (NomeKit, EPI, Quantidade, tipo) VALUES (:k, :c, :q, :t)")
                                 : QStringLiteral("INSERT INTO %1 (NomeKit, %2, Quantidade) VALUES (:k, :c, :q)")
                                       .arg(QLatin1String(t.lines), QLatin1String(t.code));
-        if (!w.run(sql, b)) {
-            *e = w.lastError();
+        if (!step(w, sql, b, e))
             return false;
-        }
-        outcome = Result::Done;
+        *outcome = Result::Done;
         return true;
-    }, &r.error);
-    r.outcome = outcome;
-    return r;
+    });
 }
 
 Result Kits::remove(Kind kind, const QString &kit, const Entry &entry, bool allowed)
@@ -224,24 +235,14 @@ Result Kits::remove(Kind kind, const QString &kit, const Entry &entry, bool allo
         return r.outcome = Result::NoKit, r;
     if (!allowed)
         return r.outcome = Result::NotAllowed, r;
-    Result::Outcome outcome = Result::Failed;
-    db::inTransaction(m_db, [&](QSqlError *e) {
-        bool found = false;
-        if (!lockKit(m_db, kit, &found, e))
-            return false;
-        if (!found)
-            return outcome = Result::NoKit, false;
+    return underKitLock(m_db, kit, [&](QSqlError *e, Result::Outcome *outcome) {
         db::Query d(m_db);
-        if (!d.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(tablesOf(kind).lines), lineWhere(kind)),
-                   lineBinds(kind, kit, entry))) {
-            *e = d.lastError();
+        if (!step(d, QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(tablesOf(kind).lines), lineWhere(kind)),
+                  lineBinds(kind, kit, entry), e))
             return false;
-        }
-        outcome = d.numRowsAffected() > 0 ? Result::Done : Result::NotFound;
+        *outcome = d.numRowsAffected() > 0 ? Result::Done : Result::NotFound;
         return true;
-    }, &r.error);
-    r.outcome = outcome;
-    return r;
+    });
 }
 
 Result Kits::create(const QString &kit)
@@ -268,65 +269,43 @@ Result Kits::rename(const QString &from, const QString &to)
         return r.outcome = Result::NoKit, r;
     if (name == from)
         return r.outcome = Result::Done, r;
-    Result::Outcome outcome = Result::Failed;
-    db::inTransaction(m_db, [&](QSqlError *e) {
-        bool found = false;
-        if (!lockKit(m_db, from, &found, e))
-            return false;
-        if (!found)
-            return outcome = Result::NoKit, false;
+    const QVariantMap b{{QStringLiteral("n"), name}, {QStringLiteral("o"), from}};
+    r = underKitLock(m_db, from, [&](QSqlError *e, Result::Outcome *outcome) {
         db::Query up(m_db);
-        if (!up.run(QStringLiteral("UPDATE kitferramentas SET Kit = :n WHERE Kit = :o"),
-                    {{QStringLiteral("n"), name}, {QStringLiteral("o"), from}})) {
+        if (!up.run(QStringLiteral("UPDATE kitferramentas SET Kit = :n WHERE Kit = :o"), b)) {
             if (db::errorCode(up.lastError()) == 1062)
-                return outcome = Result::Duplicate, false;
+                return *outcome = Result::Duplicate, false;
             *e = up.lastError();
             return false;
         }
-        for (const char *table : {"kit_epi", "kit_insumos", "descricaokit"}) {
+        for (const char *table : kLineTables) {
             db::Query q(m_db);
-            if (!q.run(QStringLiteral("UPDATE %1 SET NomeKit = :n WHERE NomeKit = :o").arg(QLatin1String(table)),
-                       {{QStringLiteral("n"), name}, {QStringLiteral("o"), from}})) {
-                *e = q.lastError();
+            if (!step(q, QStringLiteral("UPDATE %1 SET NomeKit = :n WHERE NomeKit = :o").arg(QLatin1String(table)), b, e))
                 return false;
-            }
         }
-        outcome = Result::Done;
+        *outcome = Result::Done;
         return true;
-    }, &r.error);
-    r.outcome = outcome;
-    if (outcome == Result::Duplicate)
+    });
+    if (r.outcome == Result::Duplicate)
         r.error.clear();
     return r;
 }
 
 Result Kits::removeKit(const QString &kit)
 {
-    Result r;
-    Result::Outcome outcome = Result::Failed;
-    db::inTransaction(m_db, [&](QSqlError *e) {
-        bool found = false;
-        if (!lockKit(m_db, kit, &found, e))
-            return false;
-        if (!found)
-            return outcome = Result::NoKit, false;
-        for (const char *table : {"kit_epi", "kit_insumos", "descricaokit"}) {
+    const QVariantMap b{{QStringLiteral("k"), kit}};
+    return underKitLock(m_db, kit, [&](QSqlError *e, Result::Outcome *outcome) {
+        for (const char *table : kLineTables) {
             db::Query q(m_db);
-            if (!q.run(QStringLiteral("DELETE FROM %1 WHERE NomeKit = :k").arg(QLatin1String(table)), {{QStringLiteral("k"), kit}})) {
-                *e = q.lastError();
+            if (!step(q, QStringLiteral("DELETE FROM %1 WHERE NomeKit = :k").arg(QLatin1String(table)), b, e))
                 return false;
-            }
         }
         db::Query d(m_db);
-        if (!d.run(QStringLiteral("DELETE FROM kitferramentas WHERE Kit = :k"), {{QStringLiteral("k"), kit}})) {
-            *e = d.lastError();
+        if (!step(d, QStringLiteral("DELETE FROM kitferramentas WHERE Kit = :k"), b, e))
             return false;
-        }
-        outcome = Result::Done;
+        *outcome = Result::Done;
         return true;
-    }, &r.error);
-    r.outcome = outcome;
-    return r;
+    });
 }
 
 QList<Line> Kits::lines(Kind kind, const QString &kit, bool byName, QString *error)
@@ -352,11 +331,8 @@ QList<Line> Kits::lines(Kind kind, const QString &kit, bool byName, QString *err
     QVariantMap b;
     if (!kit.isEmpty())
         b.insert(QStringLiteral("k"), kit);
-    if (!q.run(sql, b)) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!read(q, sql, b, error))
         return out;
-    }
     while (q.next())
         out << readLine(q);
     return out;
@@ -378,11 +354,8 @@ QList<Line> Kits::allLines(Kind kind, const QString &kit, QString *error)
                              "FROM %3 l LEFT JOIN %4 c ON c.Codigo = l.%1 WHERE l.NomeKit = :k ORDER BY l.NomeKit, l.%1")
                   .arg(QLatin1String(t.code), unitValue(t), QLatin1String(t.lines), QLatin1String(t.catalogue));
     db::Query q(m_db);
-    if (!q.run(sql, {{QStringLiteral("k"), kit}})) {
-        if (error)
-            *error = db::errorText(q.lastError());
+    if (!read(q, sql, {{QStringLiteral("k"), kit}}, error))
         return out;
-    }
     while (q.next())
         out << readLine(q);
     return out;

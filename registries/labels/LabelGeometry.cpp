@@ -2,8 +2,12 @@
 
 #include "data/Db.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 #include <cfenv>
 #include <cmath>
+#include <functional>
 
 namespace tav::labels {
 
@@ -80,21 +84,45 @@ QString printProblem(const Geometry &g)
     return {};
 }
 
+namespace {
+// The geometry columns of the parameter row, in the order they are read; a column
+// holds a whole number or a length.
+struct Column {
+    const char *name;
+    int Geometry::*whole = nullptr;
+    double Geometry::*length = nullptr;
+};
+const Column kColumns[] = {
+    {"PWidht", &Geometry::pWidht},          {"PHeight", &Geometry::pHeight},       {"ColCount", &Geometry::colCount},
+    {"Height", nullptr, &Geometry::height}, {"Width", nullptr, &Geometry::width},  {"EtqLinhas", &Geometry::etqLinhas},
+    {"ColSpacing", nullptr, &Geometry::colSpacing}, {"LinSpacing", nullptr, &Geometry::linSpacing},
+    {"PTop", nullptr, &Geometry::pTop},     {"PLeft", nullptr, &Geometry::pLeft},
+    {"PRight", nullptr, &Geometry::pRight}, {"PBottom", nullptr, &Geometry::pBottom},
+};
+
+// "PWidht = <each(PWidht)>, ..." with each column's value bound by its name.
+QString assignments(const Geometry &g, QVariantMap *binds, const std::function<QString(const QString &)> &each)
+{
+    QStringList parts;
+    for (const Column &c : kColumns) {
+        const QString name = QLatin1String(c.name);
+        parts << name + QStringLiteral(" = ") + each(name);
+        binds->insert(name, c.whole ? QVariant(g.*c.whole) : QVariant(g.*c.length));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
+} // namespace
+
 bool fillDefaults(QSqlDatabase db, QString *error)
 {
-    const Geometry d; // the defaults
+    QVariantMap binds;
+    const QString set = assignments(Geometry(), &binds, [](const QString &c) {
+        return QStringLiteral("COALESCE(%1, :%1)").arg(c);
+    });
     db::Query q(db);
-    const bool ok = q.run(QStringLiteral(
-        "UPDATE numeros SET PWidht = COALESCE(PWidht, :pw), PHeight = COALESCE(PHeight, :ph), "
-        "ColCount = COALESCE(ColCount, :cc), Height = COALESCE(Height, :h), Width = COALESCE(Width, :w), "
-        "EtqLinhas = COALESCE(EtqLinhas, :el), ColSpacing = COALESCE(ColSpacing, :cs), "
-        "LinSpacing = COALESCE(LinSpacing, :ls), PTop = COALESCE(PTop, :pt), PLeft = COALESCE(PLeft, :pl), "
-        "PRight = COALESCE(PRight, :pr), PBottom = COALESCE(PBottom, :pb) "
-        "ORDER BY registro LIMIT 1"),
-        {{QStringLiteral("pw"), d.pWidht}, {QStringLiteral("ph"), d.pHeight}, {QStringLiteral("cc"), d.colCount},
-         {QStringLiteral("h"), d.height}, {QStringLiteral("w"), d.width}, {QStringLiteral("el"), d.etqLinhas},
-         {QStringLiteral("cs"), d.colSpacing}, {QStringLiteral("ls"), d.linSpacing}, {QStringLiteral("pt"), d.pTop},
-         {QStringLiteral("pl"), d.pLeft}, {QStringLiteral("pr"), d.pRight}, {QStringLiteral("pb"), d.pBottom}});
+    const bool ok = q.run(QStringLiteral("UPDATE numeros SET %1 ORDER BY registro LIMIT 1").arg(set), binds);
     if (!ok && error)
         *error = db::errorText(q.lastError());
     return ok;
@@ -102,10 +130,12 @@ bool fillDefaults(QSqlDatabase db, QString *error)
 
 bool readGeometry(QSqlDatabase db, Geometry *g, QString *error)
 {
+    QStringList columns;
+    for (const Column &c : kColumns)
+        columns << QLatin1String(c.name);
     db::Query q(db);
-    if (!q.run(QStringLiteral("SELECT PWidht, PHeight, ColCount, Height, Width, EtqLinhas, ColSpacing, LinSpacing, "
-                              "PTop, PLeft, PRight, PBottom, imprimeCodi, imprimeNome FROM numeros "
-                              "ORDER BY registro LIMIT 1"))) {
+    if (!q.run(QStringLiteral("SELECT %1, imprimeCodi, imprimeNome FROM numeros ORDER BY registro LIMIT 1")
+                   .arg(columns.join(QStringLiteral(", "))))) {
         if (error)
             *error = db::errorText(q.lastError());
         return false;
@@ -115,39 +145,28 @@ bool readGeometry(QSqlDatabase db, Geometry *g, QString *error)
             *error = QStringLiteral("O registro de parâmetros (numeros) não foi encontrado.");
         return false;
     }
+    // An empty column reads as its default.
     const Geometry d;
-    auto i = [&q](int c, int def) { return q.value(c).isNull() ? def : q.value(c).toInt(); };
-    auto f = [&q](int c, double def) { return q.value(c).isNull() ? def : q.value(c).toDouble(); };
-    g->pWidht = i(0, d.pWidht);
-    g->pHeight = i(1, d.pHeight);
-    g->colCount = i(2, d.colCount);
-    g->height = f(3, d.height);
-    g->width = f(4, d.width);
-    g->etqLinhas = i(5, d.etqLinhas);
-    g->colSpacing = f(6, d.colSpacing);
-    g->linSpacing = f(7, d.linSpacing);
-    g->pTop = f(8, d.pTop);
-    g->pLeft = f(9, d.pLeft);
-    g->pRight = f(10, d.pRight);
-    g->pBottom = f(11, d.pBottom);
-    g->imprimeCodi = q.value(12).toString();
-    g->imprimeNome = q.value(13).toString();
+    int i = 0;
+    for (const Column &c : kColumns) {
+        const QVariant v = q.value(i++);
+        if (c.whole)
+            g->*c.whole = v.isNull() ? d.*c.whole : v.toInt();
+        else
+            g->*c.length = v.isNull() ? d.*c.length : v.toDouble();
+    }
+    g->imprimeCodi = q.value(i).toString();
+    g->imprimeNome = q.value(i + 1).toString();
     return true;
 }
 
 bool saveGeometry(QSqlDatabase db, const Geometry &g, QString *error)
 {
+    QVariantMap binds{{QStringLiteral("ic"), textOrNull(g.imprimeCodi)}, {QStringLiteral("in"), textOrNull(g.imprimeNome)}};
+    const QString set = assignments(g, &binds, [](const QString &c) { return QLatin1Char(':') + c; });
     db::Query q(db);
-    const bool ok = q.run(QStringLiteral(
-        "UPDATE numeros SET PWidht = :pw, PHeight = :ph, ColCount = :cc, Height = :h, Width = :w, "
-        "EtqLinhas = :el, ColSpacing = :cs, LinSpacing = :ls, PTop = :pt, PLeft = :pl, PRight = :pr, "
-        "PBottom = :pb, imprimeCodi = :ic, imprimeNome = :in ORDER BY registro LIMIT 1"),
-        {{QStringLiteral("pw"), g.pWidht}, {QStringLiteral("ph"), g.pHeight}, {QStringLiteral("cc"), g.colCount},
-         {QStringLiteral("h"), g.height}, {QStringLiteral("w"), g.width}, {QStringLiteral("el"), g.etqLinhas},
-         {QStringLiteral("cs"), g.colSpacing}, {QStringLiteral("ls"), g.linSpacing}, {QStringLiteral("pt"), g.pTop},
-         {QStringLiteral("pl"), g.pLeft}, {QStringLiteral("pr"), g.pRight}, {QStringLiteral("pb"), g.pBottom},
-         {QStringLiteral("ic"), g.imprimeCodi.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(g.imprimeCodi)},
-         {QStringLiteral("in"), g.imprimeNome.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(g.imprimeNome)}});
+    const bool ok = q.run(QStringLiteral("UPDATE numeros SET %1, imprimeCodi = :ic, imprimeNome = :in "
+                                         "ORDER BY registro LIMIT 1").arg(set), binds);
     if (!ok && error)
         *error = db::errorText(q.lastError());
     return ok;

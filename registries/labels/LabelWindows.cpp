@@ -87,6 +87,8 @@ private:
 };
 
 namespace {
+const QString kUnreadable = QStringLiteral("Não foi possível ler a configuração das etiquetas.");
+
 // A typed "," or "." is the decimal separator, whatever the keyboard.
 class DecimalBox : public QDoubleSpinBox {
 public:
@@ -130,6 +132,140 @@ void showSheet(report::Report r, QWidget *parent)
 {
     report::PreparedReport prepared(std::move(r));
     report::showPreview(prepared, parent);
+}
+
+// The stored geometry a sheet prints with; false after a message when it cannot be
+// read or printed. onceRead runs between the two checks.
+bool printable(QSqlDatabase db, Geometry *g, const std::function<void()> &onceRead = {})
+{
+    QString error;
+    if (!readGeometry(db, g, &error)) {
+        tav::errorWithDetail(kUnreadable, error);
+        return false;
+    }
+    if (onceRead)
+        onceRead();
+    const QString problem = printProblem(*g);
+    if (!problem.isEmpty()) {
+        tav::warn(problem);
+        return false;
+    }
+    return true;
+}
+
+QPushButton *named(const QString &text, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+// The parts both windows are built of, top to bottom: heading, the kind box beside the
+// form, the list beside its side panel, the geometry panel, the buttons.
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *h = new QLabel(text, parent);
+    QFont f = h->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 3);
+    h->setFont(f);
+    return h;
+}
+
+QGroupBox *kindBox(const QString &title, const QStringList &captions, QRadioButton **buttons, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *l = new QVBoxLayout(box);
+    for (int i = 0; i < captions.size(); ++i) {
+        buttons[i] = new QRadioButton(captions.at(i), box);
+        l->addWidget(buttons[i]);
+    }
+    buttons[0]->setChecked(true);
+    return box;
+}
+
+// The checked one of the n kind buttons; the first when none is.
+int checkedKind(QRadioButton *const *buttons, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return 0;
+}
+
+// "Código" with its search button beside it.
+QLineEdit *codeEdit(QWidget *parent, QPushButton **search)
+{
+    auto *code = new QLineEdit(parent);
+    code->setObjectName(QStringLiteral("Edit1"));
+    code->setMaxLength(8);
+    *search = named(QStringLiteral("..."), "SpeedButton2", parent);
+    (*search)->setToolTip(QStringLiteral("Pesquisar"));
+    grid::fitSmallButton(*search);
+    return code;
+}
+
+QHBoxLayout *codeRow(QLineEdit *code, QPushButton *search)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(code);
+    row->addWidget(search);
+    return row;
+}
+
+QTableView *listGrid(RowsModel *model, const char *name, QWidget *parent)
+{
+    auto *g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid::apply(g, {.stretchColumn = 2});
+    return g;
+}
+
+// A hidden panel over a check list; its buttons go in `row` below the list.
+QGroupBox *checkPanel(const QString &title, const char *name, CheckListModel *model, QListView **list, QHBoxLayout **row,
+                      QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    *list = new QListView(box);
+    (*list)->setModel(model);
+    auto *l = new QVBoxLayout(box);
+    l->addWidget(*list, 1);
+    *row = new QHBoxLayout;
+    l->addLayout(*row);
+    box->hide();
+    return box;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons, QPushButton *close)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    row->addStretch();
+    row->addWidget(close);
+    return row;
+}
+
+void arrange(QDialog *w, QLabel *title, QGroupBox *kinds, QLayout *form, QTableView *list, QGroupBox *side,
+             GeometryPanel *config, QLayout *buttons)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(kinds);
+    top->addLayout(form, 1);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(list, 1);
+    middle->addWidget(side, 1);
+    auto *main = new QVBoxLayout(w);
+    main->addWidget(title);
+    main->addLayout(top);
+    main->addLayout(middle, 1);
+    main->addWidget(config);
+    main->addLayout(buttons);
 }
 } // namespace
 
@@ -234,11 +370,29 @@ bool GeometryPanel::load(QSqlDatabase db)
     Geometry g;
     QString error;
     if (!readGeometry(db, &g, &error)) {
-        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
+        tav::errorWithDetail(kUnreadable, error);
         return false;
     }
     setGeometryValues(g);
     return true;
+}
+
+void GeometryPanel::open(QSqlDatabase db)
+{
+    if (load(db))
+        show();
+}
+
+void GeometryPanel::saveAndHide(QSqlDatabase db)
+{
+    save(db);
+    hide();
+}
+
+void GeometryPanel::reset(QSqlDatabase db, const Geometry &g)
+{
+    setGeometryValues(g);
+    save(db);
 }
 
 void GeometryPanel::save(QSqlDatabase db)
@@ -254,29 +408,14 @@ BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDi
 {
     setObjectName(QStringLiteral("TForm97"));
     setWindowTitle(QStringLiteral("Impressão de código de barras"));
-    auto *heading = new QLabel(QStringLiteral("Impressão de etiquetas"), this);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() + 3);
-    heading->setFont(hf);
+    auto *title = heading(QStringLiteral("Impressão de etiquetas"), this);
+    auto *tipo = kindBox(QStringLiteral("Tipo"),
+                         {QStringLiteral("Ferramenta"), QStringLiteral("EPI"), QStringLiteral("Itens diversos"),
+                          QStringLiteral("Empregados"), QStringLiteral("Avulsa")},
+                         m_kinds, this);
 
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo"), this);
-    tipo->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *tl = new QVBoxLayout(tipo);
-    const char *captions[5] = {"Ferramenta", "EPI", "Itens diversos", "Empregados", "Avulsa"};
-    for (int i = 0; i < 5; ++i) {
-        m_kinds[i] = new QRadioButton(QString::fromUtf8(captions[i]), tipo);
-        tl->addWidget(m_kinds[i]);
-    }
-    m_kinds[0]->setChecked(true);
-
-    m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QStringLiteral("Edit1"));
-    m_codigo->setMaxLength(8);
-    auto *busca = new QPushButton(QStringLiteral("..."), this);
-    busca->setObjectName(QStringLiteral("SpeedButton2"));
-    busca->setToolTip(QStringLiteral("Pesquisar"));
-    grid::fitSmallButton(busca);
+    QPushButton *busca = nullptr;
+    m_codigo = codeEdit(this, &busca);
     m_nome = new QLineEdit(this);
     m_nome->setObjectName(QStringLiteral("Edit2"));
     m_nome->setMaxLength(50);
@@ -285,16 +424,12 @@ BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDi
     m_quantidade->setObjectName(QStringLiteral("XNumEdit1"));
     m_quantidade->setRange(0, 9999);
     m_quantidade->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_adiciona = new QPushButton(QStringLiteral("Adiciona"), this);
-    m_adiciona->setObjectName(QStringLiteral("sButton1"));
+    m_adiciona = named(QStringLiteral("Adiciona"), "sButton1", this);
     m_adiciona->setEnabled(false);
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Código/Matrícula"), this), 0, 0);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(m_codigo);
-    codeRow->addWidget(busca);
-    form->addLayout(codeRow, 1, 0);
+    form->addLayout(codeRow(m_codigo, busca), 1, 0);
     form->addWidget(new QLabel(QStringLiteral("Descrição/Nome"), this), 0, 1);
     form->addWidget(m_nome, 1, 1);
     form->addWidget(new QLabel(QStringLiteral("Quantidade"), this), 0, 2);
@@ -304,71 +439,35 @@ BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDi
     form->setRowStretch(2, 1); // the fields stay at the top beside the taller kind box
 
     m_model = new RowsModel({QStringLiteral("Tipo"), QStringLiteral("Código"), QStringLiteral("Nome")}, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("SMDBGrid2"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid::apply(m_grid, {.stretchColumn = 2});
+    m_grid = listGrid(m_model, "SMDBGrid2", this);
 
-    auto *exclui = new QPushButton(QStringLiteral("Exclui selecionado"), this);
-    exclui->setObjectName(QStringLiteral("sButton3"));
-    auto *limpar = new QPushButton(QStringLiteral("Limpar"), this);
-    limpar->setObjectName(QStringLiteral("sButton4"));
-    auto *multiplas = new QPushButton(QStringLiteral("Múltiplas"), this);
-    multiplas->setObjectName(QStringLiteral("sButton10"));
-    auto *configura = new QPushButton(QStringLiteral("Configura"), this);
-    configura->setObjectName(QStringLiteral("sButton5"));
-    auto *imprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    imprimir->setObjectName(QStringLiteral("sButton6"));
-    auto *fecha = new QPushButton(QStringLiteral("Fecha"), this);
-    fecha->setObjectName(QStringLiteral("sButton2"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {exclui, limpar, multiplas, configura, imprimir})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(fecha);
+    auto *exclui = named(QStringLiteral("Exclui selecionado"), "sButton3", this);
+    auto *limpar = named(QStringLiteral("Limpar"), "sButton4", this);
+    auto *multiplas = named(QStringLiteral("Múltiplas"), "sButton10", this);
+    auto *configura = named(QStringLiteral("Configura"), "sButton5", this);
+    auto *imprimir = named(QStringLiteral("Imprimir"), "sButton6", this);
+    auto *fecha = named(QStringLiteral("Fecha"), "sButton2", this);
+    QLayout *buttons = buttonRow({exclui, limpar, multiplas, configura, imprimir}, fecha);
 
-    m_multi = new QGroupBox(QStringLiteral("Seleção múltipla"), this);
-    m_multi->setObjectName(QStringLiteral("PnMultiplas"));
     m_multiModel = new CheckListModel(this);
-    m_multiList = new QListView(m_multi);
-    m_multiList->setModel(m_multiModel);
+    QHBoxLayout *mb = nullptr;
+    m_multi = checkPanel(QStringLiteral("Seleção múltipla"), "PnMultiplas", m_multiModel, &m_multiList, &mb, this);
     m_multiList->setUniformItemSizes(true);
     m_multiQtd = new QSpinBox(m_multi);
     m_multiQtd->setObjectName(QStringLiteral("XNumEdit2"));
     m_multiQtd->setRange(0, 9999);
     m_multiQtd->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    auto *multiAdd = new QPushButton(QStringLiteral("Adiciona"), m_multi);
-    multiAdd->setObjectName(QStringLiteral("sButton11"));
-    auto *multiClose = new QPushButton(QStringLiteral("Fecha"), m_multi);
-    multiClose->setObjectName(QStringLiteral("sButton9"));
-    auto *ml = new QVBoxLayout(m_multi);
-    ml->addWidget(m_multiList, 1);
-    auto *mb = new QHBoxLayout;
+    auto *multiAdd = named(QStringLiteral("Adiciona"), "sButton11", m_multi);
+    auto *multiClose = named(QStringLiteral("Fecha"), "sButton9", m_multi);
     mb->addWidget(new QLabel(QStringLiteral("Quantidade"), m_multi));
     mb->addWidget(m_multiQtd);
     mb->addStretch();
     mb->addWidget(multiAdd);
     mb->addWidget(multiClose);
-    ml->addLayout(mb);
-    m_multi->hide();
 
     m_config = new GeometryPanel(true, this);
     m_config->hide();
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(tipo);
-    top->addLayout(form, 1);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(heading);
-    main->addLayout(top);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(m_grid, 1);
-    middle->addWidget(m_multi, 1);
-    main->addLayout(middle, 1);
-    main->addWidget(m_config);
-    main->addLayout(buttons);
+    arrange(this, title, tipo, form, m_grid, m_multi, m_config, buttons);
     resize(860, 660);
 
     connect(busca, &QPushButton::clicked, this, &BarcodeLabelsWindow::search);
@@ -398,13 +497,7 @@ BarcodeLabelsWindow::BarcodeLabelsWindow(QSqlDatabase db, QWidget *parent) : QDi
 
 QAbstractListModel *BarcodeLabelsWindow::multipleModel() const { return m_multiModel; }
 
-LabelKind BarcodeLabelsWindow::kind() const
-{
-    for (int i = 0; i < 5; ++i)
-        if (m_kinds[i]->isChecked())
-            return LabelKind(i);
-    return LabelKind::Ferramenta;
-}
+LabelKind BarcodeLabelsWindow::kind() const { return LabelKind(checkedKind(m_kinds, 5)); }
 
 void BarcodeLabelsWindow::refresh()
 {
@@ -541,39 +634,18 @@ void BarcodeLabelsWindow::clearAll()
     refresh();
 }
 
-void BarcodeLabelsWindow::openConfiguration()
-{
-    if (m_config->load(m_db))
-        m_config->show();
-}
+void BarcodeLabelsWindow::openConfiguration() { m_config->open(m_db); }
 
-void BarcodeLabelsWindow::closeConfiguration()
-{
-    m_config->save(m_db);
-    m_config->hide();
-}
+void BarcodeLabelsWindow::closeConfiguration() { m_config->saveAndHide(m_db); }
 
-void BarcodeLabelsWindow::standard()
-{
-    m_config->setGeometryValues(standardForLabels());
-    m_config->save(m_db);
-}
+void BarcodeLabelsWindow::standard() { m_config->reset(m_db, standardForLabels()); }
 
 void BarcodeLabelsWindow::print()
 {
     // What the panel holds unsaved is dropped: the sheet prints the stored geometry.
     Geometry g;
-    QString error;
-    if (!readGeometry(m_db, &g, &error)) {
-        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
+    if (!printable(m_db, &g, [this] { m_config->hide(); }))
         return;
-    }
-    m_config->hide();
-    const QString problem = printProblem(g);
-    if (!problem.isEmpty()) {
-        tav::warn(problem);
-        return;
-    }
     refresh();
     showSheet(labelSheet(g, m_queue), this);
 }
@@ -584,36 +656,19 @@ AssetTagsWindow::AssetTagsWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
 {
     setObjectName(QStringLiteral("TForm145"));
     setWindowTitle(QStringLiteral("Impressão de etiquetas - Patrimônio"));
-    auto *heading = new QLabel(QStringLiteral("Impressão de etiquetas - Patrimônio"), this);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() + 3);
-    heading->setFont(hf);
+    auto *title = heading(QStringLiteral("Impressão de etiquetas - Patrimônio"), this);
+    auto *tipo = kindBox(QStringLiteral("Tipo do item"),
+                         {QStringLiteral("EPIs"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")}, m_kinds,
+                         this);
 
-    auto *tipo = new QGroupBox(QStringLiteral("Tipo do item"), this);
-    tipo->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *tl = new QVBoxLayout(tipo);
-    const char *captions[3] = {"EPIs", "Ferramentas", "Itens diversos"};
-    for (int i = 0; i < 3; ++i) {
-        m_kinds[i] = new QRadioButton(QString::fromUtf8(captions[i]), tipo);
-        tl->addWidget(m_kinds[i]);
-    }
-    m_kinds[0]->setChecked(true);
-
-    m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QStringLiteral("Edit1"));
-    m_codigo->setMaxLength(8);
-    auto *busca = new QPushButton(QStringLiteral("..."), this);
-    busca->setObjectName(QStringLiteral("SpeedButton2"));
-    busca->setToolTip(QStringLiteral("Pesquisar"));
-    grid::fitSmallButton(busca);
+    QPushButton *busca = nullptr;
+    m_codigo = codeEdit(this, &busca);
     m_nomeItem = new QLabel(this);
     m_nomeItem->setObjectName(QStringLiteral("Label3"));
     m_quantidade = new QLineEdit(QStringLiteral("1"), this);
     m_quantidade->setObjectName(QStringLiteral("Edit2"));
     m_quantidade->setMaxLength(5);
-    auto *seleciona = new QPushButton(QStringLiteral("Selecionar Patrimônio"), this);
-    seleciona->setObjectName(QStringLiteral("SpeedButton1"));
+    auto *seleciona = named(QStringLiteral("Selecionar Patrimônio"), "SpeedButton1", this);
     m_soNumeros = new QCheckBox(QStringLiteral("Na impressão suprimir caracteres não numéricos"), this);
     m_soNumeros->setObjectName(QStringLiteral("CheckBox1"));
     m_soNumeros->setChecked(true);
@@ -624,10 +679,7 @@ AssetTagsWindow::AssetTagsWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Código"), this), 0, 0);
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(m_codigo);
-    codeRow->addWidget(busca);
-    form->addLayout(codeRow, 1, 0);
+    form->addLayout(codeRow(m_codigo, busca), 1, 0);
     form->addWidget(m_nomeItem, 1, 1, 1, 2);
     form->addWidget(new QLabel(QStringLiteral("Qtdade etiqueta"), this), 2, 0);
     form->addWidget(m_quantidade, 3, 0);
@@ -637,71 +689,33 @@ AssetTagsWindow::AssetTagsWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
     form->setColumnStretch(2, 1);
 
     m_model = new RowsModel({QStringLiteral("Código"), QStringLiteral("Patrimônio"), QStringLiteral("Nome")}, this);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid::apply(m_grid, {.stretchColumn = 2});
+    m_grid = listGrid(m_model, "DBGrid1", this);
 
-    m_selecao = new QGroupBox(QStringLiteral("Seleção de Patrimônios"), this);
-    m_selecao->setObjectName(QStringLiteral("PnSeleciona"));
     m_selecaoModel = new CheckListModel(this);
-    m_selecaoList = new QListView(m_selecao);
-    m_selecaoList->setModel(m_selecaoModel);
+    QHBoxLayout *sb = nullptr;
+    m_selecao = checkPanel(QStringLiteral("Seleção de Patrimônios"), "PnSeleciona", m_selecaoModel, &m_selecaoList, &sb, this);
     m_selecaoList->setViewMode(QListView::ListMode);
     m_selecaoList->setFlow(QListView::TopToBottom);
     m_selecaoList->setWrapping(true); // two columns when the list is long
     m_selecaoList->setResizeMode(QListView::Adjust);
-    auto *marca = new QPushButton(QStringLiteral("Marca/Desmarca"), m_selecao);
-    marca->setObjectName(QStringLiteral("SpeedButton3"));
-    auto *grava = new QPushButton(QStringLiteral("Grava"), m_selecao);
-    grava->setObjectName(QStringLiteral("sButton5"));
-    auto *fechaSel = new QPushButton(QStringLiteral("Fecha"), m_selecao);
-    fechaSel->setObjectName(QStringLiteral("sButton4"));
-    auto *sl = new QVBoxLayout(m_selecao);
-    sl->addWidget(m_selecaoList, 1);
-    auto *sb = new QHBoxLayout;
+    auto *marca = named(QStringLiteral("Marca/Desmarca"), "SpeedButton3", m_selecao);
+    auto *grava = named(QStringLiteral("Grava"), "sButton5", m_selecao);
+    auto *fechaSel = named(QStringLiteral("Fecha"), "sButton4", m_selecao);
     sb->addWidget(marca);
     sb->addStretch();
     sb->addWidget(grava);
     sb->addWidget(fechaSel);
-    sl->addLayout(sb);
-    m_selecao->hide();
 
     m_config = new GeometryPanel(false, this);
     m_config->hide();
 
-    auto *nova = new QPushButton(QStringLiteral("Nova"), this);
-    nova->setObjectName(QStringLiteral("sButton3"));
-    auto *imprime = new QPushButton(QStringLiteral("Imprime Etiqueta"), this);
-    imprime->setObjectName(QStringLiteral("sButton2"));
-    auto *exclui = new QPushButton(QStringLiteral("Excluir selecionada"), this);
-    exclui->setObjectName(QStringLiteral("sButton7"));
-    auto *limpa = new QPushButton(QStringLiteral("Limpa lista"), this);
-    limpa->setObjectName(QStringLiteral("sButton1"));
-    auto *configuracao = new QPushButton(QStringLiteral("Configuração"), this);
-    configuracao->setObjectName(QStringLiteral("Button3"));
-    auto *fecha = new QPushButton(QStringLiteral("Fecha"), this);
-    fecha->setObjectName(QStringLiteral("sButton6"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {nova, imprime, exclui, limpa, configuracao})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(fecha);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(tipo);
-    top->addLayout(form, 1);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(m_grid, 1);
-    middle->addWidget(m_selecao, 1);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(heading);
-    main->addLayout(top);
-    main->addLayout(middle, 1);
-    main->addWidget(m_config);
-    main->addLayout(buttons);
+    auto *nova = named(QStringLiteral("Nova"), "sButton3", this);
+    auto *imprime = named(QStringLiteral("Imprime Etiqueta"), "sButton2", this);
+    auto *exclui = named(QStringLiteral("Excluir selecionada"), "sButton7", this);
+    auto *limpa = named(QStringLiteral("Limpa lista"), "sButton1", this);
+    auto *configuracao = named(QStringLiteral("Configuração"), "Button3", this);
+    auto *fecha = named(QStringLiteral("Fecha"), "sButton6", this);
+    arrange(this, title, tipo, form, m_grid, m_selecao, m_config, buttonRow({nova, imprime, exclui, limpa, configuracao}, fecha));
     resize(860, 560);
 
     connect(busca, &QPushButton::clicked, this, &AssetTagsWindow::search);
@@ -735,13 +749,7 @@ AssetTagsWindow::AssetTagsWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
 
 QAbstractListModel *AssetTagsWindow::selectionModel() const { return m_selecaoModel; }
 
-TagKind AssetTagsWindow::kind() const
-{
-    for (int i = 0; i < 3; ++i)
-        if (m_kinds[i]->isChecked())
-            return TagKind(i);
-    return TagKind::Epi;
-}
+TagKind AssetTagsWindow::kind() const { return TagKind(checkedKind(m_kinds, 3)); }
 
 void AssetTagsWindow::refresh()
 {
@@ -860,39 +868,18 @@ void AssetTagsWindow::clearList()
     refresh();
 }
 
-void AssetTagsWindow::openConfiguration()
-{
-    if (m_config->load(m_db))
-        m_config->show();
-}
+void AssetTagsWindow::openConfiguration() { m_config->open(m_db); }
 
-void AssetTagsWindow::closeConfiguration()
-{
-    m_config->save(m_db);
-    m_config->hide();
-}
+void AssetTagsWindow::closeConfiguration() { m_config->saveAndHide(m_db); }
 
-void AssetTagsWindow::standard()
-{
-    m_config->setGeometryValues(standardForTags());
-    m_config->save(m_db);
-}
+void AssetTagsWindow::standard() { m_config->reset(m_db, standardForTags()); }
 
 void AssetTagsWindow::print()
 {
     m_selecao->hide();
     Geometry g;
-    QString error;
-    if (!readGeometry(m_db, &g, &error)) {
-        tav::errorWithDetail(QStringLiteral("Não foi possível ler a configuração das etiquetas."), error);
-        return;
-    }
-    const QString problem = printProblem(g);
-    if (!problem.isEmpty()) {
-        tav::warn(problem);
-        return;
-    }
-    showSheet(tagSheet(g, m_tags.tags()), this);
+    if (printable(m_db, &g))
+        showSheet(tagSheet(g, m_tags.tags()), this);
 }
 
 void registerLabelWindows(WindowRegistry &registry, std::function<QSqlDatabase()> connection)

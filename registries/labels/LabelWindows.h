@@ -43,6 +43,12 @@ public:
     bool load(QSqlDatabase db);
     // The edits into the parameter row's geometry columns; a failure is shown.
     void save(QSqlDatabase db);
+    // "Configura": the stored geometry shown (the panel stays closed when unreadable).
+    void open(QSqlDatabase db);
+    // The panel's "Fecha": the edits written, the panel hidden.
+    void saveAndHide(QSqlDatabase db);
+    // "Padrão": g into the edits and written.
+    void reset(QSqlDatabase db, const Geometry &g);
     QPushButton *standardButton() const { return m_padrao; }
     QPushButton *closeButton() const { return m_fecha; }
     QDoubleSpinBox *heightField() const { return m_height; }

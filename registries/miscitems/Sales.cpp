@@ -1,5 +1,6 @@
 #include "registries/miscitems/Sales.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/StoredValues.h"
@@ -22,23 +23,21 @@ const char *kSaleColumns = "v.Contador, v.Codigo, v.Patrimonio, v.NotaFiscal, v.
 Sale readSale(const QSqlQuery &q)
 {
     Sale s;
-    s.contador = q.value(0).toInt();
-    s.codigo = q.value(1).toString();
-    s.patrimonio = q.value(2).toString();
-    s.notaFiscal = q.value(3).toString();
-    s.dtEmissao = q.value(4).toDate();
-    s.codFornece = q.value(5).toString();
-    s.data = q.value(6).toDate();
-    s.hora = q.value(7).toTime();
-    s.parcelado = q.value(8).toInt();
-    s.intervalo = q.value(9).toInt();
-    s.valor = q.value(10).toDouble();
-    s.matricula = q.value(11).toString();
-    s.local = q.value(12).toString();
-    s.observacoes = q.value(13).toString();
-    s.nomeEmpregado = q.value(14).toString();
-    s.descricao = q.value(15).toString();
+    db::readFields(q, s.contador, s.codigo, s.patrimonio, s.notaFiscal, s.dtEmissao, s.codFornece, s.data, s.hora,
+                   s.parcelado, s.intervalo, s.valor, s.matricula, s.local, s.observacoes, s.nomeEmpregado, s.descricao);
     return s;
+}
+
+// A unit's end: committed, or refused with the clerk's message instead of a database error.
+Result settled(Result r, bool done, const QString &refusal)
+{
+    if (done)
+        r.ok = true;
+    else if (!refusal.isEmpty())
+        r.message = refusal;
+    if (done || !refusal.isEmpty())
+        r.error.clear();
+    return r;
 }
 
 QString fromClause()
@@ -94,8 +93,7 @@ Sale Sales::defaults(const QString &codigo, const QString &patrimonio, double ul
                              "ON u.Codigo = i.Codigo AND u.Patrimonio = :p WHERE i.Codigo = :c"),
               {{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}})
         && q.next()) {
-        s.local = q.value(0).toString();
-        s.descricao = q.value(1).toString();
+        db::readFields(q, s.local, s.descricao);
     }
     return s;
 }
@@ -148,19 +146,8 @@ QList<Voucher> Sales::vouchersOf(const QString &matricula, QString *error)
     }
     while (q.next()) {
         Voucher v;
-        v.contador = q.value(0).toInt();
-        v.item = q.value(1).toString();
-        v.nomeItem = q.value(2).toString();
-        v.data = q.value(3).toDate();
-        v.hora = q.value(4).toTime();
-        v.numeroDevol = q.value(5).toInt();
-        v.valorVale = q.value(6).toDouble();
-        v.dtVencto = q.value(7).toDate();
-        v.dataPagto = q.value(8).toDate();
-        v.dataImpresso = q.value(9).toDate();
-        v.tipoVV = q.value(10).toString();
-        v.nParcela = q.value(11).toInt();
-        v.patrimonio = q.value(12).toString();
+        db::readFields(q, v.contador, v.item, v.nomeItem, v.data, v.hora, v.numeroDevol, v.valorVale, v.dtVencto,
+                       v.dataPagto, v.dataImpresso, v.tipoVV, v.nParcela, v.patrimonio);
         out << v;
     }
     return out;
@@ -291,15 +278,9 @@ Result Sales::registra(Sale &sale, const QDate &vencimentoInicial, const std::fu
             return refusal = QStringLiteral("Venda interrompida."), false;
         return true;
     }, &r.error);
-    if (done) {
+    if (done)
         sale.contador = contador;
-        r.ok = true;
-        r.error.clear();
-    } else if (!refusal.isEmpty()) {
-        r.message = refusal;
-        r.error.clear();
-    }
-    return r;
+    return settled(r, done, refusal);
 }
 
 Result Sales::exclui(int contador)
@@ -349,14 +330,7 @@ Result Sales::exclui(int contador)
         }
         return true;
     }, &r.error);
-    if (done) {
-        r.ok = true;
-        r.error.clear();
-    } else if (!refusal.isEmpty()) {
-        r.message = refusal;
-        r.error.clear();
-    }
-    return r;
+    return settled(r, done, refusal);
 }
 
 } // namespace tav::sales

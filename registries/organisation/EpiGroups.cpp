@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "registries/core/KeyChange.h"
+#include "registries/core/UnitSteps.h"
 #include "shell/helpers/Helpers.h"
 
 namespace tav::org {
@@ -69,18 +70,25 @@ Resolution memberFor(QSqlDatabase db, const QString &grupo, const QString &taman
 
 QString q(const QString &n) { return db::quoteIdentifier(n); }
 
+// The size column of the group's kind; empty when the group is gone, its kind has no
+// size, or it cannot be read (r then says so).
+QString sizeColumn(QSqlDatabase db, const QString &grupo, Resolution *r)
+{
+    GroupKind k;
+    if (!readKind(db, grupo, &k, &r->error)) {
+        r->ok = false;
+        return QString();
+    }
+    return k.found ? colunaTamanho(k.tipo) : QString();
+}
+
 } // namespace
 
 Resolution resolveGrupo(QSqlDatabase db, const QString &grupo, const QString &matricula)
 {
     Resolution r;
-    GroupKind k;
-    if (!readKind(db, grupo, &k, &r.error)) {
-        r.ok = false;
-        return r;
-    }
-    const QString column = colunaTamanho(k.tipo);
-    if (!k.found || column.isEmpty())
+    const QString column = sizeColumn(db, grupo, &r);
+    if (column.isEmpty())
         return r;
     db::Query e(db);
     // The column comes from the fixed table of kinds, never from input.
@@ -98,12 +106,7 @@ Resolution resolveGrupo(QSqlDatabase db, const QString &grupo, const QString &ma
 Resolution resolveGrupoTamanho(QSqlDatabase db, const QString &grupo, const QString &tamanho)
 {
     Resolution r;
-    GroupKind k;
-    if (!readKind(db, grupo, &k, &r.error)) {
-        r.ok = false;
-        return r;
-    }
-    if (!k.found || colunaTamanho(k.tipo).isEmpty())
+    if (sizeColumn(db, grupo, &r).isEmpty())
         return r;
     return memberFor(db, grupo, tamanho);
 }
@@ -204,57 +207,35 @@ EpiGroupRegistry::Result EpiGroupRegistry::changeCode(const QString &oldCode, co
         {QStringLiteral("codgrupoepi"), QStringLiteral("grupoepi"), {}, {}, {}},
         {QStringLiteral("epi"), QStringLiteral("grupoepi"), {}, {}, {}},
     };
-    const keychange::Result k = keychange::run(m_db, plan, oldCode, novo, m_after);
-    r.rowsMoved = k.rowsChanged;
-    r.outcome = k.duplicate ? Outcome::Duplicate : k.notFound ? Outcome::NotFound : k.ok ? Outcome::Done : Outcome::Error;
-    r.error = k.error;
-    return r;
+    return keychange::settle(r, keychange::run(m_db, plan, oldCode, novo, m_after));
 }
 
 EpiGroupRegistry::Result EpiGroupRegistry::removeGroup(const QString &codigo)
 {
+    const registry::Removal d = registry::removeRow(
+        m_db, m_after, QStringLiteral("grupoepi"), QStringLiteral("codigo"), codigo, {},
+        [&](const QVariant &, registry::StoppableUnit &unit, qint64 *moved, QSqlError *err) {
+            const char *steps[] = {
+                "DELETE FROM kit_epi WHERE EPI = :c AND tipo = 'G'",
+                "DELETE FROM codgrupoepi WHERE grupoepi = :c",
+                "UPDATE epi SET grupoepi = '' WHERE grupoepi = :c",
+                "DELETE FROM grupoepi WHERE codigo = :c",
+            };
+            for (int i = 0; i < 4; ++i) {
+                db::Query st(m_db);
+                if (!st.run(QString::fromLatin1(steps[i]), {{QStringLiteral("c"), codigo}})) {
+                    *err = st.lastError();
+                    return false;
+                }
+                if (i < 3)
+                    *moved += std::max(0, st.numRowsAffected());
+                if (!unit.stepped(i))
+                    return false;
+            }
+            return true;
+        });
     Result r;
-    bool found = false;
-    QString refusal;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
-        found = false;
-        r.rowsMoved = 0;
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT codigo FROM grupoepi WHERE codigo = :c FOR UPDATE"),
-                      {{QStringLiteral("c"), codigo}})) {
-            *err = lock.lastError();
-            return false;
-        }
-        if (!lock.next())
-            return false;
-        found = true;
-        const char *steps[] = {
-            "DELETE FROM kit_epi WHERE EPI = :c AND tipo = 'G'",
-            "DELETE FROM codgrupoepi WHERE grupoepi = :c",
-            "UPDATE epi SET grupoepi = '' WHERE grupoepi = :c",
-            "DELETE FROM grupoepi WHERE codigo = :c",
-        };
-        for (int i = 0; i < 4; ++i) {
-            db::Query st(m_db);
-            if (!st.run(QString::fromLatin1(steps[i]), {{QStringLiteral("c"), codigo}})) {
-                *err = st.lastError();
-                return false;
-            }
-            if (i < 3)
-                r.rowsMoved += std::max(0, st.numRowsAffected());
-            if (m_after && !m_after(i)) {
-                refusal = QStringLiteral("Exclusão interrompida.");
-                return false;
-            }
-        }
-        return true;
-    }, &r.error);
-    r.outcome = ok ? Outcome::Done : (!found && r.error.isEmpty()) ? Outcome::NotFound : Outcome::Error;
-    if (!ok && r.outcome == Outcome::Error && r.error.isEmpty())
-        r.error = refusal;
-    if (!ok)
-        r.rowsMoved = 0;
-    return r;
+    return registry::settle(r, d);
 }
 
 EpiGroupRegistry::Result EpiGroupRegistry::saveMember(const GroupMember &m)

@@ -166,11 +166,7 @@ SupplierRegistry::Result SupplierRegistry::changeCode(const QString &oldCode, co
         r.outcome = Outcome::Unchanged;
         return r;
     }
-    const keychange::Result k = keychange::run(m_db, supplierCodePlan(), oldCode, r.codigo, m_after);
-    r.rowsMoved = k.rowsChanged;
-    r.outcome = k.duplicate ? Outcome::Duplicate : k.notFound ? Outcome::NotFound : k.ok ? Outcome::Done : Outcome::Error;
-    r.error = k.error;
-    return r;
+    return keychange::settle(r, keychange::run(m_db, supplierCodePlan(), oldCode, r.codigo, m_after));
 }
 
 SupplierRegistry::Result SupplierRegistry::remove(const QString &codigo)

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/NamedLock.h"
 #include "registries/core/KeyChange.h"
+#include "registries/core/UnitSteps.h"
 
 namespace tav::org {
 
@@ -63,6 +64,15 @@ QList<ListDescription> build()
         d.email = true;
         d.gridEditable = true;
     };
+    // People with an e-mail each, whose name one column of the employees holds.
+    auto people = [&](ListDescription &d, const char *column, const char *caption, const char *employeeColumn,
+                      const char *question) {
+        d.columns << col(column, 50, caption);
+        mail(d);
+        d.carries << at("empregados", employeeColumn);
+        d.cleanUps = clearing(d.carries);
+        d.question = QString::fromUtf8(question);
+    };
 
     {
         ListDescription &d = add("TForm160", "gn", "Cadastramento de Grupos - Cargos", "grupo", "grupo", "TblGrupos");
@@ -79,14 +89,8 @@ QList<ListDescription> build()
         d.cleanUps = clearing(d.carries);
         d.question = QStringLiteral("Deseja realmente apagar o cargo ");
     }
-    {
-        ListDescription &d = add("TForm7", "Cadastramento de supervisores", "", "super", "Supervisores", "TblSuper");
-        d.columns << col("Supervisores", 50, "Supervisor");
-        mail(d);
-        d.carries << at("empregados", "Supervisores");
-        d.cleanUps = clearing(d.carries);
-        d.question = QStringLiteral("Deseja realmente apagar o supervisor ");
-    }
+    people(add("TForm7", "Cadastramento de supervisores", "", "super", "Supervisores", "TblSuper"), "Supervisores",
+           "Supervisor", "Supervisores", "Deseja realmente apagar o supervisor ");
     {
         ListDescription &d = add("TFrmSetor", "Cadastramento de setores", "Cadastramento de Setores", "setor", "Setor", "TblSetor");
         d.columns << col("Setor", 50, "Setor");
@@ -95,24 +99,11 @@ QList<ListDescription> build()
         d.question = QStringLiteral("Deseja realmente apagar o Setor ");
         d.enterMoves = false;
     }
-    {
-        ListDescription &d = add("TFrmEncarregados", "Cadastro de Encarregados", "Cadastramento de encarregados",
-                                 "supervisores", "Encarregados", "TblSupervisores");
-        d.columns << col("Encarregados", 50, "Encarregado");
-        mail(d);
-        d.carries << at("empregados", "Encarregado");
-        d.cleanUps = clearing(d.carries);
-        d.question = QStringLiteral("Deseja realmente apagar o encarregado ");
-    }
-    {
-        ListDescription &d = add("TForm98", "Cadastramento de gerências", "Cadastramento de Gerências", "gerencia", "Gerente",
-                                 "TblGerencia");
-        d.columns << col("Gerente", 50, "Gerente");
-        mail(d);
-        d.carries << at("empregados", "Turma");
-        d.cleanUps = clearing(d.carries);
-        d.question = QStringLiteral("Deseja realmente apagar o gerente ");
-    }
+    people(add("TFrmEncarregados", "Cadastro de Encarregados", "Cadastramento de encarregados", "supervisores",
+               "Encarregados", "TblSupervisores"),
+           "Encarregados", "Encarregado", "Encarregado", "Deseja realmente apagar o encarregado ");
+    people(add("TForm98", "Cadastramento de gerências", "Cadastramento de Gerências", "gerencia", "Gerente", "TblGerencia"),
+           "Gerente", "Gerente", "Turma", "Deseja realmente apagar o gerente ");
     {
         ListDescription &d = add("TForm87", "Turnos de trabalho", "", "turnos", "Turno", "TblTurnos");
         ListColumn obs = col("Observacao", 0, "Informações adicionais");
@@ -330,79 +321,46 @@ ListRegistry::Result ListRegistry::rename(const QString &oldName, const QString 
     plan.parentKey = m_d.nameColumn;
     for (const Holder &h : m_d.carries)
         plan.targets << keychange::Target{h.table, h.column, h.kindColumn, h.kindValue, {}};
-    const keychange::Result k = keychange::run(m_db, plan, oldName, newName, m_after);
-    r.rowsMoved = k.rowsChanged;
-    if (k.duplicate) {
-        r.outcome = Outcome::Duplicate;
+    keychange::settle(r, keychange::run(m_db, plan, oldName, newName, m_after));
+    if (r.outcome == Outcome::Duplicate || r.outcome == Outcome::Done)
         r.key = newName;
-    } else if (k.notFound) {
-        r.outcome = Outcome::NotFound;
-    } else if (k.ok) {
-        r.outcome = Outcome::Done;
-        r.key = newName;
-    } else {
-        r.error = k.error;
-    }
     return r;
 }
 
 ListRegistry::Result ListRegistry::remove(const QVariant &key)
 {
-    Result r;
-    bool found = false;
-    QString refusal;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
-        found = false;
-        r.rowsMoved = 0;
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chave FOR UPDATE")
-                          .arg(q(m_d.nameColumn), q(m_d.table), q(m_d.keyColumn)),
-                      {{QStringLiteral("chave"), key}})) {
-            *err = lock.lastError();
-            return false;
-        }
-        if (!lock.next())
-            return false;
-        found = true;
-        const QVariant value = lock.value(0);
-        int step = 0;
-        // An empty value is held by nothing worth clearing.
-        if (!blank(value)) {
-            for (const CleanUp &c : m_d.cleanUps) {
-                QVariantMap binds{{QStringLiteral("valor"), value}};
-                const QString where = holderWhere(c.holder, binds);
-                const QString sql = c.action == CleanUp::Delete
-                    ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(c.holder.table), where)
-                    : QStringLiteral("UPDATE %1 SET %2 = '' WHERE %3").arg(q(c.holder.table), q(c.holder.column), where);
-                db::Query st(m_db);
-                if (!st.run(sql, binds)) {
-                    *err = st.lastError();
-                    return false;
-                }
-                r.rowsMoved += std::max(0, st.numRowsAffected());
-                if (m_after && !m_after(step++)) {
-                    refusal = QStringLiteral("Exclusão interrompida.");
-                    return false;
+    const registry::Removal d = registry::removeRow(
+        m_db, m_after, m_d.table, m_d.keyColumn, key, m_d.nameColumn,
+        [&](const QVariant &value, registry::StoppableUnit &unit, qint64 *moved, QSqlError *err) {
+            int step = 0;
+            // An empty value is held by nothing worth clearing.
+            if (!blank(value)) {
+                for (const CleanUp &c : m_d.cleanUps) {
+                    QVariantMap binds{{QStringLiteral("valor"), value}};
+                    const QString where = holderWhere(c.holder, binds);
+                    const QString sql = c.action == CleanUp::Delete
+                        ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(c.holder.table), where)
+                        : QStringLiteral("UPDATE %1 SET %2 = '' WHERE %3").arg(q(c.holder.table), q(c.holder.column), where);
+                    db::Query st(m_db);
+                    if (!st.run(sql, binds)) {
+                        *err = st.lastError();
+                        return false;
+                    }
+                    *moved += std::max(0, st.numRowsAffected());
+                    if (!unit.stepped(step++))
+                        return false;
                 }
             }
-        }
-        db::Query del(m_db);
-        if (!del.run(QStringLiteral("DELETE FROM %1 WHERE %2 = :chave").arg(q(m_d.table), q(m_d.keyColumn)),
-                     {{QStringLiteral("chave"), key}})) {
-            *err = del.lastError();
-            return false;
-        }
-        return true;
-    }, &r.error);
-    if (ok)
-        r.outcome = Outcome::Done;
-    else if (!found && r.error.isEmpty())
-        r.outcome = Outcome::NotFound;
-    else if (r.error.isEmpty())
-        r.error = refusal;
-    if (!ok)
-        r.rowsMoved = 0;
-    return r;
+            db::Query del(m_db);
+            if (!del.run(QStringLiteral("DELETE FROM %1 WHERE %2 = :chave").arg(q(m_d.table), q(m_d.keyColumn)),
+                         {{QStringLiteral("chave"), key}})) {
+                *err = del.lastError();
+                return false;
+            }
+            return true;
+        });
+    Result r;
+    return registry::settle(r, d);
 }
 
 qint64 ListRegistry::importMissing(QString *error)

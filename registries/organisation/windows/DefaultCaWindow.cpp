@@ -2,14 +2,12 @@
 
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/connection/Connection.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -48,14 +46,7 @@ DefaultCaWindow::DefaultCaWindow(QSqlDatabase db, QWidget *parent)
 
     m_model = new QStandardItemModel(0, 3, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Dt Validade"), QStringLiteral("CA"), QStringLiteral("Fabricante")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    grid::apply(m_grid, {.stretchColumn = 2});
+    m_grid = orgwin::grid(this, m_model, "DBGrid1", 2);
     main->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { choose(i.row()); });
     main->addWidget(new QLabel(QStringLiteral("Duplo clique para o CA padrão "), this));

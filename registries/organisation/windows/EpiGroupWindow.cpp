@@ -1,7 +1,6 @@
 #include "registries/organisation/windows/EpiGroupWindow.h"
 
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/windows/WindowParts.h"
 #include "shell/formats/FieldRules.h"
@@ -11,7 +10,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,18 +23,6 @@ namespace tav {
 using Outcome = org::EpiGroupRegistry::Outcome;
 
 namespace {
-QTableView *makeGrid(QWidget *parent, QStandardItemModel *model, const char *name, int stretch)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
-}
 void upperCase(QLineEdit *e)
 {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
@@ -78,10 +64,10 @@ EpiGroupWindow::EpiGroupWindow(QSqlDatabase db, QWidget *parent) : QDialog(paren
     auto *grids = new QHBoxLayout;
     m_groupModel = new QStandardItemModel(0, 3, this);
     m_groupModel->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Grupo"), QStringLiteral("Tipo")});
-    m_groupGrid = makeGrid(this, m_groupModel, "SMDBGrid1", 1);
+    m_groupGrid = orgwin::grid(this, m_groupModel, "SMDBGrid1", 1);
     m_memberModel = new QStandardItemModel(0, 3, this);
     m_memberModel->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Variação"), QStringLiteral("Nome")});
-    m_memberGrid = makeGrid(this, m_memberModel, "SMDBGrid2", 2);
+    m_memberGrid = orgwin::grid(this, m_memberModel, "SMDBGrid2", 2);
     grids->addWidget(m_groupGrid, 3);
     grids->addWidget(m_memberGrid, 2);
     main->addLayout(grids, 1);
@@ -141,7 +127,7 @@ EpiGroupWindow::EpiGroupWindow(QSqlDatabase db, QWidget *parent) : QDialog(paren
     auto *ep = new QVBoxLayout(m_epiPanel);
     m_epiModel = new QStandardItemModel(0, 2, this);
     m_epiModel->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome")});
-    m_epiGrid = makeGrid(m_epiPanel, m_epiModel, "SMDBGrid3", 1);
+    m_epiGrid = orgwin::grid(m_epiPanel, m_epiModel, "SMDBGrid3", 1);
     ep->addWidget(m_epiGrid);
     auto *eb = new QHBoxLayout;
     eb->addStretch();

@@ -1,7 +1,6 @@
 #include "registries/organisation/windows/ListWindow.h"
 
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/MailLink.h"
 #include "registries/organisation/windows/WindowParts.h"
@@ -10,7 +9,6 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,16 +96,10 @@ ListWindow::ListWindow(QSqlDatabase db, const org::ListDescription &d, QWidget *
         }
     m_model = new QStandardItemModel(0, int(m_gridColumns.size()), this);
     m_model->setHorizontalHeaderLabels(headings);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("SMDBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(d.gridEditable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                 | QAbstractItemView::AnyKeyPressed
-                                           : QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    grid::apply(m_grid, {.stretchColumn = int(m_gridColumns.indexOf(d.nameColumn))});
+    m_grid = orgwin::grid(this, m_model, "SMDBGrid1", int(m_gridColumns.indexOf(d.nameColumn)),
+                          d.gridEditable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                               | QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
     main->addWidget(m_grid, 1);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
         if (!m_loading && cur.isValid() && (cur.row() != m_current || m_isNew))
@@ -170,24 +162,15 @@ void ListWindow::reload(const QVariant &selectKey)
     if (!err.isEmpty())
         error(err);
     m_loading = true;
-    m_model->removeRows(0, m_model->rowCount());
-    int select = m_rows.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        QList<QStandardItem *> items;
-        for (const QString &c : m_gridColumns) {
-            auto *it = new QStandardItem(m_rows[i].values.value(c).toString());
-            items << it;
-        }
-        m_model->appendRow(items);
-        if (selectKey.isValid() && m_rows[i].key.toString().compare(selectKey.toString(), Qt::CaseInsensitive) == 0)
-            select = i;
-    }
+    const int select = orgwin::refill(
+        m_model, int(m_rows.size()), [this](int row, int c) { return m_rows[row].values.value(m_gridColumns[c]).toString(); },
+        [&](int row) {
+            return selectKey.isValid() && m_rows[row].key.toString().compare(selectKey.toString(), Qt::CaseInsensitive) == 0;
+        });
     // An empty list takes what is typed as its first row.
     m_isNew = m_rows.isEmpty();
     m_current = select;
-    if (select >= 0)
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(select, 0),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    orgwin::setCurrentRow(m_grid, select);
     m_loading = false;
     showCurrent();
 }

@@ -1,7 +1,6 @@
 #include "registries/organisation/windows/SupplierWindow.h"
 
 #include "data/session/Session.h"
-#include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/organisation/Cnpj.h"
 #include "registries/organisation/MailLink.h"
@@ -12,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,14 +125,7 @@ SupplierWindow::SupplierWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     }
     m_model = new QStandardItemModel(0, int(titles.size()), this);
     m_model->setHorizontalHeaderLabels(titles);
-    m_grid = new QTableView(gridBox);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    grid::apply(m_grid, {.stretchColumn = 1});
+    m_grid = orgwin::grid(gridBox, m_model, "DBGrid1", 1);
     gl->addWidget(m_grid);
     main->addWidget(gridBox, 1);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &c) {
@@ -174,21 +165,13 @@ void SupplierWindow::reload(const QString &selectCode)
     if (!err.isEmpty())
         error(err);
     m_loading = true;
-    m_model->removeRows(0, m_model->rowCount());
-    int select = m_rows.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        QList<QStandardItem *> items;
-        for (const char *c : kGrid)
-            items << new QStandardItem(m_rows[i].value(QString::fromLatin1(c)).toString());
-        m_model->appendRow(items);
-        if (!selectCode.isEmpty() && m_rows[i].value(QStringLiteral("Codigo")).toString() == selectCode)
-            select = i;
-    }
+    const int select = orgwin::refill(
+        m_model, int(m_rows.size()),
+        [this](int row, int c) { return m_rows[row].value(QString::fromLatin1(kGrid[c])).toString(); },
+        [&](int row) { return !selectCode.isEmpty() && m_rows[row].value(QStringLiteral("Codigo")).toString() == selectCode; });
     m_isNew = false;
     m_current = select;
-    if (select >= 0)
-        m_grid->selectionModel()->setCurrentIndex(m_model->index(select, 0),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    orgwin::setCurrentRow(m_grid, select);
     m_loading = false;
     showCurrent();
 }

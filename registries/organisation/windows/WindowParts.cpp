@@ -1,11 +1,15 @@
 #include "registries/organisation/windows/WindowParts.h"
 
 #include "data/module/DataModule3.h"
+#include "data/view/GridLook.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 
 namespace tav::orgwin {
 
@@ -32,6 +36,43 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent, QBox
     if (row)
         row->addWidget(b);
     return b;
+}
+
+QTableView *grid(QWidget *parent, QStandardItemModel *model, const char *name, int stretch,
+                 QAbstractItemView::EditTriggers edits)
+{
+    auto *g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(edits);
+    g->verticalHeader()->hide();
+    grid::apply(g, {.stretchColumn = stretch});
+    return g;
+}
+
+int refill(QStandardItemModel *model, int rows, const std::function<QString(int, int)> &cell,
+           const std::function<bool(int)> &wanted)
+{
+    model->removeRows(0, model->rowCount());
+    int chosen = rows == 0 ? -1 : 0;
+    for (int i = 0; i < rows; ++i) {
+        QList<QStandardItem *> items;
+        for (int c = 0; c < model->columnCount(); ++c)
+            items << new QStandardItem(cell(i, c));
+        model->appendRow(items);
+        if (wanted(i))
+            chosen = i;
+    }
+    return chosen;
+}
+
+void setCurrentRow(QTableView *grid, int row)
+{
+    if (row >= 0)
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool leftField(const QEvent *event)
