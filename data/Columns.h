@@ -22,6 +22,7 @@ inline void take(const QVariant &v, bool &x) { x = v.toBool(); }
 inline void take(const QVariant &v, QDate &x) { x = v.toDate(); }
 inline void take(const QVariant &v, QTime &x) { x = v.toTime(); }
 inline void take(const QVariant &v, QDateTime &x) { x = v.toDateTime(); }
+inline void take(const QVariant &v, QVariant &x) { x = v; }
 } // namespace detail
 
 // Column `first` into the first field, the next column into the next, and so on.

@@ -2,7 +2,7 @@
 
 #include "data/Db.h"
 #include "deliveries/counter/CounterList.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 #include "platform/Days.h"
 #include "stock/core/StockService.h"
 
@@ -40,7 +40,7 @@ bool readSource(QSqlDatabase dbc, const ItemKind &kind, int contador, bool lock,
     *out = Source{};
     if (q.next()) {
         out->found = true;
-        readRow(q, out->codigo, out->local, out->quantidade);
+        db::readFields(q, out->codigo, out->local, out->quantidade);
     }
     return true;
 }
@@ -70,7 +70,7 @@ QVector<BackToStockLine> BackToStock::pendentes(const ItemKind &kind, const QStr
     QVector<BackToStockLine> out;
     while (ran && q.next()) {
         BackToStockLine l;
-        readRow(q, l.contador, l.data, l.hora, l.codigo, l.patrimonio, l.quantidade, l.local, l.nome);
+        db::readFields(q, l.contador, l.data, l.hora, l.codigo, l.patrimonio, l.quantidade, l.local, l.nome);
         out << l;
     }
     return out;

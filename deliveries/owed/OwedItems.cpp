@@ -2,7 +2,7 @@
 
 #include "data/Db.h"
 #include "deliveries/recording/DeliveryRecorder.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 #include "stock/core/StockService.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ QVector<OwedRow> readRows(db::Query &q)
     QVector<OwedRow> out;
     while (q.next()) {
         OwedRow r;
-        readRow(q, r.rid, r.data, r.hora, r.matricula, r.nomeEmpregado, r.codigo, r.nome, r.noestoque,
+        db::readFields(q, r.rid, r.data, r.hora, r.matricula, r.nomeEmpregado, r.codigo, r.nome, r.noestoque,
                 r.quantidade, r.ocorrencia, r.local, r.supervisor, r.canteiro);
         out << r;
     }

@@ -4,7 +4,7 @@
 #include "data/StoredValues.h"
 #include "data/status/UnitClaim.h"
 #include "deliveries/rules/DeliveryRules.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 #include "stock/core/StockService.h"
 
 #include <QSet>
@@ -114,7 +114,7 @@ bool DeliveryRecorder::componentsOf(QSqlDatabase dbc, const ItemKind &kind, cons
         return fail(err, q.lastError());
     while (q.next()) {
         Component c;
-        readRow(q, c.codigo, c.patrimonio, c.quantidade, c.local, c.uso, c.unidade, c.vidaUtil, c.valordia);
+        db::readFields(q, c.codigo, c.patrimonio, c.quantidade, c.local, c.uso, c.unidade, c.vidaUtil, c.valordia);
         out->push_back(c);
     }
     return true;

@@ -3,7 +3,7 @@
 #include "data/Db.h"
 #include "data/status/UnitClaim.h"
 #include "deliveries/rules/DeliveryRules.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 
 #include <QVariant>
 
@@ -103,7 +103,7 @@ QVector<HistoryRow> PendingDeliveries::historico(const QString &matricula, const
     }
     while (q.next()) {
         HistoryRow h;
-        readRow(q, h.quantidade, h.data, h.hora, h.tipo, h.dtVenceCA, h.ca);
+        db::readFields(q, h.quantidade, h.data, h.hora, h.tipo, h.dtVenceCA, h.ca);
         rows.push_back(h);
     }
     return rows;
@@ -180,7 +180,7 @@ PendingRow PendingDeliveries::linha(int contador) const
         || !q.next())
         return r;
     r.found = true;
-    readRow(q, r.contador, r.matricula, r.codigo, r.patrimonio, r.recibo, r.ca, r.local, r.data, r.dtDevolver,
+    db::readFields(q, r.contador, r.matricula, r.codigo, r.patrimonio, r.recibo, r.ca, r.local, r.data, r.dtDevolver,
             r.dtVenceCA, r.hora);
     return r;
 }

@@ -4,7 +4,7 @@
 #include "data/ItemKind.h"
 #include "deliveries/limits/GroupLimits.h"
 #include "deliveries/rules/DeliveryRules.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 
 namespace tav::deliveries {
 
@@ -43,7 +43,7 @@ QString releaseSelect()
 Release readRelease(const QSqlQuery &q)
 {
     Release r;
-    readRow(q, r.numero, r.data, r.hora, r.matricula, r.empregado, r.tipo, r.codigo, r.nome, r.patrimonio,
+    db::readFields(q, r.numero, r.data, r.hora, r.matricula, r.empregado, r.tipo, r.codigo, r.nome, r.patrimonio,
             r.quantidade, r.autorizador, r.dataDevolve);
     return r;
 }
@@ -71,7 +71,7 @@ QVector<ReleaseRequest> ReleaseRequests::doEmpregado(const QString &matricula, b
         *ok = ran;
     while (ran && q.next()) {
         ReleaseRequest r;
-        readRow(q, r.data, r.hora, r.matricula, r.codigo, r.quantidade, r.tipo, r.motivo, r.nomeitem, r.unidade,
+        db::readFields(q, r.data, r.hora, r.matricula, r.codigo, r.quantidade, r.tipo, r.motivo, r.nomeitem, r.unidade,
                 r.nomeempregado);
         out << r;
     }

@@ -1,7 +1,7 @@
 #include "deliveries/rules/HeldItems.h"
 
 #include "data/Db.h"
-#include "deliveries/rules/RowFields.h"
+#include "data/Columns.h"
 
 #include <QVariant>
 
@@ -49,7 +49,7 @@ QVector<HeldItem> itensEmPoder(QSqlDatabase dbc, const QString &matricula, const
         while (q.next()) {
             HeldItem h;
             h.tipo = k->letter;
-            readRow(q, h.matricula, h.codigo, h.nome, h.patrimonio, h.contrato, h.ca, h.local, h.quantidade,
+            db::readFields(q, h.matricula, h.codigo, h.nome, h.patrimonio, h.contrato, h.ca, h.local, h.quantidade,
                     h.valordia, h.data, h.dtVenceCA, h.dtDevolver, h.dtVenceVU, h.hora, h.numeroResp, h.vidaUtil,
                     h.uso, h.motivo, h.recibo, h.setor, h.supervisor, h.unidade);
             out.push_back(h);
