@@ -41,6 +41,39 @@ CellSpec qty(double x, double w, int line = 0)
     return cell(QStringLiteral("Quantidade"), x, w, line, QString(), Align::Right, Format::Decimal2);
 }
 
+// The columns and cells every layout opens with: the line number (not on the misc
+// layouts, whose first columns are wider), the delivery date, the time and the code.
+template <typename T>
+std::vector<T> opening(std::vector<T> lead, const std::vector<T> &rest)
+{
+    lead.insert(lead.end(), rest.begin(), rest.end());
+    return lead;
+}
+std::vector<ColumnSpec> numberedColumns(const QString &delivery, const std::vector<ColumnSpec> &rest)
+{
+    return opening({col(QStringLiteral("Nº"), 0, 6), col(delivery, 6, 17), col(QStringLiteral("Hora"), 23, 9),
+                    col(QStringLiteral("Código"), 32, 16)},
+                   rest);
+}
+std::vector<CellSpec> numberedCells(const std::vector<CellSpec> &rest)
+{
+    return opening({cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
+                    cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16)},
+                   rest);
+}
+std::vector<ColumnSpec> miscColumns(const std::vector<ColumnSpec> &rest)
+{
+    return opening({col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
+                    col(QStringLiteral("CÓDIGO"), 28, 18)},
+                   rest);
+}
+std::vector<CellSpec> miscCells(const std::vector<CellSpec> &rest)
+{
+    return opening({cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
+                    cell(QStringLiteral("Codigo"), 28, 18)},
+                   rest);
+}
+
 void rename(LayoutSpec &l, const QString &from, const QString &to)
 {
     for (ColumnSpec &c : l.columns)
@@ -62,19 +95,19 @@ std::vector<LayoutSpec> issueLayouts()
         l.kind = Kind::Epi;
         l.itemsHeading = rel;
         l.portugueseCaptions = true;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº "), 120, 20),
-                     col(QStringLiteral("Qtd"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                   cell(QStringLiteral("Unidade"), 162, 15),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 48, 1),
-                   cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1),
-                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")),
-                   cell(QStringLiteral("CA"), 120, 40, 2, QStringLiteral("CA:"))};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 72),
+                                     col(QStringLiteral("Recibo nº "), 120, 20),
+                                     col(QStringLiteral("Qtd"), 140, 20, Align::Right),
+                                     col(QStringLiteral("Unid"), 162, 15)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20),
+                                 qty(140, 20), cell(QStringLiteral("Unidade"), 162, 15),
+                                 cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                                 cell(QStringLiteral("Descricao"), 72, 48, 1),
+                                 cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")),
+                                 valueCell(162, 35, 1),
+                                 cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")),
+                                 cell(QStringLiteral("CA"), 120, 40, 2, QStringLiteral("CA:"))});
         v.push_back(l);
     }
     {
@@ -87,18 +120,18 @@ std::vector<LayoutSpec> issueLayouts()
         l.logoFromCompany = true;
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº"), 120, 20),
-                     col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                   cell(QStringLiteral("Unidade"), 162, 15),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 48, 1),
-                   cell(QStringLiteral("Motivo"), 120, 60, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")), valueCell(120, 40, 2)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 72),
+                                     col(QStringLiteral("Recibo nº"), 120, 20),
+                                     col(QStringLiteral("Qtdade"), 140, 20, Align::Right),
+                                     col(QStringLiteral("Unid"), 162, 15)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20),
+                                 qty(140, 20), cell(QStringLiteral("Unidade"), 162, 15),
+                                 cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                                 cell(QStringLiteral("Descricao"), 72, 48, 1),
+                                 cell(QStringLiteral("Motivo"), 120, 60, 1, QStringLiteral("Motivo:")),
+                                 cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")),
+                                 valueCell(120, 40, 2)});
         v.push_back(l);
     }
     {
@@ -109,19 +142,17 @@ std::vector<LayoutSpec> issueLayouts()
         l.itemsHeading = QStringLiteral("RELAÇÃO DOSITENS FORNECIDOS");
         l.portugueseCaptions = true;
         l.ruleBetweenLines = true;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
-                     col(QStringLiteral("Assinatura"), 140, 57)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 38, 1),
-                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo nº ")),
-                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")),
-                   cell(QStringLiteral("CA"), 110, 40, 2, QStringLiteral("CA:")), valueCell(150, 47, 2)};
+        l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 62),
+                                     col(QStringLiteral("Qtd"), 110, 18, Align::Right),
+                                     col(QStringLiteral("Assinatura"), 140, 57)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18),
+                                 cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                                 cell(QStringLiteral("Descricao"), 72, 38, 1),
+                                 cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
+                                 cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo nº ")),
+                                 cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")),
+                                 cell(QStringLiteral("CA"), 110, 40, 2, QStringLiteral("CA:")), valueCell(150, 47, 2)});
         v.push_back(l);
     }
     {
@@ -135,18 +166,18 @@ std::vector<LayoutSpec> issueLayouts()
         l.ruleBetweenLines = true;
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
-                     col(QStringLiteral("Assinatura"), 140, 57)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18), cell(QStringLiteral("Unidade"), 129, 11),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 38, 1),
-                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo:")),
-                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")), valueCell(110, 50, 2)};
+        l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 62),
+                                     col(QStringLiteral("Qtd"), 110, 18, Align::Right),
+                                     col(QStringLiteral("Assinatura"), 140, 57)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18),
+                                 cell(QStringLiteral("Unidade"), 129, 11),
+                                 cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
+                                 cell(QStringLiteral("Descricao"), 72, 38, 1),
+                                 cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
+                                 cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo:")),
+                                 cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")),
+                                 valueCell(110, 50, 2)});
         v.push_back(l);
     }
     {
@@ -156,16 +187,16 @@ std::vector<LayoutSpec> issueLayouts()
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.termoEntrega = true;
-        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
-                     col(QStringLiteral("RECIBO"), 126, 20), col(QStringLiteral("QTDADE"), 146, 20, Align::Right)};
-        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
-                   cell(QStringLiteral("Recibo"), 126, 20), qty(146, 20), cell(QStringLiteral("Unidade"), 168, 20),
-                   cell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 68, 58, 1),
-                   cell(QStringLiteral("Motivo"), 126, 70, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Local"), 28, 98, 2, QStringLiteral("Local armaz.:")), valueCell(126, 50, 2)};
+        l.columns = miscColumns({col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
+                                 col(QStringLiteral("RECIBO"), 126, 20),
+                                 col(QStringLiteral("QTDADE"), 146, 20, Align::Right)});
+        l.cells = miscCells({cell(QStringLiteral("NomeItem"), 46, 80), cell(QStringLiteral("Recibo"), 126, 20),
+                             qty(146, 20), cell(QStringLiteral("Unidade"), 168, 20),
+                             cell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")),
+                             cell(QStringLiteral("Descricao"), 68, 58, 1),
+                             cell(QStringLiteral("Motivo"), 126, 70, 1, QStringLiteral("Motivo:")),
+                             cell(QStringLiteral("Local"), 28, 98, 2, QStringLiteral("Local armaz.:")),
+                             valueCell(126, 50, 2)});
         v.push_back(l);
     }
     {
@@ -176,15 +207,14 @@ std::vector<LayoutSpec> issueLayouts()
         l.form = Form::Synthetic;
         l.itemsHeading = rel;
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Motivo:"), 110, 35),
-                     col(QStringLiteral("CA"), 145, 17), col(QStringLiteral("Qtd"), 162, 18, Align::Right),
-                     col(QStringLiteral("Unid"), 182, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), cell(QStringLiteral("Motivo"), 110, 35),
-                   cell(QStringLiteral("CA"), 145, 17), qty(162, 18), cell(QStringLiteral("Unidade"), 182, 15)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 62),
+                                     col(QStringLiteral("Motivo:"), 110, 35), col(QStringLiteral("CA"), 145, 17),
+                                     col(QStringLiteral("Qtd"), 162, 18, Align::Right),
+                                     col(QStringLiteral("Unid"), 182, 15)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 62), cell(QStringLiteral("Motivo"), 110, 35),
+                                 cell(QStringLiteral("CA"), 145, 17), qty(162, 18),
+                                 cell(QStringLiteral("Unidade"), 182, 15)});
         v.push_back(l);
     }
     {
@@ -198,14 +228,13 @@ std::vector<LayoutSpec> issueLayouts()
         l.logoFromCompany = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Motivo:"), 120, 40),
-                     col(QStringLiteral("Qtdade"), 160, 20, Align::Right), col(QStringLiteral("Unid"), 182, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Motivo"), 120, 40), qty(160, 20),
-                   cell(QStringLiteral("Unidade"), 182, 15)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col(QStringLiteral("Descrição do item"), 48, 72),
+                                     col(QStringLiteral("Motivo:"), 120, 40),
+                                     col(QStringLiteral("Qtdade"), 160, 20, Align::Right),
+                                     col(QStringLiteral("Unid"), 182, 15)});
+        l.cells = numberedCells({cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Motivo"), 120, 40),
+                                 qty(160, 20), cell(QStringLiteral("Unidade"), 182, 15)});
         v.push_back(l);
     }
     {
@@ -216,12 +245,11 @@ std::vector<LayoutSpec> issueLayouts()
         l.form = Form::Synthetic;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
-                     col(QStringLiteral("MOTIVO"), 126, 40), col(QStringLiteral("QTDADE"), 166, 18, Align::Right)};
-        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
-                   cell(QStringLiteral("Motivo"), 126, 40), qty(166, 18), cell(QStringLiteral("Unidade"), 186, 11)};
+        l.columns = miscColumns({col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
+                                 col(QStringLiteral("MOTIVO"), 126, 40),
+                                 col(QStringLiteral("QTDADE"), 166, 18, Align::Right)});
+        l.cells = miscCells({cell(QStringLiteral("NomeItem"), 46, 80), cell(QStringLiteral("Motivo"), 126, 40),
+                             qty(166, 18), cell(QStringLiteral("Unidade"), 186, 11)});
         v.push_back(l);
     }
     return v;
@@ -241,59 +269,62 @@ std::vector<LayoutSpec> singleLayouts()
         if (l.form == Form::Signature)
             l.signatureBlock = false;
         if (l.name == QLatin1String("TermoEPI")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Referência"), 48, 62), col(QStringLiteral("CA"), 110, 15),
-                         col(QStringLiteral("Recibo nº "), 125, 20), col(QStringLiteral("Qtd"), 145, 17, Align::Right),
-                         col(QStringLiteral("Unid"), 164, 15)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 62), cell(QStringLiteral("CA"), 110, 15),
-                       cell(QStringLiteral("Recibo"), 125, 20), qty(145, 17), cell(QStringLiteral("Unidade"), 164, 15),
-                       cell(QStringLiteral("NomeItem"), 32, 78, 1),
-                       cell(QStringLiteral("Motivo"), 110, 52, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+            l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                        {col(QStringLiteral("Referência"), 48, 62), col(QStringLiteral("CA"), 110, 15),
+                                         col(QStringLiteral("Recibo nº "), 125, 20),
+                                         col(QStringLiteral("Qtd"), 145, 17, Align::Right),
+                                         col(QStringLiteral("Unid"), 164, 15)});
+            l.cells = numberedCells({cell(QStringLiteral("Referencia"), 48, 62), cell(QStringLiteral("CA"), 110, 15),
+                                     cell(QStringLiteral("Recibo"), 125, 20), qty(145, 17),
+                                     cell(QStringLiteral("Unidade"), 164, 15),
+                                     cell(QStringLiteral("NomeItem"), 32, 78, 1),
+                                     cell(QStringLiteral("Motivo"), 110, 52, 1, QStringLiteral("Motivo:")),
+                                     valueCell(162, 35, 1)});
         } else if (l.name == QLatin1String("TermoEPIA")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Referência"), 48, 45), col(QStringLiteral("CA"), 93, 15),
-                         col(QStringLiteral("Motivo"), 108, 30), col(QStringLiteral("Qtd"), 138, 14, Align::Right),
-                         col(QStringLiteral("Assinatura"), 160, 37)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("CA"), 93, 15),
-                       cell(QStringLiteral("Motivo"), 108, 30), qty(138, 14), cell(QStringLiteral("Unidade"), 152, 8),
-                       cell(QStringLiteral("NomeItem"), 32, 76, 1),
-                       cell(QStringLiteral("Recibo"), 108, 40, 1, QStringLiteral("Recibo nº ")), valueCell(148, 40, 1)};
+            l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                        {col(QStringLiteral("Referência"), 48, 45), col(QStringLiteral("CA"), 93, 15),
+                                         col(QStringLiteral("Motivo"), 108, 30),
+                                         col(QStringLiteral("Qtd"), 138, 14, Align::Right),
+                                         col(QStringLiteral("Assinatura"), 160, 37)});
+            l.cells = numberedCells({cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("CA"), 93, 15),
+                                     cell(QStringLiteral("Motivo"), 108, 30), qty(138, 14),
+                                     cell(QStringLiteral("Unidade"), 152, 8),
+                                     cell(QStringLiteral("NomeItem"), 32, 76, 1),
+                                     cell(QStringLiteral("Recibo"), 108, 40, 1, QStringLiteral("Recibo nº ")),
+                                     valueCell(148, 40, 1)});
         } else if (l.name == QLatin1String("TermoFerramenta")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Patrimônio"), 48, 62), col(QStringLiteral("Recibo nº"), 120, 20),
-                         col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                       cell(QStringLiteral("Unidade"), 162, 15), cell(QStringLiteral("NomeItem"), 32, 88, 1),
-                       cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+            l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                        {col(QStringLiteral("Patrimônio"), 48, 62),
+                                         col(QStringLiteral("Recibo nº"), 120, 20),
+                                         col(QStringLiteral("Qtdade"), 140, 20, Align::Right),
+                                         col(QStringLiteral("Unid"), 162, 15)});
+            l.cells = numberedCells({cell(QStringLiteral("Referencia"), 48, 72),
+                                     cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
+                                     cell(QStringLiteral("Unidade"), 162, 15),
+                                     cell(QStringLiteral("NomeItem"), 32, 88, 1),
+                                     cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")),
+                                     valueCell(162, 35, 1)});
         } else if (l.name == QLatin1String("TermoFerramentaA")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Patrimônio"), 48, 45), col(QStringLiteral("Motivo"), 93, 40),
-                         col(QStringLiteral("Qtd"), 133, 17, Align::Right), col(QStringLiteral("Assinatura"), 160, 37)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("Motivo"), 93, 40), qty(133, 17),
-                       cell(QStringLiteral("Unidade"), 151, 9), cell(QStringLiteral("NomeItem"), 32, 61, 1),
-                       cell(QStringLiteral("Recibo"), 93, 40, 1, QStringLiteral("Recibo nº")), valueCell(133, 40, 1)};
+            l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                        {col(QStringLiteral("Patrimônio"), 48, 45),
+                                         col(QStringLiteral("Motivo"), 93, 40),
+                                         col(QStringLiteral("Qtd"), 133, 17, Align::Right),
+                                         col(QStringLiteral("Assinatura"), 160, 37)});
+            l.cells = numberedCells({cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("Motivo"), 93, 40),
+                                     qty(133, 17), cell(QStringLiteral("Unidade"), 151, 9),
+                                     cell(QStringLiteral("NomeItem"), 32, 61, 1),
+                                     cell(QStringLiteral("Recibo"), 93, 40, 1, QStringLiteral("Recibo nº")),
+                                     valueCell(133, 40, 1)});
         } else if (l.name == QLatin1String("Relato")) {
-            l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                         col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("PATRIMÔNIO"), 46, 60),
-                         col(QStringLiteral("QTDADE"), 106, 20, Align::Right), col(QStringLiteral("DT DEVOLVER"), 130, 22),
-                         col(QStringLiteral("RECIBO"), 154, 22)};
-            l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                       cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("Referencia"), 46, 60), qty(106, 20),
-                       cell(QStringLiteral("DtDevolver"), 130, 22), cell(QStringLiteral("Recibo"), 154, 22),
-                       cell(QStringLiteral("NomeItem"), 28, 78, 1),
-                       cell(QStringLiteral("Motivo"), 106, 60, 1, QStringLiteral("Motivo:")), valueCell(166, 31, 1)};
+            l.columns = miscColumns({col(QStringLiteral("PATRIMÔNIO"), 46, 60),
+                                     col(QStringLiteral("QTDADE"), 106, 20, Align::Right),
+                                     col(QStringLiteral("DT DEVOLVER"), 130, 22),
+                                     col(QStringLiteral("RECIBO"), 154, 22)});
+            l.cells = miscCells({cell(QStringLiteral("Referencia"), 46, 60), qty(106, 20),
+                                 cell(QStringLiteral("DtDevolver"), 130, 22), cell(QStringLiteral("Recibo"), 154, 22),
+                                 cell(QStringLiteral("NomeItem"), 28, 78, 1),
+                                 cell(QStringLiteral("Motivo"), 106, 60, 1, QStringLiteral("Motivo:")),
+                                 valueCell(166, 31, 1)});
         }
         v.push_back(l);
     }
@@ -525,6 +556,12 @@ void qualificationBands(report::Report &r, const TermCompany &company, const Ter
                               {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), company.bairro},
                               {QStringLiteral("UF:"), company.uf}};
     r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
+    r.titleBands.push_back(employeeBand(e, hidden, pt, admissionCaption, employeeExtra));
+}
+
+report::Band employeeBand(const TermEmployee &e, const HiddenFields &hidden, bool pt, const QString &admissionCaption,
+                          const std::vector<BlockLine> &employeeExtra)
+{
     std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
                               {QStringLiteral("Setor:"), e.setor},
                               {QStringLiteral("Cargo:"), e.cargo}};
@@ -540,7 +577,7 @@ void qualificationBands(report::Report &r, const TermCompany &company, const Ter
         er.push_back({QStringLiteral("Gerência:"), e.turma});
     if (!hidden.supervisor)
         er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
-    r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+    return pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er);
 }
 
 std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components)
@@ -579,6 +616,16 @@ std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components
     return sl;
 }
 
+double signaturePen(const report::BandContext &c)
+{
+    QPainter &p = *c.painter;
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    return c.rect.width() / c.pxPerMm;
+}
+
 report::Band signatureBand(double heightMm, const QString &dateLine, int dateLines, double gap, const QString &left,
                            const QString &right)
 {
@@ -586,11 +633,7 @@ report::Band signatureBand(double heightMm, const QString &dateLine, int dateLin
     sig.heightMm = heightMm;
     sig.paint = [dateLine, dateLines, gap, left, right](const report::BandContext &c) {
         QPainter &p = *c.painter;
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(8);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const double w = c.rect.width() / c.pxPerMm;
+        const double w = signaturePen(c);
         double y = 1;
         for (int i = 0; i < dateLines; ++i) {
             p.drawText(c.mm(0, y, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);
