@@ -144,21 +144,9 @@ QList<RequestList::Row> RequestList::linhas(const QList<ListEntry> &checked, QSt
     QList<QVariant> bases;
     while (q.next()) {
         Row r;
-        r.numero = q.value(1).toInt();
-        r.fornecedor = q.value(2).toString();
-        r.codigo = q.value(3).toString();
-        r.tipo = q.value(4).toString();
-        r.pedido = q.value(5).toString();
-        r.qtdade = q.value(6).toDouble();
-        r.vlpagar = q.value(7).toDouble();
-        r.dtEntrega = q.value(8).toDate();
-        r.observacao = q.value(9).toString();
-        r.data = q.value(10).toDate();
-        r.aplicabilidade = q.value(11).toString();
-        r.geral = q.value(12).toString();
-        r.formapagto = q.value(13).toString();
-        r.nomeFornecedor = q.value(14).toString();
-        r.nomeItem = q.value(15).toString();
+        numbered::readColumns(q, 1, r.numero, r.fornecedor, r.codigo, r.tipo, r.pedido, r.qtdade, r.vlpagar, r.dtEntrega,
+                              r.observacao, r.data, r.aplicabilidade, r.geral, r.formapagto, r.nomeFornecedor,
+                              r.nomeItem);
         r.codCompra = r.tipo == QLatin1String("I") ? QStringLiteral(" ") : q.value(16).toString();
         r.qtEstoque = q.value(17).toDouble();
         bases << q.value(18);

@@ -178,21 +178,10 @@ QList<RequestLine> SupplierRequests::readLines(const QString &where, const QVari
     QVector<dm::supply::RequestLine> keys;
     while (q.next()) {
         RequestLine l;
-        l.autoNumero = q.value(0).toInt();
-        l.numero = q.value(1).toInt();
-        l.fornecedor = q.value(2).toString();
-        l.codigo = q.value(3).toString();
-        l.tipo = q.value(4).toString();
-        l.pedido = q.value(5).toString();
-        if (!q.value(6).isNull())
-            l.qtdade = q.value(6).toDouble();
-        l.vlpagar = q.value(7).toDouble();
-        l.dtEntrega = q.value(8).toDate();
+        numbered::readColumns(q, 0, l.autoNumero, l.numero, l.fornecedor, l.codigo, l.tipo, l.pedido, l.qtdade,
+                              l.vlpagar, l.dtEntrega, l.observacao, l.nomeFornecedor, l.nomeItem);
         if (l.dtEntrega.isValid() && l.dtEntrega <= kEpoch)
             l.dtEntrega = QDate();
-        l.observacao = q.value(9).toString();
-        l.nomeFornecedor = q.value(10).toString();
-        l.nomeItem = q.value(11).toString();
         out << l;
         keys.push_back({l.tipo, l.pedido, l.codigo, l.fornecedor, l.qtdade.value_or(0), l.dtEntrega});
     }

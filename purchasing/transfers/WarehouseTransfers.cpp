@@ -37,16 +37,8 @@ const char *kLineColumns = "AutoNumero, Numero, Codigo, Tipo, Qtdade, Local, NFO
 TransferLine readLine(const QSqlQuery &q)
 {
     TransferLine l;
-    l.autoNumero = q.value(0).toInt();
-    l.numero = q.value(1).toInt();
-    l.codigo = q.value(2).toString();
-    l.tipo = q.value(3).toString();
-    if (!q.value(4).isNull())
-        l.qtdade = q.value(4).toDouble();
-    l.local = q.value(5).toString();
-    l.nfOrigem = q.value(6).toString();
-    l.fornecedor = q.value(7).toString();
-    l.observacao = q.value(8).toString();
+    numbered::readColumns(q, 0, l.autoNumero, l.numero, l.codigo, l.tipo, l.qtdade, l.local, l.nfOrigem, l.fornecedor,
+                          l.observacao);
     return l;
 }
 

@@ -16,13 +16,16 @@ using report::Format;
 
 namespace {
 
+// The layouts name their texts in literals; a cell without a caption has none.
+QString text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
 ColumnSpec col(const QString &h, double x, double w, Align a = Align::Left) { return ColumnSpec{h, x, w, a}; }
-CellSpec cell(const QString &f, double x, double w, int line = 0, const QString &caption = QString(),
-              Align a = Align::Left, Format fmt = Format::Text)
+ColumnSpec col(const char *h, double x, double w, Align a = Align::Left) { return col(text(h), x, w, a); }
+CellSpec cell(const char *f, double x, double w, int line = 0, const char *caption = nullptr, Align a = Align::Left,
+              Format fmt = Format::Text)
 {
     CellSpec c;
-    c.field = f;
-    c.caption = caption;
+    c.field = text(f);
+    c.caption = text(caption);
     c.x = x;
     c.w = w;
     c.line = line;
@@ -32,13 +35,46 @@ CellSpec cell(const QString &f, double x, double w, int line = 0, const QString 
 }
 CellSpec valueCell(double x, double w, int line)
 {
-    CellSpec c = cell(QStringLiteral("valor"), x, w, line, QStringLiteral("Valor:"), Align::Left, Format::Money);
+    CellSpec c = cell("valor", x, w, line, "Valor:", Align::Left, Format::Money);
     c.value = true;
     return c;
 }
 CellSpec qty(double x, double w, int line = 0)
 {
-    return cell(QStringLiteral("Quantidade"), x, w, line, QString(), Align::Right, Format::Decimal2);
+    return cell("Quantidade", x, w, line, nullptr, Align::Right, Format::Decimal2);
+}
+
+// The columns and cells every layout opens with: the line number (not on the misc
+// layouts, whose first columns are wider), the delivery date, the time and the code.
+template <typename T>
+std::vector<T> opening(std::vector<T> lead, const std::vector<T> &rest)
+{
+    lead.insert(lead.end(), rest.begin(), rest.end());
+    return lead;
+}
+std::vector<ColumnSpec> numberedColumns(const QString &delivery, const std::vector<ColumnSpec> &rest)
+{
+    return opening({col("Nº", 0, 6), col(delivery, 6, 17), col("Hora", 23, 9),
+                    col("Código", 32, 16)},
+                   rest);
+}
+std::vector<CellSpec> numberedCells(const std::vector<CellSpec> &rest)
+{
+    return opening({cell("Linha", 0, 6), cell("DataCurta", 6, 17),
+                    cell("Hora", 23, 9), cell("Codigo", 32, 16)},
+                   rest);
+}
+std::vector<ColumnSpec> miscColumns(const std::vector<ColumnSpec> &rest)
+{
+    return opening({col("DT ENTREGA", 0, 20), col("Hora", 20, 8),
+                    col("CÓDIGO", 28, 18)},
+                   rest);
+}
+std::vector<CellSpec> miscCells(const std::vector<CellSpec> &rest)
+{
+    return opening({cell("DataCurta", 0, 20), cell("Hora", 20, 8),
+                    cell("Codigo", 28, 18)},
+                   rest);
 }
 
 void rename(LayoutSpec &l, const QString &from, const QString &to)
@@ -62,19 +98,14 @@ std::vector<LayoutSpec> issueLayouts()
         l.kind = Kind::Epi;
         l.itemsHeading = rel;
         l.portugueseCaptions = true;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº "), 120, 20),
-                     col(QStringLiteral("Qtd"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                   cell(QStringLiteral("Unidade"), 162, 15),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 48, 1),
-                   cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1),
-                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")),
-                   cell(QStringLiteral("CA"), 120, 40, 2, QStringLiteral("CA:"))};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col("Descrição do item", 48, 72), col("Recibo nº ", 120, 20),
+                                     col("Qtd", 140, 20, Align::Right), col("Unid", 162, 15)});
+        l.cells = numberedCells({cell("NomeItem", 48, 72), cell("Recibo", 120, 20), qty(140, 20),
+                                 cell("Unidade", 162, 15), cell("Patrimonio", 32, 40, 1, "Patrimônio:"),
+                                 cell("Descricao", 72, 48, 1), cell("Motivo", 120, 42, 1, "Motivo:"),
+                                 valueCell(162, 35, 1), cell("Local", 32, 88, 2, "Local armaz.:"),
+                                 cell("CA", 120, 40, 2, "CA:")});
         v.push_back(l);
     }
     {
@@ -87,18 +118,13 @@ std::vector<LayoutSpec> issueLayouts()
         l.logoFromCompany = true;
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Recibo nº"), 120, 20),
-                     col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                   cell(QStringLiteral("Unidade"), 162, 15),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 48, 1),
-                   cell(QStringLiteral("Motivo"), 120, 60, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Local"), 32, 88, 2, QStringLiteral("Local armaz.:")), valueCell(120, 40, 2)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col("Descrição do item", 48, 72), col("Recibo nº", 120, 20),
+                                     col("Qtdade", 140, 20, Align::Right), col("Unid", 162, 15)});
+        l.cells = numberedCells({cell("NomeItem", 48, 72), cell("Recibo", 120, 20), qty(140, 20),
+                                 cell("Unidade", 162, 15), cell("Patrimonio", 32, 40, 1, "Patrimônio:"),
+                                 cell("Descricao", 72, 48, 1), cell("Motivo", 120, 60, 1, "Motivo:"),
+                                 cell("Local", 32, 88, 2, "Local armaz.:"), valueCell(120, 40, 2)});
         v.push_back(l);
     }
     {
@@ -109,19 +135,13 @@ std::vector<LayoutSpec> issueLayouts()
         l.itemsHeading = QStringLiteral("RELAÇÃO DOSITENS FORNECIDOS");
         l.portugueseCaptions = true;
         l.ruleBetweenLines = true;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
-                     col(QStringLiteral("Assinatura"), 140, 57)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 38, 1),
-                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo nº ")),
-                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")),
-                   cell(QStringLiteral("CA"), 110, 40, 2, QStringLiteral("CA:")), valueCell(150, 47, 2)};
+        l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                    {col("Descrição do item", 48, 62), col("Qtd", 110, 18, Align::Right),
+                                     col("Assinatura", 140, 57)});
+        l.cells = numberedCells({cell("NomeItem", 48, 62), qty(110, 18), cell("Patrimonio", 32, 40, 1, "Patrimônio:"),
+                                 cell("Descricao", 72, 38, 1), cell("Motivo", 110, 50, 1, "Motivo:"),
+                                 cell("Recibo", 160, 37, 1, "Recibo nº "), cell("Local", 32, 78, 2, "Local armaz.:"),
+                                 cell("CA", 110, 40, 2, "CA:"), valueCell(150, 47, 2)});
         v.push_back(l);
     }
     {
@@ -135,18 +155,13 @@ std::vector<LayoutSpec> issueLayouts()
         l.ruleBetweenLines = true;
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Qtd"), 110, 18, Align::Right),
-                     col(QStringLiteral("Assinatura"), 140, 57)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), qty(110, 18), cell(QStringLiteral("Unidade"), 129, 11),
-                   cell(QStringLiteral("Patrimonio"), 32, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 72, 38, 1),
-                   cell(QStringLiteral("Motivo"), 110, 50, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Recibo"), 160, 37, 1, QStringLiteral("Recibo:")),
-                   cell(QStringLiteral("Local"), 32, 78, 2, QStringLiteral("Local armaz.:")), valueCell(110, 50, 2)};
+        l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                    {col("Descrição do item", 48, 62), col("Qtd", 110, 18, Align::Right),
+                                     col("Assinatura", 140, 57)});
+        l.cells = numberedCells({cell("NomeItem", 48, 62), qty(110, 18), cell("Unidade", 129, 11),
+                                 cell("Patrimonio", 32, 40, 1, "Patrimônio:"), cell("Descricao", 72, 38, 1),
+                                 cell("Motivo", 110, 50, 1, "Motivo:"), cell("Recibo", 160, 37, 1, "Recibo:"),
+                                 cell("Local", 32, 78, 2, "Local armaz.:"), valueCell(110, 50, 2)});
         v.push_back(l);
     }
     {
@@ -156,16 +171,12 @@ std::vector<LayoutSpec> issueLayouts()
         l.components = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.termoEntrega = true;
-        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
-                     col(QStringLiteral("RECIBO"), 126, 20), col(QStringLiteral("QTDADE"), 146, 20, Align::Right)};
-        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
-                   cell(QStringLiteral("Recibo"), 126, 20), qty(146, 20), cell(QStringLiteral("Unidade"), 168, 20),
-                   cell(QStringLiteral("Patrimonio"), 28, 40, 1, QStringLiteral("Patrimônio:")),
-                   cell(QStringLiteral("Descricao"), 68, 58, 1),
-                   cell(QStringLiteral("Motivo"), 126, 70, 1, QStringLiteral("Motivo:")),
-                   cell(QStringLiteral("Local"), 28, 98, 2, QStringLiteral("Local armaz.:")), valueCell(126, 50, 2)};
+        l.columns = miscColumns({col("DESCRIÇÃO DO ITEM", 46, 80), col("RECIBO", 126, 20),
+                                 col("QTDADE", 146, 20, Align::Right)});
+        l.cells = miscCells({cell("NomeItem", 46, 80), cell("Recibo", 126, 20), qty(146, 20), cell("Unidade", 168, 20),
+                             cell("Patrimonio", 28, 40, 1, "Patrimônio:"), cell("Descricao", 68, 58, 1),
+                             cell("Motivo", 126, 70, 1, "Motivo:"), cell("Local", 28, 98, 2, "Local armaz.:"),
+                             valueCell(126, 50, 2)});
         v.push_back(l);
     }
     {
@@ -176,15 +187,11 @@ std::vector<LayoutSpec> issueLayouts()
         l.form = Form::Synthetic;
         l.itemsHeading = rel;
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 62), col(QStringLiteral("Motivo:"), 110, 35),
-                     col(QStringLiteral("CA"), 145, 17), col(QStringLiteral("Qtd"), 162, 18, Align::Right),
-                     col(QStringLiteral("Unid"), 182, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 62), cell(QStringLiteral("Motivo"), 110, 35),
-                   cell(QStringLiteral("CA"), 145, 17), qty(162, 18), cell(QStringLiteral("Unidade"), 182, 15)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col("Descrição do item", 48, 62), col("Motivo:", 110, 35), col("CA", 145, 17),
+                                     col("Qtd", 162, 18, Align::Right), col("Unid", 182, 15)});
+        l.cells = numberedCells({cell("NomeItem", 48, 62), cell("Motivo", 110, 35), cell("CA", 145, 17), qty(162, 18),
+                                 cell("Unidade", 182, 15)});
         v.push_back(l);
     }
     {
@@ -198,14 +205,11 @@ std::vector<LayoutSpec> issueLayouts()
         l.logoFromCompany = true;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                     col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                     col(QStringLiteral("Descrição do item"), 48, 72), col(QStringLiteral("Motivo:"), 120, 40),
-                     col(QStringLiteral("Qtdade"), 160, 20, Align::Right), col(QStringLiteral("Unid"), 182, 15)};
-        l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                   cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                   cell(QStringLiteral("NomeItem"), 48, 72), cell(QStringLiteral("Motivo"), 120, 40), qty(160, 20),
-                   cell(QStringLiteral("Unidade"), 182, 15)};
+        l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                    {col("Descrição do item", 48, 72), col("Motivo:", 120, 40),
+                                     col("Qtdade", 160, 20, Align::Right), col("Unid", 182, 15)});
+        l.cells = numberedCells({cell("NomeItem", 48, 72), cell("Motivo", 120, 40), qty(160, 20),
+                                 cell("Unidade", 182, 15)});
         v.push_back(l);
     }
     {
@@ -216,12 +220,10 @@ std::vector<LayoutSpec> issueLayouts()
         l.form = Form::Synthetic;
         l.dateLine = QStringLiteral("_____/_____/_______");
         l.dateLines = 2;
-        l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                     col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("DESCRIÇÃO DO ITEM"), 46, 80),
-                     col(QStringLiteral("MOTIVO"), 126, 40), col(QStringLiteral("QTDADE"), 166, 18, Align::Right)};
-        l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                   cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("NomeItem"), 46, 80),
-                   cell(QStringLiteral("Motivo"), 126, 40), qty(166, 18), cell(QStringLiteral("Unidade"), 186, 11)};
+        l.columns = miscColumns({col("DESCRIÇÃO DO ITEM", 46, 80), col("MOTIVO", 126, 40),
+                                 col("QTDADE", 166, 18, Align::Right)});
+        l.cells = miscCells({cell("NomeItem", 46, 80), cell("Motivo", 126, 40), qty(166, 18),
+                             cell("Unidade", 186, 11)});
         v.push_back(l);
     }
     return v;
@@ -241,59 +243,39 @@ std::vector<LayoutSpec> singleLayouts()
         if (l.form == Form::Signature)
             l.signatureBlock = false;
         if (l.name == QLatin1String("TermoEPI")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Referência"), 48, 62), col(QStringLiteral("CA"), 110, 15),
-                         col(QStringLiteral("Recibo nº "), 125, 20), col(QStringLiteral("Qtd"), 145, 17, Align::Right),
-                         col(QStringLiteral("Unid"), 164, 15)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 62), cell(QStringLiteral("CA"), 110, 15),
-                       cell(QStringLiteral("Recibo"), 125, 20), qty(145, 17), cell(QStringLiteral("Unidade"), 164, 15),
-                       cell(QStringLiteral("NomeItem"), 32, 78, 1),
-                       cell(QStringLiteral("Motivo"), 110, 52, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+            l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                        {col("Referência", 48, 62), col("CA", 110, 15), col("Recibo nº ", 125, 20),
+                                         col("Qtd", 145, 17, Align::Right), col("Unid", 164, 15)});
+            l.cells = numberedCells({cell("Referencia", 48, 62), cell("CA", 110, 15), cell("Recibo", 125, 20),
+                                     qty(145, 17), cell("Unidade", 164, 15), cell("NomeItem", 32, 78, 1),
+                                     cell("Motivo", 110, 52, 1, "Motivo:"), valueCell(162, 35, 1)});
         } else if (l.name == QLatin1String("TermoEPIA")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Referência"), 48, 45), col(QStringLiteral("CA"), 93, 15),
-                         col(QStringLiteral("Motivo"), 108, 30), col(QStringLiteral("Qtd"), 138, 14, Align::Right),
-                         col(QStringLiteral("Assinatura"), 160, 37)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("CA"), 93, 15),
-                       cell(QStringLiteral("Motivo"), 108, 30), qty(138, 14), cell(QStringLiteral("Unidade"), 152, 8),
-                       cell(QStringLiteral("NomeItem"), 32, 76, 1),
-                       cell(QStringLiteral("Recibo"), 108, 40, 1, QStringLiteral("Recibo nº ")), valueCell(148, 40, 1)};
+            l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                        {col("Referência", 48, 45), col("CA", 93, 15), col("Motivo", 108, 30),
+                                         col("Qtd", 138, 14, Align::Right), col("Assinatura", 160, 37)});
+            l.cells = numberedCells({cell("Referencia", 48, 45), cell("CA", 93, 15), cell("Motivo", 108, 30),
+                                     qty(138, 14), cell("Unidade", 152, 8), cell("NomeItem", 32, 76, 1),
+                                     cell("Recibo", 108, 40, 1, "Recibo nº "), valueCell(148, 40, 1)});
         } else if (l.name == QLatin1String("TermoFerramenta")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Dt Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Patrimônio"), 48, 62), col(QStringLiteral("Recibo nº"), 120, 20),
-                         col(QStringLiteral("Qtdade"), 140, 20, Align::Right), col(QStringLiteral("Unid"), 162, 15)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 72), cell(QStringLiteral("Recibo"), 120, 20), qty(140, 20),
-                       cell(QStringLiteral("Unidade"), 162, 15), cell(QStringLiteral("NomeItem"), 32, 88, 1),
-                       cell(QStringLiteral("Motivo"), 120, 42, 1, QStringLiteral("Motivo:")), valueCell(162, 35, 1)};
+            l.columns = numberedColumns(QStringLiteral("Dt Entrega"),
+                                        {col("Patrimônio", 48, 62), col("Recibo nº", 120, 20),
+                                         col("Qtdade", 140, 20, Align::Right), col("Unid", 162, 15)});
+            l.cells = numberedCells({cell("Referencia", 48, 72), cell("Recibo", 120, 20), qty(140, 20),
+                                     cell("Unidade", 162, 15), cell("NomeItem", 32, 88, 1),
+                                     cell("Motivo", 120, 42, 1, "Motivo:"), valueCell(162, 35, 1)});
         } else if (l.name == QLatin1String("TermoFerramentaA")) {
-            l.columns = {col(QStringLiteral("Nº"), 0, 6), col(QStringLiteral("Entrega"), 6, 17),
-                         col(QStringLiteral("Hora"), 23, 9), col(QStringLiteral("Código"), 32, 16),
-                         col(QStringLiteral("Patrimônio"), 48, 45), col(QStringLiteral("Motivo"), 93, 40),
-                         col(QStringLiteral("Qtd"), 133, 17, Align::Right), col(QStringLiteral("Assinatura"), 160, 37)};
-            l.cells = {cell(QStringLiteral("Linha"), 0, 6), cell(QStringLiteral("DataCurta"), 6, 17),
-                       cell(QStringLiteral("Hora"), 23, 9), cell(QStringLiteral("Codigo"), 32, 16),
-                       cell(QStringLiteral("Referencia"), 48, 45), cell(QStringLiteral("Motivo"), 93, 40), qty(133, 17),
-                       cell(QStringLiteral("Unidade"), 151, 9), cell(QStringLiteral("NomeItem"), 32, 61, 1),
-                       cell(QStringLiteral("Recibo"), 93, 40, 1, QStringLiteral("Recibo nº")), valueCell(133, 40, 1)};
+            l.columns = numberedColumns(QStringLiteral("Entrega"),
+                                        {col("Patrimônio", 48, 45), col("Motivo", 93, 40),
+                                         col("Qtd", 133, 17, Align::Right), col("Assinatura", 160, 37)});
+            l.cells = numberedCells({cell("Referencia", 48, 45), cell("Motivo", 93, 40), qty(133, 17),
+                                     cell("Unidade", 151, 9), cell("NomeItem", 32, 61, 1),
+                                     cell("Recibo", 93, 40, 1, "Recibo nº"), valueCell(133, 40, 1)});
         } else if (l.name == QLatin1String("Relato")) {
-            l.columns = {col(QStringLiteral("DT ENTREGA"), 0, 20), col(QStringLiteral("Hora"), 20, 8),
-                         col(QStringLiteral("CÓDIGO"), 28, 18), col(QStringLiteral("PATRIMÔNIO"), 46, 60),
-                         col(QStringLiteral("QTDADE"), 106, 20, Align::Right), col(QStringLiteral("DT DEVOLVER"), 130, 22),
-                         col(QStringLiteral("RECIBO"), 154, 22)};
-            l.cells = {cell(QStringLiteral("DataCurta"), 0, 20), cell(QStringLiteral("Hora"), 20, 8),
-                       cell(QStringLiteral("Codigo"), 28, 18), cell(QStringLiteral("Referencia"), 46, 60), qty(106, 20),
-                       cell(QStringLiteral("DtDevolver"), 130, 22), cell(QStringLiteral("Recibo"), 154, 22),
-                       cell(QStringLiteral("NomeItem"), 28, 78, 1),
-                       cell(QStringLiteral("Motivo"), 106, 60, 1, QStringLiteral("Motivo:")), valueCell(166, 31, 1)};
+            l.columns = miscColumns({col("PATRIMÔNIO", 46, 60), col("QTDADE", 106, 20, Align::Right),
+                                     col("DT DEVOLVER", 130, 22), col("RECIBO", 154, 22)});
+            l.cells = miscCells({cell("Referencia", 46, 60), qty(106, 20), cell("DtDevolver", 130, 22),
+                                 cell("Recibo", 154, 22), cell("NomeItem", 28, 78, 1),
+                                 cell("Motivo", 106, 60, 1, "Motivo:"), valueCell(166, 31, 1)});
         }
         v.push_back(l);
     }
@@ -337,7 +319,7 @@ std::vector<LayoutSpec> reprintLayouts()
             rename(l, QStringLiteral("Qtdade"), QStringLiteral("Qtd"));
         } else if (l.name == QLatin1String("TermoEPIA")) {
             l.itemsHeading = QStringLiteral("RELAÇÃO DOS ITENS FORNECIDOS");
-            l.cells.push_back(cell(QStringLiteral("Unidade"), 129, 11));
+            l.cells.push_back(cell("Unidade", 129, 11));
             rename(l, QStringLiteral("Recibo nº "), QStringLiteral("Recibo nº"));
         } else if (l.name == QLatin1String("TermoFerramentaA")) {
             rename(l, QStringLiteral("Recibo:"), QStringLiteral("Recibo nº"));
@@ -525,6 +507,12 @@ void qualificationBands(report::Report &r, const TermCompany &company, const Ter
                               {pt ? QStringLiteral("Local:") : QStringLiteral("Bairro:"), company.bairro},
                               {QStringLiteral("UF:"), company.uf}};
     r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DA EMPRESA"), cl, cr));
+    r.titleBands.push_back(employeeBand(e, hidden, pt, admissionCaption, employeeExtra));
+}
+
+report::Band employeeBand(const TermEmployee &e, const HiddenFields &hidden, bool pt, const QString &admissionCaption,
+                          const std::vector<BlockLine> &employeeExtra)
+{
     std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
                               {QStringLiteral("Setor:"), e.setor},
                               {QStringLiteral("Cargo:"), e.cargo}};
@@ -540,7 +528,7 @@ void qualificationBands(report::Report &r, const TermCompany &company, const Ter
         er.push_back({QStringLiteral("Gerência:"), e.turma});
     if (!hidden.supervisor)
         er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
-    r.titleBands.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+    return pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er);
 }
 
 std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components)
@@ -579,6 +567,16 @@ std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components
     return sl;
 }
 
+double signaturePen(const report::BandContext &c)
+{
+    QPainter &p = *c.painter;
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    return c.rect.width() / c.pxPerMm;
+}
+
 report::Band signatureBand(double heightMm, const QString &dateLine, int dateLines, double gap, const QString &left,
                            const QString &right)
 {
@@ -586,11 +584,7 @@ report::Band signatureBand(double heightMm, const QString &dateLine, int dateLin
     sig.heightMm = heightMm;
     sig.paint = [dateLine, dateLines, gap, left, right](const report::BandContext &c) {
         QPainter &p = *c.painter;
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(8);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const double w = c.rect.width() / c.pxPerMm;
+        const double w = signaturePen(c);
         double y = 1;
         for (int i = 0; i < dateLines; ++i) {
             p.drawText(c.mm(0, y, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, dateLine);

@@ -122,8 +122,13 @@ void termHeader(report::Report &r, bool consultation, int numero, const QString 
 void qualificationBands(report::Report &r, const TermCompany &company, const TermEmployee &e,
                         const HiddenFields &hidden, bool pt, const QString &admissionCaption,
                         const std::vector<BlockLine> &companyExtra, const std::vector<BlockLine> &employeeExtra);
+// "QUALIFICAÇÃO DO EMPREGADO" alone, its extra lines after the position.
+report::Band employeeBand(const TermEmployee &e, const HiddenFields &hidden, bool pt, const QString &admissionCaption,
+                          const std::vector<BlockLine> &employeeExtra);
 // "ITENS VINCULADOS" under each line that has components.
 std::shared_ptr<report::SubList> componentSubList(const ComponentMap &components);
+// A signature band's type (Arial 8, black) set on its painter; the band's width in mm.
+double signaturePen(const report::BandContext &c);
 // The date line(s) and the two signatures under their rules, `gap` mm below the dates.
 report::Band signatureBand(double heightMm, const QString &dateLine, int dateLines, double gap, const QString &left,
                            const QString &right);

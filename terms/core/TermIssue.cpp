@@ -30,40 +30,37 @@ bool TermIssuer::produce(const Prepared &p, Mode mode, int numero, const IssueOp
 {
     const TermKind &kind = termKind(o.kind);
     const bool single = m_origin == Origin::SingleEmployee;
+    // What the ticket and the document take alike from the run.
+    auto fill = [&](auto &in) {
+        in.origin = m_origin;
+        in.kind = o.kind;
+        in.mode = mode;
+        in.numero = numero;
+        in.company = p.company;
+        in.employee = p.employee;
+        in.lines = p.lines;
+        in.observacoes = o.observacoes;
+    };
     if (o.ticket) {
         TicketInput t;
-        t.origin = m_origin;
-        t.kind = o.kind;
-        t.mode = mode;
-        t.numero = numero;
+        fill(t);
         t.title = c.title.isEmpty() ? kind.builtInTitle : c.title;
-        t.company = p.company;
-        t.employee = p.employee;
-        t.lines = p.lines;
         t.caixa = o.caixa;
         t.kit = o.kit;
-        t.observacoes = o.observacoes;
         t.showValue = o.showValue;
         // A cancelled dialog prints nothing; the term stands all the same.
         ImprimeTicket(montaTicket(t), parent, error);
         return true;
     }
     DocumentInput in;
-    in.origin = m_origin;
-    in.mode = mode;
-    in.kind = o.kind;
+    fill(in);
     in.form = single && o.form == Form::Synthetic ? Form::Main : o.form;
-    in.numero = numero;
-    in.company = p.company;
-    in.employee = p.employee;
-    in.lines = p.lines;
     in.components = m_data.components(kind, p.lines, single ? ComponentRule::ByPatrimonio : ComponentRule::ByPatitem);
     in.contrato = p.contrato;
     if (o.kind != Kind::Misc) {
         in.caixa = o.caixa;
         in.kit = o.kit;
     }
-    in.observacoes = o.observacoes;
     in.hidden = o.hidden;
     in.portugal = c.portugal;
     in.logoAltura = c.logoAltura;

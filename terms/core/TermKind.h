@@ -31,6 +31,14 @@ const TermKind &termKind(Kind k);
 const TermKind &epiTerm();
 const TermKind &toolTerm();
 const TermKind &miscTerm();
+// The text of the kind out of its three (EPIs, tools, miscellaneous items), so a
+// description of the kinds reads as a table; nullptr: none (a null text).
+inline QString kindText(Kind k, const char *epi, const char *tools, const char *misc)
+{
+    const char *t = k == Kind::Epi ? epi : k == Kind::Tools ? tools : misc;
+    return t ? QString::fromUtf8(t) : QString();
+}
+
 // "E"/"F"/"I"; nullptr otherwise.
 const TermKind *termKindFromLetter(const QString &letter);
 

@@ -12,10 +12,8 @@ TermDialog::TermDialog(QSqlDatabase db, QWidget *parent, CurrentEmployee current
 void TermDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (firstShow(m_shown))
         formShow();
-    }
 }
 
 } // namespace tav::terms

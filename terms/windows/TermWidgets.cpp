@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <utility>
 
 namespace tav::terms {
 
@@ -96,17 +97,22 @@ QLabel *termBanner(const QString &text, QWidget *parent)
     return banner;
 }
 
-QTableView *kindGrid(QStandardItemModel *model, const QString &objectName, QWidget *parent)
+QTableView *kindGrid(QAbstractItemModel *model, const QString &objectName, QWidget *parent, int stretchColumn)
 {
     auto *v = new QTableView(parent);
     v->setObjectName(objectName);
     v->setModel(model);
-    grid::apply(v, {.stretchColumn = 1});
+    grid::apply(v, {.stretchColumn = stretchColumn});
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->verticalHeader()->hide();
     return v;
+}
+
+bool firstShow(bool &shown)
+{
+    return !std::exchange(shown, true);
 }
 
 QList<QStandardItem *> termRow(const QVariant &data, const QVariant &numero, const QVariant &observacoes)

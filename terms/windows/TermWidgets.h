@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <functional>
 
+class QAbstractItemModel;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -57,7 +58,10 @@ using CurrentEmployee = std::function<QString()>;
 QLabel *termBanner(const QString &text, QWidget *parent);
 
 // A read-only list of one kind (employees or terms): whole rows, one at a time.
-QTableView *kindGrid(QStandardItemModel *model, const QString &objectName, QWidget *parent);
+QTableView *kindGrid(QAbstractItemModel *model, const QString &objectName, QWidget *parent, int stretchColumn = 1);
+
+// True the first time a window shows (shown is its flag): its formShow runs then.
+bool firstShow(bool &shown);
 
 // A line of a reprint's term list: the date, and the number carrying the term's
 // observations (Qt::UserRole).

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "purchasing/core/NumberedDocument.h"
 #include "platform/Clock.h"
 
 #include <QCollator>
@@ -33,16 +34,11 @@ QList<OrderLine> OrderReceipt::load(const QString &pedidoIn, const QString &forn
     QVector<dm::supply::RequestLine> req;
     while (q.next()) {
         OrderLine l;
-        l.autoNumero = q.value(0).toInt();
-        l.numero = q.value(1).toInt();
-        l.forneAntes = q.value(2).toString();
+        QDate d;
+        numbered::readColumns(q, 0, l.autoNumero, l.numero, l.forneAntes, l.codigo, l.tipo, l.pedido, l.qtdade, l.vlpagar,
+                              d);
         l.fornecedor = fornecedorNota;
-        l.codigo = q.value(3).toString();
-        l.tipo = q.value(4).toString().trimmed().toUpper();
-        l.pedido = q.value(5).toString();
-        l.qtdade = q.value(6).toDouble();
-        l.vlpagar = q.value(7).toDouble();
-        const QDate d = q.value(8).toDate();
+        l.tipo = l.tipo.trimmed().toUpper();
         if (d.isValid() && d > QDate(1900, 1, 1))
             l.dtEntrega = d;
         l.data = tav::today();

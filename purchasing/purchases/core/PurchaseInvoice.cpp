@@ -8,6 +8,7 @@
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
 #include "stock/core/StockService.h"
+#include "purchasing/core/NumberedDocument.h"
 #include "purchasing/purchases/core/PurchaseRecorder.h"
 
 #include <QCollator>
@@ -51,15 +52,8 @@ const char *kSelectHeader = "SELECT n.NotaFiscal, n.Fornecedor, n.Data, n.Docume
 NotaCompra readHeader(const QSqlQuery &q)
 {
     NotaCompra h;
-    h.notaFiscal = q.value(0).toString();
-    h.fornecedor = q.value(1).toString();
-    h.data = q.value(2).toDate();
-    h.documentoCompra = q.value(3).toString();
-    h.venctoNota = q.value(4).toDate();
-    h.caminhoDocumento = q.value(5).toString();
-    h.contrato = q.value(6).toString();
-    h.pedido = q.value(7).toString();
-    h.nomeFornecedor = q.value(8).toString();
+    numbered::readColumns(q, 0, h.notaFiscal, h.fornecedor, h.data, h.documentoCompra, h.venctoNota, h.caminhoDocumento,
+                          h.contrato, h.pedido, h.nomeFornecedor);
     return h;
 }
 
@@ -97,6 +91,23 @@ bool fail(QSqlError *err, const QSqlQuery &q)
     if (err)
         *err = q.lastError();
     return false;
+}
+
+// An invoice's header row, for update; *found: it is still there. With goneRefusal, a
+// header gone is refused in the clerk's words.
+bool lockHeader(QSqlDatabase db, const QString &notaFiscal, const QString &fornecedor, bool *found, QSqlError *err,
+                QString *goneRefusal = nullptr)
+{
+    db::Query lock(db);
+    if (!lock.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f FOR UPDATE"),
+                  {{"n", notaFiscal}, {"f", fornecedor}}))
+        return fail(err, lock);
+    *found = lock.next();
+    if (!*found && goneRefusal) {
+        *goneRefusal = goneMessage();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -390,20 +401,13 @@ Outcome PurchaseInvoice::changeIdentity(const NotaCompra &from, const QString &n
         exists = false;
         // The header first, so lines recorded meanwhile (which hold it in share
         // mode) are all there when the lines move, and new ones wait.
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f FOR UPDATE"),
-                      {{"n", from.notaFiscal}, {"f", from.fornecedor}}))
-            return fail(e, lock);
-        if (!lock.next()) {
-            refusal = goneMessage();
+        bool found = false;
+        if (!lockHeader(m_db, from.notaFiscal, from.fornecedor, &found, e, &refusal))
             return false;
-        }
         if (!samePair) {
-            db::Query other(m_db);
-            if (!other.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f FOR UPDATE"),
-                           {{"n", nf}, {"f", forn}}))
-                return fail(e, other);
-            if (other.next()) {
+            if (!lockHeader(m_db, nf, forn, &found, e))
+                return false;
+            if (found) {
                 exists = true;
                 refusal = existsMessage(nf, forn);
                 return false;
@@ -446,14 +450,9 @@ Outcome PurchaseInvoice::changeDate(const NotaCompra &from, const QDate &data)
     QString refusal, err;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
         refusal.clear();
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f FOR UPDATE"),
-                      {{"n", from.notaFiscal}, {"f", from.fornecedor}}))
-            return fail(e, lock);
-        if (!lock.next()) {
-            refusal = goneMessage();
+        bool found = false;
+        if (!lockHeader(m_db, from.notaFiscal, from.fornecedor, &found, e, &refusal))
             return false;
-        }
         const QVariantMap b{{"d", date(data)}, {"n", from.notaFiscal}, {"f", from.fornecedor}};
         for (const char *table : {"notascompra", "aquisicoes", "comprainsumos"}) {
             db::Query up(m_db);
@@ -476,11 +475,10 @@ Outcome PurchaseInvoice::remove(const NotaCompra &h)
     QString refusal, err;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
         refusal.clear();
-        db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT 1 FROM notascompra WHERE NotaFiscal = :n AND Fornecedor = :f FOR UPDATE"),
-                      {{"n", h.notaFiscal}, {"f", h.fornecedor}}))
-            return fail(e, lock);
-        if (!lock.next())
+        bool found = false;
+        if (!lockHeader(m_db, h.notaFiscal, h.fornecedor, &found, e))
+            return false;
+        if (!found)
             return true; // already gone
         // Inside the delete: a line recorded meanwhile holds the header in share
         // mode, so it is committed and seen here, or it waits and then finds no header.
@@ -543,18 +541,8 @@ bool PurchaseInvoice::loadLines(const ItemKind &kind, const QString &notaFiscal,
     }
     while (q.next()) {
         InvoiceLine l;
-        l.contador = q.value(0).toInt();
-        l.codigo = q.value(1).toString();
-        l.quantidade = q.value(2).toDouble();
-        l.valUnitario = q.value(3).toDouble();
-        l.pedido = q.value(4).toString();
-        l.contrato = q.value(5).toString();
-        l.local = q.value(6).toString();
-        l.fabricante = q.value(7).toString();
-        l.data = q.value(8).toDate();
-        l.nfRemessa = q.value(9).toString();
-        l.ca = q.value(10).toString();
-        l.dataca = q.value(11).toDate();
+        numbered::readColumns(q, 0, l.contador, l.codigo, l.quantidade, l.valUnitario, l.pedido, l.contrato, l.local,
+                              l.fabricante, l.data, l.nfRemessa, l.ca, l.dataca);
         l.valorTotal = lineValue(l.valUnitario, l.quantidade);
         total += l.valorTotal;
         list << l;
@@ -776,13 +764,8 @@ bool readLine(QSqlDatabase db, const ItemKind &kind, int contador, bool lock, St
                b))
         return fail(err, q);
     out->found = q.next() && !q.value(0).isNull();
-    if (out->found) {
-        out->codigo = q.value(0).toString();
-        out->quantidade = q.value(1).toDouble();
-        out->local = q.value(2).toString();
-        out->notaFiscal = q.value(3).toString();
-        out->fornecedor = q.value(4).toString();
-    }
+    if (out->found)
+        numbered::readColumns(q, 0, out->codigo, out->quantidade, out->local, out->notaFiscal, out->fornecedor);
     return true;
 }
 
@@ -813,6 +796,29 @@ bool lockForLine(QSqlDatabase db, const ItemKind &kind, const StoredLine &s, con
     }
     return true;
 }
+
+// The line as stored, locked after its location and catalogue rows (a new location's
+// too); refused when it is gone or another station changed it since it was read.
+bool lockStoredLine(QSqlDatabase db, const ItemKind &kind, int contador, const std::optional<QString> &newLocal,
+                    StoredLine *locked, QSqlError *er, QString *refusal)
+{
+    StoredLine seen;
+    if (!readLine(db, kind, contador, false, &seen, er))
+        return false;
+    if (!seen.found) {
+        *refusal = lineGoneMessage();
+        return false;
+    }
+    if (!lockForLine(db, kind, seen, newLocal.value_or(seen.local), er, refusal))
+        return false;
+    if (!readLine(db, kind, contador, true, locked, er))
+        return false;
+    if (!sameStored(seen, *locked)) {
+        *refusal = QStringLiteral("Esta compra foi alterada em outra estação; abra-a de novo.");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 Outcome PurchaseInvoice::saveLine(const ItemKind &kind, int contador, const LineEdit &e)
@@ -839,21 +845,9 @@ Outcome PurchaseInvoice::saveLine(const ItemKind &kind, int contador, const Line
     QString refusal, err;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *er) {
         refusal.clear();
-        StoredLine seen, locked;
-        if (!readLine(m_db, kind, contador, false, &seen, er))
+        StoredLine locked;
+        if (!lockStoredLine(m_db, kind, contador, e.local, &locked, er, &refusal))
             return false;
-        if (!seen.found) {
-            refusal = lineGoneMessage();
-            return false;
-        }
-        if (!lockForLine(m_db, kind, seen, e.local, er, &refusal))
-            return false;
-        if (!readLine(m_db, kind, contador, true, &locked, er))
-            return false;
-        if (!sameStored(seen, locked)) {
-            refusal = QStringLiteral("Esta compra foi alterada em outra estação; abra-a de novo.");
-            return false;
-        }
         QVariantMap b{{"k", contador},       {"ct", text(e.contrato)}, {"ped", text(e.pedido)},
                       {"fab", text(e.fabricante)}, {"local", e.local}, {"v", e.valUnitario},
                       {"q", e.quantidade}};
@@ -909,21 +903,9 @@ Outcome PurchaseInvoice::deleteLine(const ItemKind &kind, int contador)
     QString refusal, err;
     const bool ok = db::inTransaction(m_db, [&](QSqlError *er) {
         refusal.clear();
-        StoredLine seen, locked;
-        if (!readLine(m_db, kind, contador, false, &seen, er))
+        StoredLine locked;
+        if (!lockStoredLine(m_db, kind, contador, std::nullopt, &locked, er, &refusal))
             return false;
-        if (!seen.found) {
-            refusal = lineGoneMessage();
-            return false;
-        }
-        if (!lockForLine(m_db, kind, seen, seen.local, er, &refusal))
-            return false;
-        if (!readLine(m_db, kind, contador, true, &locked, er))
-            return false;
-        if (!sameStored(seen, locked)) {
-            refusal = QStringLiteral("Esta compra foi alterada em outra estação; abra-a de novo.");
-            return false;
-        }
         db::Query del(m_db);
         if (!del.run(QStringLiteral("DELETE FROM %1 WHERE Contador = :k").arg(t(kind.purchaseTable)), {{"k", contador}}))
             return fail(er, del);

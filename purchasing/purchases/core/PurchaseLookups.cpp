@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
+#include "purchasing/core/NumberedDocument.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -23,12 +24,7 @@ ItemInfo PurchaseLookups::item(const ItemKind &kind, const QString &codigo)
         || !q.next())
         return i;
     i.found = true;
-    i.codigo = q.value(0).toString();
-    i.nome = q.value(1).toString();
-    i.localizacao = q.value(2).toString();
-    i.quantidade = q.value(3).toDouble();
-    i.dados = q.value(4).toString();
-    i.observacao = q.value(5).toString();
+    numbered::readColumns(q, 0, i.codigo, i.nome, i.localizacao, i.quantidade, i.dados, i.observacao);
     i.ultimoValor = dm::calc::ultimoValor(m_db, kind.letter.toLatin1(), i.codigo);
     return i;
 }
@@ -46,13 +42,8 @@ QList<OpenRequisition> PurchaseLookups::openRequisitions(const ItemKind &kind, c
     QVector<dm::supply::RequestLine> lines;
     while (q.next()) {
         OpenRequisition r;
-        r.autoNumero = q.value(0).toInt();
-        r.numero = q.value(1).toInt();
-        r.fornecedor = q.value(2).toString();
-        r.pedido = q.value(3).toString();
-        r.qtdade = q.value(4).toDouble();
-        r.dtEntrega = q.value(5).toDate();
-        r.nomeFornecedor = q.value(6).toString();
+        numbered::readColumns(q, 0, r.autoNumero, r.numero, r.fornecedor, r.pedido, r.qtdade, r.dtEntrega,
+                              r.nomeFornecedor);
         all << r;
         lines << dm::supply::RequestLine{QString(kind.letter), r.pedido, codigo, r.fornecedor, r.qtdade, r.dtEntrega};
     }

@@ -1,21 +1,17 @@
 #pragma once
 // "Registra compra pelo pedido" (TForm159): the open lines of one order received into
 // the current invoice, with the quantity, price, location and units of each.
+#include "data/pickers/RowsModel.h"
 #include "purchasing/purchases/core/OrderReceipt.h"
 
+#include <QComboBox>
 #include <QDialog>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableView;
-
-namespace tav {
-class RowsModel;
-}
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 
 namespace tav::purchases {
 

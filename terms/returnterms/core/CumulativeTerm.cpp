@@ -11,29 +11,37 @@
 
 namespace tav::terms {
 
+namespace {
+CumulativeKind makeCumulative(Kind k)
+{
+    CumulativeKind c;
+    c.kind = k;
+    c.window = kindText(k, "TForm16", "TForm162", "TForm165");
+    c.caption = kindText(k, "Emissão de termo de responsabilidade cumulativo",
+                         "Emissão de Termo Cumulativo de Ferramentas", "Emissão de termo cumulativo de Itens diversos");
+    c.countCaption = kindText(k, "* EPIs enviados ao empregado", "* Ferramentas enviadas ao empregado",
+                              "* Itens diversos enviados ao empregado");
+    c.reportName = kindText(k, "TermoEPI", "TermoFerramentas", "TermoDiversos");
+    c.textColumn = kindText(k, "TermoEPI", "TermoFER", "TermoDiversos");
+    c.headerName = kindText(k, "TermoEPI", "TermoFerramentas", "TermoDiversos");
+    c.defaultTitle = kindText(k, "TERMO CUMULATIVO - EPI", "TERMO CUMULATIVO - FERRAMENTAS",
+                              "TERMO CUMULATIVO - ITENS DIVERSOS");
+    c.codigoFixo = kindText(k, nullptr, "REL-0159", "REL-0160");
+    c.designedTitle = kindText(k, "TERMO DE RESPONSABILIDADE - EPI", "TERMO DE RESPONSABILIDADE - FERRAMENTAS",
+                               "TERMO DE RESPONSABILIDADE - ITENS DIVERSOS");
+    c.titleKey = kindText(k, nullptr, "RespFER", "RespDIV");
+    c.descHeading = kindText(k, "Descrição / Patrimônio", "Descrição / Patrimônio", "Descrição/Patrimônio");
+    c.headerNumero = k == Kind::Epi ? 16 : k == Kind::Tools ? 158 : 159;
+    c.ca = k == Kind::Epi;
+    return c;
+}
+} // namespace
+
 const CumulativeKind &cumulativeKind(Kind kind)
 {
-    static const CumulativeKind epi{Kind::Epi, QStringLiteral("TForm16"),
-                                    QStringLiteral("Emissão de termo de responsabilidade cumulativo"),
-                                    QStringLiteral("* EPIs enviados ao empregado"), QStringLiteral("TermoEPI"),
-                                    QStringLiteral("TermoEPI"), QStringLiteral("TermoEPI"),
-                                    QStringLiteral("TERMO CUMULATIVO - EPI"), QString(),
-                                    QStringLiteral("TERMO DE RESPONSABILIDADE - EPI"), QString(),
-                                    QStringLiteral("Descrição / Patrimônio"), 16, true};
-    static const CumulativeKind tools{Kind::Tools, QStringLiteral("TForm162"),
-                                      QStringLiteral("Emissão de Termo Cumulativo de Ferramentas"),
-                                      QStringLiteral("* Ferramentas enviadas ao empregado"),
-                                      QStringLiteral("TermoFerramentas"), QStringLiteral("TermoFER"),
-                                      QStringLiteral("TermoFerramentas"), QStringLiteral("TERMO CUMULATIVO - FERRAMENTAS"),
-                                      QStringLiteral("REL-0159"), QStringLiteral("TERMO DE RESPONSABILIDADE - FERRAMENTAS"),
-                                      QStringLiteral("RespFER"), QStringLiteral("Descrição / Patrimônio"), 158, false};
-    static const CumulativeKind misc{Kind::Misc, QStringLiteral("TForm165"),
-                                     QStringLiteral("Emissão de termo cumulativo de Itens diversos"),
-                                     QStringLiteral("* Itens diversos enviados ao empregado"),
-                                     QStringLiteral("TermoDiversos"), QStringLiteral("TermoDiversos"),
-                                     QStringLiteral("TermoDiversos"), QStringLiteral("TERMO CUMULATIVO - ITENS DIVERSOS"),
-                                     QStringLiteral("REL-0160"), QStringLiteral("TERMO DE RESPONSABILIDADE - ITENS DIVERSOS"),
-                                     QStringLiteral("RespDIV"), QStringLiteral("Descrição/Patrimônio"), 159, false};
+    static const CumulativeKind epi = makeCumulative(Kind::Epi);
+    static const CumulativeKind tools = makeCumulative(Kind::Tools);
+    static const CumulativeKind misc = makeCumulative(Kind::Misc);
     return kind == Kind::Epi ? epi : kind == Kind::Tools ? tools : misc;
 }
 
@@ -195,16 +203,8 @@ report::Report CumulativeTerm::relatorio(Kind kind, const QVector<CumulativeLine
         cols.push_back({QStringLiteral("CA"), QStringLiteral("CA"), 126, 14, report::Align::Left, report::Format::Text});
     cols.push_back({QStringLiteral("Motivo"), QStringLiteral("Motivo"), 140, 34, report::Align::Left, report::Format::Text});
     cols.push_back({QStringLiteral("Nº DOC"), QStringLiteral("NumeroTermo"), 175, 18, report::Align::Right, report::Format::Text});
-    for (const Col &c : cols) {
-        report::Cell cell;
-        cell.field = c.field;
-        cell.xMm = c.x;
-        cell.widthMm = c.w;
-        cell.align = c.a;
-        cell.format = c.f;
-        cell.style.pointSize = 7;
-        s.add(cell);
-    }
+    for (const Col &c : cols)
+        s.add(termCell(c.field, c.x, c.w, 0, QString(), c.a, c.f));
     report::Cell pat;
     pat.field = QStringLiteral("Patrimonio");
     pat.xMm = 51;
@@ -229,21 +229,7 @@ report::Report CumulativeTerm::relatorio(Kind kind, const QVector<CumulativeLine
                                 {{QStringLiteral("Cidade:"), c.cidade},
                                  {portugal ? QStringLiteral("NIF:") : QStringLiteral("CNPJ:"), c.cnpj},
                                  {QStringLiteral("UF:"), c.uf}}));
-        std::vector<BlockLine> el{{QStringLiteral("Nome:"), e.matricula + QLatin1Char(' ') + e.nome},
-                                  {QStringLiteral("Setor:"), e.setor},
-                                  {QStringLiteral("Cargo:"), e.cargo}};
-        if (!hid.encarregado)
-            el.push_back({QStringLiteral("Encarregado:"), e.encarregado});
-        std::vector<BlockLine> er;
-        if (!hid.cpf)
-            er.push_back({portugal ? QStringLiteral("NIF:") : QStringLiteral("CPF nº"), e.cpf});
-        if (!hid.admissao)
-            er.push_back({QStringLiteral("Dt Admissão:"), shownDate(e.dtAdmissao)});
-        if (!hid.gerencia)
-            er.push_back({QStringLiteral("Gerência:"), e.turma});
-        if (!hid.supervisor)
-            er.push_back({QStringLiteral("Supervisor:"), e.supervisores});
-        out.push_back(pairsBand(QStringLiteral("QUALIFICAÇÃO DO EMPREGADO"), el, er));
+        out.push_back(employeeBand(e, hid, portugal, QStringLiteral("Dt Admissão:"), {}));
         out.push_back(textBand(QStringLiteral("<p align=center><b>RELAÇÃO DOS ITENS FORNECIDOS</b></p>"), 9, 0.5));
         report::Band heads;
         heads.heightMm = 5;
@@ -280,24 +266,9 @@ report::Report CumulativeTerm::relatorio(Kind kind, const QVector<CumulativeLine
         const QString html = CarregaTextosTermo(texts.value(companyOf(e.matricula)));
         if (!html.isEmpty())
             out.push_back(textBand(html, 8, 2));
-        report::Band sig;
-        sig.heightMm = 22;
-        const QString nome = e.nome;
-        sig.paint = [nome](const report::BandContext &c) {
-            QPainter &p = *c.painter;
-            QFont f(QStringLiteral("Arial"));
-            f.setPointSizeF(8);
-            p.setFont(f);
-            p.setPen(Qt::black);
-            const double w = c.rect.width() / c.pxPerMm;
-            p.drawText(c.mm(0, 1, w, 4.5), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("___/_____/_____"));
-            const double y = 14;
-            p.drawLine(c.mm(5, y, 80, 0).topLeft(), c.mm(5, y, 80, 0).topRight());
-            p.drawLine(c.mm(w - 85, y, 80, 0).topLeft(), c.mm(w - 85, y, 80, 0).topRight());
-            p.drawText(c.mm(5, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Assinatura / Almoxarifado"));
-            p.drawText(c.mm(w - 85, y + 0.5, 80, 4.5), Qt::AlignHCenter | Qt::AlignTop, nome);
-        };
-        out.push_back(sig);
+        // The date line, and the rules 14 mm down.
+        out.push_back(signatureBand(22, QStringLiteral("___/_____/_____"), 1, 7,
+                                    QStringLiteral("Assinatura / Almoxarifado"), e.nome));
         return out;
     };
     s.groups.push_back(byEmployee);

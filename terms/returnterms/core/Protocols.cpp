@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/module/Counters.h"
+#include "terms/core/TermDocument.h"
 #include "platform/Days.h"
 #include "platform/report/RowSource.h"
 
@@ -449,11 +450,7 @@ report::Report Protocols::relato(int protocolo, const QVector<ProtocolEntry> &en
     sig.heightMm = 30;
     sig.paint = [](const report::BandContext &c) {
         QPainter &p = *c.painter;
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(8);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        const double w = c.rect.width() / c.pxPerMm;
+        const double w = signaturePen(c);
         const QString who[2] = {QStringLiteral("RESPONSÁVEL PELA ENTREGA"), QStringLiteral("RESPONSÁVEL PELO RECEBIMENTO")};
         for (int i = 0; i < 2; ++i) {
             const double x = i == 0 ? 10 : w - 100;

@@ -27,23 +27,16 @@ void readStoredFields(const QSqlQuery &q, ReturnLine &l)
     l.data = q.value(3).toDate();
     l.hora = q.value(4).toTime();
     l.quantidade = q.value(5).toDouble();
-    l.qtdPendente = orNull(q.value(6));
-    l.qtdPagas = orNull(q.value(7));
-    l.vale = orNull(q.value(8));
-    l.valorVale = orNull(q.value(9));
-    l.motivo = q.value(10).toString();
-    l.motivoEntrega = q.value(11).toString();
-    l.recibo = q.value(12).toString();
-    l.reciboD = q.value(13).toString();
-    l.presponsa = q.value(14).toString();
-    l.local = q.value(15).toString();
-    l.patrimonio = q.value(16).toString();
-    l.contrato = q.value(17).toString();
-    l.ca = q.value(18).toString();
-    l.numeroResp = orNull(q.value(19));
-    l.valordia = orNull(q.value(20));
-    l.numdia = orNull(q.value(21));
-    l.totaldia = orNull(q.value(22));
+    // The numbers kept as stored (a NULL stays one) and the texts, each run in column order.
+    int i = 6;
+    using L = ReturnLine;
+    for (QVariant L::*f : {&L::qtdPendente, &L::qtdPagas, &L::vale, &L::valorVale})
+        l.*f = orNull(q.value(i++));
+    for (QString L::*f : {&L::motivo, &L::motivoEntrega, &L::recibo, &L::reciboD, &L::presponsa, &L::local, &L::patrimonio,
+                          &L::contrato, &L::ca})
+        l.*f = q.value(i++).toString();
+    for (QVariant L::*f : {&L::numeroResp, &L::valordia, &L::numdia, &L::totaldia})
+        l.*f = orNull(q.value(i++));
     l.dataEntrega = q.value(23).toDate();
     l.horaEntrega = q.value(24).toTime();
 }

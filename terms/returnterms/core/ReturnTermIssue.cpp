@@ -25,38 +25,20 @@ bool ReturnTermIssuer::produce(const Prepared &p, const QVector<ReturnLine> &lin
 {
     const bool daily = o.type == ReturnTermType::Daily;
     if (o.ticket && !daily) {
-        ReturnTicketInput t;
-        t.kind = o.kind;
+        ReturnTicketInput t = returnTicket(o, numero, p.company, p.employee, lines);
         t.consultation = consultation;
-        t.numero = numero;
-        t.title = o.title;
-        t.company = p.company;
-        t.employee = p.employee;
-        t.lines = lines;
-        t.observacoes = o.observacoes;
         // A cancelled dialog prints nothing; a registering run goes on all the same.
         ImprimeCupom(montaCupom(t), parent, error);
         return true;
     }
-    ReturnDocumentInput in;
-    in.kind = o.kind;
-    in.daily = daily;
+    ReturnDocumentInput in = returnDocument(o, numero, p.company, p.employee, lines);
     in.consultation = consultation;
-    in.numero = numero;
-    in.company = p.company;
-    in.employee = p.employee;
-    in.lines = lines;
     in.components = m_data.components(returnTermKind(o.kind), lines);
     in.contrato = m_data.contract(lines);
-    in.observacoes = o.observacoes;
     in.termText = p.termText;
-    in.hidden = o.hidden;
-    in.semVale = o.semVale;
-    in.showValue = o.showValue;
     in.portugal = c.portugal;
     in.logoAltura = c.logoAltura;
     in.logoLargura = c.logoLargura;
-    in.title = o.title;
     return m_output.output(in, direct, parent, error);
 }
 

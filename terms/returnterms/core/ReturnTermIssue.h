@@ -23,6 +23,41 @@ struct ReturnIssueOptions {
     bool showValue = false; // "Valor do item"
 };
 
+// A term's ticket and its document as a window's options (the issue's or the reprint's)
+// set them; the caller adds what only it knows.
+template <class Options>
+ReturnTicketInput returnTicket(const Options &o, int numero, const TermCompany &company, const TermEmployee &employee,
+                               const QVector<ReturnLine> &lines)
+{
+    ReturnTicketInput t;
+    t.kind = o.kind;
+    t.numero = numero;
+    t.title = o.title;
+    t.company = company;
+    t.employee = employee;
+    t.lines = lines;
+    t.observacoes = o.observacoes;
+    return t;
+}
+template <class Options>
+ReturnDocumentInput returnDocument(const Options &o, int numero, const TermCompany &company,
+                                   const TermEmployee &employee, const QVector<ReturnLine> &lines)
+{
+    ReturnDocumentInput in;
+    in.kind = o.kind;
+    in.daily = o.type == ReturnTermType::Daily;
+    in.numero = numero;
+    in.company = company;
+    in.employee = employee;
+    in.lines = lines;
+    in.observacoes = o.observacoes;
+    in.hidden = o.hidden;
+    in.semVale = o.semVale;
+    in.showValue = o.showValue;
+    in.title = o.title;
+    return in;
+}
+
 struct ReturnIssueOutcome {
     QVector<int> numbers;      // terms printed and recorded, in order
     QVector<int> taken;        // every number taken

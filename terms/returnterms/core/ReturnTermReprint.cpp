@@ -103,37 +103,19 @@ bool ReturnTermReprint::imprime(const ReturnReprintOptions &o, const IssueContex
     gravaObservacao(o.kind, o.matricula, o.numero, o.observacoes); // a failure is not the print's
     const bool daily = o.type == ReturnTermType::Daily;
     if (o.ticket && !daily) {
-        ReturnTicketInput t;
-        t.kind = o.kind;
+        ReturnTicketInput t = returnTicket(o, o.numero, company, employee, lines);
         t.reprint = true;
-        t.numero = o.numero;
-        t.title = o.title;
-        t.company = company;
-        t.employee = employee;
-        t.lines = lines;
-        t.observacoes = o.observacoes;
         ImprimeCupom(montaCupom(t), parent, error);
         return true;
     }
-    ReturnDocumentInput in;
-    in.kind = o.kind;
-    in.daily = daily;
-    in.numero = o.numero;
-    in.company = company;
-    in.employee = employee;
-    in.lines = lines;
+    ReturnDocumentInput in = returnDocument(o, o.numero, company, employee, lines);
     in.components = m_data.components(k, lines);
     in.contrato = m_contrato;
-    in.observacoes = o.observacoes;
     in.termText = o.type == ReturnTermType::Standard ? texts.standard : texts.theft;
-    in.hidden = o.hidden;
-    in.semVale = o.semVale;
-    in.showValue = o.showValue;
     in.portugal = c.portugal;
     // Every layout of this window sizes the logo by the company row.
     in.logoAltura = company.comprimento;
     in.logoLargura = company.largura;
-    in.title = o.title;
     return m_output.output(in, false, parent, error);
 }
 

@@ -8,16 +8,7 @@ namespace tav::terms {
 
 QVector<RegisterEntry> TermGrouping::lista(Kind kind, const QString &tipo, const QString &matricula, bool *ok)
 {
-    QVector<RegisterEntry> out;
-    db::Query q(m_db);
-    const bool ran = q.run(QStringLiteral("SELECT Numero, Data FROM %1 WHERE Tipo = :t AND Matricula = :m ORDER BY Numero")
-                               .arg(termKind(kind).registerTable),
-                           {{QStringLiteral("t"), tipo}, {QStringLiteral("m"), matricula}});
-    if (ok)
-        *ok = ran;
-    while (ran && q.next())
-        out.push_back({q.value(0).toInt(), q.value(1).toDate()});
-    return out;
+    return registerEntries(m_db, kind, tipo, matricula, QStringLiteral(" ORDER BY Numero"), ok);
 }
 
 GroupingResult TermGrouping::agrupa(Kind kind, const QString &tipo, int antigo, int novo, const QString &matricula)

@@ -86,18 +86,25 @@ bool TermLookup::filtrar2(const QString &recibo, QVector<LookupRow> *rows, QStri
     return true;
 }
 
-QVector<RegisterEntry> TermLookup::registros(Kind kind, const QString &tipo, const QString &matricula, bool *ok)
+QVector<RegisterEntry> registerEntries(QSqlDatabase db, Kind kind, const QString &tipo, const QString &matricula,
+                                       const QString &orderBy, bool *ok)
 {
     QVector<RegisterEntry> out;
-    db::Query q(m_db);
+    db::Query q(db);
     const bool ran = q.run(QStringLiteral("SELECT Numero, Data FROM %1 WHERE Tipo = :t AND Matricula = :m")
-                               .arg(termKind(kind).registerTable),
+                                   .arg(termKind(kind).registerTable)
+                               + orderBy,
                            {{QStringLiteral("t"), tipo}, {QStringLiteral("m"), matricula}});
     if (ok)
         *ok = ran;
     while (ran && q.next())
         out.push_back({q.value(0).toInt(), q.value(1).toDate()});
     return out;
+}
+
+QVector<RegisterEntry> TermLookup::registros(Kind kind, const QString &tipo, const QString &matricula, bool *ok)
+{
+    return registerEntries(m_db, kind, tipo, matricula, QString(), ok);
 }
 
 } // namespace tav::terms

@@ -22,6 +22,10 @@ struct RegisterEntry {
     int numero = 0;
     QDate data;
 };
+// The register rows of one kind and type ("R" or "D") of the employee, in the order
+// `orderBy` names (a fixed clause from code, with its leading space; empty: as stored).
+QVector<RegisterEntry> registerEntries(QSqlDatabase db, Kind kind, const QString &tipo, const QString &matricula,
+                                       const QString &orderBy, bool *ok);
 
 class TermLookup {
 public:

@@ -1,5 +1,7 @@
 #include "terms/returnterms/windows/ForwardingWindow.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
+#include "terms/windows/TermWidgets.h"
 
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
@@ -22,16 +24,8 @@ namespace tav::terms {
 
 ForwardingWindow::ForwardingWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_fw(db)
 {
-    setObjectName(QStringLiteral("TForm24"));
-    setWindowTitle(QStringLiteral("Encaminhamento de ferramentas e epis"));
-    auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("Encaminhamento de Ferramentas e EPI´s"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
+    auto *root = bannerFrame(this, QStringLiteral("TForm24"), QStringLiteral("Encaminhamento de ferramentas e epis"),
+                             QStringLiteral("Encaminhamento de Ferramentas e EPI´s"));
     root->addWidget(new QLabel(QStringLiteral("Indique os números de termos de responsabilidade encaminhados."), this));
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Nº do  Termo Resp."), this));
@@ -48,8 +42,7 @@ ForwardingWindow::ForwardingWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     tl->addWidget(m_epi);
     m_ferr->setChecked(true);
     row->addWidget(tipo);
-    auto *outro = new QPushButton(QStringLiteral("Outro"), this);
-    outro->setObjectName(QStringLiteral("sButton4"));
+    auto *outro = namedButton(QStringLiteral("Outro"), QStringLiteral("sButton4"), this);
     row->addWidget(outro);
     row->addStretch(1);
     root->addLayout(row);
@@ -62,29 +55,14 @@ ForwardingWindow::ForwardingWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     root->addWidget(new QLabel(QStringLiteral("Termos Selecionados para encaminhamento"), this));
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Termo"), QStringLiteral("Tipo"), QStringLiteral("Empregado")});
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    grid::apply(m_grid, {.stretchColumn = 2});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    m_grid = kindGrid(m_model, QStringLiteral("DBGrid1"), this, 2);
     root->addWidget(m_grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    auto *exSel = new QPushButton(QStringLiteral("Exclui selecionado"), this);
-    exSel->setObjectName(QStringLiteral("sButton1"));
-    auto *exAll = new QPushButton(QStringLiteral("Exclui todos"), this);
-    exAll->setObjectName(QStringLiteral("sButton2"));
-    auto *imp = new QPushButton(QStringLiteral("Imprime"), this);
-    imp->setObjectName(QStringLiteral("sButton3"));
-    auto *fecha = new QPushButton(QStringLiteral("Fecha"), this);
-    fecha->setObjectName(QStringLiteral("sButton5"));
-    for (QPushButton *b : {exSel, exAll, imp, fecha}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    auto *exSel = namedButton(QStringLiteral("Exclui selecionado"), QStringLiteral("sButton1"), this);
+    auto *exAll = namedButton(QStringLiteral("Exclui todos"), QStringLiteral("sButton2"), this);
+    auto *imp = namedButton(QStringLiteral("Imprime"), QStringLiteral("sButton3"), this);
+    auto *fecha = namedButton(QStringLiteral("Fecha"), QStringLiteral("sButton5"), this);
+    auto *buttons = plainButtonRow({exSel, exAll, imp, fecha});
     outro->setAutoDefault(false);
     connect(exSel, &QPushButton::clicked, this, &ForwardingWindow::excluiSelecionado);
     connect(exAll, &QPushButton::clicked, this, &ForwardingWindow::excluiTodos);

@@ -1,5 +1,7 @@
 #include "terms/returnterms/windows/ProtocolWindow.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
+#include "terms/windows/TermWidgets.h"
 
 #include "data/view/GridLook.h"
 #include "deliveries/windows/PagedQueryModel.h"
@@ -51,34 +53,13 @@ QList<QStandardItem *> entryRow(const ProtocolEntry &e, bool filtered)
     return row;
 }
 
-QTableView *makeGrid(QWidget *parent, QAbstractItemModel *m, const QString &name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(name);
-    v->setModel(m);
-    grid::apply(v, {.stretchColumn = 4});
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->verticalHeader()->hide();
-    return v;
-}
-
 } // namespace
 
 ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_protocols(db)
 {
-    setObjectName(QStringLiteral("TForm134"));
-    setWindowTitle(QStringLiteral("Protocolo de entregas de termos"));
+    auto *root = bannerFrame(this, QStringLiteral("TForm134"), QStringLiteral("Protocolo de entregas de termos"),
+                             QStringLiteral("PROTOCOLO DE ENTREGA DE ITENS"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("PROTOCOLO DE ENTREGA DE ITENS"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(m_pages, 1);
@@ -158,7 +139,7 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
                             QStringLiteral("Dt Devolv"), QStringLiteral("Dt Arquiv"), QStringLiteral("Entregue para")};
     m_list = new QStandardItemModel(this);
     m_list->setHorizontalHeaderLabels(heads);
-    m_listView = makeGrid(page, m_list, QStringLiteral("DBGrid1"));
+    m_listView = kindGrid(m_list, QStringLiteral("DBGrid1"), page, 4);
     pl->addWidget(m_listView, 1);
     pl->addWidget(new QLabel(QStringLiteral("Duplo clique para  alterar informações do protocolo do termo"), page));
     connect(m_listView, &QTableView::clicked, this, [this](const QModelIndex &i) { selecionaLinha(i.row()); });
@@ -345,7 +326,7 @@ ProtocolWindow::ProtocolWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     m_filtered = new deliveries::PagedQueryModel(db, 100, this);
     for (int i = 0; i < heads2.size(); ++i)
         m_filtered->setHeaderData(i, Qt::Horizontal, heads2.at(i));
-    m_filteredView = makeGrid(page2, m_filtered, QStringLiteral("DBGrid2"));
+    m_filteredView = kindGrid(m_filtered, QStringLiteral("DBGrid2"), page2, 4);
     p2->addWidget(m_filteredView, 1);
     auto *b2 = new QHBoxLayout;
     m_filteredCount = new QLabel(page2);

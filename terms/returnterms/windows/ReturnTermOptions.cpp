@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace tav::terms {
@@ -48,6 +50,32 @@ ReturnTermType termTypeOf(QRadioButton *const (&types)[3])
     return types[2]->isChecked()   ? ReturnTermType::Daily
            : types[1]->isChecked() ? ReturnTermType::Theft
                                    : ReturnTermType::Standard;
+}
+
+QVBoxLayout *bannerFrame(QWidget *window, const QString &objectName, const QString &title, const QString &banner)
+{
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    auto *root = new QVBoxLayout(window);
+    root->addWidget(termBanner(banner, window));
+    return root;
+}
+
+QPushButton *namedButton(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
+}
+
+QHBoxLayout *plainButtonRow(const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b : buttons) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    return row;
 }
 
 QWidget *ticketPanel(QWidget *parent, const QString &objectName, QButtonGroup *types, QCheckBox **colunas40,

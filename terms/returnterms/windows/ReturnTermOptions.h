@@ -11,7 +11,10 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace tav::terms {
@@ -23,6 +26,14 @@ QString returnTermTitle(const QHash<QString, QString> &titles, Kind kind, Return
 // "Tipo de termo": its three types in a group box, the first ticked.
 QGroupBox *termTypeBox(QWidget *parent, const QStringList &names, QRadioButton *(&types)[3], QButtonGroup *group);
 ReturnTermType termTypeOf(QRadioButton *const (&types)[3]);
+
+// The return-term tool windows' frame: name, title, and their column opening with the
+// bold banner.
+QVBoxLayout *bannerFrame(QWidget *window, const QString &objectName, const QString &title, const QString &banner);
+// A push button under its caption and object name.
+QPushButton *namedButton(const QString &caption, const QString &objectName, QWidget *parent);
+// The buttons in a row; Enter in the window's fields presses none of them.
+QHBoxLayout *plainButtonRow(const QList<QPushButton *> &buttons);
 
 // The 40-column and 58 mm printers, one or the other, on a panel the daily type hides.
 QWidget *ticketPanel(QWidget *parent, const QString &objectName, QButtonGroup *types, QCheckBox **colunas40,

@@ -1,5 +1,7 @@
 #include "terms/returnterms/windows/TermLookupWindows.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
+#include "terms/windows/TermWidgets.h"
 
 #include "data/module/DataModule3.h"
 #include "data/pickers/Pickers.h"
@@ -62,17 +64,9 @@ void openTermReprint(QSqlDatabase db, bool devolucao, const QString &matricula, 
 
 TermLookupWindow::TermLookupWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_lookup(db)
 {
-    setObjectName(QStringLiteral("TForm78"));
-    setWindowTitle(QStringLiteral("Consulta termos emitidos"));
+    auto *root = bannerFrame(this, QStringLiteral("TForm78"), QStringLiteral("Consulta termos emitidos"),
+                             QStringLiteral("CONSULTA TERMOS EMITIDOS"));
     opener = [this](bool d, const QString &m) { openTermReprint(m_db, d, m, this); };
-    auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("CONSULTA TERMOS EMITIDOS"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
     auto *form = new QHBoxLayout;
     form->addWidget(new QLabel(QStringLiteral("Nº do termo"), this));
     m_numero = new QLineEdit(this);
@@ -256,17 +250,9 @@ const QString kZero = QStringLiteral("00000000");
 
 EmployeeTermsWindow::EmployeeTermsWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(db), m_lookup(db)
 {
-    setObjectName(QStringLiteral("TForm122"));
-    setWindowTitle(QStringLiteral("Consulta termos emitidos da matrícula"));
+    auto *root = bannerFrame(this, QStringLiteral("TForm122"), QStringLiteral("Consulta termos emitidos da matrícula"),
+                             QStringLiteral("CONSULTA TERMOS EMITIDOS PARA A MATRÍCULA"));
     opener = [this](bool d, const QString &m) { openTermReprint(m_db, d, m, this); };
-    auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("CONSULTA TERMOS EMITIDOS PARA A MATRÍCULA"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
     auto *top = new QHBoxLayout;
     auto *hint = new QLabel(QStringLiteral("Digite a Matrícula\npara poder localizar na tabela"), this);
     top->addWidget(hint);
@@ -320,19 +306,11 @@ EmployeeTermsWindow::EmployeeTermsWindow(QSqlDatabase db, QWidget *parent) : QDi
         }
     }
     root->addLayout(grid, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *resp = new QPushButton(QStringLiteral("Termo de responsabilidade"), this);
-    resp->setObjectName(QStringLiteral("sButton1"));
-    auto *dev = new QPushButton(QStringLiteral("Termo de devolução"), this);
-    dev->setObjectName(QStringLiteral("sButton2"));
-    auto *nova = new QPushButton(QStringLiteral("Nova consulta"), this);
-    nova->setObjectName(QStringLiteral("sButton3"));
-    auto *fecha = new QPushButton(QStringLiteral("Fecha"), this);
-    fecha->setObjectName(QStringLiteral("sButton4"));
-    for (QPushButton *b : {resp, dev, nova, fecha}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    auto *resp = namedButton(QStringLiteral("Termo de responsabilidade"), QStringLiteral("sButton1"), this);
+    auto *dev = namedButton(QStringLiteral("Termo de devolução"), QStringLiteral("sButton2"), this);
+    auto *nova = namedButton(QStringLiteral("Nova consulta"), QStringLiteral("sButton3"), this);
+    auto *fecha = namedButton(QStringLiteral("Fecha"), QStringLiteral("sButton4"), this);
+    auto *buttons = plainButtonRow({resp, dev, nova, fecha});
     connect(resp, &QPushButton::clicked, this, [this] { reimprime(false); });
     connect(dev, &QPushButton::clicked, this, [this] { reimprime(true); });
     connect(nova, &QPushButton::clicked, this, [this] {
@@ -353,10 +331,8 @@ QStandardItemModel *EmployeeTermsWindow::list(Kind kind, bool devolucao) const
 void EmployeeTermsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (firstShow(m_shown))
         novaConsulta();
-    }
 }
 
 void EmployeeTermsWindow::novaConsulta()

@@ -1,5 +1,7 @@
 #include "terms/returnterms/windows/TermTextsWindow.h"
+#include "terms/returnterms/windows/ReturnTermOptions.h"
 #include "terms/returnterms/windows/WindowGuard.h"
+#include "terms/windows/TermWidgets.h"
 
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
@@ -35,17 +37,9 @@ const DefaultButton kDefaults[] = {
 TermTextsWindow::TermTextsWindow(QSqlDatabase db, QWidget *parent, QString settingsPath)
     : QWidget(parent), m_data(db), m_settingsPath(settingsPath.isEmpty() ? zodi::defaultPath() : settingsPath)
 {
-    setObjectName(QStringLiteral("TForm58"));
-    setWindowTitle(QStringLiteral("Montagem de termos"));
+    auto *root = bannerFrame(this, QStringLiteral("TForm58"), QStringLiteral("Montagem de termos"),
+                             QStringLiteral("TEXTO PARA OS TERMOS"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *root = new QVBoxLayout(this);
-    auto *banner = new QLabel(QStringLiteral("TEXTO PARA OS TERMOS"), this);
-    QFont bf = banner->font();
-    bf.setBold(true);
-    bf.setPointSizeF(bf.pointSizeF() + 3);
-    banner->setFont(bf);
-    banner->setAlignment(Qt::AlignCenter);
-    root->addWidget(banner);
 
     auto *top = new QHBoxLayout;
     m_navigator = new QWidget(this);
@@ -159,10 +153,8 @@ TermTextsWindow::TermTextsWindow(QSqlDatabase db, QWidget *parent, QString setti
 void TermTextsWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (firstShow(m_shown))
         formShow();
-    }
 }
 
 void TermTextsWindow::formShow()
