@@ -42,13 +42,8 @@ ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
                    QStringLiteral("Itens com status de A ENVIAR (a ser emitido o termos) retornarão ao estoque."),
                    novoButton, m_excluir);
 
-    CodeField f;
-    f.edit = m_edit;
-    f.name = m_name;
-    f.action = m_excluir;
-    f.picker = picker;
+    CodeField f = makeCodeField(m_edit, picker, m_name, m_excluir, [this] { return kind(); });
     f.photo = m_photo;
-    f.kind = [this] { return kind(); };
     frame.attachCodeField(f);
 
     connect(novoButton, &QPushButton::clicked, this, &ExclusionsPage::novo);
