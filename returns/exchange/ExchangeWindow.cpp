@@ -451,12 +451,7 @@ void ExchangeWindow::leitorBiometrico()
     mostraEmpregado(std::nullopt);
     m_matricula.clear();
     m_edit->clear();
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"), m_reader)) {
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    }
+    readEmployee(m_db, m_reader, m_edit, [this] { carrega(); });
 }
 
 } // namespace tav::returns

@@ -247,12 +247,7 @@ void UntermedReversalWindow::leitorBiometrico()
 {
     limpa();
     session().MatriculaAtual.clear();
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"), m_reader)) {
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    }
+    readEmployee(m_db, m_reader, m_edit, [this] { carrega(); });
 }
 
 } // namespace tav::returns

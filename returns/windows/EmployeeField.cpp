@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
+#include "shell/helpers/Biometric.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +83,16 @@ void showNeighbour(QLineEdit *edit, const QString &matricula, const std::functio
     edit->setText(matricula);
     edit->setFocus();
     load();
+}
+
+void readEmployee(QSqlDatabase db, BiometricReader *reader, QLineEdit *edit, const std::function<void()> &load)
+{
+    if (!session().leitorBiometrico())
+        return;
+    if (IdentificacaoBiometrica(db, QStringLiteral("Empregado/Empresa não cadastrado!"), reader)) {
+        edit->setText(session().MatriculaAtual);
+        load();
+    }
 }
 
 QLabel *photoBox(QHBoxLayout *row, QWidget *parent)

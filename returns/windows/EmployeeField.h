@@ -14,6 +14,10 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace tav {
+class BiometricReader;
+}
+
 namespace tav::returns {
 
 // The window's name and title; its layout, the heading on top (bold, `scale` times the font).
@@ -36,6 +40,9 @@ void wireEmployeeField(const EmployeeField &field, QSqlDatabase db, QWidget *own
                        std::function<void(bool)> navigate);
 // The employee before or after the one shown, when there is one, typed in and loaded.
 void showNeighbour(QLineEdit *edit, const QString &matricula, const std::function<void()> &load);
+
+// With the reader on, the employee it identifies typed in and loaded.
+void readEmployee(QSqlDatabase db, BiometricReader *reader, QLineEdit *edit, const std::function<void()> &load);
 
 // The photo box "DBImage1" (60×70), hidden until a photo shows, at the end of `row`.
 QLabel *photoBox(QHBoxLayout *row, QWidget *parent);

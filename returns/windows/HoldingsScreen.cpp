@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
+#include "returns/windows/EmployeeField.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
@@ -273,12 +274,7 @@ void HoldingsScreen::leitorBiometrico()
     m_matricula->setText(kTodos);
     showEmployee(std::nullopt);
     setTabCaptions(false);
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"))) {
-        m_matricula->setText(session().MatriculaAtual);
-        entradaEmpregado();
-    }
+    readEmployee(m_db, nullptr, m_matricula, [this] { entradaEmpregado(); });
 }
 
 } // namespace tav::returns

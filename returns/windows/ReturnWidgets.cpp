@@ -130,7 +130,7 @@ QLabel *heading(const QString &text, qreal scale, QWidget *parent, bool centred)
     return h;
 }
 
-QTableView *listGrid(const QString &name, QAbstractItemModel *model, int stretchColumn, QWidget *parent)
+QTableView *listGrid(const QString &name, QAbstractItemModel *model, int stretchColumn, QWidget *parent, bool rowHeader)
 {
     auto *g = new QTableView(parent);
     g->setObjectName(name);
@@ -139,7 +139,8 @@ QTableView *listGrid(const QString &name, QAbstractItemModel *model, int stretch
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     grid::apply(g, {.stretchColumn = stretchColumn});
-    g->verticalHeader()->hide();
+    if (!rowHeader)
+        g->verticalHeader()->hide();
     return g;
 }
 

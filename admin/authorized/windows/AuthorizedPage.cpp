@@ -128,12 +128,17 @@ AuthorizedPage::CodePair AuthorizedPage::codePair(const std::array<const char *,
 void AuthorizedPage::addCodeRows(QGridLayout *grid, QWidget *parent, const CodePair &pair, int column,
                                  const QString &first, const QString &second, int span)
 {
-    for (int i : {0, 1}) {
-        grid->addWidget(new QLabel(i == 0 ? first : second, parent), 2 * i, column, 1, span);
-        grid->addWidget(pair.edit[i], 2 * i + 1, column);
-        grid->addWidget(pair.picker[i], 2 * i + 1, column + 1);
-        grid->addWidget(pair.name[i], 2 * i + 1, column + 2);
-    }
+    for (int i : {0, 1})
+        addCodeRow(grid, parent, 2 * i, column, i == 0 ? first : second, span, pair.edit[i], pair.picker[i], pair.name[i]);
+}
+
+void AuthorizedPage::addCodeRow(QGridLayout *grid, QWidget *parent, int row, int column, const QString &caption,
+                                int span, QLineEdit *edit, QPushButton *picker, QLabel *name)
+{
+    grid->addWidget(new QLabel(caption, parent), row, column, 1, span);
+    grid->addWidget(edit, row + 1, column);
+    grid->addWidget(picker, row + 1, column + 1);
+    grid->addWidget(name, row + 1, column + 2);
 }
 
 void AuthorizedPage::addRange(QGridLayout *grid, QWidget *parent, int row, const QString &caption, QWidget *from,

@@ -54,7 +54,10 @@ protected:
     };
     CodePair codePair(const std::array<const char *, 2> &edits, const std::array<const char *, 2> &pickers,
                       const std::array<const char *, 2> &names);
-    // Their rows from `column` on: each caption (over `span` columns), under it the code, the picker and the name.
+    // A code's rows from `column` on: the caption (over `span` columns), under it the code, the picker and the name.
+    static void addCodeRow(QGridLayout *grid, QWidget *parent, int row, int column, const QString &caption, int span,
+                           QLineEdit *edit, QPushButton *picker, QLabel *name);
+    // Those of the pair, one under the other.
     static void addCodeRows(QGridLayout *grid, QWidget *parent, const CodePair &pair, int column, const QString &first,
                             const QString &second, int span);
 

@@ -87,12 +87,9 @@ ContractPage::ContractPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     m_progress->setObjectName(QStringLiteral("ProgressBar2"));
     m_progress->setValue(0);
     auto *g2 = new QGridLayout(s2);
-    g2->addWidget(new QLabel(QStringLiteral("Código ou matrícula"), s2), 0, 0, 1, 2);
+    addCodeRow(g2, s2, 0, 0, QStringLiteral("Código ou matrícula"), 2, m_employee, pickEmployee, employeeName);
     g2->addWidget(new QLabel(QStringLiteral("Nome"), s2), 0, 2);
     g2->addWidget(new QLabel(QStringLiteral("Contrato atual"), s2), 0, 3);
-    g2->addWidget(m_employee, 1, 0);
-    g2->addWidget(pickEmployee, 1, 1);
-    g2->addWidget(employeeName, 1, 2);
     g2->addWidget(m_currentContract, 1, 3);
     g2->addWidget(new QLabel(QStringLiteral("Alterar para o contrato"), s2), 2, 0, 1, 3);
     g2->addWidget(m_contract2, 3, 0, 1, 3);
