@@ -242,18 +242,31 @@ bool Repairs::runStep(const Step &s, const QVariantMap &binds, QList<RepairFailu
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         if (s.sql.contains(QLatin1Char(':') + it.key()))
             used.insert(it.key(), it.value());
-    QString why;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
+    return stepUnit(s, failures, [&](QSqlError *e) {
         db::Query q(m_db);
         if (!q.run(s.sql, used)) {
             *e = q.lastError();
             return false;
         }
         return true;
-    }, &why);
+    });
+}
+
+bool Repairs::stepUnit(const Step &s, QList<RepairFailure> *failures, const std::function<bool(QSqlError *)> &work)
+{
+    QString why;
+    const bool ok = db::inTransaction(m_db, work, &why);
     if (!ok)
         failures->append({s.message, why});
     return ok;
+}
+
+QList<RepairFailure> Repairs::runSteps(const QList<Step> &steps, const QVariantMap &binds)
+{
+    QList<RepairFailure> failures;
+    for (const Step &s : steps)
+        runStep(s, binds, &failures);
+    return failures;
 }
 
 // A pending delivery already took its stock: a row of a registered item gives it back
@@ -263,8 +276,7 @@ bool Repairs::runPendingStep(const Step &s, QList<RepairFailure> *failures)
     const ItemKind &kind = s.pending == 'E' ? itemkind::epis() : itemkind::tools();
     const ItemKindDelivery &d = itemkind::delivery(kind);
     const QString table = d.pendingTable, counter = d.pendingCounter;
-    QString why;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
+    return stepUnit(s, failures, [&](QSqlError *e) {
         db::Query q(m_db);
         if (!q.run(u"SELECT p.%1 FROM %2 p WHERE %3 AND p.Codigo IN (SELECT Codigo FROM %4) ORDER BY p.%1 FOR UPDATE"_s
                        .arg(counter, table, s.sql, kind.catalogue))) {
@@ -291,10 +303,7 @@ bool Repairs::runPendingStep(const Step &s, QList<RepairFailure> *failures)
             return false;
         }
         return true;
-    }, &why);
-    if (!ok)
-        failures->append({s.message, why});
-    return ok;
+    });
 }
 
 // The date the repairs write into rows without one: a real day of the program's years.
@@ -309,7 +318,6 @@ QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate
 {
     if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
         return refused;
-    QList<RepairFailure> failures;
     QString empresa;
     {
         db::Query q(m_db);
@@ -317,8 +325,7 @@ QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate
             empresa = q.value(0).toString();
     }
     const QVariantMap binds{{u"empresa"_s, empresa}, {u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}};
-    for (const Step &s : acertosSteps())
-        runStep(s, binds, &failures);
+    QList<RepairFailure> failures = runSteps(acertosSteps(), binds);
     say(u"Migrar imagens para o sistema..."_s);
     const Migration m = migraImagens(zodiPath);
     if (!m.failure.isEmpty())
@@ -330,11 +337,7 @@ QList<RepairFailure> Repairs::acertaTermos(const QDate &hoje)
 {
     if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
         return refused;
-    QList<RepairFailure> failures;
-    const QVariantMap binds{{u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}};
-    for (const Step &s : termosSteps())
-        runStep(s, binds, &failures);
-    return failures;
+    return runSteps(termosSteps(), {{u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}});
 }
 
 Repairs::Migration Repairs::migraImagens(const QString &zodiPath)
