@@ -30,6 +30,27 @@ QList<Step> withMessages(QList<Step> steps)
     return steps;
 }
 
+// The term registers' rows without employee, type, date or number go; with `misc`,
+// the miscellaneous items' register too, after the tools' date and number.
+QList<Step> registerChecks(bool misc)
+{
+    QList<Step> steps{
+        {u"Registro de termos EPI sem matrícula..."_s, u"DELETE FROM registrode_epi WHERE Matricula IS NULL"_s},
+        {u"Registro de termos de ferramentas sem matrícula..."_s, u"DELETE FROM registrosdevresp WHERE Matricula IS NULL"_s},
+        {u"Registro de termos de ferramentas sem Tipo..."_s, u"DELETE FROM registrosdevresp WHERE Tipo IS NULL"_s},
+        {u"Registro de termos de epi sem Tipo..."_s, u"DELETE FROM registrode_epi WHERE Tipo IS NULL"_s},
+        {u"Registro de termos de epi sem data..."_s, u"DELETE FROM registrode_epi WHERE Data IS NULL"_s},
+        {u"Registro de termos de ferramentas sem data..."_s, u"DELETE FROM registrosdevresp WHERE Data IS NULL"_s},
+    };
+    if (misc)
+        steps.append({u"Registro de termos de itens diversos sem data..."_s, u"DELETE FROM reginsumos WHERE Data IS NULL"_s});
+    steps.append({u"Registro de termos de epi sem número..."_s, u"DELETE FROM registrode_epi WHERE Numero IS NULL"_s});
+    steps.append({u"Registro de termos de ferramentas sem número..."_s, u"DELETE FROM registrosdevresp WHERE Numero IS NULL"_s});
+    if (misc)
+        steps.append({u"Registro de termos de itens diversos sem número..."_s, u"DELETE FROM reginsumos WHERE Numero IS NULL"_s});
+    return steps;
+}
+
 // A location column set from the item's own where it names no storage location.
 QString localFromItem(const QString &table, const QString &catalogue, const QString &kindCondition)
 {
@@ -41,7 +62,7 @@ QString localFromItem(const QString &table, const QString &catalogue, const QStr
 
 const QList<Step> &Repairs::acertosSteps()
 {
-    static const QList<Step> steps = withMessages({
+    static const QList<Step> steps = withMessages(QList<Step>{
         {u"Acerta empresa de empregados..."_s, u"UPDATE empregados SET empresa = :empresa WHERE empresa IS NULL"_s},
         {u"Devoluções de itens diversos sem matrícula..."_s, u"DELETE FROM devolveinsumos WHERE Matricula IS NULL"_s},
         {u"Banco de Imagens sem matrícula..."_s, u"DELETE FROM bancoimagens WHERE Matricula IS NULL"_s},
@@ -105,14 +126,7 @@ const QList<Step> &Repairs::acertosSteps()
         // Rows with a type are EPI groups, not EPIs: they stay.
         {u"Kit EPI sem código correspondente.. "_s, u"DELETE FROM kit_epi WHERE tipo IS NULL AND EPI NOT IN (SELECT Codigo FROM epi)"_s},
         {u"Vales com matrícula não cadastrada..."_s, u"DELETE FROM vales WHERE Matricula NOT IN (SELECT Matricula FROM empregados)"_s},
-        {u"Registro de termos EPI sem matrícula..."_s, u"DELETE FROM registrode_epi WHERE Matricula IS NULL"_s},
-        {u"Registro de termos de ferramentas sem matrícula..."_s, u"DELETE FROM registrosdevresp WHERE Matricula IS NULL"_s},
-        {u"Registro de termos de ferramentas sem Tipo..."_s, u"DELETE FROM registrosdevresp WHERE Tipo IS NULL"_s},
-        {u"Registro de termos de epi sem Tipo..."_s, u"DELETE FROM registrode_epi WHERE Tipo IS NULL"_s},
-        {u"Registro de termos de epi sem data..."_s, u"DELETE FROM registrode_epi WHERE Data IS NULL"_s},
-        {u"Registro de termos de ferramentas sem data..."_s, u"DELETE FROM registrosdevresp WHERE Data IS NULL"_s},
-        {u"Registro de termos de epi sem número..."_s, u"DELETE FROM registrode_epi WHERE Numero IS NULL"_s},
-        {u"Registro de termos de ferramentas sem número..."_s, u"DELETE FROM registrosdevresp WHERE Numero IS NULL"_s},
+    } + registerChecks(false) + QList<Step>{
         {u"Composição itens vazio..."_s, u"DELETE FROM composicaoferr WHERE Item IS NULL"_s},
         {u"Composição codigo vazio..."_s, u"DELETE FROM composicaoferr WHERE Codigo IS NULL"_s},
         {u"Composição patrimônio vazio..."_s, u"DELETE FROM composicaoferr WHERE Patrimonio IS NULL"_s},
@@ -187,7 +201,7 @@ const QList<Step> &Repairs::termosSteps()
     const QString epi = u"Aguarde, realizando a rotina de acerto EPI ..."_s;
     const QString ferr = u"Aguarde, realizando a rotina de acerto Ferramentas ..."_s;
     const QString ins = u"Aguarde, realizando a rotina de acerto itens diversos ..."_s;
-    static const QList<Step> steps = withMessages({
+    static const QList<Step> steps = withMessages(QList<Step>{
         {u"Aguarde, realizando a rotina de acerto..."_s, u"UPDATE envioepi SET DtVenceCA = NULL WHERE DtVenceCA <= :limite"_s},
         {same, u"UPDATE historicoenvios SET DtVenceCA = NULL WHERE DtVenceCA <= :limite"_s},
         {same, u"UPDATE histepi SET Data = :hoje WHERE Data IS NULL OR Data <= :limite"_s},
@@ -207,16 +221,7 @@ const QList<Step> &Repairs::termosSteps()
         {ferr, registerPass(u"registrosdevresp"_s, u"D"_s, u"histdev"_s, u"NumeroDevol"_s, u"Cotador"_s, QString())},
         {ins, registerPass(u"reginsumos"_s, u"R"_s, u"historicoenvios"_s, u"NumeroTermo"_s, u"Contador"_s, u"Tipo = 'I' AND "_s)},
         {ins, registerPass(u"reginsumos"_s, u"D"_s, u"devolveinsumos"_s, u"NumeroTermo"_s, u"Contador"_s, QString())},
-        {u"Registro de termos EPI sem matrícula..."_s, u"DELETE FROM registrode_epi WHERE Matricula IS NULL"_s},
-        {u"Registro de termos de ferramentas sem matrícula..."_s, u"DELETE FROM registrosdevresp WHERE Matricula IS NULL"_s},
-        {u"Registro de termos de ferramentas sem Tipo..."_s, u"DELETE FROM registrosdevresp WHERE Tipo IS NULL"_s},
-        {u"Registro de termos de epi sem Tipo..."_s, u"DELETE FROM registrode_epi WHERE Tipo IS NULL"_s},
-        {u"Registro de termos de epi sem data..."_s, u"DELETE FROM registrode_epi WHERE Data IS NULL"_s},
-        {u"Registro de termos de ferramentas sem data..."_s, u"DELETE FROM registrosdevresp WHERE Data IS NULL"_s},
-        {u"Registro de termos de itens diversos sem data..."_s, u"DELETE FROM reginsumos WHERE Data IS NULL"_s},
-        {u"Registro de termos de epi sem número..."_s, u"DELETE FROM registrode_epi WHERE Numero IS NULL"_s},
-        {u"Registro de termos de ferramentas sem número..."_s, u"DELETE FROM registrosdevresp WHERE Numero IS NULL"_s},
-        {u"Registro de termos de itens diversos sem número..."_s, u"DELETE FROM reginsumos WHERE Numero IS NULL"_s},
+    } + registerChecks(true) + QList<Step>{
         {u"Conciliação de Notas Fiscais..."_s, invoiceHeaders(u"aquisicoes"_s)},
         {same, invoiceHeaders(u"comprainsumos"_s)},
     });
@@ -237,18 +242,31 @@ bool Repairs::runStep(const Step &s, const QVariantMap &binds, QList<RepairFailu
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         if (s.sql.contains(QLatin1Char(':') + it.key()))
             used.insert(it.key(), it.value());
-    QString why;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
+    return stepUnit(s, failures, [&](QSqlError *e) {
         db::Query q(m_db);
         if (!q.run(s.sql, used)) {
             *e = q.lastError();
             return false;
         }
         return true;
-    }, &why);
+    });
+}
+
+bool Repairs::stepUnit(const Step &s, QList<RepairFailure> *failures, const std::function<bool(QSqlError *)> &work)
+{
+    QString why;
+    const bool ok = db::inTransaction(m_db, work, &why);
     if (!ok)
         failures->append({s.message, why});
     return ok;
+}
+
+QList<RepairFailure> Repairs::runSteps(const QList<Step> &steps, const QVariantMap &binds)
+{
+    QList<RepairFailure> failures;
+    for (const Step &s : steps)
+        runStep(s, binds, &failures);
+    return failures;
 }
 
 // A pending delivery already took its stock: a row of a registered item gives it back
@@ -258,8 +276,7 @@ bool Repairs::runPendingStep(const Step &s, QList<RepairFailure> *failures)
     const ItemKind &kind = s.pending == 'E' ? itemkind::epis() : itemkind::tools();
     const ItemKindDelivery &d = itemkind::delivery(kind);
     const QString table = d.pendingTable, counter = d.pendingCounter;
-    QString why;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *e) {
+    return stepUnit(s, failures, [&](QSqlError *e) {
         db::Query q(m_db);
         if (!q.run(u"SELECT p.%1 FROM %2 p WHERE %3 AND p.Codigo IN (SELECT Codigo FROM %4) ORDER BY p.%1 FOR UPDATE"_s
                        .arg(counter, table, s.sql, kind.catalogue))) {
@@ -286,10 +303,7 @@ bool Repairs::runPendingStep(const Step &s, QList<RepairFailure> *failures)
             return false;
         }
         return true;
-    }, &why);
-    if (!ok)
-        failures->append({s.message, why});
-    return ok;
+    });
 }
 
 // The date the repairs write into rows without one: a real day of the program's years.
@@ -304,7 +318,6 @@ QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate
 {
     if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
         return refused;
-    QList<RepairFailure> failures;
     QString empresa;
     {
         db::Query q(m_db);
@@ -312,8 +325,7 @@ QList<RepairFailure> Repairs::rotinaAcertos(const QString &zodiPath, const QDate
             empresa = q.value(0).toString();
     }
     const QVariantMap binds{{u"empresa"_s, empresa}, {u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}};
-    for (const Step &s : acertosSteps())
-        runStep(s, binds, &failures);
+    QList<RepairFailure> failures = runSteps(acertosSteps(), binds);
     say(u"Migrar imagens para o sistema..."_s);
     const Migration m = migraImagens(zodiPath);
     if (!m.failure.isEmpty())
@@ -325,11 +337,7 @@ QList<RepairFailure> Repairs::acertaTermos(const QDate &hoje)
 {
     if (const QList<RepairFailure> refused = refusedDay(hoje); !refused.isEmpty())
         return refused;
-    QList<RepairFailure> failures;
-    const QVariantMap binds{{u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}};
-    for (const Step &s : termosSteps())
-        runStep(s, binds, &failures);
-    return failures;
+    return runSteps(termosSteps(), {{u"limite"_s, QDate(1900, 1, 1)}, {u"hoje"_s, hoje}});
 }
 
 Repairs::Migration Repairs::migraImagens(const QString &zodiPath)

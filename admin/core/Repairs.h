@@ -54,6 +54,9 @@ public:
 private:
     bool runStep(const Step &s, const QVariantMap &binds, QList<RepairFailure> *failures);
     bool runPendingStep(const Step &s, QList<RepairFailure> *failures);
+    // The step's work as one unit; a failure noted under the step's message.
+    bool stepUnit(const Step &s, QList<RepairFailure> *failures, const std::function<bool(QSqlError *)> &work);
+    QList<RepairFailure> runSteps(const QList<Step> &steps, const QVariantMap &binds);
     void say(const QString &m) const
     {
         if (m_progress)

@@ -83,6 +83,29 @@ LoanOutcome outcome(LoanOutcome::Kind k, const QString &m)
     return o;
 }
 
+
+// The loan as the list showed it, read before the transaction: nothing when it was read,
+// else the outcome to give (`missing` when it is gone).
+std::optional<LoanOutcome> readSeen(QSqlDatabase dbc, int numero, LoanRow *seen, const LoanOutcome &missing)
+{
+    bool found = false;
+    QSqlError readErr;
+    if (!readLoan(dbc, numero, false, seen, &found, &readErr))
+        return outcome(LoanOutcome::Error, db::errorText(readErr));
+    if (!found)
+        return missing;
+    return std::nullopt;
+}
+
+// The loan read again under its lock: false on a failure (`err`) or when it is gone (`*gone`).
+bool relockLoan(QSqlDatabase dbc, int numero, LoanRow *now, bool *gone, QSqlError *err)
+{
+    bool still = false;
+    if (!readLoan(dbc, numero, true, now, &still, err))
+        return false;
+    *gone = !still;
+    return still;
+}
 } // namespace
 
 QString LoanRecorder::notFoundText(const ItemKind &kind)
@@ -239,12 +262,8 @@ LoanOutcome LoanRecorder::cancel(const CancelRequest &r)
 {
     // What the list showed; the loan is read again under its lock below.
     LoanRow seen;
-    bool found = false;
-    QSqlError readErr;
-    if (!readLoan(m_db, r.numero, false, &seen, &found, &readErr))
-        return outcome(LoanOutcome::Error, db::errorText(readErr));
-    if (!found)
-        return outcome(LoanOutcome::Refused, kLoanMissing);
+    if (const auto unread = readSeen(m_db, r.numero, &seen, outcome(LoanOutcome::Refused, kLoanMissing)))
+        return *unread;
     const ItemKind *kind = itemkind::fromLetter(seen.tipo);
 
     QString refusal, error;
@@ -260,11 +279,10 @@ LoanOutcome LoanRecorder::cancel(const CancelRequest &r)
             && !StockService::movimentaEstoqueIn(m_db, *kind, seen.codigo, seen.local, seen.quantidade, err, &refusal))
             return false;
         LoanRow now;
-        bool still = false;
-        if (!readLoan(m_db, r.numero, true, &now, &still, err))
-            return false;
-        if (!still) {
-            refusal = kLoanMissing;
+        bool gone = false;
+        if (!relockLoan(m_db, r.numero, &now, &gone, err)) {
+            if (gone)
+                refusal = kLoanMissing;
             return false;
         }
         // Any term number refuses, 0 included; then a return made without a term.
@@ -307,12 +325,8 @@ LoanOutcome LoanRecorder::returnLoan(const ReturnRequest &r)
     if (r.data.isValid() && !values::isDate(r.data))
         return outcome(LoanOutcome::Refused, values::invalidDate());
     LoanRow seen;
-    bool found = false;
-    QSqlError readErr;
-    if (!readLoan(m_db, r.numero, false, &seen, &found, &readErr))
-        return outcome(LoanOutcome::Error, db::errorText(readErr));
-    if (!found)
-        return outcome(LoanOutcome::Gone, QString());
+    if (const auto unread = readSeen(m_db, r.numero, &seen, outcome(LoanOutcome::Gone, QString())))
+        return *unread;
     const ItemKind *kind = itemkind::fromLetter(seen.tipo);
     if (!kind)
         return outcome(LoanOutcome::Refused, kLoanMissing);
@@ -349,13 +363,8 @@ LoanOutcome LoanRecorder::returnLoan(const ReturnRequest &r)
                                                        err, &refusal))
             return false;
         LoanRow now;
-        bool still = false;
-        if (!readLoan(m_db, r.numero, true, &now, &still, err))
+        if (!relockLoan(m_db, r.numero, &now, &gone, err))
             return false;
-        if (!still) {
-            gone = true;
-            return false;
-        }
         if (!now.numDevol.isNull()) {
             refusal = QStringLiteral("Devolução já efetuada para o item. Termo nº ") + now.numDevol.toString();
             return false;

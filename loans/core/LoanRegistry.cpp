@@ -41,6 +41,19 @@ KeyChangeOutcome fromRunner(const keychange::Result &r, const QString &novo)
     return o;
 }
 
+// The key changed through the plan; nothing done when the new key is the old one.
+KeyChangeOutcome changeKey(QSqlDatabase db, const keychange::Plan &plan, const QString &antigo, const QString &novo,
+                           const LoanRegistry::AfterStatement &after)
+{
+    if (novo == antigo) {
+        KeyChangeOutcome o;
+        o.kind = KeyChangeOutcome::Unchanged;
+        o.novo = novo;
+        return o;
+    }
+    return fromRunner(keychange::run(db, plan, antigo, novo, after), novo);
+}
+
 const QString kHolderColumns = QStringLiteral(
     "f.Matricula, f.Empresa, f.Nome, f.Cargo, f.Setor, f.Supervisor, f.Encarregado, f.Contrato, f.RG, f.ExpRG, "
     "f.CPF, f.dt_admissao, f.dt_demissao, c.Nome, f.foto IS NOT NULL");
@@ -292,12 +305,6 @@ QByteArray LoanRegistry::foto(const QString &matricula, const QString &empresa) 
 KeyChangeOutcome LoanRegistry::changeEntityCode(const QString &antigo, const QString &typed, const AfterStatement &after)
 {
     const QString novo = padEntity(typed);
-    if (novo == antigo) {
-        KeyChangeOutcome o;
-        o.kind = KeyChangeOutcome::Unchanged;
-        o.novo = novo;
-        return o;
-    }
     keychange::Plan plan;
     plan.parentTable = QStringLiteral("ecorrelatas");
     plan.parentKey = QStringLiteral("Codigo");
@@ -306,19 +313,13 @@ KeyChangeOutcome LoanRegistry::changeEntityCode(const QString &antigo, const QSt
         {QStringLiteral("irrecuperavel"), QStringLiteral("Unidade"), {}, {}, kWriteOffs},
         {QStringLiteral("emprestimos"), QStringLiteral("Empresa"), {}, {}, {}},
     };
-    return fromRunner(keychange::run(m_db, plan, antigo, novo, after), novo);
+    return changeKey(m_db, plan, antigo, novo, after);
 }
 
 KeyChangeOutcome LoanRegistry::changeHolderNumber(const QString &antigo, const QString &typed, const QString &empresa,
-                                                  const AfterStatement &after)
+                                                  const LoanRegistry::AfterStatement &after)
 {
     const QString novo = padHolder(typed);
-    if (novo == antigo) {
-        KeyChangeOutcome o;
-        o.kind = KeyChangeOutcome::Unchanged;
-        o.novo = novo;
-        return o;
-    }
     keychange::Plan plan;
     plan.parentTable = QStringLiteral("funciconexo");
     plan.parentKey = QStringLiteral("Matricula");
@@ -328,19 +329,13 @@ KeyChangeOutcome LoanRegistry::changeHolderNumber(const QString &antigo, const Q
         {QStringLiteral("irrecuperavel"), QStringLiteral("Matricula"), QStringLiteral("Unidade"), empresa, kWriteOffs},
         {QStringLiteral("emprestimos"), QStringLiteral("Matricula"), QStringLiteral("Empresa"), empresa, {}},
     };
-    return fromRunner(keychange::run(m_db, plan, antigo, novo, after), novo);
+    return changeKey(m_db, plan, antigo, novo, after);
 }
 
 KeyChangeOutcome LoanRegistry::changeHolderEntity(const QString &matricula, const QString &antigo,
                                                   const QString &typed, const AfterStatement &after)
 {
     const QString novo = padEntity(typed);
-    if (novo == antigo) {
-        KeyChangeOutcome o;
-        o.kind = KeyChangeOutcome::Unchanged;
-        o.novo = novo;
-        return o;
-    }
     keychange::Plan plan;
     plan.required = {{QStringLiteral("ecorrelatas"), QStringLiteral("Codigo"), novo}};
     plan.parentTable = QStringLiteral("funciconexo");
@@ -351,7 +346,7 @@ KeyChangeOutcome LoanRegistry::changeHolderEntity(const QString &matricula, cons
         {QStringLiteral("irrecuperavel"), QStringLiteral("Unidade"), QStringLiteral("Matricula"), matricula, kWriteOffs},
         {QStringLiteral("emprestimos"), QStringLiteral("Empresa"), QStringLiteral("Matricula"), matricula, {}},
     };
-    return fromRunner(keychange::run(m_db, plan, antigo, novo, after), novo);
+    return changeKey(m_db, plan, antigo, novo, after);
 }
 
 namespace {

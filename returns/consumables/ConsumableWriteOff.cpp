@@ -130,13 +130,8 @@ bool seenBefore(QSqlDatabase dbc, const ItemKind &kind, const QList<int> &contad
 // The outcome of a write-off of several rows, once its transaction is over.
 void settleMany(Outcome *out, bool ok, const QString &refusal, const QString &error, int count)
 {
-    if (!ok) {
-        out->refused = !refusal.isEmpty();
-        out->message = out->refused ? refusal : error;
-        return;
-    }
-    out->ok = true;
-    out->returned = count;
+    if (settle(*out, ok, refusal, error))
+        out->returned = count;
 }
 
 } // namespace

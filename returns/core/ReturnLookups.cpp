@@ -44,13 +44,7 @@ std::optional<CatalogueItem> ReturnLookups::item(const ItemKind &kind, const QSt
                {{"c", codigo}})
         || !q.next())
         return std::nullopt;
-    CatalogueItem it;
-    it.codigo = q.value(0).toString();
-    it.nome = q.value(1).toString();
-    it.localizacao = q.value(2).toString();
-    it.unidade = q.value(3).toString();
-    it.consumivel = q.value(4).toString().trimmed().toUpper() == QLatin1String("S");
-    it.vidaUtil = q.value(5);
+    CatalogueItem it = catalogueItemFrom(q);
     it.ultimoValor = dm::calc::ultimoValor(m_db, kind.letter.toLatin1(), it.codigo);
     return it;
 }

@@ -55,6 +55,30 @@ const QString kZero = QStringLiteral("Quantidade devolvida deve ser maior que ze
 
 } // namespace
 
+CatalogueItem catalogueItemFrom(const QSqlQuery &q)
+{
+    CatalogueItem it;
+    it.codigo = q.value(0).toString();
+    it.nome = q.value(1).toString();
+    it.localizacao = q.value(2).toString();
+    it.unidade = q.value(3).toString();
+    it.consumivel = q.value(4).toString().trimmed().toUpper() == QLatin1String("S");
+    it.vidaUtil = q.value(5);
+    return it;
+}
+
+QString insertInto(const QString &table, const QStringList &cols, const QVariantList &vals, QVariantMap *binds)
+{
+    QStringList quoted, ph;
+    for (int i = 0; i < cols.size(); ++i) {
+        quoted << t(cols[i]);
+        ph << QStringLiteral(":v%1").arg(i);
+        binds->insert(QStringLiteral("v%1").arg(i), vals[i]);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(t(table), quoted.join(QStringLiteral(", ")), ph.join(QStringLiteral(", ")));
+}
+
 QString custodySelect(const ItemKind &k, const QString &alias)
 {
     const ItemKindReturn &r = itemkind::returns(k);
@@ -212,13 +236,7 @@ bool ReturnRecorder::lockCatalogueIn(QSqlDatabase dbc, const ItemKind &kind, QSt
         }
         if (!q.next())
             continue;
-        CatalogueItem it;
-        it.codigo = q.value(0).toString();
-        it.nome = q.value(1).toString();
-        it.localizacao = q.value(2).toString();
-        it.unidade = q.value(3).toString();
-        it.consumivel = q.value(4).toString().trimmed().toUpper() == QLatin1String("S");
-        it.vidaUtil = q.value(5);
+        CatalogueItem it = catalogueItemFrom(q);
         it.ultimoValor = q.value(6).toDouble() > 0
             ? q.value(6).toDouble()
             : dm::calc::ultimoValor(dbc, kind.letter.toLatin1(), it.codigo);
@@ -307,17 +325,10 @@ bool ReturnRecorder::insertPendingIn(QSqlDatabase dbc, const ItemKind &kind, con
         cols << QStringLiteral("CA") << QStringLiteral("DtVenceCA");
         vals << p.ca << orNull(p.dtVenceCA);
     }
-    QStringList quoted, ph;
     QVariantMap binds;
-    for (int i = 0; i < cols.size(); ++i) {
-        quoted << t(cols[i]);
-        ph << QStringLiteral(":v%1").arg(i);
-        binds.insert(QStringLiteral("v%1").arg(i), vals[i]);
-    }
+    const QString insert = insertInto(r.pendingTable, cols, vals, &binds);
     db::Query q(dbc);
-    if (!q.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(t(r.pendingTable), quoted.join(QStringLiteral(", ")), ph.join(QStringLiteral(", "))),
-               binds)) {
+    if (!q.run(insert, binds)) {
         *err = q.lastError();
         return false;
     }
@@ -734,12 +745,8 @@ Outcome ReturnRecorder::devolveVarios(const MultiRequest &rq)
         }
         return true;
     }, &error);
-    if (!ok) {
-        out.refused = !refusal.isEmpty();
-        out.message = out.refused ? refusal : error;
+    if (!settle(out, ok, refusal, error))
         return out;
-    }
-    out.ok = true;
     out.returned = count;
     out.missing = missing;
     if (!missing.isEmpty())

@@ -56,6 +56,13 @@ struct CatalogueItem {
     double ultimoValor = 0;  // UnitBase when above 0, else the newest purchase price
 };
 
+// The item as the catalogue columns Codigo, Nome, Localizacao, Unidade, Consumivel and
+// the life column give it, read from the query's current row (ultimoValor left alone).
+CatalogueItem catalogueItemFrom(const QSqlQuery &q);
+
+// "INSERT INTO table (cols) VALUES (:v0, ...)", the values bound in `binds`.
+QString insertInto(const QString &table, const QStringList &cols, const QVariantList &vals, QVariantMap *binds);
+
 // One pending-return row (devolucao, devolveepi, devolveinsumos); a null QVariant
 // leaves the column empty.
 struct PendingRow {
@@ -119,6 +126,18 @@ struct Outcome {
     bool total = false;   // single return: the custody row was deleted
     QStringList missing;  // codes of the items missing from their catalogue
 };
+
+// A unit of work's end in its outcome: committed, or refused by a rule (its words) or
+// failed (the server's text). Returns whether it committed.
+template <class O> bool settle(O &out, bool ok, const QString &refusal, const QString &error)
+{
+    out.ok = ok;
+    if (!ok) {
+        out.refused = !refusal.isEmpty();
+        out.message = out.refused ? refusal : error;
+    }
+    return ok;
+}
 
 // The single-row return (the dialog, the return by term number).
 struct SingleRequest {

@@ -206,16 +206,9 @@ ReversalResult ReturnReversal::estorna(const ItemKind &kind, int contador)
                 cols << QStringLiteral("TermoI");
                 vals << QStringLiteral("S");
             }
-            QStringList quoted, ph;
             QVariantMap binds;
-            for (int i = 0; i < cols.size(); ++i) {
-                quoted << t(cols[i]);
-                ph << QStringLiteral(":v%1").arg(i);
-                binds.insert(QStringLiteral("v%1").arg(i), vals[i]);
-            }
-            if (!w.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(t(kind.custodyTable), quoted.join(QStringLiteral(", ")), ph.join(QStringLiteral(", "))),
-                       binds)) {
+            const QString insert = insertInto(kind.custodyTable, cols, vals, &binds);
+            if (!w.run(insert, binds)) {
                 *err = w.lastError();
                 return false;
             }
@@ -239,12 +232,7 @@ ReversalResult ReturnReversal::estorna(const ItemKind &kind, int contador)
         }
         return true;
     }, &error);
-    if (ok) {
-        out.ok = true;
-        return out;
-    }
-    out.refused = !refusal.isEmpty();
-    out.message = out.refused ? refusal : error;
+    settle(out, ok, refusal, error);
     return out;
 }
 

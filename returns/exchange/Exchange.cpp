@@ -405,12 +405,8 @@ ExchangeOutcome Exchange::efetua(const ExchangeRequest &rq)
         }
         return true;
     }, &error);
-    if (!ok) {
-        out.refused = !refusal.isEmpty();
-        out.message = out.refused ? refusal : error;
+    if (!settle(out, ok, refusal, error))
         return out;
-    }
-    out.ok = true;
     out.exchanged = count;
     out.skipped = skipped;
     return out;

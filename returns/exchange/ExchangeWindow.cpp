@@ -1,12 +1,11 @@
 #include "returns/exchange/ExchangeWindow.h"
 
-#include "returns/exchange/EmployeeField.h"
-
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "returns/windows/EmployeeField.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
@@ -46,11 +45,8 @@ QString hhmmNow() { return now().time().toString(QStringLiteral("HH:mm")); }
 
 ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_ex(db)
 {
-    setObjectName(QStringLiteral("TForm43"));
-    setWindowTitle(QStringLiteral("Sistema de troca"));
-    auto *main = new QVBoxLayout(this);
-    auto *header = heading(QStringLiteral("SISTEMA DE TROCAS DE EPIS, FERRAMENTAS E ITENS DIVERSOS"), this);
-    main->addWidget(header);
+    auto *main = employeeWindow(this, QStringLiteral("TForm43"), QStringLiteral("Sistema de troca"),
+                                QStringLiteral("SISTEMA DE TROCAS DE EPIS, FERRAMENTAS E ITENS DIVERSOS"));
 
     // The employee.
     auto *top = new QHBoxLayout;
@@ -324,12 +320,8 @@ void ExchangeWindow::carrega()
 
 void ExchangeWindow::navega(bool anterior)
 {
-    const QString m = m_ex.vizinha(m_matricula.isEmpty() ? m_edit->text() : m_matricula, anterior);
-    if (m.isEmpty())
-        return;
-    m_edit->setText(m);
-    m_edit->setFocus();
-    carrega();
+    showNeighbour(m_edit, m_ex.vizinha(m_matricula.isEmpty() ? m_edit->text() : m_matricula, anterior),
+                  [this] { carrega(); });
 }
 
 void ExchangeWindow::helper(int which)
@@ -459,12 +451,7 @@ void ExchangeWindow::leitorBiometrico()
     mostraEmpregado(std::nullopt);
     m_matricula.clear();
     m_edit->clear();
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"), m_reader)) {
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    }
+    readEmployee(m_db, m_reader, m_edit, [this] { carrega(); });
 }
 
 } // namespace tav::returns

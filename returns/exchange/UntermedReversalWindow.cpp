@@ -1,13 +1,12 @@
 #include "returns/exchange/UntermedReversalWindow.h"
 
-#include "returns/exchange/EmployeeField.h"
-
 #include "data/pickers/Pickers.h"
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Days.h"
 #include "platform/Prompt.h"
+#include "returns/windows/EmployeeField.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
@@ -44,12 +43,8 @@ QString qty(double v)
 UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     : QDialog(parent), m_db(db), m_employees(db), m_rev(db)
 {
-    setObjectName(QStringLiteral("TForm15"));
-    setWindowTitle(QStringLiteral("Estorno de itens com status de a enviar"));
-    auto *main = new QVBoxLayout(this);
-    auto *header = heading(QStringLiteral("Estorno de itens com status para enviar"), this);
-    main->addWidget(header);
-
+    auto *main = employeeWindow(this, QStringLiteral("TForm15"), QStringLiteral("Estorno de itens com status de a enviar"),
+                                QStringLiteral("Estorno de itens com status para enviar"));
     auto *top = new QHBoxLayout;
     const EmployeeField emp = employeeField(QStringLiteral("Edit1"), db, top, this);
     m_edit = emp.edit;
@@ -61,11 +56,7 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     bold.setBold(true);
     m_nome->setFont(bold);
     top->addWidget(m_nome, 1);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(60, 70);
-    m_foto->hide();
-    top->addWidget(m_foto);
+    m_foto = photoBox(top, this);
     main->addLayout(top);
 
     m_tabs = new QTabWidget(this);
@@ -83,14 +74,7 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
         m_models[t]->setRightAligned(6);
         auto *page = new QWidget(m_tabs);
         auto *pl = new QVBoxLayout(page);
-        auto *g = new QTableView(page);
-        g->setObjectName(QStringLiteral("DBGrid%1").arg(t + 1));
-        g->setModel(m_models[t]);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid::apply(g, {.stretchColumn = 5});
-        g->verticalHeader()->hide();
+        QTableView *g = listGrid(QStringLiteral("DBGrid%1").arg(t + 1), m_models[t], 5, page);
         m_grids[t] = g;
         pl->addWidget(g, 1);
         auto *bl = new QHBoxLayout;
@@ -116,15 +100,15 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
     auto *novo = new QPushButton(QStringLiteral("Novo funcionário"), this);
     novo->setObjectName(QStringLiteral("sButton2"));
     novo->setAutoDefault(false);
-    m_f2 = new QPushButton(QStringLiteral("F2"), this);
-    m_f2->setObjectName(QStringLiteral("sBitBtn1"));
-    m_f2->setAutoDefault(false);
-    m_f2->setVisible(session().leitorBiometrico());
+    auto *f2 = new QPushButton(QStringLiteral("F2"), this);
+    f2->setObjectName(QStringLiteral("sBitBtn1"));
+    f2->setAutoDefault(false);
+    f2->setVisible(session().leitorBiometrico());
     auto *close = new QPushButton(QStringLiteral("Fecha"), this);
     close->setObjectName(QStringLiteral("sButton3"));
     close->setAutoDefault(false);
     bar->addWidget(novo);
-    bar->addWidget(m_f2);
+    bar->addWidget(f2);
     bar->addStretch(1);
     bar->addWidget(close);
     main->addLayout(bar);
@@ -132,7 +116,7 @@ UntermedReversalWindow::UntermedReversalWindow(QSqlDatabase db, QWidget *parent)
 
     wireEmployeeField(emp, m_db, this, [this] { carrega(); }, [this](bool anterior) { navega(anterior); });
     connect(novo, &QPushButton::clicked, this, &UntermedReversalWindow::novoFuncionario);
-    connect(m_f2, &QPushButton::clicked, this, &UntermedReversalWindow::leitorBiometrico);
+    connect(f2, &QPushButton::clicked, this, &UntermedReversalWindow::leitorBiometrico);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     // The first employee is shown, with the lists.
@@ -214,12 +198,8 @@ void UntermedReversalWindow::montaListas()
 
 void UntermedReversalWindow::navega(bool anterior)
 {
-    const QString m = m_employees.vizinha(m_matricula.isEmpty() ? m_edit->text() : m_matricula, anterior);
-    if (m.isEmpty())
-        return;
-    m_edit->setText(m);
-    m_edit->setFocus();
-    carrega();
+    showNeighbour(m_edit, m_employees.vizinha(m_matricula.isEmpty() ? m_edit->text() : m_matricula, anterior),
+                  [this] { carrega(); });
 }
 
 void UntermedReversalWindow::estornaSelecionado(const ItemKind &kind)
@@ -267,12 +247,7 @@ void UntermedReversalWindow::leitorBiometrico()
 {
     limpa();
     session().MatriculaAtual.clear();
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"), m_reader)) {
-        m_edit->setText(session().MatriculaAtual);
-        carrega();
-    }
+    readEmployee(m_db, m_reader, m_edit, [this] { carrega(); });
 }
 
 } // namespace tav::returns

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QTableView;
 
@@ -56,7 +55,6 @@ private:
     QTableView *m_grids[3];
     RowsModel *m_models[3];
     QVector<UntermedRow> m_rows[3];
-    QPushButton *m_f2;
 };
 
 } // namespace tav::returns

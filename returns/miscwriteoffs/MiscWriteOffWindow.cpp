@@ -98,14 +98,7 @@ QLineEdit *line(const QString &name, QSqlDatabase db, const char *column, QWidge
 
 QTableView *grid(const QString &name, QAbstractItemModel *model, int stretch, QWidget *parent)
 {
-    auto *g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setModel(model);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid::apply(g, {.stretchColumn = stretch});
-    return g;
+    return returns::listGrid(name, model, stretch, parent, true);
 }
 
 QDateEdit *dateField(const QString &name, QWidget *parent)

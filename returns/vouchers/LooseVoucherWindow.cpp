@@ -85,14 +85,7 @@ LooseVoucherWindow::LooseVoucherWindow(QSqlDatabase db, const QString &matricula
                             this);
     for (int c : {1, 5, 6, 7})
         m_model->setRightAligned(c);
-    m_grid = new QTableView(manut);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid::apply(m_grid, {.stretchColumn = 4});
-    m_grid->verticalHeader()->hide();
+    m_grid = returns::listGrid(QStringLiteral("DBGrid1"), m_model, 4, manut);
     ml->addWidget(m_grid, 1);
     auto *fields = new QGridLayout;
     auto addField = [&](int row, int col, const QString &caption, QWidget *w) {

@@ -9,7 +9,7 @@ enum Col { Cpf, Matricula, Data, Parc, DtVencto, Termo, Tipo, Codigo, Descricao,
 }
 
 VoucherListModel::VoucherListModel(QSqlDatabase db, Lista lista, QObject *parent)
-    : QAbstractTableModel(parent), m_book(std::move(db)), m_lista(lista)
+    : PagedListModel(parent), m_book(std::move(db)), m_lista(lista)
 {
     m_titles = {QStringLiteral("CPF"), QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Parc"),
                 QStringLiteral("Dt Vencto"), lista == Lista::Impressos ? QStringLiteral("Nº Termo") : QStringLiteral("Nº  Termo"),
@@ -42,9 +42,6 @@ void VoucherListModel::clear()
     m_atEnd = true;
     endResetModel();
 }
-
-int VoucherListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int VoucherListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_titles.size()); }
 
 QVariant VoucherListModel::data(const QModelIndex &index, int role) const
 {
@@ -80,29 +77,9 @@ QVariant VoucherListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant VoucherListModel::headerData(int section, Qt::Orientation orientation, int role) const
+std::optional<QList<Vale>> VoucherListModel::pageAfter(const Vale &last)
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool VoucherListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && !m_atEnd; }
-
-void VoucherListModel::fetchMore(const QModelIndex &parent)
-{
-    if (parent.isValid() || m_atEnd || m_rows.isEmpty())
-        return;
-    const Chave after{m_rows.last().matricula, m_rows.last().contador};
-    const auto page = m_book.pagina(m_filtro, m_lista, pageSize(), after);
-    if (!page || page->isEmpty()) {
-        m_atEnd = true;
-        return;
-    }
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page->size() - 1));
-    m_rows += *page;
-    endInsertRows();
-    m_atEnd = page->size() < pageSize();
+    return m_book.pagina(m_filtro, m_lista, pageSize(), Chave{last.matricula, last.contador});
 }
 
 } // namespace tav::vouchers

@@ -2,12 +2,11 @@
 // One list of the voucher window (not printed or printed vouchers of the filter),
 // read a page at a time as the grid scrolls.
 #include "returns/vouchers/VoucherBook.h"
-
-#include <QAbstractTableModel>
+#include "returns/windows/PagedListModel.h"
 
 namespace tav::vouchers {
 
-class VoucherListModel : public QAbstractTableModel {
+class VoucherListModel : public returns::PagedListModel<Vale> {
     Q_OBJECT
 public:
     VoucherListModel(QSqlDatabase db, Lista lista, QObject *parent = nullptr);
@@ -16,23 +15,15 @@ public:
     // failed statement leaves the list empty.
     void reload(const Filtro &f, bool valid = true);
     void clear();
-    const Vale &at(int row) const { return m_rows.at(row); }
-    static int pageSize() { return 100; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
 private:
+    std::optional<QList<Vale>> pageAfter(const Vale &last) override;
+
     VoucherBook m_book;
     Lista m_lista;
     Filtro m_filtro;
-    QStringList m_titles;
-    QList<Vale> m_rows;
-    bool m_atEnd = true;
 };
 
 } // namespace tav::vouchers

@@ -10,6 +10,7 @@
 #include "returns/vouchers/VoucherFields.h"
 #include "returns/vouchers/VoucherListModel.h"
 #include "returns/vouchers/VoucherReports.h"
+#include "returns/windows/EmployeeField.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/formats/Formats.h"
@@ -37,15 +38,7 @@ namespace {
 
 QTableView *listGrid(QWidget *parent, const char *name, VoucherListModel *model)
 {
-    auto *g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setModel(model);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid::apply(g, {.stretchColumn = 8});
-    g->verticalHeader()->hide();
-    return g;
+    return returns::listGrid(QLatin1String(name), model, 8, parent);
 }
 
 } // namespace
@@ -122,11 +115,7 @@ VoucherWindow::VoucherWindow(QSqlDatabase db, QWidget *parent)
     m_comTermo->setObjectName(QStringLiteral("CheckBox1"));
     m_comTermo->setChecked(true);
     empRow->addWidget(m_comTermo);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(60, 70);
-    m_foto->hide();
-    empRow->addWidget(m_foto);
+    m_foto = returns::photoBox(empRow, this);
     empRow->addStretch(1);
     main->addLayout(empRow);
 

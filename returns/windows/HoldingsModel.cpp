@@ -3,7 +3,7 @@
 namespace tav::returns {
 
 HoldingsModel::HoldingsModel(QSqlDatabase db, const ItemKind &kind, QObject *parent)
-    : QAbstractTableModel(parent), m_query(db), m_kind(kind)
+    : PagedListModel(parent), m_query(db), m_kind(kind)
 {
     const QChar l = kind.letter;
     if (l == QLatin1Char('E')) {
@@ -47,9 +47,6 @@ int HoldingsModel::rowOf(int contador)
     }
 }
 
-int HoldingsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int HoldingsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
-
 QVariant HoldingsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -90,28 +87,9 @@ QVariant HoldingsModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant HoldingsModel::headerData(int section, Qt::Orientation o, int role) const
+std::optional<QList<HoldingRow>> HoldingsModel::pageAfter(const HoldingRow &last)
 {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles[section];
-    return QAbstractTableModel::headerData(section, o, role);
-}
-
-bool HoldingsModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && !m_atEnd; }
-
-void HoldingsModel::fetchMore(const QModelIndex &parent)
-{
-    if (parent.isValid() || m_atEnd || m_rows.isEmpty())
-        return;
-    const auto next = m_query.page(m_kind, m_matricula, pageSize(), HoldingsQuery::keyOf(m_rows.last()));
-    if (!next || next->isEmpty()) {
-        m_atEnd = true;
-        return;
-    }
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + next->size() - 1));
-    m_rows += *next;
-    endInsertRows();
-    m_atEnd = next->size() < pageSize();
+    return m_query.page(m_kind, m_matricula, pageSize(), HoldingsQuery::keyOf(last));
 }
 
 } // namespace tav::returns

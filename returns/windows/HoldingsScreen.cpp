@@ -5,6 +5,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "returns/core/HoldingsQuery.h"
+#include "returns/windows/EmployeeField.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Biometric.h"
@@ -25,6 +26,7 @@ namespace tav::returns {
 
 int kindTab(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.letter == QLatin1Char('F') ? 1 : 2; }
 const ItemKind &tabKind(int tab) { return tab == 0 ? itemkind::epis() : tab == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
+QString kindGridName(int tab) { return tab == 0 ? QStringLiteral("DBGrid2") : tab == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"); }
 
 HoldingsScreen::HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &spec, QWidget *parent)
     : QWidget(parent), m_db(db), m_look(db), m_tabKeepsKind(spec.tabKeepsKind)
@@ -104,14 +106,7 @@ void HoldingsScreen::addLists(const std::function<QAbstractItemModel *(const Ite
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     for (int t = 0; t < 3; ++t) {
         const ItemKind &k = tabKind(t);
-        auto *g = new QTableView(this);
-        g->setObjectName(t == 0 ? QStringLiteral("DBGrid2") : t == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"));
-        g->setModel(model(k, t));
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid::apply(g, {.stretchColumn = stretchColumn});
-        g->verticalHeader()->hide();
+        QTableView *g = listGrid(kindGridName(t), model(k, t), stretchColumn, this);
         m_grids[t] = g;
         m_tabs->addTab(g, QString());
         connect(g, &QTableView::clicked, this, [this, &k](const QModelIndex &i) { rowPicked(k, i.row(), false); });
@@ -279,12 +274,7 @@ void HoldingsScreen::leitorBiometrico()
     m_matricula->setText(kTodos);
     showEmployee(std::nullopt);
     setTabCaptions(false);
-    if (!session().leitorBiometrico())
-        return;
-    if (IdentificacaoBiometrica(m_db, QStringLiteral("Empregado/Empresa não cadastrado!"))) {
-        m_matricula->setText(session().MatriculaAtual);
-        entradaEmpregado();
-    }
+    readEmployee(m_db, nullptr, m_matricula, [this] { entradaEmpregado(); });
 }
 
 } // namespace tav::returns

@@ -25,6 +25,8 @@ class KindBoxes;
 // The tab of a kind (EPIs, tools, miscellaneous) and the kind of a tab.
 int kindTab(const ItemKind &kind);
 const ItemKind &tabKind(int tab);
+// The list of a tab ("DBGrid2", "DBGrid1", "DBGrid3").
+QString kindGridName(int tab);
 
 // What differs between the windows' common parts: names, captions, the item table.
 struct HoldingsScreenSpec {

@@ -14,10 +14,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 
 namespace tav::returns {
 
@@ -126,6 +128,20 @@ QLabel *heading(const QString &text, qreal scale, QWidget *parent, bool centred)
     if (centred)
         h->setAlignment(Qt::AlignCenter);
     return h;
+}
+
+QTableView *listGrid(const QString &name, QAbstractItemModel *model, int stretchColumn, QWidget *parent, bool rowHeader)
+{
+    auto *g = new QTableView(parent);
+    g->setObjectName(name);
+    g->setModel(model);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid::apply(g, {.stretchColumn = stretchColumn});
+    if (!rowHeader)
+        g->verticalHeader()->hide();
+    return g;
 }
 
 QPushButton *smallButton(const QString &caption, const char *name, QWidget *parent)

@@ -15,8 +15,10 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QAbstractItemModel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace tav::returns {
@@ -55,6 +57,10 @@ double numberOf(const QLineEdit *edit); // 0 when empty or unreadable
 QString numberText(double v, int decimals);
 // A window's heading: bold, `scale` times the font, centred unless told.
 QLabel *heading(const QString &text, qreal scale, QWidget *parent, bool centred = true);
+// A read-only list of whole rows, one chosen at a time, `stretchColumn` taking the room left.
+// `rowHeader`: the row numbers stay at the left.
+QTableView *listGrid(const QString &name, QAbstractItemModel *model, int stretchColumn, QWidget *parent,
+                     bool rowHeader = false);
 // A small button ("...", "F2") of the given object name.
 QPushButton *smallButton(const QString &caption, const char *name, QWidget *parent);
 // The reason left in the box must be one of motivos: else it says so and the box keeps the focus.

@@ -5,6 +5,8 @@
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
+#include "returns/windows/EmployeeField.h"
+#include "returns/windows/HoldingsScreen.h"
 #include "returns/windows/ReturnWidgets.h"
 #include "shell/formats/FieldRules.h"
 #include "shell/helpers/Helpers.h"
@@ -22,62 +24,31 @@
 #include <QVBoxLayout>
 
 namespace tav::returns {
-namespace {
-int indexOf(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.letter == QLatin1Char('F') ? 1 : 2; }
-const ItemKind &kindAt(int t) { return t == 0 ? itemkind::epis() : t == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
-} // namespace
 
 ReversalWindow::ReversalWindow(QSqlDatabase db, QWidget *parent) : QWidget(parent), m_db(db), m_look(db), m_rev(db)
 {
-    setObjectName(QStringLiteral("TForm141"));
-    setWindowTitle(QStringLiteral("Estorna devoluções realizadas"));
-    auto *main = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("ESTORNO DE DEVOLUÇÕES"), this);
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
-    main->addWidget(header);
+    auto *main = employeeWindow(this, QStringLiteral("TForm141"), QStringLiteral("Estorna devoluções realizadas"),
+                                QStringLiteral("ESTORNO DE DEVOLUÇÕES"), 1.4);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Matrícula"), this));
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("Edit1"));
-    fieldrules::limitToColumn(m_edit, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
-    m_edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
-    top->addWidget(m_edit);
-    auto *pick = new QPushButton(QStringLiteral("..."), this);
-    pick->setObjectName(QStringLiteral("SpeedButton1"));
-    grid::fitSmallButton(pick);
-    top->addWidget(pick);
+    const EmployeeField emp = employeeField(QStringLiteral("Edit1"), db, top, this, false);
+    m_edit = emp.edit;
     m_nomeLabel = new QLabel(this);
     m_nomeLabel->setObjectName(QStringLiteral("Label3"));
     top->addWidget(m_nomeLabel, 1);
-    m_foto = new QLabel(this);
-    m_foto->setObjectName(QStringLiteral("DBImage1"));
-    m_foto->setFixedSize(60, 70);
-    m_foto->hide();
-    top->addWidget(m_foto);
+    m_foto = photoBox(top, this);
     main->addLayout(top);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     for (int t = 0; t < 3; ++t) {
-        const ItemKind &k = kindAt(t);
+        const ItemKind &k = tabKind(t);
         const QString pat = t == 0 ? QStringLiteral("Referência") : QStringLiteral("Patrimônio");
         m_models[t] = new RowsModel({QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Código"),
                                      QStringLiteral("Nome"), QStringLiteral("Qtdade"), QStringLiteral("Motivo"), pat,
                                      QStringLiteral("Recibo"), QStringLiteral("Local")},
                                     this);
         m_models[t]->setRightAligned(4);
-        auto *g = new QTableView(this);
-        g->setObjectName(t == 0 ? QStringLiteral("DBGrid2") : t == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"));
-        g->setModel(m_models[t]);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid::apply(g, {.stretchColumn = 3});
-        g->verticalHeader()->hide();
+        QTableView *g = listGrid(kindGridName(t), m_models[t], 3, this);
         m_grids[t] = g;
         m_tabs->addTab(g, t == 0 ? QStringLiteral("EPIs") : t == 1 ? QStringLiteral("Ferramentas") : QStringLiteral("Itens diversos"));
         connect(g, &QTableView::doubleClicked, this, [this, &k](const QModelIndex &i) { estornaLinha(k, i.row()); });
@@ -121,13 +92,8 @@ ReversalWindow::ReversalWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     main->addLayout(bar);
     resize(900, 560);
 
-    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
-        if (m_edit->isModified()) {
-            m_edit->setModified(false);
-            saiMatricula();
-        }
-    });
-    connect(pick, &QPushButton::clicked, this, [this] {
+    onMatriculaLeft(m_edit, this, [this] { saiMatricula(); });
+    connect(emp.pick, &QPushButton::clicked, this, [this] {
         m_edit->setText(session().MatriculaAtual);
         pickers::chooseEmployee(m_db, this);
         m_edit->setText(session().MatriculaAtual);
@@ -147,8 +113,8 @@ ReversalWindow::ReversalWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
     }
 }
 
-QTableView *ReversalWindow::grid(const ItemKind &kind) const { return m_grids[indexOf(kind)]; }
-QCheckBox *ReversalWindow::box(const ItemKind &kind) const { return m_boxes[indexOf(kind)]; }
+QTableView *ReversalWindow::grid(const ItemKind &kind) const { return m_grids[kindTab(kind)]; }
+QCheckBox *ReversalWindow::box(const ItemKind &kind) const { return m_boxes[kindTab(kind)]; }
 
 void ReversalWindow::saiMatricula()
 {
@@ -174,7 +140,7 @@ void ReversalWindow::saiMatricula()
 void ReversalWindow::filtrar()
 {
     for (int t = 0; t < 3; ++t) {
-        m_rows[t] = m_rev.linhas(kindAt(t), m_matricula);
+        m_rows[t] = m_rev.linhas(tabKind(t), m_matricula);
         QVector<QVector<QVariant>> rows;
         for (const ReversalRow &r : m_rows[t])
             rows.append({r.line.data, r.line.hora.toString(QStringLiteral("HH:mm")), r.line.codigo, r.nome,
@@ -185,7 +151,7 @@ void ReversalWindow::filtrar()
 
 void ReversalWindow::estornaLinha(const ItemKind &kind, int row)
 {
-    const int t = indexOf(kind);
+    const int t = kindTab(kind);
     if (row < 0 || row >= m_rows[t].size())
         return;
     const ReversalRow r = m_rows[t][row];
@@ -202,7 +168,7 @@ void ReversalWindow::estornaTodos()
     if (ask(ReturnReversal::perguntaTodos(m_nome)))
         for (int t = 0; t < 3; ++t)
             if (m_boxes[t]->isChecked())
-                m_rev.estornaTodos(kindAt(t), m_matricula);
+                m_rev.estornaTodos(tabKind(t), m_matricula);
     m_panel->hide();
     filtrar();
 }

@@ -19,6 +19,19 @@ QVariant nv(const QTime &t) { return t.isValid() ? QVariant(t) : QVariant(QMetaT
 
 QString kindText(const ItemKind &kind) { return QString(kind.letter); }
 
+// Where a term's rows stand (the delivery history, or the kind's return rows): the
+// table, its row number, code, quantity and term columns, and the kind's condition.
+struct TermRows {
+    QString table, number, code, qty, term, kindCond;
+};
+TermRows termRows(bool delivery, const ItemKindReturn &ret)
+{
+    if (delivery)
+        return {QStringLiteral("historicoenvios"), QStringLiteral("Contador"), QStringLiteral("Codigo"),
+                QStringLiteral("Quantidade"), QStringLiteral("NumeroTermo"), QStringLiteral(" AND Tipo = :k")};
+    return {ret.termRowsTable, ret.termRowsNumber, ret.termRowsCode, ret.termRowsQuantity, ret.termRowsTerm, QString()};
+}
+
 TermResult fromTransaction(bool ok, const QString &refusal, const QString &error)
 {
     TermResult r;
@@ -178,13 +191,7 @@ TermResult TermCorrections::deleteTerm(TermMode mode, const ItemKind &kind, int 
 {
     const ItemKindReturn &ret = itemkind::returns(kind);
     const bool delivery = mode == TermMode::Delivery;
-    // The rows of the term, as (table, row number, code, term column, quantity).
-    const QString table = delivery ? QStringLiteral("historicoenvios") : ret.termRowsTable;
-    const QString number = delivery ? QStringLiteral("Contador") : ret.termRowsNumber;
-    const QString code = delivery ? QStringLiteral("Codigo") : ret.termRowsCode;
-    const QString qty = delivery ? QStringLiteral("Quantidade") : ret.termRowsQuantity;
-    const QString term = delivery ? QStringLiteral("NumeroTermo") : ret.termRowsTerm;
-    const QString kindCond = delivery ? QStringLiteral(" AND Tipo = :k") : QString();
+    const auto [table, number, code, qty, term, kindCond] = termRows(delivery, ret);
     const QVariantMap binds{{"n", numero}, {"k", kindText(kind)}};
 
     QString refusal, error;
@@ -278,12 +285,7 @@ TermResult TermCorrections::deleteRow(TermMode mode, const ItemKind &kind, int n
 {
     const ItemKindReturn &ret = itemkind::returns(kind);
     const bool delivery = mode == TermMode::Delivery;
-    const QString table = delivery ? QStringLiteral("historicoenvios") : ret.termRowsTable;
-    const QString number = delivery ? QStringLiteral("Contador") : ret.termRowsNumber;
-    const QString code = delivery ? QStringLiteral("Codigo") : ret.termRowsCode;
-    const QString qty = delivery ? QStringLiteral("Quantidade") : ret.termRowsQuantity;
-    const QString term = delivery ? QStringLiteral("NumeroTermo") : ret.termRowsTerm;
-    const QString kindCond = delivery ? QStringLiteral(" AND Tipo = :k") : QString();
+    const auto [table, number, code, qty, term, kindCond] = termRows(delivery, ret);
 
     QString refusal, error;
     bool gone = false;

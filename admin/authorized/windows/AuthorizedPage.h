@@ -4,18 +4,23 @@
 #include <QDate>
 #include <QStringList>
 #include <QWidget>
+#include <array>
+#include <functional>
 
 class QButtonGroup;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QAbstractItemModel;
 class QPushButton;
+class QTableView;
 
 namespace tav::authorized {
 
 class AuthorizedWindow;
 enum class CodeKind;
+struct CodeField;
 
 class AuthorizedPage : public QWidget {
     Q_OBJECT
@@ -36,13 +41,42 @@ protected:
     QLabel *nameLabel(const char *name);
     QLabel *photoLabel(const char *name);
     QLineEdit *dateEdit(const char *name);
+    // A list of whole rows, one chosen at a time, the last column stretched; `readOnly`: not edited in place.
+    QTableView *rowList(const QString &name, QAbstractItemModel *model, bool readOnly);
     // A date edit counts as filled in only with a valid date.
     static QDate dateOf(const QLineEdit *edit);
+
+    // Two code fields, from and to: the edits, then the pickers, then the names (the tab order).
+    struct CodePair {
+        QLineEdit *edit[2];
+        QPushButton *picker[2];
+        QLabel *name[2];
+    };
+    CodePair codePair(const std::array<const char *, 2> &edits, const std::array<const char *, 2> &pickers,
+                      const std::array<const char *, 2> &names);
+    // A code's rows from `column` on: the caption (over `span` columns), under it the code, the picker and the name.
+    static void addCodeRow(QGridLayout *grid, QWidget *parent, int row, int column, const QString &caption, int span,
+                           QLineEdit *edit, QPushButton *picker, QLabel *name);
+    // Those of the pair, one under the other.
+    static void addCodeRows(QGridLayout *grid, QWidget *parent, const CodePair &pair, int column, const QString &first,
+                            const QString &second, int span);
+
+    // A range in a grid: the caption at `row`, under it `from`, "a" and `to`.
+    static void addRange(QGridLayout *grid, QWidget *parent, int row, const QString &caption, QWidget *from,
+                         QWidget *to);
 
     // The pages over employee and item codes (exclusions, merging): the four kinds,
     // the last caption the page's own, and the kind chosen in them.
     QGroupBox *codeKinds(const QString &title, const QString &miscCaption, const char *name, QButtonGroup **group);
     static CodeKind kindOf(const QButtonGroup *group);
+    // The kind chosen in a group whose buttons, in their order, stand for `kinds`.
+    static CodeKind kindOf(const QButtonGroup *group, const QList<CodeKind> &kinds);
+    // A code field with its picker, the name it finds and the action it enables.
+    static CodeField makeCodeField(QLineEdit *edit, QPushButton *picker, QLabel *name, QPushButton *action,
+                               std::function<CodeKind()> kind);
+    // A page's layout: the heading (none when empty), the parts (widgets or layouts) one
+    // under another, a stretch, then the buttons and Fechar at the far right.
+    void layOutPage(const QString &heading, const QList<QObject *> &parts, const QList<QPushButton *> &buttons);
     // Their layout: heading, the kinds beside the code grid, the ticks and a note
     // below, then Novo, the page's action and Fechar.
     void layOutCodePage(const QString &heading, QGroupBox *kinds, QGridLayout *codes, const QList<QWidget *> &ticks,

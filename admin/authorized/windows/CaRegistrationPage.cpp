@@ -49,34 +49,15 @@ CaRegistrationPage::CaRegistrationPage(AuthorizedWindow &frame) : AuthorizedPage
     g->addWidget(new QLabel(QStringLiteral("CA anterior"), this), 2, 0);
     g->addWidget(m_anterior, 3, 0);
     g->addWidget(new QLabel(QStringLiteral("(*) para vazios"), this), 3, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Período de"), this), 4, 0);
-    g->addWidget(m_de, 5, 0);
-    g->addWidget(new QLabel(QStringLiteral("a"), this), 5, 1);
-    g->addWidget(m_ate, 5, 2);
+    addRange(g, this, 4, QStringLiteral("Período de"), m_de, m_ate);
     g->addWidget(new QLabel(QStringLiteral("CA atual"), this), 6, 0);
     g->addWidget(m_atual, 7, 0);
     g->addWidget(new QLabel(QStringLiteral("Dt Validade CA"), this), 6, 2);
     g->addWidget(m_validade, 7, 2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(novoButton);
-    buttons->addWidget(m_modifica);
-    buttons->addStretch();
-    buttons->addWidget(frame.closeButton(this));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(orgwin::heading(
-        QStringLiteral("Registro de CA nas entregas, devoluções e históricos de entregas e devoluções"), this));
-    layout->addLayout(g);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    CodeField f;
-    f.edit = m_code;
-    f.name = name;
-    f.action = m_modifica;
-    f.picker = picker;
-    f.kind = [] { return CodeKind::Epi; };
-    frame.attachCodeField(f);
+    layOutPage(QStringLiteral("Registro de CA nas entregas, devoluções e históricos de entregas e devoluções"), {g},
+               {novoButton, m_modifica});
+    frame.attachCodeField(makeCodeField(m_code, picker, name, m_modifica, [] { return CodeKind::Epi; }));
 
     connect(novoButton, &QPushButton::clicked, this, [this] {
         this->frame().novo({m_code}, m_modifica);

@@ -65,10 +65,7 @@ ContractPage::ContractPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     g1->addWidget(new QLabel(QStringLiteral("Contrato"), s1), 0, 0);
     g1->addWidget(m_contract1, 1, 0, 1, 3);
     g1->addWidget(reg1, 1, 3);
-    g1->addWidget(new QLabel(QStringLiteral("Nº termo"), s1), 2, 0);
-    g1->addWidget(m_first, 3, 0);
-    g1->addWidget(new QLabel(QStringLiteral("a"), s1), 3, 1);
-    g1->addWidget(m_last, 3, 2);
+    addRange(g1, s1, 2, QStringLiteral("Nº termo"), m_first, m_last);
     g1->addWidget(kindBox, 0, 4, 4, 1);
     g1->addWidget(consBox, 0, 5, 4, 1);
     g1->addWidget(b1, 3, 6);
@@ -90,20 +87,14 @@ ContractPage::ContractPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     m_progress->setObjectName(QStringLiteral("ProgressBar2"));
     m_progress->setValue(0);
     auto *g2 = new QGridLayout(s2);
-    g2->addWidget(new QLabel(QStringLiteral("Código ou matrícula"), s2), 0, 0, 1, 2);
+    addCodeRow(g2, s2, 0, 0, QStringLiteral("Código ou matrícula"), 2, m_employee, pickEmployee, employeeName);
     g2->addWidget(new QLabel(QStringLiteral("Nome"), s2), 0, 2);
     g2->addWidget(new QLabel(QStringLiteral("Contrato atual"), s2), 0, 3);
-    g2->addWidget(m_employee, 1, 0);
-    g2->addWidget(pickEmployee, 1, 1);
-    g2->addWidget(employeeName, 1, 2);
     g2->addWidget(m_currentContract, 1, 3);
     g2->addWidget(new QLabel(QStringLiteral("Alterar para o contrato"), s2), 2, 0, 1, 3);
     g2->addWidget(m_contract2, 3, 0, 1, 3);
     g2->addWidget(reg2, 3, 3);
-    g2->addWidget(new QLabel(QStringLiteral("Período de"), s2), 4, 0);
-    g2->addWidget(m_de, 5, 0);
-    g2->addWidget(new QLabel(QStringLiteral("a"), s2), 5, 1);
-    g2->addWidget(m_ate, 5, 2);
+    addRange(g2, s2, 4, QStringLiteral("Período de"), m_de, m_ate);
     g2->addWidget(m_employeeButton, 5, 3);
     g2->addWidget(m_progress, 6, 0, 1, 4);
 
@@ -121,26 +112,12 @@ ContractPage::ContractPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     g3->addWidget(m_onlyEmpty, 1, 1);
     g3->addWidget(b3, 1, 2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(frame.closeButton(this));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(orgwin::heading(QStringLiteral("MODIFICA CONTRATO DIVERSOS"), this));
-    layout->addWidget(s1);
-    layout->addWidget(s2);
-    layout->addWidget(s3);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layOutPage(QStringLiteral("MODIFICA CONTRATO DIVERSOS"), {s1, s2, s3}, {});
 
-    CodeField f;
-    f.edit = m_employee;
-    f.name = employeeName;
+    CodeField f = makeCodeField(m_employee, pickEmployee, employeeName, m_employeeButton, [] { return CodeKind::Employee; });
     f.second = m_currentContract;
-    f.action = m_employeeButton;
-    f.picker = pickEmployee;
     f.progress = m_progress;
     f.variant = CodeField::Variant::Contract;
-    f.kind = [] { return CodeKind::Employee; };
     frame.attachCodeField(f);
 
     connect(reg1, &QPushButton::clicked, this, openRegistry);

@@ -30,11 +30,8 @@ ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     m_excluir->setEnabled(false);
 
     auto *g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Código ou matrícula"), this), 0, 0);
+    addCodeRow(g, this, 0, 0, QStringLiteral("Código ou matrícula"), 1, m_edit, picker, m_name);
     g->addWidget(new QLabel(QStringLiteral("Nome do empregado ou descrição do item"), this), 0, 2);
-    g->addWidget(m_edit, 1, 0);
-    g->addWidget(picker, 1, 1);
-    g->addWidget(m_name, 1, 2);
     g->addWidget(m_photo, 0, 3, 3, 1);
 
     layOutCodePage(QStringLiteral("Exclusão de registros nas tabelas de entregas, devoluções, vales, etc"), box, g,
@@ -42,13 +39,8 @@ ExclusionsPage::ExclusionsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
                    QStringLiteral("Itens com status de A ENVIAR (a ser emitido o termos) retornarão ao estoque."),
                    novoButton, m_excluir);
 
-    CodeField f;
-    f.edit = m_edit;
-    f.name = m_name;
-    f.action = m_excluir;
-    f.picker = picker;
+    CodeField f = makeCodeField(m_edit, picker, m_name, m_excluir, [this] { return kind(); });
     f.photo = m_photo;
-    f.kind = [this] { return kind(); };
     frame.attachCodeField(f);
 
     connect(novoButton, &QPushButton::clicked, this, &ExclusionsPage::novo);

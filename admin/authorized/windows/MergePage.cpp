@@ -16,12 +16,11 @@ namespace tav::authorized {
 MergePage::MergePage(AuthorizedWindow &frame) : AuthorizedPage(frame)
 {
     auto *box = codeKinds(QStringLiteral("Agrupar ..."), QStringLiteral("Item diverso"), "RadioGroup2", &m_kind);
-    m_origin = codeEdit("Edit2");
-    m_destination = codeEdit("Edit3");
-    auto *pickOrigin = pickerButton("SpeedButton2");
-    auto *pickDestination = pickerButton("SpeedButton3");
-    m_originName = nameLabel("Label6");
-    m_destinationName = nameLabel("Label8");
+    const CodePair codes = codePair({"Edit2", "Edit3"}, {"SpeedButton2", "SpeedButton3"}, {"Label6", "Label8"});
+    m_origin = codes.edit[0];
+    m_destination = codes.edit[1];
+    m_originName = codes.name[0];
+    m_destinationName = codes.name[1];
     m_photo = photoLabel("DBImage2");
     m_moveStock = new QCheckBox(QStringLiteral("Transpor a quantidade em estoque para o agrupador"), this);
     m_moveStock->setObjectName(QStringLiteral("CheckBox3"));
@@ -35,33 +34,22 @@ MergePage::MergePage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     m_agrupar->setEnabled(false);
 
     auto *g = new QGridLayout;
-    g->addWidget(new QLabel(QStringLiteral("Código ou matrícula -  ORIGEM"), this), 0, 0, 1, 3);
-    g->addWidget(m_origin, 1, 0);
-    g->addWidget(pickOrigin, 1, 1);
-    g->addWidget(m_originName, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Código ou matrícula - DESTINO"), this), 2, 0, 1, 3);
-    g->addWidget(m_destination, 3, 0);
-    g->addWidget(pickDestination, 3, 1);
-    g->addWidget(m_destinationName, 3, 2);
+    addCodeRows(g, this, codes, 0, QStringLiteral("Código ou matrícula -  ORIGEM"),
+                QStringLiteral("Código ou matrícula - DESTINO"), 3);
     g->addWidget(m_photo, 0, 3, 4, 1);
 
     layOutCodePage(QStringLiteral("Agrupar itens de uma matrícula/código para outra(o)"), box, g,
                    {m_moveStock, m_deleteOrigin}, QString(), novoButton, m_agrupar);
 
-    CodeField o;
-    o.edit = m_origin;
-    o.name = m_originName;
-    o.action = m_agrupar;
+    CodeField o = makeCodeField(m_origin, codes.picker[0], m_originName, m_agrupar, [this] { return kind(); });
     o.enablesAction = false;
-    o.picker = pickOrigin;
     o.photo = m_photo;
-    o.kind = [this] { return kind(); };
     frame.attachCodeField(o);
     CodeField d = o;
     d.edit = m_destination;
     d.name = m_destinationName;
     d.enablesAction = true;
-    d.picker = pickDestination;
+    d.picker = codes.picker[1];
     frame.attachCodeField(d);
 
     connect(novoButton, &QPushButton::clicked, this, &MergePage::novo);

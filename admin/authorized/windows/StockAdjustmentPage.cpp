@@ -74,20 +74,9 @@ StockAdjustmentPage::StockAdjustmentPage(AuthorizedWindow &frame) : AuthorizedPa
     buttons->addWidget(frame.closeButton(this));
     layout->addLayout(buttons);
 
-    CodeField f;
-    f.edit = m_code;
-    f.name = m_name;
+    CodeField f = makeCodeField(m_code, picker, m_name, m_alter,
+                            [this] { return kindOf(m_kind, {CodeKind::Tool, CodeKind::Epi, CodeKind::Misc}); });
     f.second = m_quantity;
-    f.action = m_alter;
-    f.picker = picker;
-    f.kind = [this] {
-        switch (m_kind->checkedId()) {
-        case 0: return CodeKind::Tool;
-        case 1: return CodeKind::Epi;
-        case 2: return CodeKind::Misc;
-        default: return CodeKind::None;
-        }
-    };
     frame.attachCodeField(f);
 
     connect(novoButton, &QPushButton::clicked, this, &StockAdjustmentPage::novo);

@@ -3,11 +3,6 @@
 // its default location takes the difference, so the locations add up again.
 #include "admin/authorized/windows/AuthorizedPage.h"
 
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace tav::authorized {
 
 class StockAdjustmentPage : public AuthorizedPage {

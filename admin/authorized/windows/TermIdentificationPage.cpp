@@ -154,10 +154,7 @@ TermIdentificationPage::TermIdentificationPage(AuthorizedWindow &frame) : Author
     g->addWidget(new QLabel(QStringLiteral("Matrícula (00000000 para todos)"), this), 0, 0, 1, 2);
     g->addWidget(m_employee, 1, 0);
     g->addWidget(picker, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("Período de"), this), 2, 0);
-    g->addWidget(m_de, 3, 0);
-    g->addWidget(new QLabel(QStringLiteral("a"), this), 3, 1);
-    g->addWidget(m_ate, 3, 2);
+    addRange(g, this, 2, QStringLiteral("Período de"), m_de, m_ate);
     g->addWidget(filtra, 1, 3);
     g->addWidget(busca, 3, 3);
 

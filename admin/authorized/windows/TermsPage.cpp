@@ -41,18 +41,6 @@ QGroupBox *choiceBox(const QString &caption, const QString &name, const QStringL
     return box;
 }
 
-QTableView *grid(const QString &name, QStandardItemModel *model, QWidget *parent)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 // A masked field counts as given once a digit was typed in it.
 bool typedSomething(const QString &text)
 {
@@ -87,7 +75,7 @@ TermsPage::TermsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
     m_headerModel = new QStandardItemModel(0, 5, this);
     m_headerModel->setHorizontalHeaderLabels({QStringLiteral("TipoI"), QStringLiteral("Número"), QStringLiteral("Data"),
                                               QStringLiteral("Matrícula"), QStringLiteral("Nome")});
-    m_headerView = grid(QStringLiteral("DBGrid3"), m_headerModel, this);
+    m_headerView = rowList(QStringLiteral("DBGrid3"), m_headerModel, true);
     m_headerView->setMaximumHeight(70);
     layout->addWidget(m_headerView);
 
@@ -96,7 +84,7 @@ TermsPage::TermsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
                                            QStringLiteral("Patrimônio"), QStringLiteral("Nome"), QStringLiteral("Data"),
                                            QStringLiteral("Hora"), QStringLiteral("Qtdade"), QStringLiteral("Contrato"),
                                            QStringLiteral("Motivo"), QStringLiteral("Recibo"), QStringLiteral("Local")});
-    m_rowsView = grid(QStringLiteral("DBGrid4"), m_rowModel, this);
+    m_rowsView = rowList(QStringLiteral("DBGrid4"), m_rowModel, true);
     m_rowsView->installEventFilter(this);
     layout->addWidget(m_rowsView, 1);
 
@@ -336,35 +324,10 @@ bool TermsPage::readChange(TermChange *change)
     return true;
 }
 
-void TermsPage::changeAll()
+void TermsPage::change(const QString &question,
+                       const std::function<TermResult(TermCorrections &, int, const TermChange &)> &write)
 {
     // A date or time that cannot be stored is refused before the question.
-    TermChange c;
-    if (!readChange(&c))
-        return;
-    if (!ask(QStringLiteral("Deseja realmente alterar informações do termo %1 ?").arg(m_number->text())))
-        return;
-    if (!c.isEmpty()) {
-        const std::optional<int> n = TermCorrections::operationNumber(m_number->text());
-        if (!n) {
-            error(TermCorrections::invalidNumberText());
-            return;
-        }
-        showFailure(TermCorrections(frame().db()).changeAll(mode(), chosenKind(), *n, c));
-    }
-    filtrar();
-    enableWhenFound(false);
-}
-
-void TermsPage::changeSelected()
-{
-    const TermRow *row = selectedRow();
-    if (!row)
-        return;
-    const TermRow selected = *row;
-    const QString question = mode() == TermMode::Delivery
-        ? QStringLiteral("Deseja realmente alterar informações de entrega do item %1 ?").arg(selected.nome)
-        : QStringLiteral("Deseja realmente alterar informações de devolução  do item  %1 ?").arg(selected.nome);
     TermChange c;
     if (!readChange(&c))
         return;
@@ -376,10 +339,31 @@ void TermsPage::changeSelected()
             error(TermCorrections::invalidNumberText());
             return;
         }
-        showFailure(TermCorrections(frame().db()).changeRow(mode(), chosenKind(), *n, selected, c));
+        TermCorrections tc(frame().db());
+        showFailure(write(tc, *n, c));
     }
     filtrar();
     enableWhenFound(false);
+}
+
+void TermsPage::changeAll()
+{
+    change(QStringLiteral("Deseja realmente alterar informações do termo %1 ?").arg(m_number->text()),
+           [this](TermCorrections &tc, int n, const TermChange &c) { return tc.changeAll(mode(), chosenKind(), n, c); });
+}
+
+void TermsPage::changeSelected()
+{
+    const TermRow *row = selectedRow();
+    if (!row)
+        return;
+    const TermRow selected = *row;
+    change(mode() == TermMode::Delivery
+               ? QStringLiteral("Deseja realmente alterar informações de entrega do item %1 ?").arg(selected.nome)
+               : QStringLiteral("Deseja realmente alterar informações de devolução  do item  %1 ?").arg(selected.nome),
+           [this, selected](TermCorrections &tc, int n, const TermChange &c) {
+               return tc.changeRow(mode(), chosenKind(), n, selected, c);
+           });
 }
 
 void TermsPage::recover()

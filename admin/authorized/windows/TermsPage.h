@@ -5,6 +5,7 @@
 #include "admin/authorized/core/TermCorrections.h"
 #include "admin/authorized/windows/AuthorizedPage.h"
 
+#include <functional>
 #include <optional>
 
 class QButtonGroup;
@@ -67,6 +68,9 @@ private:
     // The inputs of the date frame; false (with the message shown) when the time is invalid.
     bool readChange(TermChange *change);
     void showFailure(const TermResult &r);
+    // The change read, asked and written by `write` with the term's number; the lists read again.
+    void change(const QString &question,
+                const std::function<TermResult(TermCorrections &, int, const TermChange &)> &write);
 
     QLineEdit *m_number = nullptr;
     QButtonGroup *m_mode = nullptr;

@@ -3,14 +3,7 @@
 // and an item's composition copied to another item of the same kind.
 #include "admin/authorized/windows/AuthorizedPage.h"
 
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace tav::authorized {
-
-enum class CodeKind;
 
 class TransferPage : public AuthorizedPage {
     Q_OBJECT

@@ -28,17 +28,6 @@ namespace {
 constexpr int kIrrNumero = 11, kIrrMotivo = 12;
 constexpr int kConsTermo = 9, kConsDevol = 10, kConsLocal = 11, kConsContador = 12;
 
-QTableView *grid(const QString &name, QAbstractItemModel *model, QWidget *parent)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 QVariant typedDate(const QString &text)
 {
     const QDate d = fmt::parseDate(text);
@@ -62,7 +51,7 @@ WriteOffsPage::WriteOffsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
                                                                                     err);
                                },
                                this);
-    m_irrView = grid(QStringLiteral("SMDBGrid1"), m_irr, this);
+    m_irrView = rowList(QStringLiteral("SMDBGrid1"), m_irr, false);
     m_irrView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *upper = new QHBoxLayout;
     upper->addWidget(m_irrView, 1);
@@ -132,7 +121,7 @@ WriteOffsPage::WriteOffsPage(AuthorizedWindow &frame) : AuthorizedPage(frame)
                                                         : ConsumedColumn::ReturnTerm;
         return WriteOffCorrections(db).saveConsumed(row.value(kConsContador).toInt(), c, value, err);
     });
-    m_consView = grid(QStringLiteral("SMDBGrid2"), m_cons, this);
+    m_consView = rowList(QStringLiteral("SMDBGrid2"), m_cons, false);
     m_consView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                 | QAbstractItemView::AnyKeyPressed);
     layout->addWidget(m_consView, 1);

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace tav::loans {
@@ -77,21 +78,26 @@ QString fitted(QPainter &p, const QString &text, double width)
 // The group headings are drawn bands of a fixed height: a report of every loan has a
 // holder heading at nearly every line (the list runs by date), and measuring each as
 // free text cost more than the lines themselves.
-report::Band entityBand(const QString &text)
+report::Band drawnBand(double heightMm, double spaceAfterMm,
+                       std::function<void(const report::BandContext &, QPainter &)> paint)
 {
     report::Band b;
-    b.heightMm = 6;
-    b.spaceAfterMm = 0.5;
-    b.paint = [text](const report::BandContext &c) {
-        QPainter &p = *c.painter;
+    b.heightMm = heightMm;
+    b.spaceAfterMm = spaceAfterMm;
+    b.paint = [paint = std::move(paint)](const report::BandContext &c) { paint(c, *c.painter); };
+    return b;
+}
+
+report::Band entityBand(const QString &text)
+{
+    return drawnBand(6, 0.5, [text](const report::BandContext &c, QPainter &p) {
         static const QFont f = bandFont(9, true);
         p.setFont(f);
         p.setPen(Qt::black);
         const double w = c.rect.width() / c.pxPerMm;
         p.drawRect(c.mm(0, 0.3, w, 5.4));
         p.drawText(c.mm(2, 0.3, w - 4, 5.4), Qt::AlignLeft | Qt::AlignVCenter, fitted(p, text, c.mm(0, 0, w - 4, 0).width()));
-    };
-    return b;
+    });
 }
 
 struct CaptionRuns {
@@ -145,11 +151,7 @@ struct CaptionRuns {
 // "Titular" with the holder, a rule and the captions of the lines.
 report::Band holderBand(const QString &text)
 {
-    report::Band b;
-    b.heightMm = 9.6;
-    b.spaceAfterMm = 0.4;
-    b.paint = [text](const report::BandContext &c) {
-        QPainter &p = *c.painter;
+    return drawnBand(9.6, 0.4, [text](const report::BandContext &c, QPainter &p) {
         static const QFont heading = bandFont(8, true);
         static const QFont captions = bandFont(7, true);
         p.setPen(Qt::black);
@@ -178,8 +180,7 @@ report::Band holderBand(const QString &text)
             }
         }
         p.drawLine(c.mm(0, 9.4, w, 0).topLeft(), c.mm(0, 9.4, w, 0).topRight());
-    };
-    return b;
+    });
 }
 
 } // namespace
