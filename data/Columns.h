@@ -1,6 +1,7 @@
 #pragma once
 // A row read into a struct's fields: the columns in the order the SELECT names them,
-// each converted as QVariant's to...() does for the field's type.
+// each converted as QVariant's to...() does for the field's type, so a reader names
+// its fields and not their positions.
 //
 //     Unit u;
 //     db::readFields(q, u.codigo, u.patrimonio, u.descricao); // columns 0, 1, 2
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 namespace tav::db {
 
@@ -23,6 +25,12 @@ inline void take(const QVariant &v, QDate &x) { x = v.toDate(); }
 inline void take(const QVariant &v, QTime &x) { x = v.toTime(); }
 inline void take(const QVariant &v, QDateTime &x) { x = v.toDateTime(); }
 inline void take(const QVariant &v, QVariant &x) { x = v; }
+// An optional number stays unset on NULL.
+inline void take(const QVariant &v, std::optional<double> &x)
+{
+    if (!v.isNull())
+        x = v.toDouble();
+}
 } // namespace detail
 
 // Column `first` into the first field, the next column into the next, and so on.

@@ -78,25 +78,6 @@ void addNotesCell(report::Section &s, double widthMm, int line);
 // The bold "OBSERVAÇÕES" over the document's notes, wrapped in widthMm x heightMm.
 void paintNotes(const report::BandContext &c, const QString &notes, double widthMm, double heightMm);
 
-// A row's columns from `first` on, in order, each into the next field as its type reads
-// it (int, double, text, date; an optional number stays unset on NULL), so a reader
-// names its fields and not their positions.
-inline void readColumn(const QVariant &v, int &f) { f = v.toInt(); }
-inline void readColumn(const QVariant &v, double &f) { f = v.toDouble(); }
-inline void readColumn(const QVariant &v, std::optional<double> &f)
-{
-    if (!v.isNull())
-        f = v.toDouble();
-}
-inline void readColumn(const QVariant &v, QString &f) { f = v.toString(); }
-inline void readColumn(const QVariant &v, QDate &f) { f = v.toDate(); }
-template <typename... F>
-void readColumns(const QSqlQuery &q, int first, F &...fields)
-{
-    int i = first;
-    (readColumn(q.value(i++), fields), ...);
-}
-
 // Every row of sql, each made by read(query); *error gets the server's text on failure.
 template <typename Read>
 auto readRows(QSqlDatabase db, const QString &sql, Read read, QString *error)

@@ -2,6 +2,7 @@
 
 #include "purchasing/core/NumberedDocument.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
@@ -144,7 +145,7 @@ QList<RequestList::Row> RequestList::linhas(const QList<ListEntry> &checked, QSt
     QList<QVariant> bases;
     while (q.next()) {
         Row r;
-        numbered::readColumns(q, 1, r.numero, r.fornecedor, r.codigo, r.tipo, r.pedido, r.qtdade, r.vlpagar, r.dtEntrega,
+        db::readFieldsFrom(q, 1, r.numero, r.fornecedor, r.codigo, r.tipo, r.pedido, r.qtdade, r.vlpagar, r.dtEntrega,
                               r.observacao, r.data, r.aplicabilidade, r.geral, r.formapagto, r.nomeFornecedor,
                               r.nomeItem);
         r.codCompra = r.tipo == QLatin1String("I") ? QStringLiteral(" ") : q.value(16).toString();

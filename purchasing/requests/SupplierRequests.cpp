@@ -1,5 +1,6 @@
 #include "purchasing/requests/SupplierRequests.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/StoredValues.h"
 #include "data/ItemKind.h"
@@ -178,7 +179,7 @@ QList<RequestLine> SupplierRequests::readLines(const QString &where, const QVari
     QVector<dm::supply::RequestLine> keys;
     while (q.next()) {
         RequestLine l;
-        numbered::readColumns(q, 0, l.autoNumero, l.numero, l.fornecedor, l.codigo, l.tipo, l.pedido, l.qtdade,
+        db::readFields(q, l.autoNumero, l.numero, l.fornecedor, l.codigo, l.tipo, l.pedido, l.qtdade,
                               l.vlpagar, l.dtEntrega, l.observacao, l.nomeFornecedor, l.nomeItem);
         if (l.dtEntrega.isValid() && l.dtEntrega <= kEpoch)
             l.dtEntrega = QDate();

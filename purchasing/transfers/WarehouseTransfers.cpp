@@ -1,5 +1,6 @@
 #include "purchasing/transfers/WarehouseTransfers.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/StoredValues.h"
@@ -37,7 +38,7 @@ const char *kLineColumns = "AutoNumero, Numero, Codigo, Tipo, Qtdade, Local, NFO
 TransferLine readLine(const QSqlQuery &q)
 {
     TransferLine l;
-    numbered::readColumns(q, 0, l.autoNumero, l.numero, l.codigo, l.tipo, l.qtdade, l.local, l.nfOrigem, l.fornecedor,
+    db::readFields(q, l.autoNumero, l.numero, l.codigo, l.tipo, l.qtdade, l.local, l.nfOrigem, l.fornecedor,
                           l.observacao);
     return l;
 }

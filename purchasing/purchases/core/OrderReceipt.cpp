@@ -1,5 +1,6 @@
 #include "purchasing/purchases/core/OrderReceipt.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
@@ -35,7 +36,7 @@ QList<OrderLine> OrderReceipt::load(const QString &pedidoIn, const QString &forn
     while (q.next()) {
         OrderLine l;
         QDate d;
-        numbered::readColumns(q, 0, l.autoNumero, l.numero, l.forneAntes, l.codigo, l.tipo, l.pedido, l.qtdade, l.vlpagar,
+        db::readFields(q, l.autoNumero, l.numero, l.forneAntes, l.codigo, l.tipo, l.pedido, l.qtdade, l.vlpagar,
                               d);
         l.fornecedor = fornecedorNota;
         l.tipo = l.tipo.trimmed().toUpper();

@@ -3,6 +3,7 @@
 
 #include "shell/helpers/FileOpener.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/StoredValues.h"
 #include "data/module/Calculated.h"
@@ -52,7 +53,7 @@ const char *kSelectHeader = "SELECT n.NotaFiscal, n.Fornecedor, n.Data, n.Docume
 NotaCompra readHeader(const QSqlQuery &q)
 {
     NotaCompra h;
-    numbered::readColumns(q, 0, h.notaFiscal, h.fornecedor, h.data, h.documentoCompra, h.venctoNota, h.caminhoDocumento,
+    db::readFields(q, h.notaFiscal, h.fornecedor, h.data, h.documentoCompra, h.venctoNota, h.caminhoDocumento,
                           h.contrato, h.pedido, h.nomeFornecedor);
     return h;
 }
@@ -541,7 +542,7 @@ bool PurchaseInvoice::loadLines(const ItemKind &kind, const QString &notaFiscal,
     }
     while (q.next()) {
         InvoiceLine l;
-        numbered::readColumns(q, 0, l.contador, l.codigo, l.quantidade, l.valUnitario, l.pedido, l.contrato, l.local,
+        db::readFields(q, l.contador, l.codigo, l.quantidade, l.valUnitario, l.pedido, l.contrato, l.local,
                               l.fabricante, l.data, l.nfRemessa, l.ca, l.dataca);
         l.valorTotal = lineValue(l.valUnitario, l.quantidade);
         total += l.valorTotal;
@@ -765,7 +766,7 @@ bool readLine(QSqlDatabase db, const ItemKind &kind, int contador, bool lock, St
         return fail(err, q);
     out->found = q.next() && !q.value(0).isNull();
     if (out->found)
-        numbered::readColumns(q, 0, out->codigo, out->quantidade, out->local, out->notaFiscal, out->fornecedor);
+        db::readFields(q, out->codigo, out->quantidade, out->local, out->notaFiscal, out->fornecedor);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "purchasing/purchases/core/PurchaseLookups.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "data/module/Supply.h"
@@ -24,7 +25,7 @@ ItemInfo PurchaseLookups::item(const ItemKind &kind, const QString &codigo)
         || !q.next())
         return i;
     i.found = true;
-    numbered::readColumns(q, 0, i.codigo, i.nome, i.localizacao, i.quantidade, i.dados, i.observacao);
+    db::readFields(q, i.codigo, i.nome, i.localizacao, i.quantidade, i.dados, i.observacao);
     i.ultimoValor = dm::calc::ultimoValor(m_db, kind.letter.toLatin1(), i.codigo);
     return i;
 }
@@ -42,7 +43,7 @@ QList<OpenRequisition> PurchaseLookups::openRequisitions(const ItemKind &kind, c
     QVector<dm::supply::RequestLine> lines;
     while (q.next()) {
         OpenRequisition r;
-        numbered::readColumns(q, 0, r.autoNumero, r.numero, r.fornecedor, r.pedido, r.qtdade, r.dtEntrega,
+        db::readFields(q, r.autoNumero, r.numero, r.fornecedor, r.pedido, r.qtdade, r.dtEntrega,
                               r.nomeFornecedor);
         all << r;
         lines << dm::supply::RequestLine{QString(kind.letter), r.pedido, codigo, r.fornecedor, r.qtdade, r.dtEntrega};
