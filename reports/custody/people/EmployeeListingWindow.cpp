@@ -2,6 +2,7 @@
 
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
+#include "reports/custody/CustodyFilters.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,18 +14,6 @@
 
 namespace tav::custody {
 namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm53");
-    s.titulo = QStringLiteral("Relação de empregados");
-    s.numero = 53;
-    s.exportacao = reporting::Exportacao::Planilha;
-    s.empresaPlanilha = reporting::EmpresaPlanilha::PrimeiraEmpresa;
-    s.rotuloExporta = QStringLiteral("Exporta Exel (Relação Empregados)");
-    return s;
-}
 
 struct Def {
     const char *rotulo, *todos;
@@ -44,7 +33,11 @@ const Def kDefs[EmployeeListingWindow::Listas] = {
 
 } // namespace
 
-EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm53"), QStringLiteral("Relação de empregados"), QString(), 53,
+                              reporting::FonteLogo::Sessao, reporting::Exportacao::Planilha,
+                              QStringLiteral("Exporta Exel (Relação Empregados)"),
+                              reporting::EmpresaPlanilha::PrimeiraEmpresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     for (int i = 0; i < Listas; ++i) {

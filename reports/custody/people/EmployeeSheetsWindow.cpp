@@ -1,6 +1,7 @@
 #include "reports/custody/people/EmployeeSheetsWindow.h"
 
 #include "data/Db.h"
+#include "reports/custody/CustodyFilters.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,15 +12,6 @@
 
 namespace tav::custody {
 namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm84");
-    s.titulo = QStringLiteral("Ficha de empregados");
-    s.numero = 84;
-    return s;
-}
 
 QStringList nomes(QSqlDatabase db, bool *ok)
 {
@@ -33,7 +25,9 @@ QStringList nomes(QSqlDatabase db, bool *ok)
 
 } // namespace
 
-EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm84"), QStringLiteral("Ficha de empregados"), QString(), 84,
+                              reporting::FonteLogo::Sessao), parent)
 {
     struct Def {
         const char *rotulo, *todos;

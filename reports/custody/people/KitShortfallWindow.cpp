@@ -27,21 +27,14 @@ namespace {
 
 const QString kZeros = QStringLiteral("00000000");
 
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm166");
-    s.titulo = QStringLiteral("Consulta e relação empregados c/ falta de item do kit");
-    s.faixa = QStringLiteral("CONSULTA EMPREGADOS - FALTA ITEM DO KIT");
-    s.numero = 160;
-    s.exportacao = reporting::Exportacao::Dataset;
-    s.rotuloExporta = QStringLiteral("Exportar para Excel");
-    return s;
-}
-
 } // namespace
 
-KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm166"),
+                              QStringLiteral("Consulta e relação empregados c/ falta de item do kit"),
+                              QStringLiteral("CONSULTA EMPREGADOS - FALTA ITEM DO KIT"), 160,
+                              reporting::FonteLogo::Sessao, reporting::Exportacao::Dataset,
+                              QStringLiteral("Exportar para Excel")), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Matrícula do Empregado (zero para todos)"), areaFiltros()), 0, 0);

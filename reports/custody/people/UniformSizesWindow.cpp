@@ -1,5 +1,6 @@
 #include "reports/custody/people/UniformSizesWindow.h"
 
+#include "reports/custody/CustodyFilters.h"
 #include "shell/reporting/ReportFilters.h"
 
 #include <QComboBox>
@@ -17,19 +18,8 @@ namespace tav::custody {
 
 UniformSizesWindow::UniformSizesWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
 {
-    setObjectName(QStringLiteral("TForm137"));
-    setWindowTitle(QStringLiteral("Resumo de tamanhos para uniformes"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *faixa = new QLabel(windowTitle(), this);
-    QFont f = faixa->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    faixa->setFont(f);
-    faixa->setAlignment(Qt::AlignCenter);
-    faixa->setFrameShape(QFrame::StyledPanel);
-    faixa->setMargin(6);
-    layout->addWidget(faixa);
+    const QString titulo = QStringLiteral("Resumo de tamanhos para uniformes");
+    auto *layout = faixaDaJanela(this, QStringLiteral("TForm137"), titulo, titulo);
 
     struct Def {
         const char *rotulo, *todos;

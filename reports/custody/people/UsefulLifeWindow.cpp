@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/people/PeopleFilter.h"
 
 #include <QApplication>
@@ -24,11 +25,9 @@ namespace {
 
 reporting::ReportWindowSpec desenhoJanela()
 {
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm30");
-    s.titulo = QStringLiteral("Consulta por vida útil (EPIs, Ferramentas e itens diversos) ");
-    s.numero = 30;
-    s.exportacao = reporting::Exportacao::Planilha;
+    auto s = desenho(QStringLiteral("TForm30"),
+                     QStringLiteral("Consulta por vida útil (EPIs, Ferramentas e itens diversos) "), QString(), 30,
+                     reporting::FonteLogo::Sessao, reporting::Exportacao::Planilha);
     s.rotuloImprime = QStringLiteral("Imprime");
     return s;
 }
