@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,11 +41,11 @@ reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const Q
 }
 
 QGroupBox *grupoOpcoes(const QString &nome, const QString &titulo, const QStringList &textos, QRadioButton **out,
-                       QWidget *parent, int marcado)
+                       QWidget *parent, int marcado, Qt::Orientation orientacao)
 {
     auto *box = new QGroupBox(titulo, parent);
     box->setObjectName(nome);
-    auto *l = new QVBoxLayout(box);
+    QBoxLayout *l = orientacao == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(box)) : new QHBoxLayout(box);
     auto *g = new QButtonGroup(box);
     for (int i = 0; i < textos.size(); ++i) {
         out[i] = new QRadioButton(textos.at(i), box);
@@ -156,6 +157,23 @@ void datasComTodas(const QString &rotulo, const QString &nomeDe, const QString &
     (*todas)->setChecked(true);
     (*de)->setEnabled(false);
     (*ate)->setEnabled(false);
+}
+
+bool datasValidas(reporting::CampoData *de, reporting::CampoData *ate, bool *avisando)
+{
+    if (*avisando)
+        return false;
+    for (reporting::CampoData *d : {de, ate}) {
+        const fieldrules::DateRead r = d->leitura();
+        if (!r.ok) {
+            *avisando = true;
+            warn(r.message);
+            d->setFocus();
+            *avisando = false;
+            return false;
+        }
+    }
+    return true;
 }
 
 QVBoxLayout *faixaDaJanela(QDialog *w, const QString &objeto, const QString &titulo, const QString &faixa, QFont *bold)

@@ -34,9 +34,9 @@ reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const Q
                                             int numero, reporting::FonteLogo logo, reporting::EmpresaPlanilha empresa);
 
 // A titled group of options, one button per text, the one at marcado chosen; the
-// buttons go to out, in the order of the texts.
+// buttons go to out, in the order of the texts, one under the other or in a row.
 QGroupBox *grupoOpcoes(const QString &nome, const QString &titulo, const QStringList &textos, QRadioButton **out,
-                       QWidget *parent, int marcado = 0);
+                       QWidget *parent, int marcado = 0, Qt::Orientation orientacao = Qt::Vertical);
 
 // The option chosen in a group, as its index; out keeps its value when none is.
 template <typename T, int N>
@@ -99,6 +99,10 @@ void criaDatas(QWidget *parent, reporting::CampoData **de, reporting::CampoData 
 // takes every date, ticked, the dates taking no input; each window places them.
 void datasComTodas(const QString &rotulo, const QString &nomeDe, const QString &nomeAte, QWidget *parent,
                    QCheckBox **todas, reporting::CampoData **de, reporting::CampoData **ate);
+
+// Both dates read as typed: the first refused one is said and takes the focus, and
+// gives false; *avisando keeps a focus leaving during the message from saying it again.
+bool datasValidas(reporting::CampoData *de, reporting::CampoData *ate, bool *avisando);
 
 // Names and titles the modal window and puts its bold banner on top of a new
 // layout; *bold gets the banner's font before it grows (for an employee's name).

@@ -206,22 +206,8 @@ void EpiHistoryWindow::pesquisa()
 
 bool EpiHistoryWindow::periodoValido()
 {
-    if (m_todo->isChecked())
-        return true;
     // Read as no date, a day that does not exist emptied the list without a word.
-    if (m_avisando)
-        return false;
-    for (reporting::CampoData *d : {m_de, m_ate}) {
-        const fieldrules::DateRead r = d->leitura();
-        if (!r.ok) {
-            m_avisando = true;
-            warn(r.message);
-            d->setFocus();
-            m_avisando = false;
-            return false;
-        }
-    }
-    return true;
+    return m_todo->isChecked() || datasValidas(m_de, m_ate, &m_avisando);
 }
 
 bool EpiHistoryWindow::filtra()

@@ -198,18 +198,8 @@ void MiscDeliveriesWindow::filtra()
     if (!f.todoPeriodo) {
         // A day that does not exist is said, and the lists stay as they were: read as
         // no date it emptied them without a word.
-        if (m_avisando)
+        if (!datasValidas(m_de, m_ate, &m_avisando))
             return;
-        for (reporting::CampoData *d : {m_de, m_ate}) {
-            const fieldrules::DateRead r = d->leitura();
-            if (!r.ok) {
-                m_avisando = true;
-                warn(r.message);
-                d->setFocus();
-                m_avisando = false;
-                return;
-            }
-        }
         f.de = m_de->leitura().date;
         f.ate = m_ate->leitura().date;
     }

@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "reports/custody/CustodyFilters.h"
+#include "reports/custody/people/PeopleWindowParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,10 +49,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent)
                  1, 2);
     for (int i = 0; i < Listas; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(defs[i].rotulo), areaFiltros()), i + 1, 0);
-        auto *c = new QComboBox(areaFiltros());
-        c->setObjectName(QStringLiteral("ComboBox%1").arg(i == Empresa ? 8 : i));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        auto *c = listaEditavel(QStringLiteral("ComboBox%1").arg(i == Empresa ? 8 : i), areaFiltros());
         bool ok = true;
         const QStringList valores =
             defs[i].lista < 0 ? nomes(db, &ok) : listaPessoas(db, ListaPessoas(defs[i].lista), &ok);
@@ -68,16 +66,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent)
         m_listas[i] = c;
         g->addWidget(c, i + 1, 1);
     }
-    m_nome = new QRadioButton(QStringLiteral("Ordem Nome"), areaFiltros());
-    m_nome->setObjectName(QStringLiteral("RadioButton1"));
-    m_matricula = new QRadioButton(QStringLiteral("Ordem matrícula"), areaFiltros());
-    m_matricula->setObjectName(QStringLiteral("RadioButton2"));
-    m_matricula->setChecked(true);
-    auto *ordem = new QButtonGroup(this);
-    ordem->addButton(m_nome);
-    ordem->addButton(m_matricula);
-    m_demitidos = new QCheckBox(QStringLiteral("Incluir demitidos"), areaFiltros());
-    m_demitidos->setObjectName(QStringLiteral("CheckBox6"));
+    criaOrdemEDemitidos(this, areaFiltros(), &m_nome, &m_matricula, &m_demitidos);
     g->addWidget(m_nome, Listas + 1, 0);
     g->addWidget(m_matricula, Listas + 1, 1);
     g->addWidget(m_demitidos, Listas + 2, 0, 1, 2);
@@ -88,13 +77,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent)
 bool EmployeeSheetsWindow::leFiltros()
 {
     PessoasFiltro f;
-    f.empresa = m_listas[Empresa]->currentText();
-    f.gerencia = m_listas[Gerencia]->currentText();
-    f.supervisor = m_listas[Supervisor]->currentText();
-    f.setor = m_listas[Setor]->currentText();
-    f.encarregado = m_listas[Encarregado]->currentText();
-    f.contrato = m_listas[Contrato]->currentText();
-    f.turno = m_listas[Turno]->currentText();
+    lePessoas(m_listas, &f);
     f.nome = m_listas[Empregado]->currentText();
     f.demitidos = m_demitidos->isChecked();
     m_filtro = f;

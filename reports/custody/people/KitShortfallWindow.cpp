@@ -104,16 +104,9 @@ KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent)
     m_consulta->setObjectName(QStringLiteral("Button1"));
     g->addWidget(m_consulta, 6, 3);
 
-    m_model = new QStandardItemModel(0, KitShortfall::rotulos().size(), this);
-    m_model->setHorizontalHeaderLabels(KitShortfall::rotulos());
-    m_grid = new QTableView(areaFiltros());
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    criaGrade(KitShortfall::rotulos(), 260, areaFiltros(), this);
     m_grid->setAlternatingRowColors(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->hide();
-    m_grid->setMinimumHeight(260);
     m_grid->resizeColumnsToContents();
     g->addWidget(m_grid, 7, 0, 1, 4);
     g->setColumnStretch(1, 1);

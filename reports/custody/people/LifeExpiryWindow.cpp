@@ -17,16 +17,10 @@ LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent)
                               reporting::EmpresaPlanilha::PrimeiraEmpresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
-    auto *box = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());
-    auto *bl = new QHBoxLayout(box);
-    auto *bg = new QButtonGroup(box);
-    const char *const rotulos[3] = {"Ferramentas", "EPIs", "Itens diversos"};
-    for (int i = 0; i < 3; ++i) {
-        m_tipos[i] = new QRadioButton(QString::fromLatin1(rotulos[i]), box);
-        bg->addButton(m_tipos[i], i);
-        bl->addWidget(m_tipos[i]);
-    }
-    m_tipos[0]->setChecked(true);
+    auto *box = grupoOpcoes(QString(), QStringLiteral("Tipo"),
+                            {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos")},
+                            m_tipos, areaFiltros(), 0, Qt::Horizontal);
+    auto *bg = box->findChild<QButtonGroup *>();
     g->addWidget(box, 0, 0, 1, 4);
     m_analitico = new QRadioButton(QStringLiteral("Analítico (por funcionário)"), areaFiltros());
     m_sintetico = new QRadioButton(QStringLiteral("Sintético (resumo)"), areaFiltros());

@@ -35,10 +35,7 @@ UniformSizesWindow::UniformSizesWindow(QSqlDatabase db, QWidget *parent) : QDial
     auto *g = new QGridLayout;
     for (int i = 0; i < Listas; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(defs[i].rotulo), this), i, 0);
-        m_listas[i] = new QComboBox(this);
-        m_listas[i]->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
-        m_listas[i]->setEditable(true);
-        m_listas[i]->setInsertPolicy(QComboBox::NoInsert);
+        m_listas[i] = listaEditavel(QStringLiteral("ComboBox%1").arg(i + 1), this);
         bool ok = true;
         const QStringList valores = listaPessoas(m_db, defs[i].lista, &ok);
         reporting::preencheLista(m_listas[i], QString::fromUtf8(defs[i].todos), valores, ok);
