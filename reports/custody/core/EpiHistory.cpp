@@ -2,8 +2,8 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
-#include "data/module/Dataset.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QPainter>
 #include <QSet>
@@ -148,49 +148,21 @@ bool EpiHistory::carrega(QSqlDatabase db, const QString &matricula, const Period
 
 QString EpiHistory::rodape(QSqlDatabase db, QSqlError *error)
 {
-    db::Query q(db);
-    if (!q.run(QStringLiteral("SELECT Rodape FROM empresa ORDER BY Empresa LIMIT 1"))) {
-        if (error)
-            *error = q.lastError();
-        return QString();
-    }
-    return q.next() ? q.value(0).toString() : QString();
+    return textoGuardado(db, QStringLiteral("SELECT Rodape FROM empresa ORDER BY Empresa LIMIT 1"), error);
 }
 
 bool EpiHistory::gravaRodape(QSqlDatabase db, const QString &texto, QString *error)
 {
-    dm::Dataset empresa(db, QStringLiteral("TblEmpresa"), QStringLiteral("empresa"));
-    empresa.setOrder({QStringLiteral("Empresa")});
-    QString why;
-    if (!empresa.open(&why)) {
-        if (error)
-            *error = why.isEmpty() ? empresa.lastErrorText() : why;
-        return false;
-    }
-    if (!empresa.first() || empresa.isEmpty()) {
-        if (texto.isEmpty())
-            return true; // nothing typed, nowhere to keep it: nothing refused
-        if (error)
-            *error = QStringLiteral("Não há empresa cadastrada para guardar o rodapé.");
-        return false;
-    }
-    if (empresa.value(QStringLiteral("Rodape")).toString() == texto)
-        return true;
-    if (!empresa.edit() || !empresa.setValue(QStringLiteral("Rodape"), texto) || empresa.post() != dm::PostResult::Posted) {
-        if (error)
-            *error = empresa.lastErrorText();
-        empresa.cancel();
-        return false;
-    }
-    return true;
+    return guardaTexto(db, QStringLiteral("TblEmpresa"), QStringLiteral("empresa"), QStringLiteral("Empresa"),
+                       QStringLiteral("Rodape"), texto, QStringLiteral("Não há empresa cadastrada para guardar o rodapé."),
+                       error);
 }
 
 report::Report EpiHistory::relatorio(const Dados &d)
 {
-    report::Report r;
-    r.name = QStringLiteral("RelatoEPI");
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(), d.periodo};
+    report::Report r =
+        relatorioDe(QStringLiteral("RelatoEPI"), QPageLayout::Landscape,
+                    {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(), d.periodo});
     r.pageBands.push_back(CheckList::blocoEmpregado(d.empregado, QStringLiteral("RELAÇÃO DOS EQUIPAMENTOS DE PROTEÇÃO")));
 
     QVector<report::Values> rows;
@@ -210,29 +182,24 @@ report::Report EpiHistory::relatorio(const Dados &d)
                        QStringLiteral("MotivoDevolve"), QStringLiteral("Tempo")};
     campos += CheckList::camposEmpregado();
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(campos, rows));
-    double x = 0;
-    auto add = [&](const QString &t, const QString &f, double w, report::Align a = report::Align::Left,
-                   report::Format fm = report::Format::Text) {
-        s.field(t, f, x, w, a, fm);
-        x += w + 2;
-    };
-    add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 38);
-    add(QStringLiteral("DT ENTREGA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
-    add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 12, report::Align::Right);
-    add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
-    add(QStringLiteral("CA"), QStringLiteral("CA"), 12);
-    add(QStringLiteral("MOTIVO DA ENTREGA"), QStringLiteral("Motivo"), 27);
-    add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 12, report::Align::Right);
+    Colunas c{s, 2};
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 38);
+    c.add(QStringLiteral("DT ENTREGA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 12, report::Align::Right);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("CA"), QStringLiteral("CA"), 12);
+    c.add(QStringLiteral("MOTIVO DA ENTREGA"), QStringLiteral("Motivo"), 27);
+    c.add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 12, report::Align::Right);
     // Wide enough for its bold caption, which otherwise runs into "DT DEVOL".
-    add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 18, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("DT DEVOL"), QStringLiteral("DtDevolve"), 16, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("HoraDevolve"), 8, report::Align::Left, report::Format::Time);
-    add(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 12, report::Align::Right);
-    add(QStringLiteral("QTDADE"), QStringLiteral("QtdDevolve"), 11, report::Align::Right, report::Format::Thousands0);
-    add(QStringLiteral("MOTIVO DEVOLUÇÃO"), QStringLiteral("MotivoDevolve"), 25);
-    add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 283 - x, report::Align::Right);
+    c.add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 18, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("DT DEVOL"), QStringLiteral("DtDevolve"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("HoraDevolve"), 8, report::Align::Left, report::Format::Time);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 12, report::Align::Right);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("QtdDevolve"), 11, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("MOTIVO DEVOLUÇÃO"), QStringLiteral("MotivoDevolve"), 25);
+    c.add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 283 - c.x, report::Align::Right);
     s.ruleBetweenRecords = true;
 
     report::Band obs;

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -137,10 +138,7 @@ report::Report DailyValues::relatorio(const reporting::Linhas &rows, const QStri
 {
     using report::Align;
     using report::Format;
-    report::Report r;
-    r.name = QStringLiteral("Relato");
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {periodo};
+    report::Report r = relatorioDe(QStringLiteral("Relato"), QPageLayout::Landscape, {periodo});
     report::Section &s = r.addSection(rows.fonte());
     auto par = [&](const QString &h0, const QString &f0, const QString &h1, const QString &f1, double x, double w,
                    Format fm0, Format fm1, Align a = Align::Left) {

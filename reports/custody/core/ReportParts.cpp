@@ -1,0 +1,87 @@
+#include "reports/custody/core/ReportParts.h"
+
+#include "data/Db.h"
+#include "data/module/Dataset.h"
+
+#include <QVariant>
+
+namespace tav::custody {
+
+report::Report relatorioDe(const QString &nome, QPageLayout::Orientation orientacao, const QStringList &linhas)
+{
+    report::Report r;
+    r.name = nome;
+    r.orientation = orientacao;
+    r.header.lines = linhas;
+    return r;
+}
+
+double Colunas::add(const QString &titulo, const QString &campo, double w, report::Align a, report::Format f)
+{
+    if (campo.isEmpty())
+        s.column(titulo, x, w, a);
+    else
+        s.field(titulo, campo, x, w, a, f);
+    const double at = x;
+    x += w + espaco;
+    return at;
+}
+
+report::Total totalDe(const QString &campo, double x, double w, report::Format f, const QString &rotulo,
+                      double larguraRotulo)
+{
+    report::Total t;
+    t.field = campo;
+    t.xMm = x;
+    t.widthMm = w;
+    t.format = f;
+    t.label = rotulo;
+    t.labelWidthMm = larguraRotulo;
+    return t;
+}
+
+QString textoGuardado(QSqlDatabase db, const QString &sql, QSqlError *error)
+{
+    db::Query q(db);
+    if (!q.run(sql)) {
+        if (error)
+            *error = q.lastError();
+        return QString();
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool guardaTexto(QSqlDatabase db, const QString &nome, const QString &tabela, const QString &ordem,
+                 const QString &coluna, const QString &texto, const QString &semLinha, QString *error)
+{
+    dm::Dataset ds(db, nome, tabela);
+    ds.setOrder({ordem});
+    QString why;
+    const auto falha = [&] {
+        if (error)
+            *error = why.isEmpty() ? ds.lastErrorText() : why;
+        return false;
+    };
+    if (!ds.open(&why))
+        return falha();
+    if (!ds.first() || ds.isEmpty()) {
+        if (semLinha.isEmpty())
+            return falha();
+        if (texto.isEmpty())
+            return true; // nothing typed, nowhere to keep it: nothing refused
+        if (error)
+            *error = semLinha;
+        return false;
+    }
+    if (ds.value(coluna).toString() == texto)
+        return true;
+    if (!ds.edit() || !ds.setValue(coluna, texto) || ds.post() != dm::PostResult::Posted) {
+        if (error)
+            *error = ds.lastErrorText();
+        ds.cancel();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tav::custody

@@ -1,0 +1,41 @@
+#pragma once
+// What the custody printouts lay out alike: a report's name, orientation and header
+// lines, columns laid from the left one after the other, a total under a column;
+// and the texts the printouts keep in the first row of a table (the check-list's
+// term, the company's report footer), read and saved.
+#include "platform/report/Report.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace tav::custody {
+
+report::Report relatorioDe(const QString &nome, QPageLayout::Orientation orientacao, const QStringList &linhas);
+
+// Columns laid from the left, each espaco mm after the previous one.
+struct Colunas {
+    report::Section &s;
+    double espaco;
+    double x = 0;
+    // A heading and the field under it (an empty field: the heading alone), w wide;
+    // gives the column's left edge.
+    double add(const QString &titulo, const QString &campo, double w, report::Align a = report::Align::Left,
+               report::Format f = report::Format::Text);
+};
+
+// A sum of campo under its column (x, w), its label larguraRotulo wide at its left.
+report::Total totalDe(const QString &campo, double x, double w, report::Format f, const QString &rotulo,
+                      double larguraRotulo);
+
+// The first column of the first row a statement gives; empty when it has none, and
+// *error when it failed.
+QString textoGuardado(QSqlDatabase db, const QString &sql, QSqlError *error);
+
+// Saves texto in coluna of the first row of the table (its dataset named nome, in
+// the order of ordem), that column alone, when it differs. With no row: semLinha
+// empty fails as the dataset says; otherwise an empty text is nothing refused and
+// any other is refused with semLinha.
+bool guardaTexto(QSqlDatabase db, const QString &nome, const QString &tabela, const QString &ordem,
+                 const QString &coluna, const QString &texto, const QString &semLinha, QString *error);
+
+} // namespace tav::custody
