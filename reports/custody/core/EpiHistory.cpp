@@ -93,11 +93,7 @@ bool EpiHistory::carrega(QSqlDatabase db, const QString &matricula, const Period
                                  "h.Recibo, h.VidaUtil, c.VidaUtil FROM historicoenvios h "
                                  "LEFT JOIN epi c ON c.Codigo = h.Codigo WHERE h.Matricula = :m AND h.Tipo = 'E'");
     QVariantMap binds{{QStringLiteral("m"), matricula}};
-    if (!p.todo) {
-        sql += QStringLiteral(" AND h.Data >= :de AND h.Data <= :ate");
-        binds.insert(QStringLiteral("de"), p.de.isValid() ? QVariant(p.de) : QVariant(QMetaType(QMetaType::QDate)));
-        binds.insert(QStringLiteral("ate"), p.ate.isValid() ? QVariant(p.ate) : QVariant(QMetaType(QMetaType::QDate)));
-    }
+    condicaoPeriodo(&sql, &binds, QStringLiteral("h.Data"), !p.todo, p.de, p.ate);
     sql += QStringLiteral(" ORDER BY h.Codigo, h.Data, h.Hora, h.Contador");
     db::Query q(db);
     if (!q.run(sql, binds)) {

@@ -42,15 +42,8 @@ MiscQuery ItemsHeld::query(QChar k, const HeldFilter &f)
         // Never NULL: a text matching no contract lists the rows of the empty code.
         q.binds.insert(QStringLiteral("contrato"), f.contrato.isNull() ? QString(QLatin1String("")) : f.contrato);
     }
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND h.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND h.Data >= :de AND h.Data <= :ate");
-        q.binds.insert(QStringLiteral("de"), f.de.isValid() ? QVariant(f.de) : QVariant(QMetaType(QMetaType::QDate)));
-        q.binds.insert(QStringLiteral("ate"), f.ate.isValid() ? QVariant(f.ate) : QVariant(QMetaType(QMetaType::QDate)));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("h.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("h.Data"), f.porPeriodo, f.de, f.ate);
     // Only rows of registered employees in that situation.
     if (f.situacao == HeldFilter::Ativos)
         sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND e.Dt_Demissao IS NULL");

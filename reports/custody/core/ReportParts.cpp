@@ -40,6 +40,29 @@ report::Total totalDe(const QString &campo, double x, double w, report::Format f
     return t;
 }
 
+QVariant dataOuNula(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+void condicaoMatricula(QString *sql, QVariantMap *binds, const QString &coluna, const QString &matricula)
+{
+    if (matricula.isEmpty())
+        return;
+    *sql += QStringLiteral(" AND %1 = :matricula").arg(coluna);
+    binds->insert(QStringLiteral("matricula"), matricula);
+}
+
+void condicaoPeriodo(QString *sql, QVariantMap *binds, const QString &coluna, bool porPeriodo, const QDate &de,
+                     const QDate &ate)
+{
+    if (!porPeriodo)
+        return;
+    *sql += QStringLiteral(" AND %1 >= :de AND %1 <= :ate").arg(coluna);
+    binds->insert(QStringLiteral("de"), dataOuNula(de));
+    binds->insert(QStringLiteral("ate"), dataOuNula(ate));
+}
+
 QString textoGuardado(QSqlDatabase db, const QString &sql, QSqlError *error)
 {
     db::Query q(db);

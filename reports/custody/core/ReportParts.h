@@ -1,12 +1,14 @@
 #pragma once
 // What the custody printouts lay out alike: a report's name, orientation and header
 // lines, columns laid from the left one after the other, a total under a column;
-// and the texts the printouts keep in the first row of a table (the check-list's
-// term, the company's report footer), read and saved.
+// the employee and period conditions of their statements; and the texts the
+// printouts keep in the first row of a table (the check-list's term, the company's
+// report footer), read and saved.
 #include "platform/report/Report.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QVariantMap>
 
 namespace tav::custody {
 
@@ -26,6 +28,16 @@ struct Colunas {
 // A sum of campo under its column (x, w), its label larguraRotulo wide at its left.
 report::Total totalDe(const QString &campo, double x, double w, report::Format f, const QString &rotulo,
                       double larguraRotulo);
+
+// A date bound to a statement: a missing one as a null date.
+QVariant dataOuNula(const QDate &d);
+
+// " AND coluna = :matricula", bound, when matricula is not empty (empty: everyone).
+void condicaoMatricula(QString *sql, QVariantMap *binds, const QString &coluna, const QString &matricula);
+// " AND coluna >= :de AND coluna <= :ate" when porPeriodo, a missing date bound as
+// a null date.
+void condicaoPeriodo(QString *sql, QVariantMap *binds, const QString &coluna, bool porPeriodo, const QDate &de,
+                     const QDate &ate);
 
 // The first column of the first row a statement gives; empty when it has none, and
 // *error when it failed.

@@ -11,11 +11,6 @@ namespace {
 const char *const kCatalogos[] = {"epi", "itens", "insumos"};
 const char *const kLetras[] = {"E", "F", "I"};
 
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 } // namespace
 
 MiscQuery ConsumablesReturned::query(const ConsumedFilter &f)
@@ -28,15 +23,8 @@ MiscQuery ConsumablesReturned::query(const ConsumedFilter &f)
                                  "LEFT JOIN %1 i ON i.Codigo = c.Codigo WHERE c.Tipo = :tipo")
                       .arg(QLatin1String(kCatalogos[f.tipo]));
     q.binds.insert(QStringLiteral("tipo"), QString::fromLatin1(kLetras[f.tipo]));
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND c.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND c.DataBaixa >= :de AND c.DataBaixa <= :ate");
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-        q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("c.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("c.DataBaixa"), f.porPeriodo, f.de, f.ate);
     q.sql = sql + QStringLiteral(" ORDER BY c.Matricula, c.DataBaixa, c.Codigo, c.Contador");
     return q;
 }

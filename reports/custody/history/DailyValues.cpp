@@ -26,11 +26,6 @@ const Fonte &fonte(QChar k)
     return k == QChar('F') ? f : k == QChar('E') ? e : i;
 }
 
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 const QStringList kCampos = {
     QStringLiteral("matricula"),  QStringLiteral("nome"),         QStringLiteral("codigo"),
     QStringLiteral("descricao"),  QStringLiteral("datae"),        QStringLiteral("horae"),
@@ -59,9 +54,9 @@ MiscQuery DailyValues::query(QChar k, bool devolvidos, const DailyFilter &f)
                              "WHERE c.valordia > 0 AND h.Data >= :de AND h.DataEntrega <= :ate")
                   .arg(QLatin1String(src.codigo), QLatin1String(src.quantidade), QLatin1String(src.termoDevolucao),
                        QLatin1String(src.historico), QLatin1String(src.catalogo));
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
+        q.binds.insert(QStringLiteral("de"), dataOuNula(f.de));
     }
-    q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
+    q.binds.insert(QStringLiteral("ate"), dataOuNula(f.ate));
     if (!f.matricula.isEmpty()) {
         sql += QStringLiteral(" AND h.Matricula = :matricula");
         q.binds.insert(QStringLiteral("matricula"), f.matricula);

@@ -13,11 +13,6 @@
 namespace tav::custody {
 namespace {
 
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 // The return history of each kind: table, code column, counter column.
 struct Historico {
     const char *letra, *tabela, *codigo, *contador;
@@ -123,15 +118,8 @@ MiscQuery Irrecoverables::query(const IrrecoverableFilter &f)
         sql += QStringLiteral(" AND i.Motivo = :motivo");
         q.binds.insert(QStringLiteral("motivo"), f.motivo);
     }
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND i.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND i.Data >= :de AND i.Data <= :ate");
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-        q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("i.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("i.Data"), f.porPeriodo, f.de, f.ate);
     sql += QStringLiteral(" ORDER BY i.Data, i.Codigo, i.Numero");
     q.sql = sql;
     return q;
@@ -211,15 +199,9 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
                           .arg(r == Relacao::RankEmpregado       ? QStringLiteral("v.Matricula, '', ''")
                                : r == Relacao::RankEmpregadoItem ? QStringLiteral("v.Matricula, v.Tipo, v.Item")
                                                                  : QStringLiteral("'', v.Tipo, v.Item"));
-        if (r == Relacao::RankItem && !f.matricula.isEmpty()) {
-            sql += QStringLiteral(" AND v.Matricula = :matricula");
-            binds.insert(QStringLiteral("matricula"), f.matricula);
-        }
-        if (f.porPeriodo) {
-            sql += QStringLiteral(" AND v.Data >= :de AND v.Data <= :ate");
-            binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-            binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-        }
+        if (r == Relacao::RankItem)
+            condicaoMatricula(&sql, &binds, QStringLiteral("v.Matricula"), f.matricula);
+        condicaoPeriodo(&sql, &binds, QStringLiteral("v.Data"), f.porPeriodo, f.de, f.ate);
         sql += r == Relacao::RankEmpregado       ? QStringLiteral(" GROUP BY v.Matricula")
                : r == Relacao::RankEmpregadoItem ? QStringLiteral(" GROUP BY v.Matricula, v.Tipo, v.Item")
                                                  : QStringLiteral(" GROUP BY v.Tipo, v.Item");

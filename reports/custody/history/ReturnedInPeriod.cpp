@@ -16,11 +16,6 @@ const Historico kHistoricos[] = {
      "ITENS DIVERSOS DEVOLVIDOS"},
 };
 
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 } // namespace
 
 MiscQuery ReturnedInPeriod::query(Tipo t, const QDate &de, const QDate &ate)
@@ -38,8 +33,8 @@ MiscQuery ReturnedInPeriod::query(Tipo t, const QDate &de, const QDate &ate)
                      // An untermed misc return (no term printed yet) is never listed.
                      t == Insumos ? QStringLiteral(" AND h.NumeroTermo IS NOT NULL AND h.NumeroTermo <> 0") : QString(),
                      QLatin1String(h.contador));
-    q.binds.insert(QStringLiteral("de"), dateOrNull(de));
-    q.binds.insert(QStringLiteral("ate"), dateOrNull(ate));
+    q.binds.insert(QStringLiteral("de"), dataOuNula(de));
+    q.binds.insert(QStringLiteral("ate"), dataOuNula(ate));
     return q;
 }
 
