@@ -20,14 +20,8 @@ reporting::ReportWindowSpec desenho(const QString &nomeDesigner, const QString &
                                     reporting::FonteLogo logo, reporting::Exportacao exportacao,
                                     const QString &rotuloExporta, reporting::EmpresaPlanilha empresa)
 {
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = nomeDesigner;
-    s.titulo = titulo;
-    s.faixa = faixa;
-    s.numero = numero;
-    s.fonteLogo = logo;
-    s.exportacao = exportacao;
-    s.empresaPlanilha = empresa;
+    reporting::ReportWindowSpec s{.nomeDesigner = nomeDesigner, .titulo = titulo, .faixa = faixa, .numero = numero,
+                                  .fonteLogo = logo, .exportacao = exportacao, .empresaPlanilha = empresa};
     if (!rotuloExporta.isEmpty())
         s.rotuloExporta = rotuloExporta;
     return s;

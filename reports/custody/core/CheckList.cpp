@@ -288,29 +288,10 @@ report::Report CheckList::checkList(const Dados &d)
     s.ruleBetweenRecords = true;
 
     secaoTermo(r, d);
-    report::Band assinaturas;
-    assinaturas.heightMm = 42;
-    const QString nome = d.empregado.nome;
-    assinaturas.paint = [nome](const report::BandContext &c) {
-        QPainter *p = c.painter;
-        p->save();
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.5);
-        p->setFont(f);
-        const QRectF box = c.mm(0, 0, 283, 16);
-        p->drawRect(box);
-        p->drawText(c.mm(1.5, 0.5, 60, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OBSERVAÇÕES"));
-        const QString linha = QStringLiteral("______/________/___________");
-        const QString quem[3] = {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO"), nome};
-        for (int i = 0; i < 3; ++i) {
-            const double x = i * 95.0;
-            p->drawText(c.mm(x, 20, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, linha);
-            p->drawLine(c.mm(x + 5, 33, 80, 0).topLeft(), c.mm(x + 5, 33, 80, 0).topRight());
-            p->drawText(c.mm(x, 34, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, quem[i]);
-        }
-        p->restore();
-    };
-    r.summaryBands.push_back(assinaturas);
+    r.summaryBands.push_back(bandaAssinaturas(
+        42, {16, 20, 33, QString(),
+             {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO"), d.empregado.nome},
+             QString()}));
     r.printedAt = QDateTime();
     return r;
 }

@@ -5,7 +5,6 @@
 #include "platform/Days.h"
 #include "reports/custody/core/ReportParts.h"
 
-#include <QPainter>
 #include <QSet>
 #include <QVariant>
 #include <algorithm>
@@ -198,33 +197,10 @@ report::Report EpiHistory::relatorio(const Dados &d)
     c.add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 283 - c.x, report::Align::Right);
     s.ruleBetweenRecords = true;
 
-    report::Band obs;
-    obs.heightMm = 52;
-    const QString rod = d.rodape;
-    obs.paint = [rod](const report::BandContext &c) {
-        QPainter *p = c.painter;
-        p->save();
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.5);
-        p->setFont(f);
-        p->drawRect(c.mm(0, 0, 283, 14));
-        p->drawText(c.mm(1.5, 0.5, 60, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OBSERVAÇÕES"));
-        p->drawText(c.mm(1.5, 5, 270, 4), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("SE NÃO DEVOLVIDO SERÁ CONSIDERADO PARA O TEMPO DE USO DA ENTREGA ATÉ A DATA ATUAL."));
-        const QString linha = QStringLiteral("______/________/___________");
-        const QString quem[2] = {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO")};
-        for (int i = 0; i < 3; ++i) {
-            const double x0 = i * 95.0;
-            p->drawText(c.mm(x0, 18, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, linha);
-            if (i < 2) {
-                p->drawLine(c.mm(x0 + 5, 30, 80, 0).topLeft(), c.mm(x0 + 5, 30, 80, 0).topRight());
-                p->drawText(c.mm(x0, 31, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, quem[i]);
-            }
-        }
-        p->drawText(c.mm(0, 37, 283, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rod);
-        p->restore();
-    };
-    r.summaryBands.push_back(obs);
+    r.summaryBands.push_back(bandaAssinaturas(
+        52, {14, 18, 30,
+             QStringLiteral("SE NÃO DEVOLVIDO SERÁ CONSIDERADO PARA O TEMPO DE USO DA ENTREGA ATÉ A DATA ATUAL."),
+             {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO")}, d.rodape}));
     return r;
 }
 

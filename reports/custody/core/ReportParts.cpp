@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Dataset.h"
 
+#include <QPainter>
 #include <QVariant>
 
 namespace tav::custody {
@@ -38,6 +39,36 @@ report::Total totalDe(const QString &campo, double x, double w, report::Format f
     t.label = rotulo;
     t.labelWidthMm = larguraRotulo;
     return t;
+}
+
+report::Band bandaAssinaturas(double altura, const Assinaturas &a)
+{
+    report::Band b;
+    b.heightMm = altura;
+    b.paint = [a](const report::BandContext &c) {
+        QPainter *p = c.painter;
+        p->save();
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(7.5);
+        p->setFont(f);
+        p->drawRect(c.mm(0, 0, 283, a.caixa));
+        p->drawText(c.mm(1.5, 0.5, 60, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OBSERVAÇÕES"));
+        if (!a.aviso.isEmpty())
+            p->drawText(c.mm(1.5, 5, 270, 4), Qt::AlignLeft | Qt::AlignVCenter, a.aviso);
+        const QString linha = QStringLiteral("______/________/___________");
+        for (int i = 0; i < 3; ++i) {
+            const double x = i * 95.0;
+            p->drawText(c.mm(x, a.yData, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, linha);
+            if (i < a.quem.size()) {
+                p->drawLine(c.mm(x + 5, a.yLinha, 80, 0).topLeft(), c.mm(x + 5, a.yLinha, 80, 0).topRight());
+                p->drawText(c.mm(x, a.yLinha + 1, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, a.quem.at(i));
+            }
+        }
+        if (!a.rodape.isEmpty())
+            p->drawText(c.mm(0, 37, 283, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, a.rodape);
+        p->restore();
+    };
+    return b;
 }
 
 QVariant dataOuNula(const QDate &d)

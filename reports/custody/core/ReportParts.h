@@ -29,6 +29,18 @@ struct Colunas {
 report::Total totalDe(const QString &campo, double x, double w, report::Format f, const QString &rotulo,
                       double larguraRotulo);
 
+// The band closing a one-employee printout (check-list, EPI history): the
+// observations box, caixa mm high, with aviso on its second line; three date lines
+// at yData, the first quem.size() of them over a signature line at yLinha and the
+// name under it; then rodape under them.
+struct Assinaturas {
+    double caixa, yData, yLinha;
+    QString aviso;
+    QStringList quem;
+    QString rodape;
+};
+report::Band bandaAssinaturas(double altura, const Assinaturas &a);
+
 // A date bound to a statement: a missing one as a null date.
 QVariant dataOuNula(const QDate &d);
 
