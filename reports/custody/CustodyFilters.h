@@ -1,8 +1,10 @@
 #pragma once
-// The filter pieces the custody report windows share: the frame of a window that
-// exports cell by cell, a group of options, an editable list, the employee list that
-// remembers the entry last chosen, and the period row with its two dates. Each
-// window places them on its own grid and reads its own filter from them.
+// The filter pieces the custody report windows share: a window's description (and
+// that of one exporting cell by cell), the banner of a modal one, a group of options,
+// an editable list, the employee list that remembers the entry last chosen, the
+// period row or the dates with their "all" box, and the bases holding the dates or
+// the kind, employee and period filters. Each window places them on its own grid and
+// reads its own filter from them.
 #include "reports/custody/core/EmployeeChoices.h"
 #include "shell/reporting/ReportWindow.h"
 
