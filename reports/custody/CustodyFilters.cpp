@@ -5,42 +5,48 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace tav::custody {
 
-reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const QString &titulo, const QString &faixa,
-                                            int numero, reporting::FonteLogo logo, reporting::EmpresaPlanilha empresa)
+reporting::ReportWindowSpec desenho(const QString &nomeDesigner, const QString &titulo, const QString &faixa, int numero,
+                                    reporting::FonteLogo logo, reporting::Exportacao exportacao,
+                                    const QString &rotuloExporta, reporting::EmpresaPlanilha empresa)
 {
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = nomeDesigner;
-    s.titulo = titulo;
-    s.faixa = faixa;
-    s.numero = numero;
-    s.fonteLogo = logo;
-    s.exportacao = reporting::Exportacao::Planilha;
-    s.empresaPlanilha = empresa;
-    s.rotuloExporta = QStringLiteral("Exporta Excel");
+    reporting::ReportWindowSpec s{.nomeDesigner = nomeDesigner, .titulo = titulo, .faixa = faixa, .numero = numero,
+                                  .fonteLogo = logo, .exportacao = exportacao, .empresaPlanilha = empresa};
+    if (!rotuloExporta.isEmpty())
+        s.rotuloExporta = rotuloExporta;
     return s;
 }
 
+reporting::ReportWindowSpec desenhoPlanilha(const QString &nomeDesigner, const QString &titulo, const QString &faixa,
+                                            int numero, reporting::FonteLogo logo, reporting::EmpresaPlanilha empresa)
+{
+    return desenho(nomeDesigner, titulo, faixa, numero, logo, reporting::Exportacao::Planilha,
+                   QStringLiteral("Exporta Excel"), empresa);
+}
+
 QGroupBox *grupoOpcoes(const QString &nome, const QString &titulo, const QStringList &textos, QRadioButton **out,
-                       QWidget *parent)
+                       QWidget *parent, int marcado, Qt::Orientation orientacao)
 {
     auto *box = new QGroupBox(titulo, parent);
     box->setObjectName(nome);
-    auto *l = new QVBoxLayout(box);
+    QBoxLayout *l = orientacao == Qt::Vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(box)) : new QHBoxLayout(box);
     auto *g = new QButtonGroup(box);
     for (int i = 0; i < textos.size(); ++i) {
         out[i] = new QRadioButton(textos.at(i), box);
         g->addButton(out[i], i);
         l->addWidget(out[i]);
     }
-    out[0]->setChecked(true);
+    out[marcado]->setChecked(true);
     return box;
 }
 
@@ -107,10 +113,7 @@ void colocaPeriodo(const QString &rotulo, QGridLayout *g, int linha, QCheckBox *
     QWidget *area = g->parentWidget();
     *marca = new QCheckBox(rotulo, area);
     (*marca)->setObjectName(QStringLiteral("CheckBox1"));
-    *de = new reporting::CampoData(reporting::CampoData::Mascara, area);
-    (*de)->setObjectName(QStringLiteral("DateEdit1"));
-    *ate = new reporting::CampoData(reporting::CampoData::Mascara, area);
-    (*ate)->setObjectName(QStringLiteral("DateEdit2"));
+    criaDatas(area, de, ate);
     (*de)->setEnabled(false);
     (*ate)->setEnabled(false);
     g->addWidget(*marca, linha, 1);
@@ -128,6 +131,63 @@ bool lePeriodo(const QCheckBox *marca, reporting::CampoData *de, reporting::Camp
 {
     *porPeriodo = marca->isChecked();
     return !*porPeriodo || (reporting::ReportWindow::leData(de, inicio) && reporting::ReportWindow::leData(ate, fim));
+}
+
+void criaDatas(QWidget *parent, reporting::CampoData **de, reporting::CampoData **ate, const QString &nomeDe,
+               const QString &nomeAte)
+{
+    *de = new reporting::CampoData(reporting::CampoData::Mascara, parent);
+    (*de)->setObjectName(nomeDe);
+    *ate = new reporting::CampoData(reporting::CampoData::Mascara, parent);
+    (*ate)->setObjectName(nomeAte);
+}
+
+void datasComTodas(const QString &rotulo, const QString &nomeDe, const QString &nomeAte, QWidget *parent,
+                   QCheckBox **todas, reporting::CampoData **de, reporting::CampoData **ate)
+{
+    criaDatas(parent, de, ate, nomeDe, nomeAte);
+    *todas = new QCheckBox(rotulo, parent);
+    (*todas)->setObjectName(QStringLiteral("CheckBox1"));
+    (*todas)->setChecked(true);
+    (*de)->setEnabled(false);
+    (*ate)->setEnabled(false);
+}
+
+bool datasValidas(reporting::CampoData *de, reporting::CampoData *ate, bool *avisando)
+{
+    if (*avisando)
+        return false;
+    for (reporting::CampoData *d : {de, ate}) {
+        const fieldrules::DateRead r = d->leitura();
+        if (!r.ok) {
+            *avisando = true;
+            warn(r.message);
+            d->setFocus();
+            *avisando = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+QVBoxLayout *faixaDaJanela(QDialog *w, const QString &objeto, const QString &titulo, const QString &faixa, QFont *bold)
+{
+    w->setObjectName(objeto);
+    w->setWindowTitle(titulo);
+    w->setModal(true);
+    auto *layout = new QVBoxLayout(w);
+    auto *f = new QLabel(faixa, w);
+    QFont big = f->font();
+    big.setBold(true);
+    if (bold)
+        *bold = big;
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    f->setFont(big);
+    f->setAlignment(Qt::AlignCenter);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setMargin(6);
+    layout->addWidget(f);
+    return layout;
 }
 
 } // namespace tav::custody

@@ -3,8 +3,8 @@
 #include "data/Db.h"
 #include "platform/Collation.h"
 #include "data/module/Calculated.h"
-#include "data/module/Dataset.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QPainter>
 #include <QVariant>
@@ -50,22 +50,6 @@ void secaoTermo(report::Report &r, const CheckList::Dados &d)
     b.textStyle = report::Style{8};
     r.summaryBands.push_back(b);
 }
-
-// Columns laid from the left, each after the previous one.
-struct Colunas {
-    report::Section &s;
-    double x = 0;
-    Colunas &add(const QString &titulo, const QString &campo, double w, report::Align a = report::Align::Left,
-                 report::Format f = report::Format::Text)
-    {
-        if (campo.isEmpty())
-            s.column(titulo, x, w, a);
-        else
-            s.field(titulo, campo, x, w, a, f);
-        x += w + 2.5;
-        return *this;
-    }
-};
 
 } // namespace
 
@@ -156,40 +140,13 @@ CheckCompany CheckList::empresa(QSqlDatabase db, QSqlError *error)
 
 QString CheckList::termo(QSqlDatabase db, QSqlError *error)
 {
-    db::Query q(db);
-    if (!q.run(QStringLiteral("SELECT termoCK FROM numeros ORDER BY registro LIMIT 1"))) {
-        if (error)
-            *error = q.lastError();
-        return QString();
-    }
-    return q.next() ? q.value(0).toString() : QString();
+    return textoGuardado(db, QStringLiteral("SELECT termoCK FROM numeros ORDER BY registro LIMIT 1"), error);
 }
 
 bool CheckList::gravaTermo(QSqlDatabase db, const QString &texto, QString *error)
 {
-    dm::Dataset numeros(db, QStringLiteral("TblNumeros"), QStringLiteral("numeros"));
-    numeros.setOrder({QStringLiteral("registro")});
-    QString why;
-    if (!numeros.open(&why) || !numeros.first() || numeros.isEmpty()) {
-        if (error)
-            *error = why.isEmpty() ? numeros.lastErrorText() : why;
-        return false;
-    }
-    if (numeros.value(QStringLiteral("termoCK")).toString() == texto)
-        return true;
-    if (!numeros.edit() || !numeros.setValue(QStringLiteral("termoCK"), texto)) {
-        if (error)
-            *error = numeros.lastErrorText();
-        return false;
-    }
-    const dm::PostResult r = numeros.post();
-    if (r != dm::PostResult::Posted) {
-        if (error)
-            *error = numeros.lastErrorText();
-        numeros.cancel();
-        return false;
-    }
-    return true;
+    return guardaTexto(db, QStringLiteral("TblNumeros"), QStringLiteral("numeros"), QStringLiteral("registro"),
+                       QStringLiteral("termoCK"), texto, QString(), error);
 }
 
 QString CheckList::chaveFabricante(const QString &codigo, const QString &ca)
@@ -303,69 +260,46 @@ report::Report CheckList::checkList(const Dados &d)
 {
     static const char *const subtitulo[] = {"RELAÇÃO DOS EQUIPAMENTOS DE PROTEÇÃO", "RELAÇÃO DAS FERRAMENTAS",
                                             "RELAÇÃO DOS ITENS DIVERSOS"};
-    report::Report r;
-    r.name = nomeCheckList(d.kind);
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(),
-                      QStringLiteral("**** INSPEÇÃO ****")};
+    report::Report r = relatorioDe(nomeCheckList(d.kind), QPageLayout::Landscape,
+                                   {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(),
+                                    QStringLiteral("**** INSPEÇÃO ****")});
 
     r.pageBands.push_back(blocoEmpregado(d.empregado, QString::fromUtf8(subtitulo[d.kind])));
 
     report::Section &s = r.addSection(fonte(d));
     const bool epi = d.kind == 0;
     const QString pat = epi ? QStringLiteral("PATRIMÔNIO") : QStringLiteral("PATRIMÕNIO");
-    Colunas c{s};
-    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15)
-        .add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), epi ? 48 : 62)
-        .add(pat, QStringLiteral("Patrimonio"), 22)
-        .add(QStringLiteral("DT ENVIO"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date)
-        .add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, report::Align::Left, report::Format::HourMinute)
-        .add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 13, report::Align::Right)
-        .add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 12, report::Align::Right, report::Format::Thousands0)
-        .add(QStringLiteral("UNID"), QStringLiteral("Unidade"), 12);
+    Colunas c{s, 2.5};
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), epi ? 48 : 62);
+    c.add(pat, QStringLiteral("Patrimonio"), 22);
+    c.add(QStringLiteral("DT ENVIO"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, report::Align::Left, report::Format::HourMinute);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 13, report::Align::Right);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 12, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("UNID"), QStringLiteral("Unidade"), 12);
     if (epi)
         c.add(QStringLiteral("CA"), QStringLiteral("CA"), 14);
-    c.add(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 28)
-        .add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 15, report::Align::Right)
-        .add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 14, report::Align::Right)
-        .add(QStringLiteral("PREV TROCA"), QStringLiteral("DtTroca"), 17, report::Align::Left, report::Format::Date)
-        .add(QStringLiteral("OBSERV"), QString(), 283 - c.x);
+    c.add(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 28);
+    c.add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 15, report::Align::Right);
+    c.add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 14, report::Align::Right);
+    c.add(QStringLiteral("PREV TROCA"), QStringLiteral("DtTroca"), 17, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("OBSERV"), QString(), 283 - c.x);
     s.ruleBetweenRecords = true;
 
     secaoTermo(r, d);
-    report::Band assinaturas;
-    assinaturas.heightMm = 42;
-    const QString nome = d.empregado.nome;
-    assinaturas.paint = [nome](const report::BandContext &c) {
-        QPainter *p = c.painter;
-        p->save();
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.5);
-        p->setFont(f);
-        const QRectF box = c.mm(0, 0, 283, 16);
-        p->drawRect(box);
-        p->drawText(c.mm(1.5, 0.5, 60, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OBSERVAÇÕES"));
-        const QString linha = QStringLiteral("______/________/___________");
-        const QString quem[3] = {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO"), nome};
-        for (int i = 0; i < 3; ++i) {
-            const double x = i * 95.0;
-            p->drawText(c.mm(x, 20, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, linha);
-            p->drawLine(c.mm(x + 5, 33, 80, 0).topLeft(), c.mm(x + 5, 33, 80, 0).topRight());
-            p->drawText(c.mm(x, 34, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, quem[i]);
-        }
-        p->restore();
-    };
-    r.summaryBands.push_back(assinaturas);
+    r.summaryBands.push_back(bandaAssinaturas(
+        42, {16, 20, 33, QString(),
+             {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO"), d.empregado.nome},
+             QString()}));
     r.printedAt = QDateTime();
     return r;
 }
 
 report::Report CheckList::relacao(const Dados &d)
 {
-    report::Report r;
-    r.name = nomeRelacao(d.kind);
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj};
+    report::Report r = relatorioDe(nomeRelacao(d.kind), QPageLayout::Landscape,
+                                   {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj});
     const bool misc = d.kind == 2;
     // "Of the first row on the page": the delivery rows carry them.
     report::PageBand band;
@@ -378,19 +312,22 @@ report::Report CheckList::relacao(const Dados &d)
     r.pageBands.push_back(band);
 
     report::Section &s = r.addSection(fonte(d));
-    Colunas c{s};
-    c.add(QStringLiteral("DATA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date)
-        .add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, report::Align::Left, report::Format::HourMinute)
-        .add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 13, report::Align::Right)
-        .add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15)
-        .add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), 65)
-        .add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 15, report::Align::Right, report::Format::Money);
-    if (d.kind == 0)
-        c.add(QStringLiteral("CA"), QStringLiteral("CA"), 16).add(QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante"), 40);
-    else
-        c.add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 25).add(QStringLiteral("RECIBO"), QStringLiteral("Recibo"), 31);
-    c.add(QStringLiteral("PREV. TROCA"), QStringLiteral("DtTroca"), 18, report::Align::Left, report::Format::Date)
-        .add(QStringLiteral("ASSINATURA"), QString(), 283 - c.x);
+    Colunas c{s, 2.5};
+    c.add(QStringLiteral("DATA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, report::Align::Left, report::Format::HourMinute);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 13, report::Align::Right);
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Descricao"), 65);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 15, report::Align::Right, report::Format::Money);
+    if (d.kind == 0) {
+        c.add(QStringLiteral("CA"), QStringLiteral("CA"), 16);
+        c.add(QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante"), 40);
+    } else {
+        c.add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 25);
+        c.add(QStringLiteral("RECIBO"), QStringLiteral("Recibo"), 31);
+    }
+    c.add(QStringLiteral("PREV. TROCA"), QStringLiteral("DtTroca"), 18, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("ASSINATURA"), QString(), 283 - c.x);
     s.ruleBetweenRecords = true;
     secaoTermo(r, d);
     // The tool list prints no date and time of printing.

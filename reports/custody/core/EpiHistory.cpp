@@ -2,10 +2,9 @@
 
 #include "data/Db.h"
 #include "data/module/Calculated.h"
-#include "data/module/Dataset.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
-#include <QPainter>
 #include <QSet>
 #include <QVariant>
 #include <algorithm>
@@ -93,11 +92,7 @@ bool EpiHistory::carrega(QSqlDatabase db, const QString &matricula, const Period
                                  "h.Recibo, h.VidaUtil, c.VidaUtil FROM historicoenvios h "
                                  "LEFT JOIN epi c ON c.Codigo = h.Codigo WHERE h.Matricula = :m AND h.Tipo = 'E'");
     QVariantMap binds{{QStringLiteral("m"), matricula}};
-    if (!p.todo) {
-        sql += QStringLiteral(" AND h.Data >= :de AND h.Data <= :ate");
-        binds.insert(QStringLiteral("de"), p.de.isValid() ? QVariant(p.de) : QVariant(QMetaType(QMetaType::QDate)));
-        binds.insert(QStringLiteral("ate"), p.ate.isValid() ? QVariant(p.ate) : QVariant(QMetaType(QMetaType::QDate)));
-    }
+    condicaoPeriodo(&sql, &binds, QStringLiteral("h.Data"), !p.todo, p.de, p.ate);
     sql += QStringLiteral(" ORDER BY h.Codigo, h.Data, h.Hora, h.Contador");
     db::Query q(db);
     if (!q.run(sql, binds)) {
@@ -148,49 +143,21 @@ bool EpiHistory::carrega(QSqlDatabase db, const QString &matricula, const Period
 
 QString EpiHistory::rodape(QSqlDatabase db, QSqlError *error)
 {
-    db::Query q(db);
-    if (!q.run(QStringLiteral("SELECT Rodape FROM empresa ORDER BY Empresa LIMIT 1"))) {
-        if (error)
-            *error = q.lastError();
-        return QString();
-    }
-    return q.next() ? q.value(0).toString() : QString();
+    return textoGuardado(db, QStringLiteral("SELECT Rodape FROM empresa ORDER BY Empresa LIMIT 1"), error);
 }
 
 bool EpiHistory::gravaRodape(QSqlDatabase db, const QString &texto, QString *error)
 {
-    dm::Dataset empresa(db, QStringLiteral("TblEmpresa"), QStringLiteral("empresa"));
-    empresa.setOrder({QStringLiteral("Empresa")});
-    QString why;
-    if (!empresa.open(&why)) {
-        if (error)
-            *error = why.isEmpty() ? empresa.lastErrorText() : why;
-        return false;
-    }
-    if (!empresa.first() || empresa.isEmpty()) {
-        if (texto.isEmpty())
-            return true; // nothing typed, nowhere to keep it: nothing refused
-        if (error)
-            *error = QStringLiteral("Não há empresa cadastrada para guardar o rodapé.");
-        return false;
-    }
-    if (empresa.value(QStringLiteral("Rodape")).toString() == texto)
-        return true;
-    if (!empresa.edit() || !empresa.setValue(QStringLiteral("Rodape"), texto) || empresa.post() != dm::PostResult::Posted) {
-        if (error)
-            *error = empresa.lastErrorText();
-        empresa.cancel();
-        return false;
-    }
-    return true;
+    return guardaTexto(db, QStringLiteral("TblEmpresa"), QStringLiteral("empresa"), QStringLiteral("Empresa"),
+                       QStringLiteral("Rodape"), texto, QStringLiteral("Não há empresa cadastrada para guardar o rodapé."),
+                       error);
 }
 
 report::Report EpiHistory::relatorio(const Dados &d)
 {
-    report::Report r;
-    r.name = QStringLiteral("RelatoEPI");
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(), d.periodo};
+    report::Report r =
+        relatorioDe(QStringLiteral("RelatoEPI"), QPageLayout::Landscape,
+                    {QStringLiteral("CNPJ nº.: ") + d.empresa.cnpj, d.empresa.linhaEndereco(), d.periodo});
     r.pageBands.push_back(CheckList::blocoEmpregado(d.empregado, QStringLiteral("RELAÇÃO DOS EQUIPAMENTOS DE PROTEÇÃO")));
 
     QVector<report::Values> rows;
@@ -210,58 +177,30 @@ report::Report EpiHistory::relatorio(const Dados &d)
                        QStringLiteral("MotivoDevolve"), QStringLiteral("Tempo")};
     campos += CheckList::camposEmpregado();
     report::Section &s = r.addSection(std::make_shared<report::ListRowSource>(campos, rows));
-    double x = 0;
-    auto add = [&](const QString &t, const QString &f, double w, report::Align a = report::Align::Left,
-                   report::Format fm = report::Format::Text) {
-        s.field(t, f, x, w, a, fm);
-        x += w + 2;
-    };
-    add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 38);
-    add(QStringLiteral("DT ENTREGA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
-    add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 12, report::Align::Right);
-    add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
-    add(QStringLiteral("CA"), QStringLiteral("CA"), 12);
-    add(QStringLiteral("MOTIVO DA ENTREGA"), QStringLiteral("Motivo"), 27);
-    add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 12, report::Align::Right);
+    Colunas c{s, 2};
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 38);
+    c.add(QStringLiteral("DT ENTREGA"), QStringLiteral("Data"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("Termo"), 12, report::Align::Right);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("CA"), QStringLiteral("CA"), 12);
+    c.add(QStringLiteral("MOTIVO DA ENTREGA"), QStringLiteral("Motivo"), 27);
+    c.add(QStringLiteral("VIDA ÚTIL"), QStringLiteral("VidaUtil"), 12, report::Align::Right);
     // Wide enough for its bold caption, which otherwise runs into "DT DEVOL".
-    add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 18, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("DT DEVOL"), QStringLiteral("DtDevolve"), 16, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("HoraDevolve"), 8, report::Align::Left, report::Format::Time);
-    add(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 12, report::Align::Right);
-    add(QStringLiteral("QTDADE"), QStringLiteral("QtdDevolve"), 11, report::Align::Right, report::Format::Thousands0);
-    add(QStringLiteral("MOTIVO DEVOLUÇÃO"), QStringLiteral("MotivoDevolve"), 25);
-    add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 283 - x, report::Align::Right);
+    c.add(QStringLiteral("PREV TROCA"), QStringLiteral("DtPrevista"), 18, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("DT DEVOL"), QStringLiteral("DtDevolve"), 16, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("HoraDevolve"), 8, report::Align::Left, report::Format::Time);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("NumeroDevol"), 12, report::Align::Right);
+    c.add(QStringLiteral("QTDADE"), QStringLiteral("QtdDevolve"), 11, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("MOTIVO DEVOLUÇÃO"), QStringLiteral("MotivoDevolve"), 25);
+    c.add(QStringLiteral("TEMPO USO"), QStringLiteral("Tempo"), 283 - c.x, report::Align::Right);
     s.ruleBetweenRecords = true;
 
-    report::Band obs;
-    obs.heightMm = 52;
-    const QString rod = d.rodape;
-    obs.paint = [rod](const report::BandContext &c) {
-        QPainter *p = c.painter;
-        p->save();
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(7.5);
-        p->setFont(f);
-        p->drawRect(c.mm(0, 0, 283, 14));
-        p->drawText(c.mm(1.5, 0.5, 60, 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("OBSERVAÇÕES"));
-        p->drawText(c.mm(1.5, 5, 270, 4), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("SE NÃO DEVOLVIDO SERÁ CONSIDERADO PARA O TEMPO DE USO DA ENTREGA ATÉ A DATA ATUAL."));
-        const QString linha = QStringLiteral("______/________/___________");
-        const QString quem[2] = {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO")};
-        for (int i = 0; i < 3; ++i) {
-            const double x0 = i * 95.0;
-            p->drawText(c.mm(x0, 18, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, linha);
-            if (i < 2) {
-                p->drawLine(c.mm(x0 + 5, 30, 80, 0).topLeft(), c.mm(x0 + 5, 30, 80, 0).topRight());
-                p->drawText(c.mm(x0, 31, 90, 4), Qt::AlignHCenter | Qt::AlignVCenter, quem[i]);
-            }
-        }
-        p->drawText(c.mm(0, 37, 283, 14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, rod);
-        p->restore();
-    };
-    r.summaryBands.push_back(obs);
+    r.summaryBands.push_back(bandaAssinaturas(
+        52, {14, 18, 30,
+             QStringLiteral("SE NÃO DEVOLVIDO SERÁ CONSIDERADO PARA O TEMPO DE USO DA ENTREGA ATÉ A DATA ATUAL."),
+             {QStringLiteral("RESPONSÁVEL PELO CHECK LIST"), QStringLiteral("SUPERIOR IMEDIATO")}, d.rodape}));
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "data/ItemKind.h"
 #include "data/module/Calculated.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -41,15 +42,8 @@ MiscQuery ItemsHeld::query(QChar k, const HeldFilter &f)
         // Never NULL: a text matching no contract lists the rows of the empty code.
         q.binds.insert(QStringLiteral("contrato"), f.contrato.isNull() ? QString(QLatin1String("")) : f.contrato);
     }
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND h.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND h.Data >= :de AND h.Data <= :ate");
-        q.binds.insert(QStringLiteral("de"), f.de.isValid() ? QVariant(f.de) : QVariant(QMetaType(QMetaType::QDate)));
-        q.binds.insert(QStringLiteral("ate"), f.ate.isValid() ? QVariant(f.ate) : QVariant(QMetaType(QMetaType::QDate)));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("h.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("h.Data"), f.porPeriodo, f.de, f.ate);
     // Only rows of registered employees in that situation.
     if (f.situacao == HeldFilter::Ativos)
         sql += QStringLiteral(" AND e.Matricula IS NOT NULL AND e.Dt_Demissao IS NULL");
@@ -181,32 +175,25 @@ QString ItemsHeld::tituloRelatorio(HeldFilter::Tipo t)
 report::Report ItemsHeld::relatorio(HeldFilter::Tipo t, const reporting::Linhas &rows, const QStringList &linhas)
 {
     const bool todos = t == HeldFilter::Todos;
-    report::Report r;
-    r.name = todos ? QStringLiteral("Relatotodos") : nomeRelatorio(t);
-    r.orientation = todos ? QPageLayout::Landscape : QPageLayout::Portrait;
-    r.header.lines = linhas;
+    report::Report r = relatorioDe(todos ? QStringLiteral("Relatotodos") : nomeRelatorio(t),
+                                   todos ? QPageLayout::Landscape : QPageLayout::Portrait, linhas);
     report::Section &s = r.addSection(rows.fonte());
     const double largura = todos ? 283 : 196;
-    double x = 0;
-    auto add = [&](const QString &h, const QString &f, double w, report::Align a = report::Align::Left,
-                   report::Format fm = report::Format::Text) {
-        s.field(h, f, x, w, a, fm);
-        x += w + 2;
-    };
+    Colunas c{s, 2};
     if (todos)
-        add(QStringLiteral("Tipo"), QStringLiteral("Tipo"), 7);
-    add(QStringLiteral("Código"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("Descrição"), QStringLiteral("Descricao"), todos ? 60 : 45);
-    add(QStringLiteral("Patrimônio"), QStringLiteral("Patrimonio"), todos ? 24 : 18);
-    add(QStringLiteral("Motivo"), QStringLiteral("Motivo"), todos ? 35 : 22);
-    add(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
-    add(QStringLiteral("Unid"), QStringLiteral("Unidade"), 10);
-    add(QStringLiteral("Data Entrega"), QStringLiteral("Data"), 17, report::Align::Left, report::Format::Date);
-    add(QStringLiteral("Hora"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
-    add(QStringLiteral("Data Devolução"), QStringLiteral("DtDevolver"), 19, report::Align::Left, report::Format::Date);
+        c.add(QStringLiteral("Tipo"), QStringLiteral("Tipo"), 7);
+    c.add(QStringLiteral("Código"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("Descrição"), QStringLiteral("Descricao"), todos ? 60 : 45);
+    c.add(QStringLiteral("Patrimônio"), QStringLiteral("Patrimonio"), todos ? 24 : 18);
+    c.add(QStringLiteral("Motivo"), QStringLiteral("Motivo"), todos ? 35 : 22);
+    c.add(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 11, report::Align::Right, report::Format::Thousands0);
+    c.add(QStringLiteral("Unid"), QStringLiteral("Unidade"), 10);
+    c.add(QStringLiteral("Data Entrega"), QStringLiteral("Data"), 17, report::Align::Left, report::Format::Date);
+    c.add(QStringLiteral("Hora"), QStringLiteral("Hora"), 8, report::Align::Left, report::Format::Time);
+    c.add(QStringLiteral("Data Devolução"), QStringLiteral("DtDevolver"), 19, report::Align::Left, report::Format::Date);
     if (todos) {
-        add(QStringLiteral("Vl Unitário"), QStringLiteral("VlUnitario"), 20, report::Align::Right, report::Format::Money);
-        add(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), largura - x, report::Align::Right, report::Format::Money);
+        c.add(QStringLiteral("Vl Unitário"), QStringLiteral("VlUnitario"), 20, report::Align::Right, report::Format::Money);
+        c.add(QStringLiteral("Vl Total"), QStringLiteral("VlTotal"), largura - c.x, report::Align::Right, report::Format::Money);
     }
     report::Group emp;
     emp.key = [](const report::Record &rec) { return rec.value(QStringLiteral("Matricula")); };
@@ -216,14 +203,8 @@ report::Report ItemsHeld::relatorio(HeldFilter::Tipo t, const reporting::Linhas 
                + rec.value(QStringLiteral("Cargo")).toString();
     };
     if (todos) {
-        report::Total tot;
-        tot.field = QStringLiteral("VlTotal");
-        tot.xMm = largura - 30;
-        tot.widthMm = 30;
-        tot.format = report::Format::Money;
-        tot.label = QStringLiteral("Total do empregado................................");
-        tot.labelWidthMm = 70;
-        emp.totals.push_back(tot);
+        emp.totals.push_back(totalDe(QStringLiteral("VlTotal"), largura - 30, 30, report::Format::Money,
+                                     QStringLiteral("Total do empregado................................"), 70));
     }
     report::Group con;
     con.key = [](const report::Record &rec) { return rec.value(QStringLiteral("Contrato")); };

@@ -297,17 +297,9 @@ void CheckListWindow::saiMatricula()
     QString m;
     QSqlError err;
     const CheckEmployee e = leEmpregado(m_db, m_matricula, m_foto, &m, &err);
-    if (err.isValid()) {
-        error(db::errorText(err));
+    // Unknown: the lists keep what they held, and so do the prints.
+    if (confereEmpregado(err, e.found, m_nome) != Leitura::Encontrado)
         return;
-    }
-    if (!e.found) {
-        // The lists keep what they held, and so do the prints.
-        info(QStringLiteral("Empregado não cadastrado"));
-        m_nome->clear();
-        m_nome->hide();
-        return;
-    }
     mostraEmpregado(e, m_nome, m_foto);
     m_empregado = m;
     filtra();

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "reports/custody/employee/EmployeeWindowParts.h"
 #include "reports/custody/employee/RowsModel.h"
 #include "shell/helpers/FieldExit.h"
 #include "shell/formats/Formats.h"
@@ -268,19 +269,14 @@ void CustodyStatusWindow::saiMatricula()
     StatusLists s;
     // The employee and the lists come from one snapshot.
     m_status.le(db(), m, &e, &err, &s);
-    if (err.isValid()) {
-        error(db::errorText(err));
-        return;
-    }
-    if (!e.found) {
-        info(QStringLiteral("Empregado não cadastrado"));
-        m_nome->clear();
-        m_nome->hide();
+    const Leitura l = confereEmpregado(err, e.found, m_nome);
+    if (l == Leitura::NaoCadastrado) {
         if (!m_k.mantemSetor)
             m_setor.clear();
         fechaListas();
-        return;
     }
+    if (l != Leitura::Encontrado)
+        return;
     m_nome->setText(e.nome);
     m_nome->show();
     m_setor = e.setor;
@@ -331,17 +327,11 @@ bool CustodyStatusWindow::leFiltros()
     session().MatriculaAtual = m_matricula->text();
     QSqlError err;
     const EmployeeInfo e = procuraEmpregado(db(), m_matricula->text(), &err);
-    if (err.isValid()) {
-        error(db::errorText(err));
-        return false;
-    }
-    if (!e.found) {
-        info(QStringLiteral("Empregado não cadastrado"));
-        m_nome->clear();
-        m_nome->hide();
+    const Leitura l = confereEmpregado(err, e.found, m_nome);
+    if (l == Leitura::NaoCadastrado)
         m_setor.clear();
+    if (l != Leitura::Encontrado)
         return false;
-    }
     // The lists of this moment; a list that cannot be read stops the print.
     StatusLists s;
     QSqlError first;

@@ -1,37 +1,17 @@
 #include "reports/custody/employee/EmployeeWindowParts.h"
 
+#include "data/Db.h"
 #include "data/pickers/Pickers.h"
 #include "data/session/Session.h"
 #include "data/view/GridLook.h"
+#include "platform/Prompt.h"
 #include "reports/custody/employee/RowsModel.h"
 
-#include <QDialog>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace tav::custody {
-
-QVBoxLayout *faixaDaJanela(QDialog *w, const QString &objeto, const QString &titulo, const QString &faixa, QFont *bold)
-{
-    w->setObjectName(objeto);
-    w->setWindowTitle(titulo);
-    w->setModal(true);
-    auto *layout = new QVBoxLayout(w);
-    auto *f = new QLabel(faixa, w);
-    *bold = f->font();
-    bold->setBold(true);
-    QFont big = *bold;
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    f->setFont(big);
-    f->setAlignment(Qt::AlignCenter);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setMargin(6);
-    layout->addWidget(f);
-    return layout;
-}
 
 QTableView *gradeDeLinhas(RowsModel *model, int esticada, QWidget *parent)
 {
@@ -51,6 +31,20 @@ CheckEmployee leEmpregado(QSqlDatabase db, QLineEdit *matricula, QLabel *foto, Q
     matricula->setText(m);
     *padded = m;
     return CheckList::empregado(db, m, error);
+}
+
+Leitura confereEmpregado(const QSqlError &err, bool encontrado, QLabel *nome)
+{
+    if (err.isValid()) {
+        error(db::errorText(err));
+        return Leitura::Falhou;
+    }
+    if (encontrado)
+        return Leitura::Encontrado;
+    info(QStringLiteral("Empregado não cadastrado"));
+    nome->clear();
+    nome->hide();
+    return Leitura::NaoCadastrado;
 }
 
 void mostraEmpregado(const CheckEmployee &e, QLabel *nome, QLabel *foto)

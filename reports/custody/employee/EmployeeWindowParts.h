@@ -1,7 +1,8 @@
 #pragma once
 // The pieces the one-employee report windows (check-list, EPI history) build and
 // run alike: the banner, the read-only grid, the employee's name and photo, the
-// picker and the handlers let go on closing.
+// picker and the handlers let go on closing. Their banner: faixaDaJanela.
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/core/CheckList.h"
 
 #include <QFont>
@@ -19,16 +20,17 @@ namespace tav::custody {
 
 class RowsModel;
 
-// Names and titles the modal window and puts its bold banner on top of a new
-// layout; *bold gets the banner's font before it grows, for the employee's name.
-QVBoxLayout *faixaDaJanela(QDialog *w, const QString &objeto, const QString &titulo, const QString &faixa, QFont *bold);
-
 // A read-only grid of whole rows over the model, the stretched column given.
 QTableView *gradeDeLinhas(RowsModel *model, int esticada, QWidget *parent);
 
 // Leaving the number field: the photo hidden, the number padded to eight digits in
 // the field and the employee read; *padded gets the padded number.
 CheckEmployee leEmpregado(QSqlDatabase db, QLineEdit *matricula, QLabel *foto, QString *padded, QSqlError *error);
+
+// After an employee was read: a failed statement said, or an unknown number said
+// and the name cleared and hidden; Encontrado when there is an employee to show.
+enum class Leitura { Falhou, NaoCadastrado, Encontrado };
+Leitura confereEmpregado(const QSqlError &err, bool encontrado, QLabel *nome);
 
 // The employee found: the name and the photo shown.
 void mostraEmpregado(const CheckEmployee &e, QLabel *nome, QLabel *foto);

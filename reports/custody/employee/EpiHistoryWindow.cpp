@@ -81,15 +81,8 @@ EpiHistoryWindow::EpiHistoryWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
     m_nome->hide();
     g->addWidget(m_nome, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Período"), this), 2, 0);
-    m_de = new reporting::CampoData(reporting::CampoData::Mascara, this);
-    m_de->setObjectName(QStringLiteral("DateEdit1"));
-    m_ate = new reporting::CampoData(reporting::CampoData::Mascara, this);
-    m_ate->setObjectName(QStringLiteral("DateEdit2"));
-    m_todo = new QCheckBox(QStringLiteral("Todo"), this);
-    m_todo->setObjectName(QStringLiteral("CheckBox1"));
-    m_todo->setChecked(true);
-    m_de->setEnabled(false);
-    m_ate->setEnabled(false);
+    datasComTodas(QStringLiteral("Todo"), QStringLiteral("DateEdit1"), QStringLiteral("DateEdit2"), this, &m_todo, &m_de,
+                  &m_ate);
     auto *per = new QHBoxLayout;
     per->addWidget(m_de);
     per->addWidget(new QLabel(QStringLiteral("a"), this));
@@ -213,22 +206,8 @@ void EpiHistoryWindow::pesquisa()
 
 bool EpiHistoryWindow::periodoValido()
 {
-    if (m_todo->isChecked())
-        return true;
     // Read as no date, a day that does not exist emptied the list without a word.
-    if (m_avisando)
-        return false;
-    for (reporting::CampoData *d : {m_de, m_ate}) {
-        const fieldrules::DateRead r = d->leitura();
-        if (!r.ok) {
-            m_avisando = true;
-            warn(r.message);
-            d->setFocus();
-            m_avisando = false;
-            return false;
-        }
-    }
-    return true;
+    return m_todo->isChecked() || datasValidas(m_de, m_ate, &m_avisando);
 }
 
 bool EpiHistoryWindow::filtra()

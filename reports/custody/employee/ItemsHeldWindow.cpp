@@ -47,14 +47,13 @@ ItemsHeldWindow::ItemsHeldWindow(QSqlDatabase db, QWidget *parent)
 bool ItemsHeldWindow::leFiltros()
 {
     HeldFilter f;
-    leOpcao(m_tipos, &f.tipo);
     leOpcao(m_situacoes, &f.situacao);
     MiscFilter c;
     MiscDeliveries::escolheContrato(m_contratos, m_contrato->currentText(), &c);
     f.porContrato = c.porContrato;
     f.contrato = c.contrato;
     // A typed text that is no entry lists nobody's items.
-    if (!m_empregados->leMatricula(&f.matricula) || !lePeriodo(m_periodo, m_de, m_ate, &f.porPeriodo, &f.de, &f.ate))
+    if (!leComuns(&f))
         return false;
     m_filtro = f;
     return true;

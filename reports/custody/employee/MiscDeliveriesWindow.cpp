@@ -1,6 +1,7 @@
 #include "reports/custody/employee/MiscDeliveriesWindow.h"
 
 #include "data/view/GridLook.h"
+#include "reports/custody/CustodyFilters.h"
 #include "deliveries/windows/PagedQueryModel.h"
 #include "platform/Prompt.h"
 #include "shell/reporting/ReportFilters.h"
@@ -42,32 +43,14 @@ QString valorCampo(QLineEdit *e)
 
 MiscDeliveriesWindow::MiscDeliveriesWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
 {
-    setObjectName(QStringLiteral("TForm116"));
-    setWindowTitle(QStringLiteral("Relação de itens diversos entregues"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *faixa = new QLabel(QStringLiteral("Entrega de itens diversos para empregados"), this);
-    QFont f = faixa->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    faixa->setFont(f);
-    faixa->setAlignment(Qt::AlignCenter);
-    faixa->setFrameShape(QFrame::StyledPanel);
-    faixa->setMargin(6);
-    layout->addWidget(faixa);
+    auto *layout = faixaDaJanela(this, QStringLiteral("TForm116"), QStringLiteral("Relação de itens diversos entregues"),
+                                 QStringLiteral("Entrega de itens diversos para empregados"));
 
     auto *box = new QGroupBox(QStringLiteral("Filtro"), this);
     auto *g = new QGridLayout(box);
     g->addWidget(new QLabel(QStringLiteral("Período de entrega/devolução"), box), 0, 0, 1, 4);
-    m_de = new reporting::CampoData(reporting::CampoData::Mascara, box);
-    m_de->setObjectName(QStringLiteral("DateEdit2"));
-    m_ate = new reporting::CampoData(reporting::CampoData::Mascara, box);
-    m_ate->setObjectName(QStringLiteral("DateEdit3"));
-    m_todas = new QCheckBox(QStringLiteral("Todas"), box);
-    m_todas->setObjectName(QStringLiteral("CheckBox1"));
-    m_todas->setChecked(true);
-    m_de->setEnabled(false);
-    m_ate->setEnabled(false);
+    datasComTodas(QStringLiteral("Todas"), QStringLiteral("DateEdit2"), QStringLiteral("DateEdit3"), box, &m_todas, &m_de,
+                  &m_ate);
     g->addWidget(m_de, 1, 0);
     g->addWidget(new QLabel(QStringLiteral("a"), box), 1, 1);
     g->addWidget(m_ate, 1, 2);
@@ -83,10 +66,7 @@ MiscDeliveriesWindow::MiscDeliveriesWindow(QSqlDatabase db, QWidget *parent) : Q
     m_codigo->setMaxLength(8);
     g->addWidget(m_codigo, 1, 5);
     g->addWidget(new QLabel(QStringLiteral("Contrato"), box), 0, 6);
-    m_contrato = new QComboBox(box);
-    m_contrato->setObjectName(QStringLiteral("ComboBox1"));
-    m_contrato->setEditable(true);
-    m_contrato->setInsertPolicy(QComboBox::NoInsert);
+    m_contrato = listaEditavel(QStringLiteral("ComboBox1"), box);
     g->addWidget(m_contrato, 1, 6);
     g->setColumnStretch(6, 1);
 
@@ -218,18 +198,8 @@ void MiscDeliveriesWindow::filtra()
     if (!f.todoPeriodo) {
         // A day that does not exist is said, and the lists stay as they were: read as
         // no date it emptied them without a word.
-        if (m_avisando)
+        if (!datasValidas(m_de, m_ate, &m_avisando))
             return;
-        for (reporting::CampoData *d : {m_de, m_ate}) {
-            const fieldrules::DateRead r = d->leitura();
-            if (!r.ok) {
-                m_avisando = true;
-                warn(r.message);
-                d->setFocus();
-                m_avisando = false;
-                return;
-            }
-        }
         f.de = m_de->leitura().date;
         f.ate = m_ate->leitura().date;
     }

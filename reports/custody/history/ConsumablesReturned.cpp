@@ -1,6 +1,7 @@
 #include "reports/custody/history/ConsumablesReturned.h"
 
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QVariant>
 
@@ -9,11 +10,6 @@ namespace {
 
 const char *const kCatalogos[] = {"epi", "itens", "insumos"};
 const char *const kLetras[] = {"E", "F", "I"};
-
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
 
 } // namespace
 
@@ -27,15 +23,8 @@ MiscQuery ConsumablesReturned::query(const ConsumedFilter &f)
                                  "LEFT JOIN %1 i ON i.Codigo = c.Codigo WHERE c.Tipo = :tipo")
                       .arg(QLatin1String(kCatalogos[f.tipo]));
     q.binds.insert(QStringLiteral("tipo"), QString::fromLatin1(kLetras[f.tipo]));
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND c.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND c.DataBaixa >= :de AND c.DataBaixa <= :ate");
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-        q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("c.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("c.DataBaixa"), f.porPeriodo, f.de, f.ate);
     q.sql = sql + QStringLiteral(" ORDER BY c.Matricula, c.DataBaixa, c.Codigo, c.Contador");
     return q;
 }
@@ -50,25 +39,19 @@ report::Report ConsumablesReturned::relatorio(const reporting::Linhas &rows)
 {
     using report::Align;
     using report::Format;
-    report::Report r;
-    r.name = QStringLiteral("Relato");
+    report::Report r = relatorioDe(QStringLiteral("Relato"), QPageLayout::Portrait, {});
     report::Section &s = r.addSection(rows.fonte());
-    double x = 0, xQtd = 0, xValor = 0;
-    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
-        s.field(h, f, x, w, a, fm);
-        const double at = x;
-        x += w + 1.5;
-        return at;
-    };
-    add(QStringLiteral("DATA"), QStringLiteral("DataBaixa"), 16, Align::Left, Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
-    add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 55);
-    add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 20);
-    xQtd = add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 18, Align::Right, Format::Thousands3);
-    add(QStringLiteral("UNID"), QStringLiteral("Unidade"), 10);
-    add(QStringLiteral("Nº TERMO"), QStringLiteral("numerotermo"), 14, Align::Right);
-    xValor = add(QStringLiteral("VALOR"), QStringLiteral("Valor"), 196.5 - x, Align::Right, Format::Parens2);
+    double xQtd = 0, xValor = 0;
+    Colunas c{s, 1.5};
+    c.add(QStringLiteral("DATA"), QStringLiteral("DataBaixa"), 16, Align::Left, Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 55);
+    c.add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 20);
+    xQtd = c.add(QStringLiteral("QTDADE"), QStringLiteral("Quantidade"), 18, Align::Right, Format::Thousands3);
+    c.add(QStringLiteral("UNID"), QStringLiteral("Unidade"), 10);
+    c.add(QStringLiteral("Nº TERMO"), QStringLiteral("numerotermo"), 14, Align::Right);
+    xValor = c.add(QStringLiteral("VALOR"), QStringLiteral("Valor"), 196.5 - c.x, Align::Right, Format::Parens2);
     report::Group emp;
     // The group breaks on the employee's name, as the layout does.
     emp.key = [](const report::Record &rec) { return rec.value(QStringLiteral("NomeEmpregado")); };
@@ -76,19 +59,9 @@ report::Report ConsumablesReturned::relatorio(const reporting::Linhas &rows)
         return QStringLiteral("EMPREGADO: ") + rec.value(QStringLiteral("Matricula")).toString() + QStringLiteral("  ")
                + rec.value(QStringLiteral("NomeEmpregado")).toString();
     };
-    report::Total q;
-    q.field = QStringLiteral("Quantidade");
-    q.xMm = xQtd;
-    q.widthMm = 18;
-    q.format = Format::Thousands3;
-    q.label = QStringLiteral("TOTAIS..............................");
-    q.labelWidthMm = 60;
-    report::Total v;
-    v.field = QStringLiteral("Valor");
-    v.xMm = xValor;
-    v.widthMm = 196.5 - xValor;
-    v.format = Format::Parens2;
-    emp.totals = {q, v};
+    emp.totals = {totalDe(QStringLiteral("Quantidade"), xQtd, 18, Format::Thousands3,
+                          QStringLiteral("TOTAIS.............................."), 60),
+                  totalDe(QStringLiteral("Valor"), xValor, 196.5 - xValor, Format::Parens2, QString(), 40)};
     s.groups.push_back(emp);
     return r;
 }

@@ -28,9 +28,8 @@ ConsumablesReturnedWindow::ConsumablesReturnedWindow(QSqlDatabase db, QWidget *p
 bool ConsumablesReturnedWindow::leFiltros()
 {
     ConsumedFilter f;
-    leOpcao(m_tipos, &f.tipo);
     // A typed text that is no entry has no employee: nothing is listed.
-    if (!m_empregados->leMatricula(&f.matricula) || !lePeriodo(m_periodo, m_de, m_ate, &f.porPeriodo, &f.de, &f.ate))
+    if (!leComuns(&f))
         return false;
     m_filtro = f;
     return true;

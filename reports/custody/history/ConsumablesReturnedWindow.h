@@ -6,22 +6,13 @@
 #include "reports/custody/history/ConsumablesReturned.h"
 #include "shell/reporting/ReportWindow.h"
 
-class QCheckBox;
-class QComboBox;
-class QRadioButton;
-
 namespace tav::custody {
 
-class ConsumablesReturnedWindow : public reporting::ReportWindow {
+class ConsumablesReturnedWindow : public reporting::ReportWindow, public FiltroEmpregadoPeriodo<3> {
     Q_OBJECT
 public:
     explicit ConsumablesReturnedWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    QRadioButton *tipo(int i) const { return m_tipos[i]; }
-    QComboBox *empregado() const { return m_empregados->combo(); }
-    QCheckBox *periodo() const { return m_periodo; }
-    reporting::CampoData *de() const { return m_de; }
-    reporting::CampoData *ate() const { return m_ate; }
     const ConsumedFilter &filtro() const { return m_filtro; }
 
 protected:
@@ -31,10 +22,6 @@ protected:
 
 private:
     ConsumedFilter m_filtro;
-    QRadioButton *m_tipos[3] = {};
-    ListaEmpregados *m_empregados = nullptr;
-    QCheckBox *m_periodo = nullptr;
-    reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
 };
 
 } // namespace tav::custody

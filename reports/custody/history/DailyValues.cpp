@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -23,11 +24,6 @@ const Fonte &fonte(QChar k)
     static const Fonte e{"epi", "envioepi", "NumeroResp", "histepi", "EPI", "Quantidade", "NumeroDevol"};
     static const Fonte i{"insumos", "saidainsumos", "NumeroTermo", "devolveinsumos", "Codigo", "Quantidade", "NumeroTermo"};
     return k == QChar('F') ? f : k == QChar('E') ? e : i;
-}
-
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
 const QStringList kCampos = {
@@ -58,9 +54,9 @@ MiscQuery DailyValues::query(QChar k, bool devolvidos, const DailyFilter &f)
                              "WHERE c.valordia > 0 AND h.Data >= :de AND h.DataEntrega <= :ate")
                   .arg(QLatin1String(src.codigo), QLatin1String(src.quantidade), QLatin1String(src.termoDevolucao),
                        QLatin1String(src.historico), QLatin1String(src.catalogo));
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
+        q.binds.insert(QStringLiteral("de"), dataOuNula(f.de));
     }
-    q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
+    q.binds.insert(QStringLiteral("ate"), dataOuNula(f.ate));
     if (!f.matricula.isEmpty()) {
         sql += QStringLiteral(" AND h.Matricula = :matricula");
         q.binds.insert(QStringLiteral("matricula"), f.matricula);
@@ -137,10 +133,7 @@ report::Report DailyValues::relatorio(const reporting::Linhas &rows, const QStri
 {
     using report::Align;
     using report::Format;
-    report::Report r;
-    r.name = QStringLiteral("Relato");
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = {periodo};
+    report::Report r = relatorioDe(QStringLiteral("Relato"), QPageLayout::Landscape, {periodo});
     report::Section &s = r.addSection(rows.fonte());
     auto par = [&](const QString &h0, const QString &f0, const QString &h1, const QString &f1, double x, double w,
                    Format fm0, Format fm1, Align a = Align::Left) {

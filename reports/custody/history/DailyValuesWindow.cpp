@@ -18,42 +18,17 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm167");
-    s.titulo = QStringLiteral("Relatório com valores diários de itens");
-    s.numero = 167;
-    s.fonteLogo = reporting::FonteLogo::Empresa;
-    return s;
-}
-
-QGroupBox *grupo(const QString &titulo, const QStringList &textos, QRadioButton **out, int marcado, QWidget *parent)
-{
-    auto *box = new QGroupBox(titulo, parent);
-    auto *l = new QVBoxLayout(box);
-    auto *g = new QButtonGroup(box);
-    for (int i = 0; i < textos.size(); ++i) {
-        out[i] = new QRadioButton(textos.at(i), box);
-        g->addButton(out[i], i);
-        l->addWidget(out[i]);
-    }
-    out[marcado]->setChecked(true);
-    return box;
-}
-
 const QString kTodos = QStringLiteral("Todos os empregados");
 
 } // namespace
 
-DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm167"), QStringLiteral("Relatório com valores diários de itens"),
+                              QString(), 167, reporting::FonteLogo::Empresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Período"), areaFiltros()), 0, 0);
-    m_de = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_de->setObjectName(QStringLiteral("DateEdit1"));
-    m_ate = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_ate->setObjectName(QStringLiteral("DateEdit2"));
+    criaDatas(areaFiltros(), &m_de, &m_ate);
     m_tPeriodo = new QPushButton(QStringLiteral("T"), areaFiltros());
     m_tPeriodo->setObjectName(QStringLiteral("BitBtn3"));
     m_tPeriodo->setAutoDefault(false);
@@ -74,18 +49,18 @@ DailyValuesWindow::DailyValuesWindow(QSqlDatabase db, QWidget *parent) : ReportW
     g->addWidget(m_pick, 1, 2, Qt::AlignLeft);
     g->addWidget(m_tEmpregado, 1, 3);
     g->addWidget(m_nome, 1, 4);
-    auto *tipos = grupo(QStringLiteral("Tipo do item"),
-                        {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos"),
-                         QStringLiteral("Todos os tipos")},
-                        m_tipos, 3, areaFiltros());
-    auto *ordens = grupo(QStringLiteral("Ordenado por ..."),
-                         {QStringLiteral("Data entrega"), QStringLiteral("Matrícula"), QStringLiteral("Nome"),
-                          QStringLiteral("Descrição do item")},
-                         m_ordens, 2, areaFiltros());
-    auto *sit = grupo(QStringLiteral("Situação"),
-                      {QStringLiteral("Em poder e devolvidos"), QStringLiteral("Somente em poder"),
-                       QStringLiteral("Somente devolvidos")},
-                      m_situacoes, 0, areaFiltros());
+    auto *tipos = grupoOpcoes(QString(), QStringLiteral("Tipo do item"),
+                              {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos"),
+                               QStringLiteral("Todos os tipos")},
+                              m_tipos, areaFiltros(), 3);
+    auto *ordens = grupoOpcoes(QString(), QStringLiteral("Ordenado por ..."),
+                               {QStringLiteral("Data entrega"), QStringLiteral("Matrícula"), QStringLiteral("Nome"),
+                                QStringLiteral("Descrição do item")},
+                               m_ordens, areaFiltros(), 2);
+    auto *sit = grupoOpcoes(QString(), QStringLiteral("Situação"),
+                            {QStringLiteral("Em poder e devolvidos"), QStringLiteral("Somente em poder"),
+                             QStringLiteral("Somente devolvidos")},
+                            m_situacoes, areaFiltros());
     g->addWidget(tipos, 2, 0, 1, 2);
     g->addWidget(ordens, 2, 2, 1, 2);
     g->addWidget(sit, 2, 4);

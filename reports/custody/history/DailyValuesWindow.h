@@ -3,6 +3,7 @@
 // a daily value within a period, printed as "RELAÇÃO DE SESSÕES DE USO DE ITENS". The
 // dates are checked before anything is built. Read only; the statements are in
 // DailyValues.
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/history/DailyValues.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -14,13 +15,11 @@ class QToolButton;
 
 namespace tav::custody {
 
-class DailyValuesWindow : public reporting::ReportWindow {
+class DailyValuesWindow : public reporting::ReportWindow, public DatasPeriodo {
     Q_OBJECT
 public:
     explicit DailyValuesWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    reporting::CampoData *de() const { return m_de; }
-    reporting::CampoData *ate() const { return m_ate; }
     QLineEdit *matricula() const { return m_matricula; }
     QLabel *nome() const { return m_nome; }
     QRadioButton *tipo(int i) const { return m_tipos[i]; }
@@ -42,7 +41,6 @@ protected:
 private:
     DailyFilter m_filtro;
     bool m_todoPeriodo = false; // the period "T" flag: recorded, read by nothing
-    reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
     QPushButton *m_tPeriodo = nullptr, *m_tEmpregado = nullptr;
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_pick = nullptr;

@@ -6,6 +6,7 @@
 #include "data/module/Calculated.h"
 #include "platform/Clock.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QHash>
 #include <QPainter>
@@ -380,10 +381,9 @@ report::Report DeliveryResults::relatorio(Modo m, const reporting::Linhas &rows,
 {
     using report::Align;
     using report::Format;
-    report::Report r;
-    r.orientation = QPageLayout::Landscape;
-    r.name = m == UmItem ? QStringLiteral("Relato") : m == Sintese ? QStringLiteral("RelatoG") : QStringLiteral("RelatoP");
-    r.header.lines = cabecalho;
+    const QString nome = m == UmItem ? QStringLiteral("Relato") : m == Sintese ? QStringLiteral("RelatoG")
+                                                                              : QStringLiteral("RelatoP");
+    report::Report r = relatorioDe(nome, QPageLayout::Landscape, cabecalho);
     static const Coluna kRelato[] = {
         {nullptr, "MATRÍCULA", "Matricula", 18, Format::Text, Align::Left},
         {nullptr, "NOME", "Nome", 62, Format::Text, Align::Left},

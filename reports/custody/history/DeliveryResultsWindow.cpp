@@ -4,6 +4,7 @@
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
+#include "reports/custody/CustodyFilters.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -15,23 +16,10 @@
 #include <QVBoxLayout>
 
 namespace tav::custody {
-namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm153");
-    s.titulo = QStringLiteral("Resultado de Entregas x Irrecuperáveis");
-    s.numero = 153;
-    s.fonteLogo = reporting::FonteLogo::Empresa;
-    s.exportacao = reporting::Exportacao::Dataset;
-    s.rotuloExporta = QStringLiteral("Exporta Excel");
-    return s;
-}
-
-} // namespace
-
-DeliveryResultsWindow::DeliveryResultsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+DeliveryResultsWindow::DeliveryResultsWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm153"), QStringLiteral("Resultado de Entregas x Irrecuperáveis"),
+                              QString(), 153, reporting::FonteLogo::Empresa, reporting::Exportacao::Dataset,
+                              QStringLiteral("Exporta Excel")), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     auto *tipos = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());

@@ -4,6 +4,7 @@
 #include "data/LoanWriteOffs.h"
 #include "data/module/Calculated.h"
 #include "platform/spreadsheet/XlsxWriter.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QHash>
 #include <QVariant>
@@ -11,11 +12,6 @@
 
 namespace tav::custody {
 namespace {
-
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
 
 // The return history of each kind: table, code column, counter column.
 struct Historico {
@@ -122,15 +118,8 @@ MiscQuery Irrecoverables::query(const IrrecoverableFilter &f)
         sql += QStringLiteral(" AND i.Motivo = :motivo");
         q.binds.insert(QStringLiteral("motivo"), f.motivo);
     }
-    if (!f.matricula.isEmpty()) {
-        sql += QStringLiteral(" AND i.Matricula = :matricula");
-        q.binds.insert(QStringLiteral("matricula"), f.matricula);
-    }
-    if (f.porPeriodo) {
-        sql += QStringLiteral(" AND i.Data >= :de AND i.Data <= :ate");
-        q.binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-        q.binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-    }
+    condicaoMatricula(&sql, &q.binds, QStringLiteral("i.Matricula"), f.matricula);
+    condicaoPeriodo(&sql, &q.binds, QStringLiteral("i.Data"), f.porPeriodo, f.de, f.ate);
     sql += QStringLiteral(" ORDER BY i.Data, i.Codigo, i.Numero");
     q.sql = sql;
     return q;
@@ -210,15 +199,9 @@ bool Irrecoverables::rank(reporting::ReportBuild &b, const IrrecoverableFilter &
                           .arg(r == Relacao::RankEmpregado       ? QStringLiteral("v.Matricula, '', ''")
                                : r == Relacao::RankEmpregadoItem ? QStringLiteral("v.Matricula, v.Tipo, v.Item")
                                                                  : QStringLiteral("'', v.Tipo, v.Item"));
-        if (r == Relacao::RankItem && !f.matricula.isEmpty()) {
-            sql += QStringLiteral(" AND v.Matricula = :matricula");
-            binds.insert(QStringLiteral("matricula"), f.matricula);
-        }
-        if (f.porPeriodo) {
-            sql += QStringLiteral(" AND v.Data >= :de AND v.Data <= :ate");
-            binds.insert(QStringLiteral("de"), dateOrNull(f.de));
-            binds.insert(QStringLiteral("ate"), dateOrNull(f.ate));
-        }
+        if (r == Relacao::RankItem)
+            condicaoMatricula(&sql, &binds, QStringLiteral("v.Matricula"), f.matricula);
+        condicaoPeriodo(&sql, &binds, QStringLiteral("v.Data"), f.porPeriodo, f.de, f.ate);
         sql += r == Relacao::RankEmpregado       ? QStringLiteral(" GROUP BY v.Matricula")
                : r == Relacao::RankEmpregadoItem ? QStringLiteral(" GROUP BY v.Matricula, v.Tipo, v.Item")
                                                  : QStringLiteral(" GROUP BY v.Tipo, v.Item");
@@ -292,32 +275,23 @@ report::Report Irrecoverables::relatorio(const reporting::Linhas &rows, const QS
 {
     using report::Align;
     using report::Format;
-    report::Report r;
-    r.name = QStringLiteral("Relato");
-    r.orientation = QPageLayout::Landscape;
-    r.header.lines = linhas;
+    report::Report r = relatorioDe(QStringLiteral("Relato"), QPageLayout::Landscape, linhas);
     report::Section &s = r.addSection(rows.fonte());
-    double x = 0;
     double xDescricao = 0, xNome = 0, xTotal = 0, xVales = 0;
-    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
-        s.field(h, f, x, w, a, fm);
-        const double at = x;
-        x += w + 1.5;
-        return at;
-    };
-    add(QStringLiteral("DATA"), QStringLiteral("Data"), 16, Align::Left, Format::Date);
-    add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
-    add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
-    add(QStringLiteral("TIP"), QStringLiteral("Tipo"), 6);
-    xDescricao = add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 44);
-    add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 18);
-    add(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 12, Align::Right, Format::Thousands1);
-    add(QStringLiteral("UN"), QStringLiteral("Unidade"), 8);
-    add(QStringLiteral("VL UNIT"), QStringLiteral("preco"), 18, Align::Right, Format::Money);
-    xTotal = add(QStringLiteral("VL TOTAL"), QStringLiteral("total"), 19, Align::Right, Format::Money);
-    xVales = add(QStringLiteral("VL VALE"), QStringLiteral("Vales"), 19, Align::Right, Format::Money);
-    add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 15);
-    xNome = add(QStringLiteral("NOME/DTADMISSÃO/DT ENTREGA/Nº TERMO"), QStringLiteral("NomeEmpregado"), 283.5 - x);
+    Colunas c{s, 1.5};
+    c.add(QStringLiteral("DATA"), QStringLiteral("Data"), 16, Align::Left, Format::Date);
+    c.add(QStringLiteral("HORA"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
+    c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 15);
+    c.add(QStringLiteral("TIP"), QStringLiteral("Tipo"), 6);
+    xDescricao = c.add(QStringLiteral("DESCRIÇÃO"), QStringLiteral("Nome"), 44);
+    c.add(QStringLiteral("PATRIMÔNIO"), QStringLiteral("Patrimonio"), 18);
+    c.add(QStringLiteral("QTD"), QStringLiteral("Quantidade"), 12, Align::Right, Format::Thousands1);
+    c.add(QStringLiteral("UN"), QStringLiteral("Unidade"), 8);
+    c.add(QStringLiteral("VL UNIT"), QStringLiteral("preco"), 18, Align::Right, Format::Money);
+    xTotal = c.add(QStringLiteral("VL TOTAL"), QStringLiteral("total"), 19, Align::Right, Format::Money);
+    xVales = c.add(QStringLiteral("VL VALE"), QStringLiteral("Vales"), 19, Align::Right, Format::Money);
+    c.add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 15);
+    xNome = c.add(QStringLiteral("NOME/DTADMISSÃO/DT ENTREGA/Nº TERMO"), QStringLiteral("NomeEmpregado"), 283.5 - c.x);
     // Second line: the defect under the description; admission, delivery and term under the employee.
     s.cell(QStringLiteral("Defeito"), xDescricao, 44 + 1.5 + 18, Align::Left, Format::Text, 1);
     s.cell(QStringLiteral("DtAdmissao"), xNome, 17, Align::Left, Format::Date, 1);
@@ -342,34 +316,27 @@ report::Report Irrecoverables::relatorioRank(Relacao rel, const QVector<RankLine
     for (const RankLine &l : lines)
         rows.linhas << report::Values{l.matricula, l.empregado, l.dtAdmissao, l.codigo, l.tipo,
                                       l.nomeItem,  l.total,     l.valor,      l.vales};
-    report::Report r;
-    r.name = nomeRelatorio(rel);
-    r.orientation = rel == Relacao::RankEmpregadoItem ? QPageLayout::Landscape : QPageLayout::Portrait;
-    r.header.lines = linhas;
+    report::Report r = relatorioDe(nomeRelatorio(rel),
+                                   rel == Relacao::RankEmpregadoItem ? QPageLayout::Landscape : QPageLayout::Portrait, linhas);
     report::Section &s = r.addSection(rows.fonte());
     const double largura = rel == Relacao::RankEmpregadoItem ? 283.5 : 196.5;
-    double x = 0, xValor = 0, xVales = 0;
-    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
-        s.field(h, f, x, w, a, fm);
-        const double at = x;
-        x += w + 2;
-        return at;
-    };
+    double xValor = 0, xVales = 0;
+    Colunas c{s, 2};
     if (rel != Relacao::RankItem) {
-        add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 18);
-        add(QStringLiteral("EMPREGADO"), QStringLiteral("Empregado"), rel == Relacao::RankEmpregado ? 70 : 62);
-        add(QStringLiteral("DT ADMISSÃO"), QStringLiteral("DtAdmissao"), 18, Align::Left, Format::Date);
+        c.add(QStringLiteral("MATRÍCULA"), QStringLiteral("Matricula"), 18);
+        c.add(QStringLiteral("EMPREGADO"), QStringLiteral("Empregado"), rel == Relacao::RankEmpregado ? 70 : 62);
+        c.add(QStringLiteral("DT ADMISSÃO"), QStringLiteral("DtAdmissao"), 18, Align::Left, Format::Date);
     }
     if (rel != Relacao::RankEmpregado) {
-        add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 16);
-        add(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 8);
-        add(rel == Relacao::RankItem ? QStringLiteral("DESCRIÇÃO") : QStringLiteral("NOME DO ITEM"),
+        c.add(QStringLiteral("CÓDIGO"), QStringLiteral("Codigo"), 16);
+        c.add(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 8);
+        c.add(rel == Relacao::RankItem ? QStringLiteral("DESCRIÇÃO") : QStringLiteral("NOME DO ITEM"),
             QStringLiteral("NomeItem"), rel == Relacao::RankItem ? 88 : 70);
     }
-    const double w = (largura - x - 4) / 3;
-    add(QStringLiteral("TOTAL"), QStringLiteral("Total"), w, Align::Right, Format::Money);
-    xValor = add(QStringLiteral("VALOR"), QStringLiteral("Valor"), w, Align::Right, Format::Money);
-    xVales = add(QStringLiteral("VALES"), QStringLiteral("Vales"), w, Align::Right, Format::Money);
+    const double w = (largura - c.x - 4) / 3;
+    c.add(QStringLiteral("TOTAL"), QStringLiteral("Total"), w, Align::Right, Format::Money);
+    xValor = c.add(QStringLiteral("VALOR"), QStringLiteral("Valor"), w, Align::Right, Format::Money);
+    xVales = c.add(QStringLiteral("VALES"), QStringLiteral("Vales"), w, Align::Right, Format::Money);
     static const char *const rotulos[] = {"", "Totais........................", "Totais................................",
                                           "Totais..................."};
     s.total(QStringLiteral("Valor"), report::Total::Sum, xValor, w, QString::fromLatin1(rotulos[int(rel)]), Format::Money);

@@ -69,12 +69,11 @@ void IrrecoverablesWindow::escolheEmpregado()
 bool IrrecoverablesWindow::leFiltros()
 {
     IrrecoverableFilter f;
-    leOpcao(m_tipos, &f.tipo);
     leOpcao(m_relacoes, &m_relacao);
     leOpcao(m_ordens, &m_ordem);
     f.motivo = reporting::valorFiltro(m_motivo->currentText());
     // The entry chosen filters by its own number, whether it came from the list or the button.
-    if (!m_empregados->leMatricula(&f.matricula) || !lePeriodo(m_periodo, m_de, m_ate, &f.porPeriodo, &f.de, &f.ate))
+    if (!leComuns(&f))
         return false;
     m_filtro = f;
     return true;

@@ -6,27 +6,19 @@
 #include "reports/custody/history/Irrecoverables.h"
 #include "shell/reporting/ReportWindow.h"
 
-class QCheckBox;
-class QComboBox;
 class QPushButton;
-class QRadioButton;
 
 namespace tav::custody {
 
-class IrrecoverablesWindow : public reporting::ReportWindow {
+class IrrecoverablesWindow : public reporting::ReportWindow, public FiltroEmpregadoPeriodo<4> {
     Q_OBJECT
 public:
     explicit IrrecoverablesWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    QRadioButton *tipo(int i) const { return m_tipos[i]; }
     QRadioButton *relacao(int i) const { return m_relacoes[i]; }
     QRadioButton *ordem(int i) const { return m_ordens[i]; }
     QComboBox *motivo() const { return m_motivo; }
-    QComboBox *empregado() const { return m_empregados->combo(); }
     QPushButton *botaoEmpregado() const { return m_botaoEmpregado; }
-    QCheckBox *periodo() const { return m_periodo; }
-    reporting::CampoData *de() const { return m_de; }
-    reporting::CampoData *ate() const { return m_ate; }
     const IrrecoverableFilter &filtro() const { return m_filtro; }
 
     // The employee button: the registered-employees picker; the chosen employee's
@@ -46,14 +38,10 @@ private:
     Relacao m_relacao = Relacao::Simples;
     OrdemRank m_ordem = OrdemRank::Matricula;
 
-    QRadioButton *m_tipos[4] = {};
     QRadioButton *m_relacoes[4] = {};
     QRadioButton *m_ordens[4] = {};
     QComboBox *m_motivo = nullptr;
-    ListaEmpregados *m_empregados = nullptr;
     QPushButton *m_botaoEmpregado = nullptr;
-    QCheckBox *m_periodo = nullptr;
-    reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
 };
 
 } // namespace tav::custody

@@ -6,6 +6,7 @@
 #include "data/status/UnitStatus.h"
 #include "data/view/GridLook.h"
 #include "platform/Days.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QHash>
 #include <QSet>
@@ -518,26 +519,24 @@ report::Report MovementHistory::relatorio(Lista l, const reporting::Linhas &rows
     if (!periodo.isEmpty())
         r.header.lines << periodo;
     report::Section &s = r.addSection(rows.fonte());
-    double x = 0;
-    auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
-        s.field(h, f, x, w, a, fm);
-        const double at = x;
-        x += w + 1.5;
-        return at;
+    Colunas c{s, 1.5};
+    // Both lists: the contract, the moment and the term after the first three columns.
+    const auto contratoMomento = [&c](double larguraTermo) {
+        c.add(QStringLiteral("Contrato"), QStringLiteral("Contrato"), 30);
+        c.add(QStringLiteral("Data"), QStringLiteral("Data"), 17, Align::Left, Format::Date);
+        c.add(QStringLiteral("Hora"), QStringLiteral("Hora"), 10, Align::Left, Format::Time);
+        c.add(QStringLiteral("Nº Termo"), QStringLiteral("NumeroTermo"), larguraTermo, Align::Right);
     };
     if (l == PorCodigo) {
         r.name = QStringLiteral("Relato2");
-        add(QStringLiteral("Código"), QStringLiteral("Codigo"), 16);
-        add(QStringLiteral("Nome"), QStringLiteral("Nome"), 62);
-        add(QStringLiteral("Patrimônio"), QStringLiteral("patrimonio"), 26);
-        add(QStringLiteral("Contrato"), QStringLiteral("Contrato"), 30);
-        add(QStringLiteral("Data"), QStringLiteral("Data"), 17, Align::Left, Format::Date);
-        add(QStringLiteral("Hora"), QStringLiteral("Hora"), 10, Align::Left, Format::Time);
-        add(QStringLiteral("Nº Termo"), QStringLiteral("NumeroTermo"), 14, Align::Right);
-        const double xQtd = add(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 16, Align::Right, Format::Money);
-        add(QStringLiteral("Descrição"), QStringLiteral("Descreve"), 26);
+        c.add(QStringLiteral("Código"), QStringLiteral("Codigo"), 16);
+        c.add(QStringLiteral("Nome"), QStringLiteral("Nome"), 62);
+        c.add(QStringLiteral("Patrimônio"), QStringLiteral("patrimonio"), 26);
+        contratoMomento(14);
+        const double xQtd = c.add(QStringLiteral("Qtdade"), QStringLiteral("Quantidade"), 16, Align::Right, Format::Money);
+        c.add(QStringLiteral("Descrição"), QStringLiteral("Descreve"), 26);
         if (comCA)
-            add(QStringLiteral("CA"), QStringLiteral("CA"), 20);
+            c.add(QStringLiteral("CA"), QStringLiteral("CA"), 20);
         report::Group emp;
         // Breaks whenever the employee changes between two rows in date order: one
         // employee's header can come back.
@@ -548,27 +547,19 @@ report::Report MovementHistory::relatorio(Lista l, const reporting::Linhas &rows
                    + rec.value(QStringLiteral("setor")).toString() + QStringLiteral("    Cargo: ")
                    + rec.value(QStringLiteral("cargo")).toString();
         };
-        report::Total t;
-        t.field = QStringLiteral("Quantidade");
-        t.xMm = xQtd;
-        t.widthMm = 16;
-        t.format = Format::Money;
-        t.label = QStringLiteral("Quantidade total dos itens  da matrícula.....");
-        t.labelWidthMm = 80;
+        report::Total t = totalDe(QStringLiteral("Quantidade"), xQtd, 16, Format::Money,
+                                  QStringLiteral("Quantidade total dos itens  da matrícula....."), 80);
         emp.totals = {t};
         s.groups.push_back(emp);
         t.label = QStringLiteral("Quantidade total dos itens do relatório ......");
         s.totals = {t};
     } else {
         r.name = QStringLiteral("Relato");
-        add(QStringLiteral("Código"), QStringLiteral("Matricula"), 16);
-        add(QStringLiteral("Nome"), QStringLiteral("Empregado"), 70);
-        add(QStringLiteral("Setor"), QStringLiteral("Setor"), 45);
-        add(QStringLiteral("Contrato"), QStringLiteral("Contrato"), 30);
-        add(QStringLiteral("Data"), QStringLiteral("Data"), 17, Align::Left, Format::Date);
-        add(QStringLiteral("Hora"), QStringLiteral("Hora"), 10, Align::Left, Format::Time);
-        add(QStringLiteral("Nº Termo"), QStringLiteral("NumeroTermo"), 16, Align::Right);
-        add(QStringLiteral("Descrição"), QStringLiteral("Descreve"), 30);
+        c.add(QStringLiteral("Código"), QStringLiteral("Matricula"), 16);
+        c.add(QStringLiteral("Nome"), QStringLiteral("Empregado"), 70);
+        c.add(QStringLiteral("Setor"), QStringLiteral("Setor"), 45);
+        contratoMomento(16);
+        c.add(QStringLiteral("Descrição"), QStringLiteral("Descreve"), 30);
         report::Group pat;
         pat.key = [](const report::Record &rec) { return rec.value(QStringLiteral("patrimonio")); };
         pat.header = [](const report::Record &rec) {

@@ -6,6 +6,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "platform/spreadsheet/TimesOfDay.h"
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/history/DailyValues.h"
 #include "shell/helpers/FieldExit.h"
 
@@ -29,17 +30,6 @@ namespace {
 const QString kTodosEmpregados = QStringLiteral("Todos os empregados");
 const QString kZeros = QStringLiteral("00000000");
 
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm85");
-    s.titulo = QStringLiteral("Consulta histórico diversos");
-    s.numero = 85;
-    s.exportacao = reporting::Exportacao::Dataset;
-    s.rotuloExporta = QStringLiteral("Exportar para Excel");
-    return s;
-}
-
 const char *const kRotulosFontes[kFontes] = {"A serem enviados", "Enviados ",  "Devoluções", "Manutenção",
                                              "Irrecuperável",    "Consumidos", "Venda",      "Aferição/Teste"};
 
@@ -56,7 +46,10 @@ QTableView *MovementHistoryWindow::grade(HistoryListModel *m, QWidget *parent)
     return v;
 }
 
-MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+MovementHistoryWindow::MovementHistoryWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm85"), QStringLiteral("Consulta histórico diversos"), QString(), 85,
+                              reporting::FonteLogo::Sessao, reporting::Exportacao::Dataset,
+                              QStringLiteral("Exportar para Excel")), parent)
 {
     auto *top = new QVBoxLayout(areaFiltros());
     top->setContentsMargins(0, 0, 0, 0);

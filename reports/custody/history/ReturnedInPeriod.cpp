@@ -1,4 +1,5 @@
 #include "reports/custody/history/ReturnedInPeriod.h"
+#include "reports/custody/core/ReportParts.h"
 
 #include <QVariant>
 
@@ -14,11 +15,6 @@ const Historico kHistoricos[] = {
     {"devolveinsumos", "Codigo", "Quantidade", "NumeroTermo", "insumos", "Contador", "Itens diversos",
      "ITENS DIVERSOS DEVOLVIDOS"},
 };
-
-QVariant dateOrNull(const QDate &d)
-{
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
 
 } // namespace
 
@@ -37,8 +33,8 @@ MiscQuery ReturnedInPeriod::query(Tipo t, const QDate &de, const QDate &ate)
                      // An untermed misc return (no term printed yet) is never listed.
                      t == Insumos ? QStringLiteral(" AND h.NumeroTermo IS NOT NULL AND h.NumeroTermo <> 0") : QString(),
                      QLatin1String(h.contador));
-    q.binds.insert(QStringLiteral("de"), dateOrNull(de));
-    q.binds.insert(QStringLiteral("ate"), dateOrNull(ate));
+    q.binds.insert(QStringLiteral("de"), dataOuNula(de));
+    q.binds.insert(QStringLiteral("ate"), dataOuNula(ate));
     return q;
 }
 
@@ -85,26 +81,21 @@ report::Report ReturnedInPeriod::relatorio(const std::array<reporting::Linhas, k
             continue;
         report::Section &s = r.addSection(rows[t].fonte());
         s.caption = QString::fromUtf8(kHistoricos[t].secao);
-        double x = 0, xVale = 0;
-        auto add = [&](const QString &h, const QString &f, double w, Align a = Align::Left, Format fm = Format::Text) {
-            s.field(h, f, x, w, a, fm);
-            const double at = x;
-            x += w + 1.5;
-            return at;
-        };
-        add(QStringLiteral("Data"), QStringLiteral("Data"), 13, Align::Left, Format::ShortDate);
-        add(QStringLiteral("Hora"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
-        add(QStringLiteral("Nº Termo"), QStringLiteral("Termo"), 13, Align::Right);
-        add(QStringLiteral("Matrícula"), QStringLiteral("Matricula"), 15);
-        add(QStringLiteral("Empregado"), QStringLiteral("Empregado"), 50);
-        add(QStringLiteral("Código"), QStringLiteral("Codigo"), 15);
-        add(QStringLiteral("Descrição"), QStringLiteral("Descricao"), 55);
-        add(QStringLiteral("Patrimônio"), QStringLiteral("Patrimonio"), 20);
-        const double w = (largura - x - 3 * 1.5) / 4;
-        add(QStringLiteral("Qtd Entr"), QStringLiteral("QtdPagas"), w, Align::Right, Format::Decimal2);
-        add(QStringLiteral("Qtd Dev"), QStringLiteral("QtdDev"), w, Align::Right, Format::Decimal2);
-        add(QStringLiteral("Qtd Vale"), QStringLiteral("Vale"), w, Align::Right, Format::Decimal2);
-        xVale = add(QStringLiteral("Vl Vale"), QStringLiteral("ValorVale"), w, Align::Right, Format::Money);
+        double xVale = 0;
+        Colunas c{s, 1.5};
+        c.add(QStringLiteral("Data"), QStringLiteral("Data"), 13, Align::Left, Format::ShortDate);
+        c.add(QStringLiteral("Hora"), QStringLiteral("Hora"), 9, Align::Left, Format::Time);
+        c.add(QStringLiteral("Nº Termo"), QStringLiteral("Termo"), 13, Align::Right);
+        c.add(QStringLiteral("Matrícula"), QStringLiteral("Matricula"), 15);
+        c.add(QStringLiteral("Empregado"), QStringLiteral("Empregado"), 50);
+        c.add(QStringLiteral("Código"), QStringLiteral("Codigo"), 15);
+        c.add(QStringLiteral("Descrição"), QStringLiteral("Descricao"), 55);
+        c.add(QStringLiteral("Patrimônio"), QStringLiteral("Patrimonio"), 20);
+        const double w = (largura - c.x - 3 * 1.5) / 4;
+        c.add(QStringLiteral("Qtd Entr"), QStringLiteral("QtdPagas"), w, Align::Right, Format::Decimal2);
+        c.add(QStringLiteral("Qtd Dev"), QStringLiteral("QtdDev"), w, Align::Right, Format::Decimal2);
+        c.add(QStringLiteral("Qtd Vale"), QStringLiteral("Vale"), w, Align::Right, Format::Decimal2);
+        xVale = c.add(QStringLiteral("Vl Vale"), QStringLiteral("ValorVale"), w, Align::Right, Format::Money);
         s.total(QStringLiteral("ValorVale"), report::Total::Sum, xVale, w,
                 QStringLiteral("Totais......................................"), Format::Money);
         s.totals.back().labelWidthMm = 60;

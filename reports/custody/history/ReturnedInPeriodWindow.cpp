@@ -15,17 +15,6 @@
 namespace tav::custody {
 namespace {
 
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm135");
-    s.titulo = QStringLiteral("Consulta e Relação de Itens Devolvidos no Período");
-    s.faixa = QStringLiteral("Relação de Itens Devolvidos no Período");
-    s.numero = 135;
-    s.fonteLogo = reporting::FonteLogo::Empresa;
-    return s;
-}
-
 // The tabs read as the print does: the time in hours and minutes, the voucher value
 // as money.
 class CelulaDelegate : public QStyledItemDelegate {
@@ -47,14 +36,15 @@ private:
 
 } // namespace
 
-ReturnedInPeriodWindow::ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+ReturnedInPeriodWindow::ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm135"),
+                              QStringLiteral("Consulta e Relação de Itens Devolvidos no Período"),
+                              QStringLiteral("Relação de Itens Devolvidos no Período"), 135,
+                              reporting::FonteLogo::Empresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Período da consulta"), areaFiltros()), 0, 0);
-    m_de = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_de->setObjectName(QStringLiteral("DateEdit1"));
-    m_ate = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_ate->setObjectName(QStringLiteral("DateEdit2"));
+    criaDatas(areaFiltros(), &m_de, &m_ate);
     g->addWidget(m_de, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("a"), areaFiltros()), 0, 2);
     g->addWidget(m_ate, 0, 3);

@@ -4,6 +4,7 @@
 // a date is clicked or left and before a print; while a date is blank nothing is
 // refreshed and the print shows what the tabs hold. The statements are in
 // ReturnedInPeriod.
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/history/ReturnedInPeriod.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -16,13 +17,11 @@ class PagedQueryModel;
 
 namespace tav::custody {
 
-class ReturnedInPeriodWindow : public reporting::ReportWindow {
+class ReturnedInPeriodWindow : public reporting::ReportWindow, public DatasPeriodo {
     Q_OBJECT
 public:
     explicit ReturnedInPeriodWindow(QSqlDatabase db, QWidget *parent = nullptr);
 
-    reporting::CampoData *de() const { return m_de; }
-    reporting::CampoData *ate() const { return m_ate; }
     deliveries::PagedQueryModel *lista(int tipo) const { return m_listas[tipo]; }
     QTabWidget *abas() const { return m_abas; }
     int refreshes() const { return m_refreshes; }
@@ -36,7 +35,6 @@ protected:
     bool montaRelatorios(reporting::ReportBuild &build, std::vector<Relatorio> *out) override;
 
 private:
-    reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
     QTabWidget *m_abas = nullptr;
     deliveries::PagedQueryModel *m_listas[ReturnedInPeriod::kTipos] = {};
     QDate m_inicio, m_fim; // the period the tabs show

@@ -178,6 +178,23 @@ ResultadoAcerto resultado(bool ok, const QString &recusa, const QString &erro, c
     return r;
 }
 
+// One recording step as a unit of work: a refusal the step gives is said apart from
+// a server error; the row is the one the step leaves.
+template <typename Passo>
+ResultadoAcerto numaTransacao(QSqlDatabase db, Passo passo)
+{
+    QString recusa, erro;
+    LinhaAcerto linha;
+    const bool ok = db::inTransaction(
+        db,
+        [&](QSqlError *err) {
+            recusa.clear();
+            return passo(linha, recusa, err);
+        },
+        &erro);
+    return resultado(ok, recusa, erro, linha);
+}
+
 } // namespace
 
 QVariant LinhaAcerto::valor(Acerto a) const
@@ -359,102 +376,88 @@ LeituraAcerto CustodyCorrection::le(QSqlDatabase db, const ItemKind &kind, Acert
 
 ResultadoAcerto CustodyCorrection::corrige(QSqlDatabase db, const ItemKind &kind, qint64 contador, const Acertos &acertos)
 {
-    QString recusa, erro;
-    LinhaAcerto linha;
-    const bool ok = db::inTransaction(
-        db,
-        [&](QSqlError *err) {
-            recusa.clear();
-            return corrigeEm(db, kind, contador, acertos, &linha, &recusa, err);
-        },
-        &erro);
-    return resultado(ok, recusa, erro, linha);
+    return numaTransacao(db, [&](LinhaAcerto &linha, QString &recusa, QSqlError *err) {
+        return corrigeEm(db, kind, contador, acertos, &linha, &recusa, err);
+    });
 }
 
 ResultadoAcerto CustodyCorrection::gravaHistorico(QSqlDatabase db, const ItemKind &kind, qint64 contador,
                                                   const Acertos &pendentes)
 {
     const ItemKindReturn &ret = itemkind::returns(kind);
-    QString recusa, erro;
-    LinhaAcerto linha;
-    const bool ok = db::inTransaction(
-        db,
-        [&](QSqlError *err) {
-            recusa.clear();
-            if (!corrigeEm(db, kind, contador, pendentes, &linha, &recusa, err))
-                return false;
-            // What only the history takes: the reason, the term number.
-            db::Query extra(db);
-            if (!extra.run(QStringLiteral("SELECT Motivo, %1 FROM %2 WHERE %3 = :n")
-                               .arg(ret.custodyTerm, kind.custodyTable, kind.custodyCounter),
-                           {{QStringLiteral("n"), contador}}) ||
-                !extra.next()) {
-                *err = extra.lastError();
-                return false;
-            }
-            auto nv = [](const QVariant &v, QMetaType::Type t) { return v.isNull() ? nulo(t) : v; };
-            const QVariant data = linha.data.isValid() ? QVariant(linha.data) : nulo(QMetaType::QDate);
-            const QVariant hora = linha.hora.isValid() ? QVariant(linha.hora) : nulo(QMetaType::QTime);
-            db::Query h(db);
-            if (!h.run(QStringLiteral("SELECT Contador FROM historicoenvios WHERE Tipo = :t AND Matricula <=> :m "
-                                      "AND Data <=> :d AND Hora <=> :h AND Codigo <=> :c AND Contrato <=> :ct "
-                                      "ORDER BY Contador LIMIT 1 FOR UPDATE"),
-                       {{QStringLiteral("t"), QString(kind.letter)}, {QStringLiteral("m"), linha.matricula},
-                        {QStringLiteral("d"), data}, {QStringLiteral("h"), hora}, {QStringLiteral("c"), linha.codigo},
-                        {QStringLiteral("ct"), linha.contrato}})) {
-                *err = h.lastError();
-                return false;
-            }
-            const bool existe = h.next();
-            QVariantMap v{{QStringLiteral("m"), linha.matricula},
-                          {QStringLiteral("d"), data},
-                          {QStringLiteral("h"), hora},
-                          {QStringLiteral("c"), linha.codigo},
-                          {QStringLiteral("ct"), linha.contrato},
-                          {QStringLiteral("t"), QString(kind.letter)},
-                          {QStringLiteral("mo"), nv(extra.value(0), QMetaType::QString)},
-                          {QStringLiteral("q"), nv(linha.quantidade, QMetaType::Double)},
-                          {QStringLiteral("p"), linha.patrimonio},
-                          {QStringLiteral("r"), linha.recibo},
-                          {QStringLiteral("vu"), nv(linha.vidaUtil, QMetaType::Int)}};
-            QStringList cols{QStringLiteral("Matricula"), QStringLiteral("Data"),       QStringLiteral("Hora"),
-                             QStringLiteral("Codigo"),    QStringLiteral("Contrato"),   QStringLiteral("Tipo"),
-                             QStringLiteral("Motivo"),    QStringLiteral("Quantidade"), QStringLiteral("Patrimonio"),
-                             QStringLiteral("Recibo"),    QStringLiteral("VidaUtil")};
-            QStringList marcas{QStringLiteral(":m"), QStringLiteral(":d"),  QStringLiteral(":h"),
-                               QStringLiteral(":c"), QStringLiteral(":ct"), QStringLiteral(":t"),
-                               QStringLiteral(":mo"), QStringLiteral(":q"), QStringLiteral(":p"),
-                               QStringLiteral(":r"), QStringLiteral(":vu")};
-            if (!ret.custodyNeedsTerm) { // EPIs and tools carry their term number (none: 0)
-                cols << QStringLiteral("NumeroTermo");
-                marcas << QStringLiteral(":nt");
-                v.insert(QStringLiteral("nt"), extra.value(1).isNull() ? 0 : extra.value(1).toInt());
-            }
-            if (temCA(kind)) {
-                cols << QStringLiteral("CA");
-                marcas << QStringLiteral(":ca");
-                v.insert(QStringLiteral("ca"), linha.ca);
-            }
-            QString sql;
-            if (existe) {
-                QStringList sets;
-                for (int i = 0; i < cols.size(); ++i)
-                    sets << cols.at(i) + QStringLiteral(" = ") + marcas.at(i);
-                sql = QStringLiteral("UPDATE historicoenvios SET %1 WHERE Contador = :n").arg(sets.join(QStringLiteral(", ")));
-                v.insert(QStringLiteral("n"), h.value(0));
-            } else {
-                sql = QStringLiteral("INSERT INTO historicoenvios (%1) VALUES (%2)")
-                          .arg(cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-            }
-            db::Query w(db);
-            if (!w.run(sql, v)) {
-                *err = w.lastError();
-                return false;
-            }
-            return true;
-        },
-        &erro);
-    return resultado(ok, recusa, erro, linha);
+    return numaTransacao(db, [&](LinhaAcerto &linha, QString &recusa, QSqlError *err) {
+        if (!corrigeEm(db, kind, contador, pendentes, &linha, &recusa, err))
+            return false;
+        // What only the history takes: the reason, the term number.
+        db::Query extra(db);
+        if (!extra.run(QStringLiteral("SELECT Motivo, %1 FROM %2 WHERE %3 = :n")
+                           .arg(ret.custodyTerm, kind.custodyTable, kind.custodyCounter),
+                       {{QStringLiteral("n"), contador}}) ||
+            !extra.next()) {
+            *err = extra.lastError();
+            return false;
+        }
+        auto nv = [](const QVariant &v, QMetaType::Type t) { return v.isNull() ? nulo(t) : v; };
+        const QVariant data = linha.data.isValid() ? QVariant(linha.data) : nulo(QMetaType::QDate);
+        const QVariant hora = linha.hora.isValid() ? QVariant(linha.hora) : nulo(QMetaType::QTime);
+        db::Query h(db);
+        if (!h.run(QStringLiteral("SELECT Contador FROM historicoenvios WHERE Tipo = :t AND Matricula <=> :m "
+                                  "AND Data <=> :d AND Hora <=> :h AND Codigo <=> :c AND Contrato <=> :ct "
+                                  "ORDER BY Contador LIMIT 1 FOR UPDATE"),
+                   {{QStringLiteral("t"), QString(kind.letter)}, {QStringLiteral("m"), linha.matricula},
+                    {QStringLiteral("d"), data}, {QStringLiteral("h"), hora}, {QStringLiteral("c"), linha.codigo},
+                    {QStringLiteral("ct"), linha.contrato}})) {
+            *err = h.lastError();
+            return false;
+        }
+        const bool existe = h.next();
+        QVariantMap v{{QStringLiteral("m"), linha.matricula},
+                      {QStringLiteral("d"), data},
+                      {QStringLiteral("h"), hora},
+                      {QStringLiteral("c"), linha.codigo},
+                      {QStringLiteral("ct"), linha.contrato},
+                      {QStringLiteral("t"), QString(kind.letter)},
+                      {QStringLiteral("mo"), nv(extra.value(0), QMetaType::QString)},
+                      {QStringLiteral("q"), nv(linha.quantidade, QMetaType::Double)},
+                      {QStringLiteral("p"), linha.patrimonio},
+                      {QStringLiteral("r"), linha.recibo},
+                      {QStringLiteral("vu"), nv(linha.vidaUtil, QMetaType::Int)}};
+        QStringList cols{QStringLiteral("Matricula"), QStringLiteral("Data"),       QStringLiteral("Hora"),
+                         QStringLiteral("Codigo"),    QStringLiteral("Contrato"),   QStringLiteral("Tipo"),
+                         QStringLiteral("Motivo"),    QStringLiteral("Quantidade"), QStringLiteral("Patrimonio"),
+                         QStringLiteral("Recibo"),    QStringLiteral("VidaUtil")};
+        QStringList marcas{QStringLiteral(":m"), QStringLiteral(":d"),  QStringLiteral(":h"),
+                           QStringLiteral(":c"), QStringLiteral(":ct"), QStringLiteral(":t"),
+                           QStringLiteral(":mo"), QStringLiteral(":q"), QStringLiteral(":p"),
+                           QStringLiteral(":r"), QStringLiteral(":vu")};
+        if (!ret.custodyNeedsTerm) { // EPIs and tools carry their term number (none: 0)
+            cols << QStringLiteral("NumeroTermo");
+            marcas << QStringLiteral(":nt");
+            v.insert(QStringLiteral("nt"), extra.value(1).isNull() ? 0 : extra.value(1).toInt());
+        }
+        if (temCA(kind)) {
+            cols << QStringLiteral("CA");
+            marcas << QStringLiteral(":ca");
+            v.insert(QStringLiteral("ca"), linha.ca);
+        }
+        QString sql;
+        if (existe) {
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i)
+                sets << cols.at(i) + QStringLiteral(" = ") + marcas.at(i);
+            sql = QStringLiteral("UPDATE historicoenvios SET %1 WHERE Contador = :n").arg(sets.join(QStringLiteral(", ")));
+            v.insert(QStringLiteral("n"), h.value(0));
+        } else {
+            sql = QStringLiteral("INSERT INTO historicoenvios (%1) VALUES (%2)")
+                      .arg(cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+        }
+        db::Query w(db);
+        if (!w.run(sql, v)) {
+            *err = w.lastError();
+            return false;
+        }
+        return true;
+    });
 }
 
 } // namespace tav::custody

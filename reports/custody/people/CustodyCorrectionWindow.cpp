@@ -145,7 +145,11 @@ bool AcertoModel::salvaPendente()
     if (m_pendente < 0)
         return true;
     const int r = m_pendente;
-    const ResultadoAcerto res = CustodyCorrection::corrige(m_db, m_kind, m_rows.at(r).contador, m_acertos);
+    return aplica(r, CustodyCorrection::corrige(m_db, m_kind, m_rows.at(r).contador, m_acertos));
+}
+
+bool AcertoModel::aplica(int r, const ResultadoAcerto &res)
+{
     if (!res.ok) {
         descartaPendente();
         error(res.mensagem);
@@ -165,17 +169,7 @@ bool AcertoModel::grava(int row)
     if (m_pendente >= 0 && m_pendente != row && !salvaPendente())
         return false;
     const Acertos acertos = m_pendente == row ? m_acertos : Acertos();
-    const ResultadoAcerto res = CustodyCorrection::gravaHistorico(m_db, m_kind, m_rows.at(row).contador, acertos);
-    if (!res.ok) {
-        descartaPendente();
-        error(res.mensagem);
-        return false;
-    }
-    m_pendente = -1;
-    m_acertos.clear();
-    m_rows[row] = res.linha;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    return true;
+    return aplica(row, CustodyCorrection::gravaHistorico(m_db, m_kind, m_rows.at(row).contador, acertos));
 }
 
 int AcertoModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

@@ -59,6 +59,9 @@ private:
     };
     void carrega(int base);
     void descartaPendente();
+    // A recording's outcome on row r: stored, the row shows it; refused, said, and
+    // the waiting corrections dropped.
+    bool aplica(int r, const ResultadoAcerto &res);
 
     QSqlDatabase m_db;
     const ItemKind &m_kind;

@@ -2,6 +2,8 @@
 
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
+#include "reports/custody/CustodyFilters.h"
+#include "reports/custody/people/PeopleWindowParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,18 +15,6 @@
 
 namespace tav::custody {
 namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm53");
-    s.titulo = QStringLiteral("Relação de empregados");
-    s.numero = 53;
-    s.exportacao = reporting::Exportacao::Planilha;
-    s.empresaPlanilha = reporting::EmpresaPlanilha::PrimeiraEmpresa;
-    s.rotuloExporta = QStringLiteral("Exporta Exel (Relação Empregados)");
-    return s;
-}
 
 struct Def {
     const char *rotulo, *todos;
@@ -44,15 +34,16 @@ const Def kDefs[EmployeeListingWindow::Listas] = {
 
 } // namespace
 
-EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm53"), QStringLiteral("Relação de empregados"), QString(), 53,
+                              reporting::FonteLogo::Sessao, reporting::Exportacao::Planilha,
+                              QStringLiteral("Exporta Exel (Relação Empregados)"),
+                              reporting::EmpresaPlanilha::PrimeiraEmpresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     for (int i = 0; i < Listas; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(kDefs[i].rotulo), areaFiltros()), i, 0);
-        auto *c = new QComboBox(areaFiltros());
-        c->setObjectName(QStringLiteral("ComboBox%1").arg(i == Empresa ? 7 : i));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        auto *c = listaEditavel(QStringLiteral("ComboBox%1").arg(i == Empresa ? 7 : i), areaFiltros());
         bool ok = true;
         const QStringList valores = listaPessoas(db, kDefs[i].lista, &ok);
         reporting::preencheLista(c, QString::fromUtf8(kDefs[i].todos), valores, ok);
@@ -74,16 +65,7 @@ EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) :
     m_simples->setChecked(true);
     m_etiquetas = new QCheckBox(QStringLiteral("Gerar empregado para impressão de etiquetas"), areaFiltros());
     m_etiquetas->setObjectName(QStringLiteral("CheckBox8"));
-    m_nome = new QRadioButton(QStringLiteral("Ordem Nome"), areaFiltros());
-    m_nome->setObjectName(QStringLiteral("RadioButton1"));
-    m_matricula = new QRadioButton(QStringLiteral("Ordem matrícula"), areaFiltros());
-    m_matricula->setObjectName(QStringLiteral("RadioButton2"));
-    m_matricula->setChecked(true);
-    auto *ordem = new QButtonGroup(this);
-    ordem->addButton(m_nome);
-    ordem->addButton(m_matricula);
-    m_demitidos = new QCheckBox(QStringLiteral("Incluir demitidos"), areaFiltros());
-    m_demitidos->setObjectName(QStringLiteral("CheckBox6"));
+    criaOrdemEDemitidos(this, areaFiltros(), &m_nome, &m_matricula, &m_demitidos);
     g->addWidget(m_simples, Listas, 0, 1, 2);
     g->addWidget(m_etiquetas, Listas + 1, 0, 1, 3);
     g->addWidget(m_nome, Listas + 2, 0);
@@ -105,13 +87,7 @@ EmployeeListingWindow::EmployeeListingWindow(QSqlDatabase db, QWidget *parent) :
 bool EmployeeListingWindow::leFiltros()
 {
     ListagemFiltro f;
-    f.pessoas.empresa = m_listas[Empresa]->currentText();
-    f.pessoas.gerencia = m_listas[Gerencia]->currentText();
-    f.pessoas.supervisor = m_listas[Supervisor]->currentText();
-    f.pessoas.setor = m_listas[Setor]->currentText();
-    f.pessoas.encarregado = m_listas[Encarregado]->currentText();
-    f.pessoas.contrato = m_listas[Contrato]->currentText();
-    f.pessoas.turno = m_listas[Turno]->currentText();
+    lePessoas(m_listas, &f.pessoas);
     f.pessoas.nome = QStringLiteral("Todos");
     f.pessoas.demitidos = m_demitidos->isChecked();
     f.simples = m_simples->isChecked();

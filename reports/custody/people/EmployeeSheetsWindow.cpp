@@ -1,6 +1,8 @@
 #include "reports/custody/people/EmployeeSheetsWindow.h"
 
 #include "data/Db.h"
+#include "reports/custody/CustodyFilters.h"
+#include "reports/custody/people/PeopleWindowParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,15 +13,6 @@
 
 namespace tav::custody {
 namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm84");
-    s.titulo = QStringLiteral("Ficha de empregados");
-    s.numero = 84;
-    return s;
-}
 
 QStringList nomes(QSqlDatabase db, bool *ok)
 {
@@ -33,7 +26,9 @@ QStringList nomes(QSqlDatabase db, bool *ok)
 
 } // namespace
 
-EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm84"), QStringLiteral("Ficha de empregados"), QString(), 84,
+                              reporting::FonteLogo::Sessao), parent)
 {
     struct Def {
         const char *rotulo, *todos;
@@ -54,10 +49,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : R
                  1, 2);
     for (int i = 0; i < Listas; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(defs[i].rotulo), areaFiltros()), i + 1, 0);
-        auto *c = new QComboBox(areaFiltros());
-        c->setObjectName(QStringLiteral("ComboBox%1").arg(i == Empresa ? 8 : i));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        auto *c = listaEditavel(QStringLiteral("ComboBox%1").arg(i == Empresa ? 8 : i), areaFiltros());
         bool ok = true;
         const QStringList valores =
             defs[i].lista < 0 ? nomes(db, &ok) : listaPessoas(db, ListaPessoas(defs[i].lista), &ok);
@@ -74,16 +66,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : R
         m_listas[i] = c;
         g->addWidget(c, i + 1, 1);
     }
-    m_nome = new QRadioButton(QStringLiteral("Ordem Nome"), areaFiltros());
-    m_nome->setObjectName(QStringLiteral("RadioButton1"));
-    m_matricula = new QRadioButton(QStringLiteral("Ordem matrícula"), areaFiltros());
-    m_matricula->setObjectName(QStringLiteral("RadioButton2"));
-    m_matricula->setChecked(true);
-    auto *ordem = new QButtonGroup(this);
-    ordem->addButton(m_nome);
-    ordem->addButton(m_matricula);
-    m_demitidos = new QCheckBox(QStringLiteral("Incluir demitidos"), areaFiltros());
-    m_demitidos->setObjectName(QStringLiteral("CheckBox6"));
+    criaOrdemEDemitidos(this, areaFiltros(), &m_nome, &m_matricula, &m_demitidos);
     g->addWidget(m_nome, Listas + 1, 0);
     g->addWidget(m_matricula, Listas + 1, 1);
     g->addWidget(m_demitidos, Listas + 2, 0, 1, 2);
@@ -94,13 +77,7 @@ EmployeeSheetsWindow::EmployeeSheetsWindow(QSqlDatabase db, QWidget *parent) : R
 bool EmployeeSheetsWindow::leFiltros()
 {
     PessoasFiltro f;
-    f.empresa = m_listas[Empresa]->currentText();
-    f.gerencia = m_listas[Gerencia]->currentText();
-    f.supervisor = m_listas[Supervisor]->currentText();
-    f.setor = m_listas[Setor]->currentText();
-    f.encarregado = m_listas[Encarregado]->currentText();
-    f.contrato = m_listas[Contrato]->currentText();
-    f.turno = m_listas[Turno]->currentText();
+    lePessoas(m_listas, &f);
     f.nome = m_listas[Empregado]->currentText();
     f.demitidos = m_demitidos->isChecked();
     m_filtro = f;

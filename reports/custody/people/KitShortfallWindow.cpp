@@ -27,21 +27,14 @@ namespace {
 
 const QString kZeros = QStringLiteral("00000000");
 
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm166");
-    s.titulo = QStringLiteral("Consulta e relação empregados c/ falta de item do kit");
-    s.faixa = QStringLiteral("CONSULTA EMPREGADOS - FALTA ITEM DO KIT");
-    s.numero = 160;
-    s.exportacao = reporting::Exportacao::Dataset;
-    s.rotuloExporta = QStringLiteral("Exportar para Excel");
-    return s;
-}
-
 } // namespace
 
-KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm166"),
+                              QStringLiteral("Consulta e relação empregados c/ falta de item do kit"),
+                              QStringLiteral("CONSULTA EMPREGADOS - FALTA ITEM DO KIT"), 160,
+                              reporting::FonteLogo::Sessao, reporting::Exportacao::Dataset,
+                              QStringLiteral("Exportar para Excel")), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
     g->addWidget(new QLabel(QStringLiteral("Matrícula do Empregado (zero para todos)"), areaFiltros()), 0, 0);
@@ -111,16 +104,9 @@ KitShortfallWindow::KitShortfallWindow(QSqlDatabase db, QWidget *parent) : Repor
     m_consulta->setObjectName(QStringLiteral("Button1"));
     g->addWidget(m_consulta, 6, 3);
 
-    m_model = new QStandardItemModel(0, KitShortfall::rotulos().size(), this);
-    m_model->setHorizontalHeaderLabels(KitShortfall::rotulos());
-    m_grid = new QTableView(areaFiltros());
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    criaGrade(KitShortfall::rotulos(), 260, areaFiltros(), this);
     m_grid->setAlternatingRowColors(true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->hide();
-    m_grid->setMinimumHeight(260);
     m_grid->resizeColumnsToContents();
     g->addWidget(m_grid, 7, 0, 1, 4);
     g->setColumnStretch(1, 1);

@@ -3,16 +3,15 @@
 // "Consultar" filling the grid, the print of the rows shown and their export as a
 // dataset. The statements are in KitShortfall.
 #include "reports/custody/people/KitShortfall.h"
+#include "reports/custody/people/PeopleWindowParts.h"
 #include "shell/reporting/ReportWindow.h"
 
 class QComboBox;
 class QRadioButton;
-class QStandardItemModel;
-class QTableView;
 
 namespace tav::custody {
 
-class KitShortfallWindow : public reporting::ReportWindow {
+class KitShortfallWindow : public reporting::ReportWindow, public ResultadoEmGrade {
     Q_OBJECT
 public:
     explicit KitShortfallWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -26,7 +25,6 @@ public:
     QRadioButton *ordem(int i) const { return m_ordens[i]; }
     reporting::CampoItem *item() const { return m_item; }
     QPushButton *botaoConsulta() const { return m_consulta; }
-    QStandardItemModel *modelo() const { return m_model; }
     const reporting::Linhas &resultado() const { return m_rows; }
 
     void saiMatricula();
@@ -51,8 +49,6 @@ private:
     QRadioButton *m_ordens[4] = {};
     reporting::CampoItem *m_item = nullptr;
     QPushButton *m_consulta = nullptr;
-    QStandardItemModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
 };
 
 } // namespace tav::custody

@@ -11,35 +11,16 @@
 #include <QRadioButton>
 
 namespace tav::custody {
-namespace {
-
-reporting::ReportWindowSpec desenhoJanela()
-{
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm50");
-    s.titulo = QStringLiteral("Vencimento de vida útil");
-    s.numero = 50;
-    s.fonteLogo = reporting::FonteLogo::Empresa;
-    s.exportacao = reporting::Exportacao::Planilha;
-    s.empresaPlanilha = reporting::EmpresaPlanilha::PrimeiraEmpresa;
-    return s;
-}
-
-} // namespace
-
-LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent) : ReportWindow(db, desenhoJanela(), parent)
+LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent)
+    : ReportWindow(db, desenho(QStringLiteral("TForm50"), QStringLiteral("Vencimento de vida útil"), QString(), 50,
+                              reporting::FonteLogo::Empresa, reporting::Exportacao::Planilha, QString(),
+                              reporting::EmpresaPlanilha::PrimeiraEmpresa), parent)
 {
     auto *g = new QGridLayout(areaFiltros());
-    auto *box = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());
-    auto *bl = new QHBoxLayout(box);
-    auto *bg = new QButtonGroup(box);
-    const char *const rotulos[3] = {"Ferramentas", "EPIs", "Itens diversos"};
-    for (int i = 0; i < 3; ++i) {
-        m_tipos[i] = new QRadioButton(QString::fromLatin1(rotulos[i]), box);
-        bg->addButton(m_tipos[i], i);
-        bl->addWidget(m_tipos[i]);
-    }
-    m_tipos[0]->setChecked(true);
+    auto *box = grupoOpcoes(QString(), QStringLiteral("Tipo"),
+                            {QStringLiteral("Ferramentas"), QStringLiteral("EPIs"), QStringLiteral("Itens diversos")},
+                            m_tipos, areaFiltros(), 0, Qt::Horizontal);
+    auto *bg = box->findChild<QButtonGroup *>();
     g->addWidget(box, 0, 0, 1, 4);
     m_analitico = new QRadioButton(QStringLiteral("Analítico (por funcionário)"), areaFiltros());
     m_sintetico = new QRadioButton(QStringLiteral("Sintético (resumo)"), areaFiltros());
@@ -50,10 +31,7 @@ LifeExpiryWindow::LifeExpiryWindow(QSqlDatabase db, QWidget *parent) : ReportWin
     g->addWidget(m_analitico, 1, 0, 1, 2);
     g->addWidget(m_sintetico, 1, 2, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Vencimentos para"), areaFiltros()), 2, 0);
-    m_de = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_de->setObjectName(QStringLiteral("DateEdit1"));
-    m_ate = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
-    m_ate->setObjectName(QStringLiteral("DateEdit2"));
+    criaDatas(areaFiltros(), &m_de, &m_ate);
     g->addWidget(m_de, 2, 1);
     g->addWidget(new QLabel(QStringLiteral("a"), areaFiltros()), 2, 2);
     g->addWidget(m_ate, 2, 3);

@@ -1,6 +1,7 @@
 #pragma once
 // TForm50, "Vencimento de vida útil": the kind, analytic or synthetic, the period,
 // the sector and the item; six reports and two sheet layouts over LifeExpiry.
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/people/LifeExpiry.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -9,7 +10,7 @@ class QRadioButton;
 
 namespace tav::custody {
 
-class LifeExpiryWindow : public reporting::ReportWindow {
+class LifeExpiryWindow : public reporting::ReportWindow, public DatasPeriodo {
     Q_OBJECT
 public:
     explicit LifeExpiryWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -17,8 +18,6 @@ public:
     QRadioButton *tipo(int i) const { return m_tipos[i]; }
     QRadioButton *analitico() const { return m_analitico; }
     QRadioButton *sintetico() const { return m_sintetico; }
-    reporting::CampoData *de() const { return m_de; }
-    reporting::CampoData *ate() const { return m_ate; }
     QComboBox *setor() const { return m_setor; }
     QComboBox *item() const { return m_item; }
     const ExpiryFilter &filtro() const { return m_filtro; }
@@ -35,7 +34,6 @@ private:
     ExpiryFilter m_filtro;
     QRadioButton *m_tipos[3] = {};
     QRadioButton *m_analitico = nullptr, *m_sintetico = nullptr;
-    reporting::CampoData *m_de = nullptr, *m_ate = nullptr;
     QComboBox *m_setor = nullptr, *m_item = nullptr;
 };
 

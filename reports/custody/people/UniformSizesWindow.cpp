@@ -1,5 +1,6 @@
 #include "reports/custody/people/UniformSizesWindow.h"
 
+#include "reports/custody/CustodyFilters.h"
 #include "shell/reporting/ReportFilters.h"
 
 #include <QComboBox>
@@ -17,19 +18,8 @@ namespace tav::custody {
 
 UniformSizesWindow::UniformSizesWindow(QSqlDatabase db, QWidget *parent) : QDialog(parent), m_db(std::move(db))
 {
-    setObjectName(QStringLiteral("TForm137"));
-    setWindowTitle(QStringLiteral("Resumo de tamanhos para uniformes"));
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *faixa = new QLabel(windowTitle(), this);
-    QFont f = faixa->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    faixa->setFont(f);
-    faixa->setAlignment(Qt::AlignCenter);
-    faixa->setFrameShape(QFrame::StyledPanel);
-    faixa->setMargin(6);
-    layout->addWidget(faixa);
+    const QString titulo = QStringLiteral("Resumo de tamanhos para uniformes");
+    auto *layout = faixaDaJanela(this, QStringLiteral("TForm137"), titulo, titulo);
 
     struct Def {
         const char *rotulo, *todos;
@@ -45,10 +35,7 @@ UniformSizesWindow::UniformSizesWindow(QSqlDatabase db, QWidget *parent) : QDial
     auto *g = new QGridLayout;
     for (int i = 0; i < Listas; ++i) {
         g->addWidget(new QLabel(QString::fromUtf8(defs[i].rotulo), this), i, 0);
-        m_listas[i] = new QComboBox(this);
-        m_listas[i]->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
-        m_listas[i]->setEditable(true);
-        m_listas[i]->setInsertPolicy(QComboBox::NoInsert);
+        m_listas[i] = listaEditavel(QStringLiteral("ComboBox%1").arg(i + 1), this);
         bool ok = true;
         const QStringList valores = listaPessoas(m_db, defs[i].lista, &ok);
         reporting::preencheLista(m_listas[i], QString::fromUtf8(defs[i].todos), valores, ok);

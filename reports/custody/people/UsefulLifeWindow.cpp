@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/report/Format.h"
+#include "reports/custody/CustodyFilters.h"
 #include "reports/custody/people/PeopleFilter.h"
 
 #include <QApplication>
@@ -24,11 +25,9 @@ namespace {
 
 reporting::ReportWindowSpec desenhoJanela()
 {
-    reporting::ReportWindowSpec s;
-    s.nomeDesigner = QStringLiteral("TForm30");
-    s.titulo = QStringLiteral("Consulta por vida útil (EPIs, Ferramentas e itens diversos) ");
-    s.numero = 30;
-    s.exportacao = reporting::Exportacao::Planilha;
+    auto s = desenho(QStringLiteral("TForm30"),
+                     QStringLiteral("Consulta por vida útil (EPIs, Ferramentas e itens diversos) "), QString(), 30,
+                     reporting::FonteLogo::Sessao, reporting::Exportacao::Planilha);
     s.rotuloImprime = QStringLiteral("Imprime");
     return s;
 }
@@ -45,36 +44,21 @@ UsefulLifeWindow::UsefulLifeWindow(QSqlDatabase db, QWidget *parent) : ReportWin
     auto *g = new QGridLayout;
     v->addLayout(g);
     g->addWidget(new QLabel(QStringLiteral("Setor"), areaFiltros()), 0, 0);
-    m_setor = new QComboBox(areaFiltros());
-    m_setor->setObjectName(QStringLiteral("ComboBox1"));
-    m_setor->setEditable(true);
-    m_setor->setInsertPolicy(QComboBox::NoInsert);
+    m_setor = listaEditavel(QStringLiteral("ComboBox1"), areaFiltros());
     g->addWidget(m_setor, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Data vencto limite"), areaFiltros()), 1, 0);
     m_limite = new reporting::CampoData(reporting::CampoData::Mascara, areaFiltros());
     m_limite->setObjectName(QStringLiteral("DateEdit1"));
     g->addWidget(m_limite, 1, 1);
-    auto *box = new QGroupBox(QStringLiteral("Tipo"), areaFiltros());
-    auto *bl = new QHBoxLayout(box);
-    auto *bg = new QButtonGroup(box);
-    const char *const rotulos[3] = {"EPis", "Ferramentas", "Itens diversos"};
-    for (int i = 0; i < 3; ++i) {
-        m_tipos[i] = new QRadioButton(QString::fromLatin1(rotulos[i]), box);
-        bg->addButton(m_tipos[i], i);
-        bl->addWidget(m_tipos[i]);
-    }
-    m_tipos[0]->setChecked(true);
+    auto *box = grupoOpcoes(QString(), QStringLiteral("Tipo"),
+                            {QStringLiteral("EPis"), QStringLiteral("Ferramentas"), QStringLiteral("Itens diversos")},
+                            m_tipos, areaFiltros(), 0, Qt::Horizontal);
+    auto *bg = box->findChild<QButtonGroup *>();
     v->addWidget(box);
-    m_model = new QStandardItemModel(0, 9, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Código"),
-                                        QStringLiteral("Patrimônio"), QStringLiteral("Nome"), QStringLiteral("setor"),
-                                        QStringLiteral("Qtdade"), QStringLiteral("Vida Útil"), QStringLiteral("vence")});
-    m_grid = new QTableView(areaFiltros());
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->setMinimumHeight(300);
+    criaGrade({QStringLiteral("Matrícula"), QStringLiteral("Data"), QStringLiteral("Código"), QStringLiteral("Patrimônio"),
+               QStringLiteral("Nome"), QStringLiteral("setor"), QStringLiteral("Qtdade"), QStringLiteral("Vida Útil"),
+               QStringLiteral("vence")},
+              300, areaFiltros(), this);
     m_grid->horizontalHeader()->setMinimumSectionSize(60);
     m_grid->resizeColumnsToContents();
     v->addWidget(m_grid, 1);

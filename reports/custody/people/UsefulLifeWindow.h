@@ -2,17 +2,16 @@
 // TForm30, "Consulta por vida útil": the items current employees hold whose life
 // ends by a limit date, per kind and sector; at opening it completes the rows
 // without a life from the registries. The statements are in UsefulLife.
+#include "reports/custody/people/PeopleWindowParts.h"
 #include "reports/custody/people/UsefulLife.h"
 #include "shell/reporting/ReportWindow.h"
 
 class QComboBox;
 class QRadioButton;
-class QStandardItemModel;
-class QTableView;
 
 namespace tav::custody {
 
-class UsefulLifeWindow : public reporting::ReportWindow {
+class UsefulLifeWindow : public reporting::ReportWindow, public ResultadoEmGrade {
     Q_OBJECT
 public:
     explicit UsefulLifeWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -20,7 +19,6 @@ public:
     QComboBox *setor() const { return m_setor; }
     reporting::CampoData *limite() const { return m_limite; }
     QRadioButton *tipo(int i) const { return m_tipos[i]; }
-    QStandardItemModel *modelo() const { return m_model; }
     int completados() const { return m_completados; }
 
     // Rebuilds the list from the current choices (an empty limit becomes today).
@@ -40,8 +38,6 @@ private:
     QComboBox *m_setor = nullptr;
     reporting::CampoData *m_limite = nullptr;
     QRadioButton *m_tipos[3] = {};
-    QStandardItemModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
     int m_completados = 0;
 };
 
