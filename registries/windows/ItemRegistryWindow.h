@@ -10,12 +10,9 @@
 #include "registries/core/ItemTabs.h"
 #include "registries/core/RegistryLock.h"
 #include "registries/core/Units.h"
+#include "registries/widgets/RecordWindow.h"
 
-#include <QHash>
 #include <QSqlDatabase>
-#include <QPointer>
-#include <QWidget>
-#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -41,7 +38,7 @@ class DatasetModel;
 class CodeBarcodeView;
 class SalePanel;
 
-class ItemRegistryWindow : public QWidget {
+class ItemRegistryWindow : public RecordWindow {
     Q_OBJECT
 public:
     ItemRegistryWindow(const registry::RegistryKind &kind, QSqlDatabase db, QWidget *parent = nullptr);
@@ -83,22 +80,12 @@ public:
     void venda();
     SalePanel *salePanel() const { return m_salePanel; }
 
-    // Controls tests look at.
-    QLineEdit *field(const QString &column) const;
-    QWidget *control(const QString &name) const;
-    QTabWidget *pages() const { return m_pages; }
-
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Bound {
-        QString column;
-        QWidget *widget;
-        bool lockable;
-    };
     void buildItemPage();
     void buildPurchasesPage();
     void buildUnitsPage();
@@ -112,9 +99,7 @@ private:
     void showPanel(QFrame *p);
 
     void loadItem();
-    bool writeFieldsToDataset();
-    // Shows the refusal writeFieldsToDataset left, focus on its field; false when none.
-    bool showRefusal();
+    bool writeFieldsToDataset() override;
     bool postPending();
     void applyLock();
     void lockWindow();
@@ -129,7 +114,7 @@ private:
     void refreshComposition();
     void refreshTests();
     void refreshExtras();
-    void openRegistry(const QString &name);
+    void openRegistry(const QString &name) override;
     QTableView *grid(RowsModel **model, const QStringList &headers, QWidget *parent);
 
     const registry::RegistryKind &m_kind;
@@ -139,15 +124,8 @@ private:
     registry::ItemTabs m_tabs;
     registry::RegistryLock m_lock;
     dm::Dataset *m_cat = nullptr;
-    std::unique_ptr<dm::Dataset> m_ownCat;
     dm::DatasetModel *m_listModel = nullptr;
 
-    QTabWidget *m_pages = nullptr;
-    QString m_refusal;              // why the last read of the fields refused them
-    QPointer<QWidget> m_refusedWidget;
-    QList<Bound> m_bound;
-    QHash<QString, QWidget *> m_controls;
-    QList<QWidget *> m_itemLocked;  // enabled only while unlocked
     QList<QWidget *> m_unitLocked;  // also needs autorizapatr
     QString m_codeOnEntry;
     bool m_inserting = false;

@@ -5,6 +5,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
+#include "registries/widgets/RecordWindow.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/formats/Formats.h"
 #include "shell/windows/WindowRegistry.h"
@@ -24,19 +25,7 @@
 namespace tav {
 namespace {
 
-QTableView *makeGrid(RowsModel *model, QWidget *parent)
-{
-    auto *v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(22);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    return v;
-}
+QTableView *makeGrid(RowsModel *model, QWidget *parent) { return rowsGrid(model, parent, {.fitContents = true}); }
 
 QString money(double v) { return fmt::number(v, 2, true); }
 
@@ -45,15 +34,8 @@ QString money(double v) { return fmt::number(v, 2, true); }
 SalePanel::SalePanel(QSqlDatabase db, QWidget *parent) : QFrame(parent), m_db(db), m_sales(db)
 {
     setObjectName(QStringLiteral("PanelVenda"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    auto *v = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("VENDA DO ITEM"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    v->addWidget(title);
+    const QFont bold = panelFrame(this, QStringLiteral("VENDA DO ITEM"))->font();
+    auto *v = static_cast<QVBoxLayout *>(layout());
     auto *head = new QGridLayout;
     auto label = [&](const QString &name, int r, int c) {
         auto *l = new QLabel(this);
