@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/LoanWriteOffs.h"
+#include "registries/core/Recording.h"
 #include "shell/helpers/Helpers.h"
 
 namespace tav::employees {
@@ -127,11 +128,9 @@ EmployeeRecords::DeleteOutcome EmployeeRecords::deleteEmployee(const QString &ma
         outcome = DeleteOutcome::Failed;
         guardError.clear();
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m FOR UPDATE"),
-                      {{QStringLiteral("m"), matricula}})) {
-            *e = lock.lastError();
+        if (!registry::runOr(lock, QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m FOR UPDATE"),
+                             {{QStringLiteral("m"), matricula}}, e))
             return false;
-        }
         if (!lock.next()) {
             outcome = DeleteOutcome::NotFound;
             return false;
@@ -144,14 +143,10 @@ EmployeeRecords::DeleteOutcome EmployeeRecords::deleteEmployee(const QString &ma
         }
         if (afterGuard)
             afterGuard();
-        for (const QString &sql : {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
-                                   QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")}) {
-            db::Query q(m_db);
-            if (!q.run(sql, {{QStringLiteral("m"), matricula}})) {
-                *e = q.lastError();
-                return false;
-            }
-        }
+        if (!registry::runEach(m_db, {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
+                                      QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")},
+                               {{QStringLiteral("m"), matricula}}, e))
+            return false;
         outcome = DeleteOutcome::Deleted;
         return true;
     }, &err);

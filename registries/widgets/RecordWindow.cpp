@@ -1,12 +1,15 @@
 #include "registries/widgets/RecordWindow.h"
 
 #include "data/module/DataModule3.h"
+#include "data/session/Session.h"
 #include "data/module/Dataset.h"
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "registries/widgets/BoundFields.h"
+#include "shell/login/Login.h"
 #include "shell/windows/WindowRegistry.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,6 +67,31 @@ void showPanel(QFrame *p, int minWidth)
     p->show();
     p->raise();
 }
+
+void fillList(QComboBox *c, const QStringList &values)
+{
+    const QString keep = fields::widgetText(c);
+    c->clear();
+    c->addItem(QString(), QString());
+    for (const QString &v : values)
+        c->addItem(v, v);
+    fields::setWidgetText(c, keep);
+}
+
+bool enterMovesOn(QObject *watched, QEvent *event, const std::function<void()> &next)
+{
+    if (event->type() != QEvent::KeyPress || qobject_cast<QPlainTextEdit *>(watched))
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (auto *e = qobject_cast<QLineEdit *>(watched))
+        emit e->editingFinished();
+    next();
+    return true;
+}
+
+RecordWindow::RecordWindow(QWidget *parent) : QWidget(parent), m_lock(session().direitos) {}
 
 RecordWindow::~RecordWindow() = default;
 
@@ -228,15 +256,12 @@ QWidget *RecordWindow::withButton(QWidget *w, const QString &name, const QString
 
 bool RecordWindow::enterMovesOn(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || qobject_cast<QPlainTextEdit *>(watched))
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    if (auto *e = qobject_cast<QLineEdit *>(watched))
-        emit e->editingFinished();
-    focusNextChild();
-    return true;
+    return tav::enterMovesOn(watched, event, [this] { focusNextChild(); });
+}
+
+void RecordWindow::toggleLockAsked(QSqlDatabase db)
+{
+    m_lock.toggle([db] { return login::DideduzovAdmin(db); });
 }
 
 } // namespace tav

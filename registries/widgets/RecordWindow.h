@@ -4,6 +4,8 @@
 // columns (shown, read back as one change, opened and closed by the lock), a refused
 // field shown with its page, the registry button beside a field, the bar's buttons and
 // Enter moving on. The floating panels and read-only grids below serve their panels too.
+#include "registries/core/RegistryLock.h"
+
 #include <QBoxLayout>
 #include <QHash>
 #include <QList>
@@ -18,6 +20,7 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -34,6 +37,10 @@ struct RowsGridLook {
     std::optional<int> stretchColumn; // the program's grid look (grid::apply) with this stretch column
     bool oneRow = true;               // one row selected at a time, rows 22 px high
     bool fitContents = false;         // columns as wide as their contents
+
+    static RowsGridLook fitted() { return {std::nullopt, true, true}; }
+    static RowsGridLook program(int stretch, bool oneRow = true) { return {stretch, oneRow, false}; }
+    static RowsGridLook list() { return {std::nullopt, false, false}; } // a record list
 };
 QTableView *rowsGrid(QAbstractItemModel *model, QWidget *parent, const RowsGridLook &look);
 
@@ -42,12 +49,18 @@ QTableView *rowsGrid(QAbstractItemModel *model, QWidget *parent, const RowsGridL
 QLabel *panelFrame(QFrame *f, const QString &title, bool filled = true);
 // Shows the panel centred across its window, a third of the way down, at least minWidth wide.
 void showPanel(QFrame *p, int minWidth);
+// A drop-down list of values (and an empty first entry), what it showed kept.
+void fillList(QComboBox *c, const QStringList &values);
+// Enter (outside the memos) ends the edit and calls next (the window's focusNextChild); true when it did.
+bool enterMovesOn(QObject *watched, QEvent *event, const std::function<void()> &next);
 
 class RecordWindow : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit RecordWindow(QWidget *parent = nullptr);
     ~RecordWindow() override;
+
+    bool isLocked() const { return m_lock.locked(); }
 
     // Controls tests look at, by name in any case.
     QWidget *control(const QString &name) const;
@@ -94,8 +107,11 @@ protected:
     virtual void openRegistry(const QString &name) = 0;
     template <typename Slot>
     QPushButton *addButton(QBoxLayout *into, QWidget *parent, const QString &caption, const QString &name, Slot slot);
-    // Enter (outside the memos) moves to the next control, the edit left as it is; true when it did.
     bool enterMovesOn(QObject *watched, QEvent *event);
+    // The lock button: unlocking asks the administrator where the rights say so.
+    void toggleLockAsked(QSqlDatabase db);
+
+    registry::RegistryLock m_lock;
 
     QTabWidget *m_pages = nullptr;
     QList<Bound> m_bound;

@@ -47,7 +47,7 @@ void ItemRegistryWindow::buildListPage()
     for (int i = 0; i < present.size(); ++i)
         m_listModel->setHeaderData(i, Qt::Horizontal,
                                    (m_kind.isMisc ? miscHeadings : headings).value(present.at(i), present.at(i)));
-    auto *view = rowsGrid(m_listModel, page, {.oneRow = false});
+    auto *view = rowsGrid(m_listModel, page, RowsGridLook::list());
     view->setObjectName(QStringLiteral("GridCadastrados"));
     view->setColumnWidth(1, 320);
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {

@@ -6,8 +6,7 @@ namespace tav {
 using namespace itemwin;
 
 ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlDatabase db, QWidget *parent)
-    : RecordWindow(parent), m_kind(kind), m_db(db), m_reg(db, kind), m_units(db, kind), m_tabs(db, kind),
-      m_lock(session().direitos)
+    : RecordWindow(parent), m_kind(kind), m_db(db), m_reg(db, kind), m_units(db, kind), m_tabs(db, kind)
 {
     setObjectName(kind.windowName);
     setWindowTitle(kind.caption);
@@ -86,7 +85,7 @@ ItemRegistryWindow::~ItemRegistryWindow()
 QTableView *ItemRegistryWindow::grid(RowsModel **model, const QStringList &headers, QWidget *parent)
 {
     *model = new RowsModel(headers, this);
-    return rowsGrid(*model, parent, {.fitContents = true});
+    return rowsGrid(*model, parent, RowsGridLook::fitted());
 }
 
 void ItemRegistryWindow::buildBar()
@@ -149,16 +148,11 @@ void ItemRegistryWindow::fillLookups()
         auto *c = qobject_cast<QComboBox *>(control(column));
         if (!c)
             continue;
-        const QString keep = widgetText(c);
-        c->clear();
-        c->addItem(QString(), QString());
         const QStringList values = m_reg.lookup(which);
-        for (const QString &v : values)
-            c->addItem(v, v);
         if (which == L::Localizacao)
             locations = values;
         // A value not in the list (the new item's "Geral" on a new database) stays.
-        setWidgetText(c, keep);
+        fillList(c, values);
     }
     if (auto *g = qobject_cast<QComboBox *>(control(QStringLiteral("grupoepi")))) {
         g->clear();
@@ -518,7 +512,7 @@ void ItemRegistryWindow::patrimonio()
 
 void ItemRegistryWindow::toggleLock()
 {
-    m_lock.toggle([this] { return login::DideduzovAdmin(m_db); });
+    toggleLockAsked(m_db);
     if (m_lock.locked())
         m_inserting = false;
     applyLock();

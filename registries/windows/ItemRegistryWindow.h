@@ -8,7 +8,6 @@
 // ItemListPage.cpp, ItemPanels.cpp); this file keeps the frame, the bar and the wiring.
 #include "registries/core/ItemRegistry.h"
 #include "registries/core/ItemTabs.h"
-#include "registries/core/RegistryLock.h"
 #include "registries/core/Units.h"
 #include "registries/widgets/RecordWindow.h"
 
@@ -47,7 +46,6 @@ public:
     const registry::RegistryKind &kind() const { return m_kind; }
     dm::Dataset *catalogue() const { return m_cat; }
     QString currentCode() const;
-    bool isLocked() const { return m_lock.locked(); }
 
     // The window's actions, one per button (tests call them as a user clicks).
     void novo();
@@ -122,7 +120,6 @@ private:
     registry::ItemRegistry m_reg;
     registry::Units m_units;
     registry::ItemTabs m_tabs;
-    registry::RegistryLock m_lock;
     dm::Dataset *m_cat = nullptr;
     dm::DatasetModel *m_listModel = nullptr;
 

@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -40,7 +39,7 @@ void EmployeeRegistryWindow::buildListPage()
     const QStringList cols{QStringLiteral("Matricula"), QStringLiteral("Nome"), QStringLiteral("Cargo"), QStringLiteral("Setor")};
     m_listModel->setColumns(cols);
     m_listModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("Matrícula"));
-    auto *view = rowsGrid(m_listModel, page, {.stretchColumn = 1, .oneRow = false});
+    auto *view = rowsGrid(m_listModel, page, RowsGridLook::program(1, false));
     view->setObjectName(QStringLiteral("GridEmpregados"));
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
         if (!postPending())

@@ -9,7 +9,7 @@ namespace employeewin {
 // A read-only grid of whole rows, one selected at a time, in the program's grid look.
 inline QTableView *makeGrid(RowsModel *model, QWidget *parent, int stretch)
 {
-    return rowsGrid(model, parent, {.stretchColumn = stretch});
+    return rowsGrid(model, parent, RowsGridLook::program(stretch));
 }
 
 } // namespace employeewin

@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +45,7 @@ const QString kDestrava = QStringLiteral("Destrava");
 } // namespace
 
 EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
-    : RecordWindow(parent), m_db(db), m_reg(db), m_records(db), m_custody(db), m_lock(session().direitos), m_docs(db)
+    : RecordWindow(parent), m_db(db), m_reg(db), m_records(db), m_custody(db), m_docs(db)
 {
     setObjectName(QStringLiteral("TForm2000"));
     setWindowTitle(QStringLiteral("Cadastramento de empregados"));
@@ -197,15 +196,8 @@ void EmployeeRegistryWindow::fillLookups()
                                          {QStringLiteral("Turma"), L::Gerencia},
                                          {QStringLiteral("Contrato"), L::Contrato},
                                          {QStringLiteral("kitvincula"), L::Kit}};
-    for (const auto &[column, which] : lists) {
-        auto *c = qobject_cast<QComboBox *>(control(column));
-        const QString keep = widgetText(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const QString &v : m_reg.lookup(which))
-            c->addItem(v, v);
-        setWidgetText(c, keep);
-    }
+    for (const auto &[column, which] : lists)
+        fillList(qobject_cast<QComboBox *>(control(column)), m_reg.lookup(which));
     if (auto *t = qobject_cast<QComboBox *>(control(QStringLiteral("Turno")))) {
         const QString keep = widgetText(t);
         t->clear();
@@ -312,7 +304,7 @@ void EmployeeRegistryWindow::lockWindow()
 
 void EmployeeRegistryWindow::toggleLock()
 {
-    m_lock.toggle([this] { return login::DideduzovAdmin(m_db); });
+    toggleLockAsked(m_db);
     applyLock();
     if (!m_lock.locked() && m_pages->currentIndex() == 0)
         field(QStringLiteral("Matricula"))->setFocus();

@@ -6,7 +6,6 @@
 // This class's file keeps the frame, the bar, the navigation and the wiring; each page
 // or panel has a file of its own beside it: EmployeeDataPages, EmployeeListPage,
 // EmployeeItemPages, EmployeeNumberPanel, EmployeeIdentity, EmployeeDocumentsPage.
-#include "registries/core/RegistryLock.h"
 #include "registries/employees/EmployeeCustody.h"
 #include "registries/employees/EmployeeDocuments.h"
 #include "registries/employees/EmployeeRecords.h"
@@ -44,7 +43,6 @@ public:
 
     dm::Dataset *employees() const { return m_emp; }
     QString currentNumber() const;
-    bool isLocked() const { return m_lock.locked(); }
 
     // The window's actions, one per button (tests call them as a user clicks).
     void novo();
@@ -129,7 +127,6 @@ private:
     employees::EmployeeRegistry m_reg;
     employees::EmployeeRecords m_records;
     employees::EmployeeCustody m_custody;
-    registry::RegistryLock m_lock;
     dm::Dataset *m_emp = nullptr;
     dm::DatasetModel *m_listModel = nullptr;
     BiometricReader *m_reader = nullptr;

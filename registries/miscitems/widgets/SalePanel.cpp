@@ -13,8 +13,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,7 +23,7 @@
 namespace tav {
 namespace {
 
-QTableView *makeGrid(RowsModel *model, QWidget *parent) { return rowsGrid(model, parent, {.fitContents = true}); }
+QTableView *makeGrid(RowsModel *model, QWidget *parent) { return rowsGrid(model, parent, RowsGridLook::fitted()); }
 
 QString money(double v) { return fmt::number(v, 2, true); }
 
@@ -221,15 +219,8 @@ bool SalePanel::eventFilter(QObject *watched, QEvent *event)
         if (!fmt::parseDate(venc->text()).isValid() && fmt::parseDate(edit(QStringLiteral("Data"))->text()).isValid())
             venc->setText(edit(QStringLiteral("Data"))->text());
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(watched)) {
-            if (auto *e = qobject_cast<QLineEdit *>(watched))
-                emit e->editingFinished();
-            focusNextChild();
-            return true;
-        }
-    }
+    if (enterMovesOn(watched, event, [this] { focusNextChild(); }))
+        return true;
     return QFrame::eventFilter(watched, event);
 }
 
