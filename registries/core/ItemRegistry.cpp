@@ -100,21 +100,21 @@ qint64 ItemRegistry::guardCount(const QString &codigo, QString *error)
 
 ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QString *error)
 {
-    DeleteOutcome outcome = DeleteOutcome::Failed;
     QString err;
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const DeleteOutcome outcome = recordOutcome(
+        m_db, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](QSqlError *e, DeleteOutcome &out) {
         db::Query lock(m_db);
         if (!runOr(lock, QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
                    {{QStringLiteral("c"), codigo}}, e))
             return false;
         if (!lock.next()) {
-            outcome = DeleteOutcome::NotFound;
+            out = DeleteOutcome::NotFound;
             return false;
         }
         QString gerr;
         const qint64 n = guardCount(codigo, &gerr);
         if (n != 0) {
-            outcome = n > 0 ? DeleteOutcome::Restricted : DeleteOutcome::Failed;
+            out = n > 0 ? DeleteOutcome::Restricted : DeleteOutcome::Failed;
             if (n < 0)
                 err = gerr;
             return false;
@@ -130,11 +130,8 @@ ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QStr
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.item->catalogue);
         if (!runEach(m_db, statements, {{QStringLiteral("c"), codigo}, {QStringLiteral("t"), QString(m_kind.item->letter)}}, e))
             return false;
-        outcome = DeleteOutcome::Deleted;
         return true;
     }, &err);
-    if (!done && outcome == DeleteOutcome::Deleted)
-        outcome = DeleteOutcome::Failed;
     if (error)
         *error = err;
     return outcome;

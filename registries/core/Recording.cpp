@@ -1,7 +1,5 @@
 #include "registries/core/Recording.h"
 
-#include "data/Db.h"
-
 namespace tav::registry {
 
 bool runOr(db::Query &q, const QString &sql, const QVariantMap &binds, QSqlError *e)

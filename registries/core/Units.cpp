@@ -147,16 +147,16 @@ bool Units::update(const Unit &u, QString *error)
 
 Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimonio, QString *error)
 {
-    DeleteOutcome outcome = DeleteOutcome::Failed;
     QString err;
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const DeleteOutcome outcome = recordOutcome(
+        m_db, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](QSqlError *e, DeleteOutcome &out) {
         const QVariantMap b{{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}};
         db::Query lock(m_db);
         if (!runOr(lock, QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio = :p FOR UPDATE")
                              .arg(m_kind.item->unitsTable), b, e))
             return false;
         if (!lock.next()) {
-            outcome = DeleteOutcome::NotFound;
+            out = DeleteOutcome::NotFound;
             return false;
         }
         const QString st =
@@ -165,7 +165,7 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
             return false;
         using namespace status::texts;
         if (st == Reservada || st == EmUso || st == Emprestimo || st == EmManutencao || st == Manutencao || st == Venda) {
-            outcome = DeleteOutcome::Restricted;
+            out = DeleteOutcome::Restricted;
             err = restrictionMessage();
             return false;
         }
@@ -176,11 +176,8 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(m_kind.item->unitsTable);
         if (!runEach(m_db, statements, b, e))
             return false;
-        outcome = DeleteOutcome::Deleted;
         return true;
     }, &err);
-    if (!done && outcome == DeleteOutcome::Deleted)
-        outcome = DeleteOutcome::Failed;
     if (error)
         *error = outcome == DeleteOutcome::Restricted ? restrictionMessage() : err;
     return outcome;
@@ -189,10 +186,10 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
 Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &oldNumber, const QString &newNumber,
                                        QString *error)
 {
-    RenumberOutcome outcome = RenumberOutcome::Failed;
     QString err;
     const QString letter(m_kind.item->letter);
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const RenumberOutcome outcome = recordOutcome(
+        m_db, RenumberOutcome::Renumbered, RenumberOutcome::Failed, [&](QSqlError *e, RenumberOutcome &out) {
         const QString units = m_kind.item->unitsTable;
         const QVariantMap b{{QStringLiteral("c"), codigo}, {QStringLiteral("o"), oldNumber}, {QStringLiteral("n"), newNumber}};
         db::Query lock(m_db);
@@ -208,11 +205,11 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
                 hasNew = true;
         }
         if (!hasOld) {
-            outcome = RenumberOutcome::NotFound;
+            out = RenumberOutcome::NotFound;
             return false;
         }
         if (hasNew) {
-            outcome = RenumberOutcome::Duplicate;
+            out = RenumberOutcome::Duplicate;
             return false;
         }
         QStringList statements{QStringLiteral("UPDATE %1 SET Patrimonio = :n WHERE Codigo = :c AND Patrimonio = :o").arg(units)};
@@ -228,11 +225,8 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
                               .arg(m_kind.compositionTable);
         if (!runEach(m_db, statements, b, e))
             return false;
-        outcome = RenumberOutcome::Renumbered;
         return true;
     }, &err);
-    if (!done && outcome == RenumberOutcome::Renumbered)
-        outcome = RenumberOutcome::Failed;
     if (error)
         *error = outcome == RenumberOutcome::Duplicate ? QStringLiteral("patrimônio já cadastrado!") : err;
     return outcome;

@@ -15,14 +15,7 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 class QDateEdit;
 class QTimeEdit;
 

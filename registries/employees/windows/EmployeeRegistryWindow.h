@@ -16,15 +16,8 @@
 #include <QSqlDatabase>
 
 class QButtonGroup;
-class QComboBox;
-class QFrame;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 
 namespace tav {
 class BiometricReader;
