@@ -128,9 +128,7 @@ ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QStr
         if (m_kind.hasComposition)
             statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.compositionTable);
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.item->catalogue);
-        if (!runEach(m_db, statements, {{QStringLiteral("c"), codigo}, {QStringLiteral("t"), QString(m_kind.item->letter)}}, e))
-            return false;
-        return true;
+        return runEach(m_db, statements, {{QStringLiteral("c"), codigo}, {QStringLiteral("t"), QString(m_kind.item->letter)}}, e);
     }, &err);
     if (error)
         *error = err;

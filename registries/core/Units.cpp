@@ -174,9 +174,7 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
             statements << QStringLiteral("DELETE FROM %1 WHERE %2 = :c AND Patrimonio = :p")
                               .arg(db::quoteIdentifier(d.table), db::quoteIdentifier(d.codeColumn));
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(m_kind.item->unitsTable);
-        if (!runEach(m_db, statements, b, e))
-            return false;
-        return true;
+        return runEach(m_db, statements, b, e);
     }, &err);
     if (error)
         *error = outcome == DeleteOutcome::Restricted ? restrictionMessage() : err;
@@ -223,9 +221,7 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
         if (m_kind.hasComposition)
             statements << QStringLiteral("UPDATE %1 SET patitem = :n WHERE coditem = :c AND patitem = :o")
                               .arg(m_kind.compositionTable);
-        if (!runEach(m_db, statements, b, e))
-            return false;
-        return true;
+        return runEach(m_db, statements, b, e);
     }, &err);
     if (error)
         *error = outcome == RenumberOutcome::Duplicate ? QStringLiteral("patrimônio já cadastrado!") : err;

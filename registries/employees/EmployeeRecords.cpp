@@ -142,11 +142,9 @@ EmployeeRecords::DeleteOutcome EmployeeRecords::deleteEmployee(const QString &ma
         }
         if (afterGuard)
             afterGuard();
-        if (!registry::runEach(m_db, {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
-                                      QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")},
-                               {{QStringLiteral("m"), matricula}}, e))
-            return false;
-        return true;
+        return registry::runEach(m_db, {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
+                                        QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")},
+                                 {{QStringLiteral("m"), matricula}}, e);
     }, &err);
     if (outcome == DeleteOutcome::Failed && err.isEmpty())
         err = guardError;

@@ -1,9 +1,10 @@
 #pragma once
 // What the registry windows over the current record of a data module dataset share
 // (items, employees): their controls found by name, the controls bound to the record's
-// columns (shown, read back as one change, opened and closed by the lock), a refused
-// field shown with its page, the registry button beside a field, the bar's buttons and
-// Enter moving on. The floating panels and read-only grids below serve their panels too.
+// columns (shown, read back as one change, opened and closed by the lock), the lock and
+// its administrator question, a refused field shown with its page, the registry button
+// beside a field, the bar's buttons and Enter moving on. The floating panels, read-only
+// grids and drop-down lists below serve their panels (and the sale panel) too.
 #include "registries/core/RegistryLock.h"
 
 #include <QBoxLayout>
