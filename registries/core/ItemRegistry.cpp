@@ -1,6 +1,7 @@
 #include "registries/core/ItemRegistry.h"
 
 #include "data/Db.h"
+#include "registries/core/Recording.h"
 #include "data/module/Counters.h"
 #include "shell/helpers/Helpers.h"
 #include "stock/core/StockService.h"
@@ -99,23 +100,21 @@ qint64 ItemRegistry::guardCount(const QString &codigo, QString *error)
 
 ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QString *error)
 {
-    DeleteOutcome outcome = DeleteOutcome::Failed;
     QString err;
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const DeleteOutcome outcome = recordOutcome(
+        m_db, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](QSqlError *e, DeleteOutcome &out) {
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
-                      {{QStringLiteral("c"), codigo}})) {
-            *e = lock.lastError();
+        if (!runOr(lock, QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
+                   {{QStringLiteral("c"), codigo}}, e))
             return false;
-        }
         if (!lock.next()) {
-            outcome = DeleteOutcome::NotFound;
+            out = DeleteOutcome::NotFound;
             return false;
         }
         QString gerr;
         const qint64 n = guardCount(codigo, &gerr);
         if (n != 0) {
-            outcome = n > 0 ? DeleteOutcome::Restricted : DeleteOutcome::Failed;
+            out = n > 0 ? DeleteOutcome::Restricted : DeleteOutcome::Failed;
             if (n < 0)
                 err = gerr;
             return false;
@@ -129,21 +128,8 @@ ItemRegistry::DeleteOutcome ItemRegistry::deleteItem(const QString &codigo, QStr
         if (m_kind.hasComposition)
             statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.compositionTable);
         statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c").arg(m_kind.item->catalogue);
-        for (const QString &sql : statements) {
-            db::Query q(m_db);
-            QVariantMap b{{QStringLiteral("c"), codigo}};
-            if (sql.contains(QLatin1String(":t")))
-                b.insert(QStringLiteral("t"), QString(m_kind.item->letter));
-            if (!q.run(sql, b)) {
-                *e = q.lastError();
-                return false;
-            }
-        }
-        outcome = DeleteOutcome::Deleted;
-        return true;
+        return runEach(m_db, statements, {{QStringLiteral("c"), codigo}, {QStringLiteral("t"), QString(m_kind.item->letter)}}, e);
     }, &err);
-    if (!done && outcome == DeleteOutcome::Deleted)
-        outcome = DeleteOutcome::Failed;
     if (error)
         *error = err;
     return outcome;
@@ -221,20 +207,14 @@ keychange::Result ItemRegistry::changeCode(const QString &oldCode, const QString
 
 QStringList ItemRegistry::lookup(Lookup which)
 {
-    QString sql;
     switch (which) {
-    case Lookup::Unidade: sql = QStringLiteral("SELECT Unidade FROM unidade ORDER BY Unidade"); break;
-    case Lookup::TipoMaterial: sql = QStringLiteral("SELECT Tipo FROM tipomaterial ORDER BY Tipo"); break;
-    case Lookup::TipoUso: sql = QStringLiteral("SELECT TipoUso FROM tipo ORDER BY TipoUso"); break;
-    case Lookup::Localizacao: sql = QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao"); break;
-    case Lookup::Proprietario: sql = QStringLiteral("SELECT nome FROM propriet ORDER BY nome"); break;
+    case Lookup::Unidade: return columnValues(m_db, QStringLiteral("Unidade"), QStringLiteral("unidade"));
+    case Lookup::TipoMaterial: return columnValues(m_db, QStringLiteral("Tipo"), QStringLiteral("tipomaterial"));
+    case Lookup::TipoUso: return columnValues(m_db, QStringLiteral("TipoUso"), QStringLiteral("tipo"));
+    case Lookup::Localizacao: return columnValues(m_db, QStringLiteral("Localizacao"), QStringLiteral("localizacao"));
+    case Lookup::Proprietario: return columnValues(m_db, QStringLiteral("nome"), QStringLiteral("propriet"));
     }
-    QStringList out;
-    db::Query q(m_db);
-    if (q.run(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
+    return {};
 }
 
 QList<QPair<QString, QString>> ItemRegistry::epiGroups()

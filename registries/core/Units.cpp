@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "registries/core/AssetNumbers.h"
+#include "registries/core/Recording.h"
 #include "stock/core/StockService.h"
 
 #include <QHash>
@@ -146,18 +147,16 @@ bool Units::update(const Unit &u, QString *error)
 
 Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimonio, QString *error)
 {
-    DeleteOutcome outcome = DeleteOutcome::Failed;
     QString err;
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const DeleteOutcome outcome = recordOutcome(
+        m_db, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](QSqlError *e, DeleteOutcome &out) {
+        const QVariantMap b{{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}};
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio = :p FOR UPDATE")
-                          .arg(m_kind.item->unitsTable),
-                      {{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}})) {
-            *e = lock.lastError();
+        if (!runOr(lock, QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio = :p FOR UPDATE")
+                             .arg(m_kind.item->unitsTable), b, e))
             return false;
-        }
         if (!lock.next()) {
-            outcome = DeleteOutcome::NotFound;
+            out = DeleteOutcome::NotFound;
             return false;
         }
         const QString st =
@@ -166,30 +165,17 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
             return false;
         using namespace status::texts;
         if (st == Reservada || st == EmUso || st == Emprestimo || st == EmManutencao || st == Manutencao || st == Venda) {
-            outcome = DeleteOutcome::Restricted;
+            out = DeleteOutcome::Restricted;
             err = restrictionMessage();
             return false;
         }
-        for (const CodeRef &d : m_kind.unitDependants) {
-            db::Query q(m_db);
-            if (!q.run(QStringLiteral("DELETE FROM %1 WHERE %2 = :c AND Patrimonio = :p")
-                           .arg(db::quoteIdentifier(d.table), db::quoteIdentifier(d.codeColumn)),
-                       {{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}})) {
-                *e = q.lastError();
-                return false;
-            }
-        }
-        db::Query del(m_db);
-        if (!del.run(QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(m_kind.item->unitsTable),
-                     {{QStringLiteral("c"), codigo}, {QStringLiteral("p"), patrimonio}})) {
-            *e = del.lastError();
-            return false;
-        }
-        outcome = DeleteOutcome::Deleted;
-        return true;
+        QStringList statements;
+        for (const CodeRef &d : m_kind.unitDependants)
+            statements << QStringLiteral("DELETE FROM %1 WHERE %2 = :c AND Patrimonio = :p")
+                              .arg(db::quoteIdentifier(d.table), db::quoteIdentifier(d.codeColumn));
+        statements << QStringLiteral("DELETE FROM %1 WHERE Codigo = :c AND Patrimonio = :p").arg(m_kind.item->unitsTable);
+        return runEach(m_db, statements, b, e);
     }, &err);
-    if (!done && outcome == DeleteOutcome::Deleted)
-        outcome = DeleteOutcome::Failed;
     if (error)
         *error = outcome == DeleteOutcome::Restricted ? restrictionMessage() : err;
     return outcome;
@@ -198,17 +184,16 @@ Units::DeleteOutcome Units::remove(const QString &codigo, const QString &patrimo
 Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &oldNumber, const QString &newNumber,
                                        QString *error)
 {
-    RenumberOutcome outcome = RenumberOutcome::Failed;
     QString err;
     const QString letter(m_kind.item->letter);
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
+    const RenumberOutcome outcome = recordOutcome(
+        m_db, RenumberOutcome::Renumbered, RenumberOutcome::Failed, [&](QSqlError *e, RenumberOutcome &out) {
         const QString units = m_kind.item->unitsTable;
+        const QVariantMap b{{QStringLiteral("c"), codigo}, {QStringLiteral("o"), oldNumber}, {QStringLiteral("n"), newNumber}};
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio IN (:o, :n) FOR UPDATE").arg(units),
-                      {{QStringLiteral("c"), codigo}, {QStringLiteral("o"), oldNumber}, {QStringLiteral("n"), newNumber}})) {
-            *e = lock.lastError();
+        if (!runOr(lock, QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c AND Patrimonio IN (:o, :n) FOR UPDATE").arg(units),
+                   b, e))
             return false;
-        }
         bool hasOld = false, hasNew = false;
         while (lock.next()) {
             const QString p = lock.value(0).toString();
@@ -218,20 +203,14 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
                 hasNew = true;
         }
         if (!hasOld) {
-            outcome = RenumberOutcome::NotFound;
+            out = RenumberOutcome::NotFound;
             return false;
         }
         if (hasNew) {
-            outcome = RenumberOutcome::Duplicate;
+            out = RenumberOutcome::Duplicate;
             return false;
         }
-        QVariantMap b{{QStringLiteral("c"), codigo}, {QStringLiteral("o"), oldNumber}, {QStringLiteral("n"), newNumber}};
-        db::Query up(m_db);
-        if (!up.run(QStringLiteral("UPDATE %1 SET Patrimonio = :n WHERE Codigo = :c AND Patrimonio = :o").arg(units), b)) {
-            *e = up.lastError();
-            return false;
-        }
-        QStringList statements;
+        QStringList statements{QStringLiteral("UPDATE %1 SET Patrimonio = :n WHERE Codigo = :c AND Patrimonio = :o").arg(units)};
         for (const CodeRef &r : m_kind.renumber) {
             QString sql = QStringLiteral("UPDATE %1 SET Patrimonio = :n WHERE Patrimonio = :o AND %2 = :c")
                               .arg(db::quoteIdentifier(r.table), db::quoteIdentifier(r.codeColumn));
@@ -242,18 +221,8 @@ Units::RenumberOutcome Units::renumber(const QString &codigo, const QString &old
         if (m_kind.hasComposition)
             statements << QStringLiteral("UPDATE %1 SET patitem = :n WHERE coditem = :c AND patitem = :o")
                               .arg(m_kind.compositionTable);
-        for (const QString &sql : statements) {
-            db::Query q(m_db);
-            if (!q.run(sql, b)) {
-                *e = q.lastError();
-                return false;
-            }
-        }
-        outcome = RenumberOutcome::Renumbered;
-        return true;
+        return runEach(m_db, statements, b, e);
     }, &err);
-    if (!done && outcome == RenumberOutcome::Renumbered)
-        outcome = RenumberOutcome::Failed;
     if (error)
         *error = outcome == RenumberOutcome::Duplicate ? QStringLiteral("patrimônio já cadastrado!") : err;
     return outcome;
@@ -268,19 +237,15 @@ int Units::bulkCreate(const QString &codigo, int pcodigo, int width, bool hyphen
     const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
         made = 0;
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
-                      {{QStringLiteral("c"), codigo}})) {
-            *e = lock.lastError();
+        if (!runOr(lock, QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
+                   {{QStringLiteral("c"), codigo}}, e))
             return false;
-        }
         QSet<QString> have;
         db::Query q(m_db);
         q.setForwardOnly(true);
-        if (!q.run(QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c").arg(m_kind.item->unitsTable),
-                   {{QStringLiteral("c"), codigo}})) {
-            *e = q.lastError();
+        if (!runOr(q, QStringLiteral("SELECT Patrimonio FROM %1 WHERE Codigo = :c").arg(m_kind.item->unitsTable),
+                   {{QStringLiteral("c"), codigo}}, e))
             return false;
-        }
         while (q.next())
             have.insert(q.value(0).toString().trimmed().toUpper());
         QStringList batch;
@@ -294,12 +259,10 @@ int Units::bulkCreate(const QString &codigo, int pcodigo, int width, bool hyphen
                 b.insert(QStringLiteral("p%1").arg(i), batch.at(i));
             }
             db::Query ins(m_db);
-            if (!ins.run(QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, desmobilizado, local) VALUES %2")
-                             .arg(m_kind.item->unitsTable, rows.join(QLatin1Char(','))),
-                         b)) {
-                *e = ins.lastError();
+            if (!runOr(ins, QStringLiteral("INSERT INTO %1 (Codigo, Patrimonio, desmobilizado, local) VALUES %2")
+                                .arg(m_kind.item->unitsTable, rows.join(QLatin1Char(','))),
+                       b, e))
                 return false;
-            }
             made += int(batch.size());
             batch.clear();
             return true;
@@ -363,16 +326,12 @@ AdjustResult Units::adjust(const QString &codigo)
         // The storage locations' registry rows first, in share mode (CONTRACTS.md's
         // order: location, then catalogue row); the pass below moves only these.
         db::Query locs(m_db);
-        if (!locs.run(QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao LOCK IN SHARE MODE"))) {
-            *e = locs.lastError();
+        if (!runOr(locs, QStringLiteral("SELECT Localizacao FROM localizacao ORDER BY Localizacao LOCK IN SHARE MODE"), {}, e))
             return false;
-        }
         db::Query item(m_db);
-        if (!item.run(QStringLiteral("SELECT ajustapat FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
-                      {{QStringLiteral("c"), codigo}})) {
-            *e = item.lastError();
+        if (!runOr(item, QStringLiteral("SELECT ajustapat FROM %1 WHERE Codigo = :c FOR UPDATE").arg(m_kind.item->catalogue),
+                   {{QStringLiteral("c"), codigo}}, e))
             return false;
-        }
         if (!item.next()) {
             err = QStringLiteral("Item não cadastrado!");
             return false;
@@ -394,12 +353,10 @@ AdjustResult Units::adjust(const QString &codigo)
         }
         QHash<QString, double> stock;
         db::Query s(m_db);
-        if (!s.run(QStringLiteral("SELECT Local, SUM(COALESCE(Quantidade, 0)) FROM %1 WHERE Codigo = :c GROUP BY Local")
-                       .arg(m_kind.item->stockTable),
-                   {{QStringLiteral("c"), codigo}})) {
-            *e = s.lastError();
+        if (!runOr(s, QStringLiteral("SELECT Local, SUM(COALESCE(Quantidade, 0)) FROM %1 WHERE Codigo = :c GROUP BY Local")
+                          .arg(m_kind.item->stockTable),
+                   {{QStringLiteral("c"), codigo}}, e))
             return false;
-        }
         while (s.next()) {
             stock[s.value(0).toString().trimmed().toUpper()] += s.value(1).toDouble();
             spelling.insert(s.value(0).toString().trimmed().toUpper(), s.value(0).toString());

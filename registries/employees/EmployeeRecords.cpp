@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/LoanWriteOffs.h"
+#include "registries/core/Recording.h"
 #include "shell/helpers/Helpers.h"
 
 namespace tav::employees {
@@ -120,43 +121,31 @@ qint64 EmployeeRecords::restrictionCount(const QString &matricula, QString *erro
 EmployeeRecords::DeleteOutcome EmployeeRecords::deleteEmployee(const QString &matricula, QString *error,
                                                                const std::function<void()> &afterGuard)
 {
-    DeleteOutcome outcome = DeleteOutcome::Failed;
     QString err;
     QString guardError;
-    const bool done = db::inTransaction(m_db, [&](QSqlError *e) {
-        outcome = DeleteOutcome::Failed;
+    const DeleteOutcome outcome = registry::recordOutcome(
+        m_db, DeleteOutcome::Deleted, DeleteOutcome::Failed, [&](QSqlError *e, DeleteOutcome &out) {
         guardError.clear();
         db::Query lock(m_db);
-        if (!lock.run(QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m FOR UPDATE"),
-                      {{QStringLiteral("m"), matricula}})) {
-            *e = lock.lastError();
+        if (!registry::runOr(lock, QStringLiteral("SELECT Matricula FROM empregados WHERE Matricula = :m FOR UPDATE"),
+                             {{QStringLiteral("m"), matricula}}, e))
             return false;
-        }
         if (!lock.next()) {
-            outcome = DeleteOutcome::NotFound;
+            out = DeleteOutcome::NotFound;
             return false;
         }
         const qint64 n = restrictionCount(matricula, &guardError);
         if (n != 0) {
             if (n > 0)
-                outcome = DeleteOutcome::Restricted;
+                out = DeleteOutcome::Restricted;
             return false;
         }
         if (afterGuard)
             afterGuard();
-        for (const QString &sql : {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
-                                   QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")}) {
-            db::Query q(m_db);
-            if (!q.run(sql, {{QStringLiteral("m"), matricula}})) {
-                *e = q.lastError();
-                return false;
-            }
-        }
-        outcome = DeleteOutcome::Deleted;
-        return true;
+        return registry::runEach(m_db, {QStringLiteral("DELETE FROM bloqueio WHERE Matricula = :m"),
+                                        QStringLiteral("DELETE FROM empregados WHERE Matricula = :m")},
+                                 {{QStringLiteral("m"), matricula}}, e);
     }, &err);
-    if (!done && outcome == DeleteOutcome::Deleted)
-        outcome = DeleteOutcome::Failed;
     if (outcome == DeleteOutcome::Failed && err.isEmpty())
         err = guardError;
     if (outcome != DeleteOutcome::Failed)

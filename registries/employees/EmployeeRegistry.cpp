@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/NamedLock.h"
+#include "registries/core/Recording.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Credential.h"
 
@@ -14,22 +15,16 @@ const QString kSignatureLock = QStringLiteral("tavelmor_assinatura_empregado");
 
 QStringList EmployeeRegistry::lookup(Lookup which)
 {
-    QString sql;
     switch (which) {
-    case Lookup::Setor: sql = QStringLiteral("SELECT Setor FROM setor ORDER BY Setor"); break;
-    case Lookup::Cargo: sql = QStringLiteral("SELECT CARGO FROM cargos ORDER BY CARGO"); break;
-    case Lookup::Encarregado: sql = QStringLiteral("SELECT Encarregados FROM supervisores ORDER BY Encarregados"); break;
-    case Lookup::Supervisores: sql = QStringLiteral("SELECT Supervisores FROM super ORDER BY Supervisores"); break;
-    case Lookup::Gerencia: sql = QStringLiteral("SELECT Gerente FROM gerencia ORDER BY Gerente"); break;
-    case Lookup::Contrato: sql = QStringLiteral("SELECT Contrato FROM contratos ORDER BY Contrato"); break;
-    case Lookup::Kit: sql = QStringLiteral("SELECT Kit FROM kitferramentas ORDER BY Kit"); break;
+    case Lookup::Setor: return registry::columnValues(m_db, QStringLiteral("Setor"), QStringLiteral("setor"));
+    case Lookup::Cargo: return registry::columnValues(m_db, QStringLiteral("CARGO"), QStringLiteral("cargos"));
+    case Lookup::Encarregado: return registry::columnValues(m_db, QStringLiteral("Encarregados"), QStringLiteral("supervisores"));
+    case Lookup::Supervisores: return registry::columnValues(m_db, QStringLiteral("Supervisores"), QStringLiteral("super"));
+    case Lookup::Gerencia: return registry::columnValues(m_db, QStringLiteral("Gerente"), QStringLiteral("gerencia"));
+    case Lookup::Contrato: return registry::columnValues(m_db, QStringLiteral("Contrato"), QStringLiteral("contratos"));
+    case Lookup::Kit: return registry::columnValues(m_db, QStringLiteral("Kit"), QStringLiteral("kitferramentas"));
     }
-    QStringList out;
-    db::Query q(m_db);
-    if (q.run(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
+    return {};
 }
 
 QList<QPair<QString, QString>> EmployeeRegistry::shifts()

@@ -163,7 +163,7 @@ void ItemRegistryWindow::buildCompositionPage()
     auto *exclui = new QPushButton(QStringLiteral("Excluir"), panelBox);
     exclui->setObjectName(QStringLiteral("BtnComposicaoExclui"));
     m_controls.insert(exclui->objectName(), exclui);
-    m_itemLocked << exclui;
+    m_locked << exclui;
     connect(exclui, &QPushButton::clicked, this, [this, edit, fresh] {
         if (Prompt::current().question(QStringLiteral("Deseja excluir o registro atual?"), Prompt::Yes | Prompt::No, Prompt::No,
                                        QStringLiteral("Confirme"))
@@ -213,7 +213,7 @@ void ItemRegistryWindow::buildCompositionPage()
         auto *b = new QPushButton(caption, page);
         b->setObjectName(name);
         m_controls.insert(name, b);
-        m_itemLocked << b;
+        m_locked << b;
         connect(b, &QPushButton::clicked, this, slot);
         bar->addWidget(b);
     };

@@ -29,11 +29,9 @@ void ItemRegistryWindow::buildItemPage()
         fields::setLabel(w, label);
     };
     auto bind = [&](const QString &column, QWidget *w, bool lockable) {
-        w->setObjectName(column);
-        m_controls.insert(column, w);
-        m_bound.push_back({column, w, lockable});
+        this->bind(column, w, lockable);
         if (lockable)
-            m_itemLocked << w;
+            m_locked << w;
     };
     auto edit = [&](const QString &column, const QString &label, bool lockable, int span = 1, bool decimals = false) {
         auto *e = new QLineEdit(page);
@@ -52,21 +50,7 @@ void ItemRegistryWindow::buildItemPage()
         if (registry.isEmpty()) {
             place(label, c);
         } else {
-            auto *box = new QWidget(page);
-            auto *h = new QHBoxLayout(box);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->addWidget(c, 1);
-            auto *b = new QPushButton(QStringLiteral("..."), box);
-            b->setObjectName(QStringLiteral("Btn") + column);
-            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            b->setToolTip(QStringLiteral("Cadastro"));
-            grid::fitSmallButton(b);
-            m_controls.insert(b->objectName(), b);
-            m_itemLocked << b;
-            b->setProperty("registry", registry);
-            connect(b, &QPushButton::clicked, this, [this, registry] { openRegistry(registry); });
-            h->addWidget(b);
-            place(label, box);
+            place(label, withButton(c, QStringLiteral("Btn") + column, registry, QStringLiteral("Cadastro")));
         }
         return c;
     };
@@ -84,9 +68,7 @@ void ItemRegistryWindow::buildItemPage()
     auto ro = [&](const QString &column, const QString &label) {
         auto *e = new QLineEdit(page);
         e->setReadOnly(true);
-        e->setObjectName(column);
-        m_controls.insert(column, e);
-        m_bound.push_back({column, e, false});
+        this->bind(column, e, false);
         place(label, e);
         return e;
     };
@@ -103,7 +85,7 @@ void ItemRegistryWindow::buildItemPage()
     tButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     grid::fitSmallButton(tButton);
     m_controls.insert(tButton->objectName(), tButton);
-    m_itemLocked << tButton;
+    m_locked << tButton;
     connect(tButton, &QPushButton::clicked, this, &ItemRegistryWindow::openCodeChange);
     grid->addWidget(tButton, row, col++);
     m_barcode = new CodeBarcodeView(page);
@@ -196,7 +178,7 @@ void ItemRegistryWindow::buildItemPage()
         clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         grid::fitSmallButton(clear);
         m_controls.insert(clear->objectName(), clear);
-        m_itemLocked << clear;
+        m_locked << clear;
         connect(clear, &QPushButton::clicked, this, [this] {
             if (auto *g = qobject_cast<QComboBox *>(control(QStringLiteral("grupoepi"))))
                 g->setCurrentIndex(0);
@@ -215,16 +197,14 @@ void ItemRegistryWindow::buildItemPage()
             caLayout->addWidget(new QLabel(label, caBox));
             auto *e = new QLineEdit(caBox);
             e->setReadOnly(true);
-            e->setObjectName(column);
-            m_controls.insert(column, e);
-            m_bound.push_back({column, e, false});
+            bind(column, e, false);
             caLayout->addWidget(e);
         }
         auto *caButton = new QPushButton(QStringLiteral("CA padrão"), caBox);
         caButton->setObjectName(QStringLiteral("BtnCAPadrao"));
         caButton->setProperty("tavSideButton", true); // beside the CA: clicked, never an Enter stop
         m_controls.insert(caButton->objectName(), caButton);
-        m_itemLocked << caButton;
+        m_locked << caButton;
         caButton->setProperty("registry", QStringLiteral("TForm92"));
         connect(caButton, &QPushButton::clicked, this, [this] {
             session().CodigoItemAtual = currentCode();
@@ -262,9 +242,7 @@ void ItemRegistryWindow::buildItemPage()
         lastLayout->addWidget(new QLabel(label, last));
         auto *e = new QLineEdit(last);
         e->setReadOnly(true);
-        e->setObjectName(column);
-        m_controls.insert(column, e);
-        m_bound.push_back({column, e, false});
+        bind(column, e, false);
         lastLayout->addWidget(e);
     }
     if (m_kind.isMisc)
@@ -273,9 +251,7 @@ void ItemRegistryWindow::buildItemPage()
             lastLayout->addWidget(new QLabel(label, last));
             auto *e = new QLineEdit(last);
             e->setReadOnly(true);
-            e->setObjectName(column);
-            m_controls.insert(column, e);
-            m_bound.push_back({column, e, false});
+            bind(column, e, false);
             lastLayout->addWidget(e);
         }
     grid->addWidget(last, row, 0, 1, 6);

@@ -47,13 +47,8 @@ void ItemRegistryWindow::buildListPage()
     for (int i = 0; i < present.size(); ++i)
         m_listModel->setHeaderData(i, Qt::Horizontal,
                                    (m_kind.isMisc ? miscHeadings : headings).value(present.at(i), present.at(i)));
-    auto *view = new QTableView(page);
+    auto *view = rowsGrid(m_listModel, page, RowsGridLook::list());
     view->setObjectName(QStringLiteral("GridCadastrados"));
-    view->setModel(m_listModel);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
     view->setColumnWidth(1, 320);
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
         m_cat->moveTo(i.row());

@@ -10,28 +10,13 @@ QFrame *ItemRegistryWindow::panel(const QString &title, const QString &objectNam
 {
     auto *f = new QFrame(this);
     f->setObjectName(objectName);
-    f->setFrameShape(QFrame::Panel);
-    f->setFrameShadow(QFrame::Raised);
-    f->setAutoFillBackground(true);
-    auto *v = new QVBoxLayout(f);
-    auto *t = new QLabel(title, f);
-    QFont bold = t->font();
-    bold.setBold(true);
-    t->setFont(bold);
-    v->addWidget(t);
+    panelFrame(f, title);
     f->hide();
     m_controls.insert(objectName, f);
     return f;
 }
 
-void ItemRegistryWindow::showPanel(QFrame *p)
-{
-    p->adjustSize();
-    p->resize(qMax(p->width(), 380), p->height());
-    p->move((width() - p->width()) / 2, qMax(10, (height() - p->height()) / 3));
-    p->show();
-    p->raise();
-}
+void ItemRegistryWindow::showPanel(QFrame *p) { tav::showPanel(p, 380); }
 
 void ItemRegistryWindow::buildPanels()
 {
@@ -60,7 +45,7 @@ void ItemRegistryWindow::buildPanels()
         auto *altera = new QPushButton(QStringLiteral("Altera"), m_codePanel);
         altera->setObjectName(QStringLiteral("BtnAltera"));
         m_controls.insert(altera->objectName(), altera);
-        m_itemLocked << altera;
+        m_locked << altera;
         connect(altera, &QPushButton::clicked, this, &ItemRegistryWindow::applyCodeChange);
         h->addWidget(altera);
         h->addWidget(closeButton(m_codePanel));

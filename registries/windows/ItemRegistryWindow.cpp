@@ -6,23 +6,12 @@ namespace tav {
 using namespace itemwin;
 
 ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlDatabase db, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_db(db), m_reg(db, kind), m_units(db, kind), m_tabs(db, kind),
-      m_lock(session().direitos)
+    : RecordWindow(parent), m_kind(kind), m_db(db), m_reg(db, kind), m_units(db, kind), m_tabs(db, kind)
 {
     setObjectName(kind.windowName);
     setWindowTitle(kind.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    if (dm::DataModule3 *dmod = dm::DataModule3::current())
-        m_cat = dmod->dataset(kind.catalogueDataset);
-    if (!m_cat) {
-        m_ownCat = std::make_unique<dm::Dataset>(db, kind.catalogueDataset, kind.item->catalogue);
-        m_cat = m_ownCat.get();
-    }
-    if (!m_cat->isOpen()) {
-        QString err;
-        if (!m_cat->open(&err))
-            error(err);
-    }
+    m_cat = openRecords(db, kind.catalogueDataset, kind.item->catalogue);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -31,9 +20,7 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(m_pages, 1);
     buildItemPage();
-    // Every edit bound to the catalogue takes its column's width from the schema.
-    for (const Bound &b : std::as_const(m_bound))
-        fields::limitToColumn(b.widget, *m_cat, b.column);
+    limitBound(*m_cat);
     if (m_kind.isMisc) {
         buildUnitsPage();
         buildPurchasesPage();
@@ -90,9 +77,7 @@ ItemRegistryWindow::ItemRegistryWindow(const registry::RegistryKind &kind, QSqlD
 
 ItemRegistryWindow::~ItemRegistryWindow()
 {
-    // Losing the focus while the window goes away must not run the field checks.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->blockSignals(true);
+    quietChildren();
     removeEventFilter(this);
     m_controls.clear();
 }
@@ -100,26 +85,7 @@ ItemRegistryWindow::~ItemRegistryWindow()
 QTableView *ItemRegistryWindow::grid(RowsModel **model, const QStringList &headers, QWidget *parent)
 {
     *model = new RowsModel(headers, this);
-    auto *v = new QTableView(parent);
-    v->setModel(*model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(22);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    return v;
-}
-
-QLineEdit *ItemRegistryWindow::field(const QString &column) const { return qobject_cast<QLineEdit *>(control(column)); }
-
-QWidget *ItemRegistryWindow::control(const QString &name) const
-{
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return nullptr;
+    return rowsGrid(*model, parent, RowsGridLook::fitted());
 }
 
 void ItemRegistryWindow::buildBar()
@@ -129,14 +95,7 @@ void ItemRegistryWindow::buildBar()
     m_controls.insert(QStringLiteral("bar"), bar);
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
-    auto add = [&](const QString &caption, const QString &name, auto slot) {
-        auto *b = new QPushButton(caption, bar);
-        b->setObjectName(name);
-        m_controls.insert(name, b);
-        connect(b, &QPushButton::clicked, this, slot);
-        h->addWidget(b);
-        return b;
-    };
+    auto add = [&](const QString &caption, const QString &name, auto slot) { return addButton(h, bar, caption, name, slot); };
     add(QStringLiteral("Novo"), QStringLiteral("BtnNovo"), [this] { novo(); });
     m_lockButton = add(QStringLiteral("Destrava"), QStringLiteral("BtnTrava"), [this] { toggleLock(); });
     add(m_kind.saveCaption, QStringLiteral("BtnGrava"), [this] { grava(); });
@@ -189,16 +148,11 @@ void ItemRegistryWindow::fillLookups()
         auto *c = qobject_cast<QComboBox *>(control(column));
         if (!c)
             continue;
-        const QString keep = widgetText(c);
-        c->clear();
-        c->addItem(QString(), QString());
         const QStringList values = m_reg.lookup(which);
-        for (const QString &v : values)
-            c->addItem(v, v);
         if (which == L::Localizacao)
             locations = values;
         // A value not in the list (the new item's "Geral" on a new database) stays.
-        setWidgetText(c, keep);
+        fillList(c, values);
     }
     if (auto *g = qobject_cast<QComboBox *>(control(QStringLiteral("grupoepi")))) {
         g->clear();
@@ -230,10 +184,7 @@ QString ItemRegistryWindow::currentCode() const
 
 void ItemRegistryWindow::loadItem()
 {
-    for (const Bound &b : std::as_const(m_bound)) {
-        const int idx = m_cat->fieldIndex(b.column);
-        setWidgetText(b.widget, idx >= 0 ? m_cat->value(idx) : QVariant());
-    }
+    showBound(*m_cat, false);
     if (auto *cor = qobject_cast<QComboBox *>(control(QStringLiteral("Cor"))); cor && cor->currentText().isEmpty())
         cor->setEditText(QStringLiteral("Não aplicável"));
     const QString code = currentCode();
@@ -256,68 +207,22 @@ void ItemRegistryWindow::loadItem()
 
 bool ItemRegistryWindow::writeFieldsToDataset()
 {
-    if (m_cat->state() == dm::State::Inactive)
-        return false;
-    // Everything is read first: one field that cannot be stored refuses the record,
-    // nothing is written and what was typed stays in the fields.
-    QVector<QPair<QString, QVariant>> changes;
-    for (const Bound &b : std::as_const(m_bound)) {
-        const int idx = m_cat->fieldIndex(b.column);
-        if (idx < 0)
-            continue;
-        const dm::FieldDef &f = m_cat->fields().at(idx);
-        if (f.kind != dm::FieldKind::Stored)
-            continue;
+    return writeBound(*m_cat, [](const Bound &b, const QVariant &current, QVariant *v) {
         auto *e = qobject_cast<QLineEdit *>(b.widget);
         if (e && e->isReadOnly() && !b.lockable)
-            continue;
-        const QVariant cur = m_cat->value(idx);
-        QVariant v;
+            return Take::Skip;
         if (b.column == QLatin1String("Cor") && widgetText(b.widget) == QLatin1String("Não aplicável")) {
-            v = cur.toString().isEmpty() ? QString() : widgetText(b.widget);
-        } else if (!fields::readValue(*m_cat, f, b.widget, &v, &m_refusal)) {
-            m_refusedWidget = b.widget;
-            return false;
+            *v = current.toString().isEmpty() ? QString() : widgetText(b.widget);
+            return Take::Given;
         }
-        if (!fields::sameValue(f, cur, v))
-            changes.append({b.column, v});
-    }
-    for (const auto &[column, v] : std::as_const(changes)) {
-        if (m_cat->state() == dm::State::Browse && !m_cat->edit())
-            return false;
-        m_cat->setValue(column, v);
-    }
-    return true;
-}
-
-bool ItemRegistryWindow::showRefusal()
-{
-    if (m_refusal.isEmpty())
-        return false;
-    const QString text = m_refusal;
-    m_refusal.clear();
-    error(text);
-    if (QWidget *w = m_refusedWidget.data()) {
-        m_pages->setCurrentIndex(0);
-        w->setFocus();
-    }
-    return true;
+        return Take::Read;
+    });
 }
 
 void ItemRegistryWindow::applyLock()
 {
     const bool item = m_lock.itemEditable();
-    for (const Bound &b : std::as_const(m_bound))
-        if (b.lockable)
-            setEditable(b.widget, item);
-    for (QWidget *w : std::as_const(m_itemLocked)) {
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
-            continue;
-        bool on = item;
-        if (w->property("registry").isValid())
-            on = on && windowRegistry().contains(w->property("registry").toString());
-        w->setEnabled(on);
-    }
+    openBound(item);
     // Automatic codes keep the code field closed.
     if (auto *code = field(QStringLiteral("Codigo")))
         code->setReadOnly(!item || !m_inserting || code->property("automatic").toBool());
@@ -467,12 +372,8 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(watched)) {
-            if (auto *e = qobject_cast<QLineEdit *>(watched))
-                emit e->editingFinished();
-            focusNextChild();
+        if (enterMovesOn(watched, event))
             return true;
-        }
     }
     if (event->type() == QEvent::FocusIn && !m_controls.isEmpty()) {
         if (watched == field(QStringLiteral("Codigo")))
@@ -492,13 +393,8 @@ bool ItemRegistryWindow::eventFilter(QObject *watched, QEvent *event)
 // the result is false, so the caller stops instead of leaving it.
 bool ItemRegistryWindow::postPending()
 {
-    if (m_cat->state() == dm::State::Inactive)
-        return true;
-    // A field that cannot be stored: said at once, the item stays open as typed.
-    if (!writeFieldsToDataset() && showRefusal())
-        return false;
-    if (m_cat->state() == dm::State::Browse)
-        return true;
+    if (const Save s = startSave(*m_cat); s != Save::Post)
+        return s == Save::Nothing;
     if (m_cat->post() != dm::PostResult::Failed)
         return true;
     connection::reportRefusal(m_cat->lastErrorText(), m_cat->lastServerText());
@@ -616,7 +512,7 @@ void ItemRegistryWindow::patrimonio()
 
 void ItemRegistryWindow::toggleLock()
 {
-    m_lock.toggle([this] { return login::DideduzovAdmin(m_db); });
+    toggleLockAsked(m_db);
     if (m_lock.locked())
         m_inserting = false;
     applyLock();

@@ -8,25 +8,14 @@
 // ItemListPage.cpp, ItemPanels.cpp); this file keeps the frame, the bar and the wiring.
 #include "registries/core/ItemRegistry.h"
 #include "registries/core/ItemTabs.h"
-#include "registries/core/RegistryLock.h"
 #include "registries/core/Units.h"
+#include "registries/widgets/RecordWindow.h"
 
-#include <QHash>
 #include <QSqlDatabase>
-#include <QPointer>
-#include <QWidget>
-#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 class QDateEdit;
 class QTimeEdit;
 
@@ -41,7 +30,7 @@ class DatasetModel;
 class CodeBarcodeView;
 class SalePanel;
 
-class ItemRegistryWindow : public QWidget {
+class ItemRegistryWindow : public RecordWindow {
     Q_OBJECT
 public:
     ItemRegistryWindow(const registry::RegistryKind &kind, QSqlDatabase db, QWidget *parent = nullptr);
@@ -50,7 +39,6 @@ public:
     const registry::RegistryKind &kind() const { return m_kind; }
     dm::Dataset *catalogue() const { return m_cat; }
     QString currentCode() const;
-    bool isLocked() const { return m_lock.locked(); }
 
     // The window's actions, one per button (tests call them as a user clicks).
     void novo();
@@ -83,22 +71,12 @@ public:
     void venda();
     SalePanel *salePanel() const { return m_salePanel; }
 
-    // Controls tests look at.
-    QLineEdit *field(const QString &column) const;
-    QWidget *control(const QString &name) const;
-    QTabWidget *pages() const { return m_pages; }
-
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Bound {
-        QString column;
-        QWidget *widget;
-        bool lockable;
-    };
     void buildItemPage();
     void buildPurchasesPage();
     void buildUnitsPage();
@@ -112,9 +90,7 @@ private:
     void showPanel(QFrame *p);
 
     void loadItem();
-    bool writeFieldsToDataset();
-    // Shows the refusal writeFieldsToDataset left, focus on its field; false when none.
-    bool showRefusal();
+    bool writeFieldsToDataset() override;
     bool postPending();
     void applyLock();
     void lockWindow();
@@ -129,7 +105,7 @@ private:
     void refreshComposition();
     void refreshTests();
     void refreshExtras();
-    void openRegistry(const QString &name);
+    void openRegistry(const QString &name) override;
     QTableView *grid(RowsModel **model, const QStringList &headers, QWidget *parent);
 
     const registry::RegistryKind &m_kind;
@@ -137,17 +113,9 @@ private:
     registry::ItemRegistry m_reg;
     registry::Units m_units;
     registry::ItemTabs m_tabs;
-    registry::RegistryLock m_lock;
     dm::Dataset *m_cat = nullptr;
-    std::unique_ptr<dm::Dataset> m_ownCat;
     dm::DatasetModel *m_listModel = nullptr;
 
-    QTabWidget *m_pages = nullptr;
-    QString m_refusal;              // why the last read of the fields refused them
-    QPointer<QWidget> m_refusedWidget;
-    QList<Bound> m_bound;
-    QHash<QString, QWidget *> m_controls;
-    QList<QWidget *> m_itemLocked;  // enabled only while unlocked
     QList<QWidget *> m_unitLocked;  // also needs autorizapatr
     QString m_codeOnEntry;
     bool m_inserting = false;

@@ -196,13 +196,13 @@ void EmployeeRegistryWindow::buildRecordPages()
         take->setProperty("registry", QStringLiteral("TForm117"));
         connect(take, &QPushButton::clicked, this, [this] { takePhoto(); });
         m_controls.insert(take->objectName(), take);
-        m_lockedButtons << take;
+        m_locked << take;
         photoBox->addWidget(take);
         auto *remove = new QPushButton(QStringLiteral("Remove foto"), p.widget);
         remove->setObjectName(QStringLiteral("BtnRemoveFoto"));
         connect(remove, &QPushButton::clicked, this, [this] { clearPhoto(); });
         m_controls.insert(remove->objectName(), remove);
-        m_lockedButtons << remove;
+        m_locked << remove;
         photoBox->addWidget(remove);
         photoBox->addWidget(m_barcode);
         photoBox->addStretch();
@@ -243,7 +243,7 @@ void EmployeeRegistryWindow::buildRecordPages()
         auto *mail = new QLineEdit(p.widget);
         bind(QStringLiteral("Email"), mail);
         auto *mbox = withButton(mail, QStringLiteral("BtnEmail"), {}, QStringLiteral("Envia e-mail"));
-        m_lockedButtons.removeAll(control(QStringLiteral("BtnEmail")));
+        m_locked.removeAll(control(QStringLiteral("BtnEmail")));
         connect(qobject_cast<QPushButton *>(control(QStringLiteral("BtnEmail"))), &QPushButton::clicked, this,
                 [this] { sendMail(); });
         place(p, QStringLiteral("E-mail"), mbox);

@@ -123,15 +123,9 @@ void EmployeeRegistryWindow::buildDocumentsPage()
     // The folder panel.
     m_folderPanel = new QFrame(page);
     m_folderPanel->setObjectName(QStringLiteral("PnPasta"));
-    m_folderPanel->setFrameShape(QFrame::Panel);
-    m_folderPanel->setFrameShadow(QFrame::Raised);
     m_controls.insert(m_folderPanel->objectName(), m_folderPanel);
-    auto *fv = new QVBoxLayout(m_folderPanel);
-    auto *title = new QLabel(QStringLiteral("ARQUIVOS NA PASTA PADRÃO DO EMPREGADO"), m_folderPanel);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    fv->addWidget(title);
+    panelFrame(m_folderPanel, QStringLiteral("ARQUIVOS NA PASTA PADRÃO DO EMPREGADO"), false);
+    auto *fv = static_cast<QVBoxLayout *>(m_folderPanel->layout());
     m_folderLabel = new QLabel(m_folderPanel);
     m_folderLabel->setObjectName(QStringLiteral("LblPasta"));
     fv->addWidget(m_folderLabel);
@@ -173,13 +167,7 @@ void EmployeeRegistryWindow::applyDocLock()
 {
     if (!m_folderPanel)
         return;
-    const bool open = !m_lock.locked();
-    for (QWidget *w : std::as_const(m_docLocked)) {
-        bool on = open;
-        if (w->property("registry").isValid())
-            on = on && windowRegistry().contains(w->property("registry").toString());
-        w->setEnabled(on);
-    }
+    enableLocked(m_docLocked, !m_lock.locked());
 }
 
 void EmployeeRegistryWindow::refreshDocuments()

@@ -3,12 +3,10 @@
 #include "registries/employees/windows/EmployeeRegistryWindow.h"
 
 #include "data/module/Dataset.h"
-#include "data/view/GridLook.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,14 +39,8 @@ void EmployeeRegistryWindow::buildListPage()
     const QStringList cols{QStringLiteral("Matricula"), QStringLiteral("Nome"), QStringLiteral("Cargo"), QStringLiteral("Setor")};
     m_listModel->setColumns(cols);
     m_listModel->setHeaderData(0, Qt::Horizontal, QStringLiteral("Matrícula"));
-    auto *view = new QTableView(page);
+    auto *view = rowsGrid(m_listModel, page, RowsGridLook::program(1, false));
     view->setObjectName(QStringLiteral("GridEmpregados"));
-    view->setModel(m_listModel);
-    grid::apply(view, {.stretchColumn = 1});
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
     connect(view, &QTableView::clicked, this, [this](const QModelIndex &i) {
         if (!postPending())
             return;

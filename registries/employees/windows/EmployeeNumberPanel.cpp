@@ -24,16 +24,9 @@ void EmployeeRegistryWindow::buildNumberPanel()
 {
     m_numberPanel = new QFrame(this);
     m_numberPanel->setObjectName(QStringLiteral("PnTroca"));
-    m_numberPanel->setFrameShape(QFrame::Panel);
-    m_numberPanel->setFrameShadow(QFrame::Raised);
-    m_numberPanel->setAutoFillBackground(true);
     m_controls.insert(m_numberPanel->objectName(), m_numberPanel);
-    auto *v = new QVBoxLayout(m_numberPanel);
-    auto *title = new QLabel(QStringLiteral("ALTERA MATRÍCULA"), m_numberPanel);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    v->addWidget(title);
+    panelFrame(m_numberPanel, QStringLiteral("ALTERA MATRÍCULA"));
+    auto *v = static_cast<QVBoxLayout *>(m_numberPanel->layout());
     auto *g = new QGridLayout;
     auto *before = new QLineEdit(m_numberPanel);
     before->setObjectName(QStringLiteral("MatriculaAntes"));
@@ -116,11 +109,7 @@ void EmployeeRegistryWindow::openNumberChange()
         return;
     qobject_cast<QLineEdit *>(control(QStringLiteral("MatriculaAntes")))->setText(number);
     qobject_cast<QLineEdit *>(control(QStringLiteral("NovaMatricula")))->setText(number);
-    m_numberPanel->adjustSize();
-    m_numberPanel->resize(qMax(m_numberPanel->width(), 320), m_numberPanel->height());
-    m_numberPanel->move((width() - m_numberPanel->width()) / 2, qMax(10, (height() - m_numberPanel->height()) / 3));
-    m_numberPanel->show();
-    m_numberPanel->raise();
+    showPanel(m_numberPanel, 320);
 }
 
 void EmployeeRegistryWindow::applyNumberChange()

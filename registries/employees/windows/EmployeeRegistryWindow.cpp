@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,38 +44,13 @@ const QString kDestrava = QStringLiteral("Destrava");
 
 } // namespace
 
-QTableView *employeewin::makeGrid(RowsModel *model, QWidget *parent, int stretch)
-{
-    auto *v = new QTableView(parent);
-    v->setModel(model);
-    grid::apply(v, {.stretchColumn = stretch});
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(22);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
-    : QWidget(parent), m_db(db), m_reg(db), m_records(db), m_custody(db), m_lock(session().direitos), m_docs(db)
+    : RecordWindow(parent), m_db(db), m_reg(db), m_records(db), m_custody(db), m_docs(db)
 {
     setObjectName(QStringLiteral("TForm2000"));
     setWindowTitle(QStringLiteral("Cadastramento de empregados"));
     setAttribute(Qt::WA_DeleteOnClose);
-    if (dm::DataModule3 *dmod = dm::DataModule3::current())
-        m_emp = dmod->dataset(QStringLiteral("TblEmpregados"));
-    if (!m_emp) {
-        m_ownEmp = std::make_unique<dm::Dataset>(db, QStringLiteral("TblEmpregados"), QStringLiteral("empregados"));
-        m_ownEmp->setOrder({QStringLiteral("Matricula")});
-        m_emp = m_ownEmp.get();
-    }
-    if (!m_emp->isOpen()) {
-        QString err;
-        if (!m_emp->open(&err))
-            error(err);
-    }
+    m_emp = openRecords(db, QStringLiteral("TblEmpregados"), QStringLiteral("empregados"), {QStringLiteral("Matricula")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -95,9 +69,7 @@ EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
     buildBar();
     buildNumberPanel();
     resize(1150, 760);
-    // Every bound edit takes its column's width from the schema.
-    for (const Bound &b : std::as_const(m_bound))
-        fields::limitToColumn(b.widget, *m_emp, b.column);
+    limitBound(*m_emp);
 
     connect(m_emp, &dm::Dataset::currentChanged, this, [this] {
         if (m_emp->state() == dm::State::Browse)
@@ -135,53 +107,12 @@ EmployeeRegistryWindow::EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent)
 
 EmployeeRegistryWindow::~EmployeeRegistryWindow()
 {
-    // Losing the focus while the window goes away must not run the field checks.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->blockSignals(true);
+    quietChildren();
     m_controls.clear();
 }
 
-QWidget *EmployeeRegistryWindow::control(const QString &name) const
-{
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return nullptr;
-}
-
-QLineEdit *EmployeeRegistryWindow::field(const QString &column) const { return qobject_cast<QLineEdit *>(control(column)); }
-
 RowsModel *EmployeeRegistryWindow::heldModel(QChar kind) const { return m_heldModels.value(kind); }
 RowsModel *EmployeeRegistryWindow::kitModel(QChar kind) const { return m_kitModels.value(kind); }
-
-QWidget *EmployeeRegistryWindow::bind(const QString &column, QWidget *w, bool lockable)
-{
-    w->setObjectName(column);
-    m_controls.insert(column, w);
-    m_bound.push_back({column, w, lockable});
-    return w;
-}
-
-QWidget *EmployeeRegistryWindow::withButton(QWidget *w, const QString &name, const QString &registry, const QString &tip)
-{
-    auto *box = new QWidget(w->parentWidget());
-    auto *h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(w, 1);
-    auto *b = new QPushButton(QStringLiteral("..."), box);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    grid::fitSmallButton(b);
-    m_controls.insert(name, b);
-    m_lockedButtons << b;
-    if (!registry.isEmpty()) {
-        b->setProperty("registry", registry);
-        connect(b, &QPushButton::clicked, this, [this, registry] { openRegistry(registry); });
-    }
-    h->addWidget(b);
-    return box;
-}
 
 void EmployeeRegistryWindow::buildBar()
 {
@@ -197,12 +128,7 @@ void EmployeeRegistryWindow::buildBar()
     rows->addLayout(h);
     QBoxLayout *row = first;
     auto add = [&](const QString &caption, const QString &name, auto slot, QWidget *parent = nullptr, QBoxLayout *into = nullptr) {
-        auto *b = new QPushButton(caption, parent ? parent : bar);
-        b->setObjectName(name);
-        m_controls.insert(name, b);
-        connect(b, &QPushButton::clicked, this, slot);
-        (into ? into : row)->addWidget(b);
-        return b;
+        return addButton(into ? into : row, parent ? parent : bar, caption, name, slot);
     };
     add(QStringLiteral("Novo"), QStringLiteral("BtnNovo"), [this] { novo(); });
     m_lockButton = add(kDestrava, QStringLiteral("sBitBtn22"), [this] { toggleLock(); });
@@ -252,7 +178,7 @@ void EmployeeRegistryWindow::buildBar()
         moveToNumber(number);
     }, bio, bh);
     autoriza->setProperty("registry", QStringLiteral("TForm2000.Autorizacao"));
-    m_lockedButtons << autoriza;
+    m_locked << autoriza;
     add(QStringLiteral("Skelvano (INSERT)"), QStringLiteral("BtnSkelvano"), [this] { enrol(); }, bio, bh);
     add(QStringLiteral("Consulta"), QStringLiteral("BtnConsulta"), [this] { identify(); }, bio, bh);
     h->addWidget(bio);
@@ -270,15 +196,8 @@ void EmployeeRegistryWindow::fillLookups()
                                          {QStringLiteral("Turma"), L::Gerencia},
                                          {QStringLiteral("Contrato"), L::Contrato},
                                          {QStringLiteral("kitvincula"), L::Kit}};
-    for (const auto &[column, which] : lists) {
-        auto *c = qobject_cast<QComboBox *>(control(column));
-        const QString keep = widgetText(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const QString &v : m_reg.lookup(which))
-            c->addItem(v, v);
-        setWidgetText(c, keep);
-    }
+    for (const auto &[column, which] : lists)
+        fillList(qobject_cast<QComboBox *>(control(column)), m_reg.lookup(which));
     if (auto *t = qobject_cast<QComboBox *>(control(QStringLiteral("Turno")))) {
         const QString keep = widgetText(t);
         t->clear();
@@ -298,10 +217,7 @@ QString EmployeeRegistryWindow::currentNumber() const
 
 void EmployeeRegistryWindow::loadEmployee()
 {
-    for (const Bound &b : std::as_const(m_bound)) {
-        const int idx = m_emp->fieldIndex(b.column);
-        setWidgetText(b.widget, idx >= 0 && !m_emp->isEmpty() ? m_emp->value(idx) : QVariant());
-    }
+    showBound(*m_emp, m_emp->isEmpty());
     m_signature->clear();
     const QString number = currentNumber();
     m_barcode->setCode(number);
@@ -324,70 +240,25 @@ void EmployeeRegistryWindow::loadEmployee()
 
 bool EmployeeRegistryWindow::writeFieldsToDataset()
 {
-    if (m_emp->state() == dm::State::Inactive)
-        return false;
     if (m_emp->state() == dm::State::Browse && m_emp->isEmpty())
         return false;
-    // Everything is read first: one field that cannot be stored refuses the whole
-    // record, with nothing written and what was typed left in the fields.
-    QVector<QPair<QString, QVariant>> changes;
-    for (const Bound &b : std::as_const(m_bound)) {
-        const int idx = m_emp->fieldIndex(b.column);
-        if (idx < 0 || !b.lockable)
-            continue;
-        const dm::FieldDef &f = m_emp->fields().at(idx);
-        if (f.kind != dm::FieldKind::Stored || b.column == QLatin1String("Matricula"))
-            continue;
+    return writeBound(*m_emp, [this](const Bound &b, const QVariant &, QVariant *) {
+        if (!b.lockable || b.column == QLatin1String("Matricula"))
+            return Take::Skip;
         // The company box is the clerk's only with several companies; hidden or empty
         // it never writes over the company the record has.
         if (b.column == QLatin1String("Empresa") && (m_companyBox->isHidden() || widgetText(b.widget).isEmpty()))
-            continue;
-        QVariant v;
-        QString refusal;
-        if (!fields::readValue(*m_emp, f, b.widget, &v, &refusal)) {
-            m_refusal = refusal;
-            m_refusedWidget = b.widget;
-            return false;
-        }
-        if (!fields::sameValue(f, m_emp->value(idx), v))
-            changes.append({b.column, v});
-    }
-    for (const auto &[column, v] : std::as_const(changes)) {
-        if (m_emp->state() == dm::State::Browse && !m_emp->edit())
-            return false;
-        m_emp->setValue(column, v);
-    }
-    return true;
-}
-
-bool EmployeeRegistryWindow::showRefusal()
-{
-    if (m_refusal.isEmpty())
-        return false;
-    const QString text = m_refusal;
-    m_refusal.clear();
-    error(text);
-    if (QWidget *w = m_refusedWidget.data()) {
-        // The field's page comes up with the field, so the clerk sees what to mend.
-        for (int i = 0; i < m_pages->count(); ++i)
-            if (m_pages->widget(i)->isAncestorOf(w))
-                m_pages->setCurrentIndex(i);
-        w->setFocus();
-    }
-    return true;
+            return Take::Skip;
+        return Take::Read;
+    });
 }
 
 // Saves what is being edited. A refused save shows the database's message and keeps
 // the row as typed: false then, and the caller stops instead of leaving the row.
 bool EmployeeRegistryWindow::postPending()
 {
-    if (m_emp->state() == dm::State::Inactive)
-        return true;
-    // A field that cannot be stored: said at once, the record stays as typed.
-    if (!writeFieldsToDataset() && showRefusal())
-        return false;
-    if (m_emp->state() == dm::State::Browse)
-        return true;
+    if (const Save s = startSave(*m_emp); s != Save::Post)
+        return s == Save::Nothing;
     if (m_emp->value(QStringLiteral("Matricula")).toString().trimmed().isEmpty()) {
         m_emp->cancel(); // a new row never given a number
         return true;
@@ -416,16 +287,8 @@ bool EmployeeRegistryWindow::postPending()
 void EmployeeRegistryWindow::applyLock()
 {
     const bool open = !m_lock.locked();
-    for (const Bound &b : std::as_const(m_bound))
-        if (b.lockable)
-            setEditable(b.widget, open);
+    openBound(open);
     setEditable(m_signature, open);
-    for (QWidget *w : std::as_const(m_lockedButtons)) {
-        bool on = open;
-        if (w->property("registry").isValid())
-            on = on && windowRegistry().contains(w->property("registry").toString());
-        w->setEnabled(on);
-    }
     for (const QString &n : {QStringLiteral("BtnFicha"), QStringLiteral("BtnCracha"), QStringLiteral("BtnBloqueio")})
         if (QWidget *b = control(n))
             b->setEnabled(windowRegistry().contains(b->property("registry").toString()));
@@ -441,7 +304,7 @@ void EmployeeRegistryWindow::lockWindow()
 
 void EmployeeRegistryWindow::toggleLock()
 {
-    m_lock.toggle([this] { return login::DideduzovAdmin(m_db); });
+    toggleLockAsked(m_db);
     applyLock();
     if (!m_lock.locked() && m_pages->currentIndex() == 0)
         field(QStringLiteral("Matricula"))->setFocus();
@@ -612,14 +475,10 @@ bool EmployeeRegistryWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto *e = qobject_cast<QLineEdit *>(watched))
-                emit e->editingFinished();
-            if (watched == m_signature)
-                signatureLeft();
-            focusNextChild();
+        if (watched == m_signature && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            signatureLeft();
+        if (enterMovesOn(watched, event))
             return true;
-        }
         if (k->key() == Qt::Key_Insert) {
             enrol();
             return true;

@@ -6,28 +6,18 @@
 // This class's file keeps the frame, the bar, the navigation and the wiring; each page
 // or panel has a file of its own beside it: EmployeeDataPages, EmployeeListPage,
 // EmployeeItemPages, EmployeeNumberPanel, EmployeeIdentity, EmployeeDocumentsPage.
-#include "registries/core/RegistryLock.h"
 #include "registries/employees/EmployeeCustody.h"
 #include "registries/employees/EmployeeDocuments.h"
 #include "registries/employees/EmployeeRecords.h"
 #include "registries/employees/EmployeeRegistry.h"
+#include "registries/widgets/RecordWindow.h"
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QPointer>
-#include <QWidget>
-#include <memory>
 
 class QButtonGroup;
-class QComboBox;
-class QFrame;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 
 namespace tav {
 class BiometricReader;
@@ -38,7 +28,7 @@ class Dataset;
 class DatasetModel;
 }
 
-class EmployeeRegistryWindow : public QWidget {
+class EmployeeRegistryWindow : public RecordWindow {
     Q_OBJECT
 public:
     explicit EmployeeRegistryWindow(QSqlDatabase db, QWidget *parent = nullptr);
@@ -46,7 +36,6 @@ public:
 
     dm::Dataset *employees() const { return m_emp; }
     QString currentNumber() const;
-    bool isLocked() const { return m_lock.locked(); }
 
     // The window's actions, one per button (tests call them as a user clicks).
     void novo();
@@ -95,9 +84,6 @@ public:
     // The reader the biometric buttons use (tests hand a stand-in); not owned.
     void setReader(BiometricReader *reader) { m_reader = reader; }
 
-    QWidget *control(const QString &name) const;
-    QLineEdit *field(const QString &column) const;
-    QTabWidget *pages() const { return m_pages; }
     QTabWidget *itemPages() const { return m_itemPages; }
     QTabWidget *heldPages() const { return m_heldPages; }
     RowsModel *heldModel(QChar kind) const;
@@ -111,11 +97,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    struct Bound {
-        QString column;
-        QWidget *widget;
-        bool lockable;
-    };
     void buildRecordPages();
     void buildListPage();
     void buildItemPages();
@@ -124,36 +105,26 @@ private:
     void buildDocumentsPage();
     void refreshDocuments();
     void applyDocLock();
-    QWidget *bind(const QString &column, QWidget *w, bool lockable = true);
-    QWidget *withButton(QWidget *w, const QString &name, const QString &registry, const QString &tip);
 
     void loadEmployee();
-    bool writeFieldsToDataset();
-    // Shows the refusal writeFieldsToDataset left and puts the focus on its field;
-    // false when there was none.
-    bool showRefusal();
+    bool writeFieldsToDataset() override;
     bool postPending();
     void applyLock();
     void lockWindow();
     void fillLookups();
     void verKit();
-    void openRegistry(const QString &name);
+    void openRegistry(const QString &name) override;
     void setOrder(bool byName);
 
     QSqlDatabase m_db;
     employees::EmployeeRegistry m_reg;
     employees::EmployeeRecords m_records;
     employees::EmployeeCustody m_custody;
-    registry::RegistryLock m_lock;
     dm::Dataset *m_emp = nullptr;
-    std::unique_ptr<dm::Dataset> m_ownEmp;
     dm::DatasetModel *m_listModel = nullptr;
     BiometricReader *m_reader = nullptr;
 
-    QTabWidget *m_pages = nullptr, *m_itemPages = nullptr, *m_heldPages = nullptr;
-    QList<Bound> m_bound;
-    QHash<QString, QWidget *> m_controls;
-    QList<QWidget *> m_lockedButtons; // enabled only while unlocked
+    QTabWidget *m_itemPages = nullptr, *m_heldPages = nullptr;
     QString m_numberOnEntry;
     bool m_inNumberRule = false;
     bool m_byName = false;
@@ -162,8 +133,6 @@ private:
     QLabel *m_photo = nullptr;
     QLineEdit *m_signature = nullptr;
     QGroupBox *m_companyBox = nullptr;
-    QString m_refusal;              // why the last read of the fields refused them
-    QPointer<QWidget> m_refusedWidget;
     QFrame *m_numberPanel = nullptr;
     QPushButton *m_lockButton = nullptr, *m_orderButton = nullptr;
     QButtonGroup *m_situation = nullptr;

@@ -5,6 +5,7 @@
 #include "data/pickers/RowsModel.h"
 #include "data/session/Session.h"
 #include "platform/Prompt.h"
+#include "registries/widgets/RecordWindow.h"
 #include "registries/widgets/SupplierPanel.h"
 #include "shell/formats/Formats.h"
 #include "shell/windows/WindowRegistry.h"
@@ -12,8 +13,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,19 +23,7 @@
 namespace tav {
 namespace {
 
-QTableView *makeGrid(RowsModel *model, QWidget *parent)
-{
-    auto *v = new QTableView(parent);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->setDefaultSectionSize(22);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    return v;
-}
+QTableView *makeGrid(RowsModel *model, QWidget *parent) { return rowsGrid(model, parent, RowsGridLook::fitted()); }
 
 QString money(double v) { return fmt::number(v, 2, true); }
 
@@ -45,15 +32,8 @@ QString money(double v) { return fmt::number(v, 2, true); }
 SalePanel::SalePanel(QSqlDatabase db, QWidget *parent) : QFrame(parent), m_db(db), m_sales(db)
 {
     setObjectName(QStringLiteral("PanelVenda"));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
-    auto *v = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("VENDA DO ITEM"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    v->addWidget(title);
+    const QFont bold = panelFrame(this, QStringLiteral("VENDA DO ITEM"))->font();
+    auto *v = static_cast<QVBoxLayout *>(layout());
     auto *head = new QGridLayout;
     auto label = [&](const QString &name, int r, int c) {
         auto *l = new QLabel(this);
@@ -239,15 +219,8 @@ bool SalePanel::eventFilter(QObject *watched, QEvent *event)
         if (!fmt::parseDate(venc->text()).isValid() && fmt::parseDate(edit(QStringLiteral("Data"))->text()).isValid())
             venc->setText(edit(QStringLiteral("Data"))->text());
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !qobject_cast<QPlainTextEdit *>(watched)) {
-            if (auto *e = qobject_cast<QLineEdit *>(watched))
-                emit e->editingFinished();
-            focusNextChild();
-            return true;
-        }
-    }
+    if (enterMovesOn(watched, event, [this] { focusNextChild(); }))
+        return true;
     return QFrame::eventFilter(watched, event);
 }
 
