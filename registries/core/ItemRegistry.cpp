@@ -1,7 +1,7 @@
 #include "registries/core/ItemRegistry.h"
 
 #include "data/Db.h"
-#include "registries/core/Recording.h"
+#include "registries/core/UnitSteps.h"
 #include "data/module/Counters.h"
 #include "shell/helpers/Helpers.h"
 #include "stock/core/StockService.h"

@@ -1,10 +1,16 @@
 #pragma once
 // Steps the registry recordings share inside one unit of work: the row they act on
-// locked first, and the test hook that may stop a unit after any of its statements.
+// locked first, the test hook that may stop a unit after any of its statements, the
+// statements run in turn, the outcome done only once committed; and the lists their
+// drop-downs show.
+#include "data/Db.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 namespace tav::registry {
@@ -59,6 +65,33 @@ RegistryResult &settle(RegistryResult &r, const Removal &d)
     r.error = d.error;
     r.rowsMoved = d.rowsMoved;
     return r;
+}
+
+// Runs sql on q; false with *e the server's refusal.
+bool runOr(db::Query &q, const QString &sql, const QVariantMap &binds, QSqlError *e);
+// Runs each statement in turn, bound to those of binds it names (":name"); false with
+// *e at the first refusal.
+bool runEach(QSqlDatabase db, const QStringList &statements, const QVariantMap &binds, QSqlError *e);
+// Every value of column in table, in its order (a list table's drop-down).
+QStringList columnValues(QSqlDatabase db, const QString &column, const QString &table);
+
+// A recording in one unit of work (db::inTransaction, *error its failure) whose outcome
+// starts as failed each try; work sets it (false rolls back), and a finished work is done
+// only once it has committed. work: bool(QSqlError *, Outcome &).
+template <typename Outcome, typename Work>
+Outcome recordOutcome(QSqlDatabase db, Outcome done, Outcome failed, Work &&work, QString *error)
+{
+    Outcome outcome = failed;
+    const bool committed = db::inTransaction(db, [&](QSqlError *e) {
+        outcome = failed;
+        if (!work(e, outcome))
+            return false;
+        outcome = done;
+        return true;
+    }, error);
+    if (!committed && outcome == done)
+        outcome = failed;
+    return outcome;
 }
 
 } // namespace tav::registry

@@ -1,8 +1,9 @@
 #include "registries/core/Units.h"
 
+#include "data/Columns.h"
 #include "data/Db.h"
 #include "registries/core/AssetNumbers.h"
-#include "registries/core/Recording.h"
+#include "registries/core/UnitSteps.h"
 #include "stock/core/StockService.h"
 
 #include <QHash>
@@ -16,15 +17,8 @@ const char *kUnitColumns = "Codigo, Patrimonio, Descricao, NotaFiscal, CodFornec
 Unit readUnit(const QSqlQuery &q)
 {
     Unit u;
-    u.codigo = q.value(0).toString();
-    u.patrimonio = q.value(1).toString();
-    u.descricao = q.value(2).toString();
-    u.notaFiscal = q.value(3).toString();
-    u.codFornece = q.value(4).toString();
-    u.garantia = q.value(5).toString();
-    u.desmobilizado = q.value(6).toString();
-    u.local = q.value(7).toString();
-    u.observa = q.value(8).toString();
+    db::readFields(q, u.codigo, u.patrimonio, u.descricao, u.notaFiscal, u.codFornece, u.garantia, u.desmobilizado,
+                   u.local, u.observa);
     return u;
 }
 

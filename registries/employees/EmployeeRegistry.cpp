@@ -2,7 +2,7 @@
 
 #include "data/Db.h"
 #include "data/NamedLock.h"
-#include "registries/core/Recording.h"
+#include "registries/core/UnitSteps.h"
 #include "shell/helpers/Helpers.h"
 #include "shell/login/Credential.h"
 
