@@ -13,6 +13,7 @@
 #include "admin/windows/ParametersWindow.h"
 #include "admin/windows/UsersWindow.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/module/Counters.h"
 #include "data/module/DataModule3.h"
@@ -294,11 +295,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "database %s loaded at scale %g in %.0f s\n", qPrintable(name), scale, load.nsecsElapsed() / 1e9);
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     // 50 users, 200 restrictions.
     QStringList users, restr;
     for (int i = 0; i < 50; ++i) {

@@ -13,6 +13,7 @@
 #include "admin/authorized/core/TermIdentification.h"
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "returns/core/ReturnRecorder.h"
@@ -464,14 +465,12 @@ bool contractAll(QSqlDatabase db, const QString &socket, const db::Params &p, in
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
-    const QStringList args = app.arguments();
+    const QStringList &args = app.args;
     if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
         QString werr;
         QSqlDatabase wdb = db::connect(QStringLiteral("worker"), bench::importConnection(), &werr);
@@ -489,15 +488,11 @@ int main(int argc, char **argv)
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_authorized_smoke");
-    if (!(smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err))) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     if (only == QLatin1String("merge8"))
         return mergeUnderLoad(db, p, smoke) ? 0 : 1;
     if (only == QLatin1String("contract-all"))

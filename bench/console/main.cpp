@@ -5,6 +5,7 @@
 // of three companies (first page, PDF) and its workbook. Medians of 5 (--runs N).
 // --smoke runs it once on tiny copies on the test server; --prepare only makes the copies.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/GenReportRows.h"
 #include "console/core/ConsoleConnection.h"
 #include "console/core/ConsoleReports.h"
@@ -186,11 +187,9 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen needed
-    QApplication app(argc, argv); // the report layer paints
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    const bool smoke = app.smoke;
     const bool remake = args.contains(QStringLiteral("--remake"));
     int runs = smoke ? 1 : 5;
     if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size())

@@ -6,6 +6,7 @@
 // compare the same statements through the mariadb client. With --smoke it runs once
 // on a tiny database of the test server; with --history only the history window.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -66,13 +67,11 @@ int daily(const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
     if (args.size() >= 3 && args[1] == QLatin1String("--daily"))
         return daily(args[2]);
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --history: the history window's figures only.
     const bool todos = !args.contains(QStringLiteral("--history"));
@@ -80,18 +79,13 @@ int main(int argc, char **argv)
     db::Params p;
     QString err;
     const QString smokeName = QStringLiteral("bench_custodyhistory_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
         return 2;
-    }
     QTemporaryDir dir;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 2;
-        }
         bench::MariadbClient client(p, dir.path());
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
 

@@ -5,6 +5,7 @@
 // and the custody row correction window. Medians of several runs after one warm-up.
 // With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -151,15 +152,13 @@ int worker(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
     if (args.size() >= 3 && args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
         return worker(args[2].toInt());
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --only <part>: one part alone (kit, listing, sheets, sizes, completion, query, expiry, correction).
     const int onlyAt = int(args.indexOf(QStringLiteral("--only")));
@@ -169,19 +168,14 @@ int main(int argc, char **argv)
     db::Params p;
     QString err;
     const QString smokeName = QStringLiteral("bench_custodylife_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.002, &p))
         return 2;
-    }
     QTemporaryDir dir;
     int failures = 0;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 2;
-        }
         const QDate today = QDate::currentDate();
 
         // Kit shortfalls, every filter at "all".

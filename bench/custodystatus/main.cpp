@@ -4,6 +4,7 @@
 // misc-item query and the items-held report. Medians of several runs after one
 // warm-up. With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
 #include "deliveries/windows/PagedQueryModel.h"
@@ -80,32 +81,25 @@ int worker(int n, const QStringList &employees)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
     if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
         return worker(args[2].toInt(), args[3].split(QChar(',')));
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
 
     db::Params p;
     QString err;
     const QString smokeName = QStringLiteral("bench_custodystatus_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
         return 2;
-    }
     QTemporaryDir dir;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 2;
-        }
         const QString most = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
                                                     "SELECT Matricula FROM envioferramenta) u GROUP BY Matricula "
                                                     "ORDER BY COUNT(*) DESC LIMIT 1"));

@@ -6,6 +6,7 @@
 // per employee, the monthly comparison and the financial summary. Medians of --runs (default 5). With --smoke: a
 // tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
@@ -94,29 +95,15 @@ bool client(const db::Params &p, const QString &socket, const QString &sql)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
     QString err, socket;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_deliveryreports_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);

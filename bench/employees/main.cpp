@@ -5,6 +5,7 @@
 // memory of scrolling the whole list; the busiest employee's record ("Ficha": its
 // rows and statements, its PDF). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/BenchData.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
@@ -137,26 +138,19 @@ double tinyOpening(db::Params p, int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     credential::init();
 
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_employees_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
 

@@ -276,6 +276,44 @@ WorkerPool startWorkers(int procs, const QString &arg)
     return pool;
 }
 
+CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n)
+{
+    exportConnection(p);
+    CountedRun r;
+    r.sum.assign(size_t(n), 0);
+    QElapsedTimer t;
+    t.start();
+    r.pool = startWorkers(procs, arg);
+    r.pool.waitAll();
+    for (const auto &pr : r.pool) {
+        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+        if (f.size() != n) {
+            ++r.failed;
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            r.sum[size_t(i)] += f[i].toInt();
+    }
+    r.secs = t.nsecsElapsed() / 1e9;
+    return r;
+}
+
+int runIfCountingWorker(const QStringList &args, const CountingWork &work)
+{
+    if (args.size() < 4 || args[1] != QLatin1String("--worker"))
+        return -1;
+    QString err;
+    QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+    if (!db.isOpen())
+        return 2;
+    const std::vector<int> counts = work(db, args[2].toInt(), args[3].toInt());
+    QStringList line;
+    for (const int c : counts)
+        line << QString::number(c);
+    std::printf("%s\n", qPrintable(line.join(QChar(' '))));
+    return 0;
+}
+
 double timedMedian(int runs, const std::function<void()> &f)
 {
     std::vector<double> v;

@@ -55,6 +55,21 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 void exportConnection(const db::Params &p);
 db::Params importConnection();
 WorkerPool startWorkers(int procs, const QString &arg);
+// Their parallel run on p: exportConnection, startWorkers, then every worker waited
+// for, each one's line of `n` counts added to sum; failed: the workers that printed
+// anything else. secs: from before the start until all were read.
+struct CountedRun {
+    WorkerPool pool;
+    std::vector<int> sum;
+    int failed = 0;
+    double secs = 0;
+};
+CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n);
+// Under "--worker N ARG", the worker's whole run: work on its connection (it marks its
+// own timed section), the counts it returns printed on one line; the exit code, -1 for
+// the parent.
+using CountingWork = std::function<std::vector<int>(QSqlDatabase db, int worker, int arg)>;
+int runIfCountingWorker(const QStringList &args, const CountingWork &work);
 
 // Milliseconds since the timer started.
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }

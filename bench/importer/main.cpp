@@ -6,6 +6,7 @@
 // half their numbers (every number once, each shared one written by one process and
 // listed by the others). Medians of 5. --smoke runs it all once on tiny sheets.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
 #include "importer/core/Exporter.h"
@@ -412,8 +413,8 @@ int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QS
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QCoreApplication> app(argc, argv);
+    const QStringList &args = app.args;
     if (args.size() >= 4 && args.at(1) == u"--worker") {
         bench::TimedSection timed;
         return runWorker(args.at(2).toInt(), args.at(3));

@@ -5,6 +5,7 @@
 // Prints one "name: value unit" line per figure. With --smoke it runs small on a
 // tiny database of the test server and asserts nothing about times.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -394,16 +395,11 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     if (smoke) {
         s.runs = 1;
         s.recordings = 4;
@@ -423,18 +419,13 @@ int main(int argc, char **argv)
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_loans_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
     bool clean = false;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 1;
-        }
         const QString runName = QStringLiteral("BL") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
         const bool done = screenFigures(db, s) && recordingFigures(db, s) && concurrency(db, p, s, runName, &clean);
         if (!removeSeed(db) || !done)

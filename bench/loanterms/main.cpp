@@ -7,6 +7,7 @@
 // with its term's number or reported refused. Prints one "name: value unit" line per
 // figure. With --smoke it runs small on a tiny database and asserts nothing about times.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -259,11 +260,9 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
 int exportWorker(const db::Params &p, const QString &dir)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("export"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("export"), p);
+    if (!db.isOpen())
         return 1;
-    }
     NoOpener opener;
     sheet::Opener::install(&opener);
     QElapsedTimer t;
@@ -545,16 +544,11 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     if (smoke) {
         s.runs = 1;
         s.workers = 3;
@@ -577,19 +571,14 @@ int main(int argc, char **argv)
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_loanterms_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
     QTemporaryDir dir;
     bool done = false;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 1;
-        }
         session().setDefaultSession();
         qputenv(bench::kWorkerPasswordEnv, p.password.toUtf8());
         const QStringList exportArgs{QStringLiteral("--export-worker"), QStringLiteral("--host"), p.host,

@@ -6,6 +6,7 @@
 // for everything and a month; misc sales of a year. Medians of --runs (default 5).
 // With --smoke: a tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -91,29 +92,14 @@ QString clientStatements(const FiltroContratos &f)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
     QString err, socket;
     db::Params p;
-    const bool ready = smoke ? bench::smokeDatabase(QStringLiteral("bench_purchasereports_smoke"), 0.002, &p, &err)
-                             : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(QStringLiteral("bench_purchasereports_smoke"), &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
     const QDate hoje = today();
 

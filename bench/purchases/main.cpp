@@ -5,6 +5,7 @@
 #include "bench/purchases/PurchaseBench.h"
 
 #include "bench/generator/Workers.h"
+#include "bench/generator/BenchMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,23 +13,15 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    tav::bench::addConnectionOptions(cl);
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"processes", "workstations recording at once", "n", "8"});
-    cl.addOption({"lines", "lines per workstation", "n", "200"});
-    cl.process(app);
-
     tav::db::Params p;
-    QString err;
-    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!tav::bench::parseBenchOptions(app, cl, {
+                                           {"runs", "runs per figure (the median is printed)", "n", "5"},
+                                           {"processes", "workstations recording at once", "n", "8"},
+                                           {"lines", "lines per workstation", "n", "200"}
+                                       }, &p))
         return 1;
-    }
     if (cl.isSet("worker")) {
         tav::bench::enterTimedSection();
         const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(),
@@ -37,11 +30,9 @@ int main(int argc, char **argv)
         std::printf("%d %d %d\n", t.done, t.refused, t.errors);
         return 0;
     }
-    QSqlDatabase db = tav::db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
+    if (!db.isOpen())
         return 1;
-    }
     tav::bench::PurchaseBenchOptions o;
     o.runs = cl.value("runs").toInt();
     o.processes = cl.value("processes").toInt();

@@ -7,6 +7,7 @@
 // with a generated unit ("Novo" then "G"), with the throughput and the repeated codes
 // or asset numbers found afterwards (must be 0). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -116,11 +117,9 @@ int worker(const db::Params &p, int n, int items)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     int processes = smoke ? 2 : 8;
     if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
@@ -141,16 +140,11 @@ int main(int argc, char **argv)
         bench::TimedSection timed;
         return worker(p, args.at(wi + 1).toInt(), 50);
     }
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
     if (!prepareBusyEpi(db, busyUnits))

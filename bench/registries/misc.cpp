@@ -8,6 +8,7 @@
 // key on the same kit; "Agrupar todos" over the 300 kits to PDF. Its sales, units,
 // item and kits are removed at the end. --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -173,11 +174,9 @@ bool prepare(QSqlDatabase db, int units, int kits)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 9;
     int processes = smoke ? 2 : 8;
     if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
@@ -195,16 +194,11 @@ int main(int argc, char **argv)
         return worker(p, args.at(wi + 1).toInt(), args.contains(QStringLiteral("--contested")));
     }
     const QString smokeName = QStringLiteral("bench_miscitems_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt;
     prompt.defaultAnswer = Prompt::Yes;
     const int units = processes * kPerWorker;

@@ -7,6 +7,7 @@
 // from the rest, the report layer's own: a busy machine moves the first a lot,
 // and only the second says whether the report layer got slower.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
 
@@ -168,16 +169,14 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
     const bool generatedOnly = args.contains(QStringLiteral("--generated"));
     const int at = args.indexOf(QStringLiteral("--single"));
     if (at > 0 && at + 1 < args.size())
         return single(args.at(at + 1).toInt(), generatedOnly);
 
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const QString self = app.applicationFilePath();
     if (smoke) {
         Figures f;

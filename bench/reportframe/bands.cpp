@@ -5,6 +5,7 @@
 // block of the check-lists), and in two nested kept levels (sector, employee).
 // The rows are generated, so the figures are the layer's own. --smoke: one tiny run.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "platform/report/Renderer.h"
 
 #include <QApplication>
@@ -148,14 +149,12 @@ bool measure(const QString &self, int n, Mode mode, int runs, double *seconds, i
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
     const int at = args.indexOf(QStringLiteral("--single"));
     if (at > 0 && at + 2 < args.size())
         return single(args.at(at + 1).toInt(), Mode(args.at(at + 2).toInt()));
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int n = smoke ? 400 : 20000;
     const int runs = smoke ? 1 : 5;
     const QString self = app.applicationFilePath();

@@ -4,6 +4,7 @@
 // Prints one "name: value unit" line per figure. With --smoke it runs small on a
 // tiny database of the test server and fails on any mismatch.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
 #include "returns/core/HoldingsQuery.h"
@@ -369,14 +370,11 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
+    bench::Program<QCoreApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     if (smoke) {
         s.workers = 3;
         s.own = 30;
@@ -397,11 +395,8 @@ int main(int argc, char **argv)
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_returns_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
     bool clean = false;
     {
         QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);

@@ -6,6 +6,7 @@
 // (throughput, repeated numbers and rows found on no term or on two). Prints
 // "name: value unit" lines, medians of --runs. --smoke: once, small, on a test database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
@@ -264,9 +265,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
     bench::addTermBenchOptions(cl);

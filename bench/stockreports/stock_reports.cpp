@@ -7,6 +7,7 @@
 // Medians of --runs (default 5). With --smoke: a tiny database on the test server,
 // one run each, fewer builds.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -265,34 +266,22 @@ QString busiestEpi(QSqlDatabase db)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
+    bench::Program<QApplication> app(argc, argv);
+    const QStringList &args = app.args;
+    auto arg = [&](const char *name) { return app.value(QString::fromLatin1(name)); };
     if (args.contains(QStringLiteral("--worker"))) {
         bench::TimedSection timed;
         return worker(arg("--worker").toInt(), arg("--employees").split(',', Qt::SkipEmptyParts), arg("--pause").toInt());
     }
 
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
     QString err, socket;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_stockreports_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     QTemporaryDir dir;
 

@@ -9,6 +9,7 @@
 #include "admin/authorized/core/TermCorrections.h"
 #include "admin/authorized/core/WriteOffCorrections.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/ItemKindReturn.h"
 #include "stock/core/StockService.h"
 
@@ -368,26 +369,22 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QCoreApplication> app(argc, argv);
+    const QStringList &args = app.args;
     if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0) {
         bench::TimedSection timed;
         return worker(args.value(i + 1).toInt(), args.value(args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
     QString err, socket;
     const QString smokeName = QStringLiteral("bench_termfix_smoke");
-    if (smoke ? !bench::smokeDatabase(smokeName, 0.001, &p, &err) : !bench::benchConnection(&p, &socket, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     run(db, QStringLiteral("INSERT IGNORE INTO empregados (Matricula, Empresa, Nome) VALUES ('%1', '001', 'Bench termfix')")
                 .arg(kEmp));
     const ItemKind &epi = itemkind::epis();

@@ -4,6 +4,7 @@
 // and the opening of the issue and reprint windows. Prints "name: value unit" lines,
 // medians of --runs. With --smoke it runs once, small, on a tiny test database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
@@ -286,9 +287,7 @@ QString freeEmployee(QSqlDatabase db, int skip)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
     bench::addTermBenchOptions(cl);
