@@ -166,15 +166,7 @@ Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
     return e;
 }
 
-bool run(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql) { return bench::runPrinted(db, sql); }
 
 // 1 % of the rows of the repaired tables made faulty, each as one repair step finds it.
 bool seedFaults(QSqlDatabase db)

@@ -35,15 +35,7 @@ namespace {
 using bench::median;
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // Copies the rows of `table` whose `column` is `from` under `to` (the auto-increment
 // column left to the server); `where` an extra fixed condition.

@@ -43,15 +43,7 @@ const QStringList kTables{
     "retornoinsumo", "transferencia", "regtransfere", "estoquee", "estoquef", "estoquei", "empregados",
     "localizacao", "fornecedores"};
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 bool databaseExists(QSqlDatabase db, const QString &name)
 {

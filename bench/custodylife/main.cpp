@@ -64,15 +64,7 @@ qint64 number(QSqlDatabase db, const QString &sql)
     return q.value(0).toLongLong();
 }
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql)) {
-        std::fprintf(stderr, "failed: %s: %s\n", qPrintable(sql.left(90)), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::runPrinted(db, sql); }
 
 // The custody tables, their counter and the columns a completion must leave alone.
 struct Custody {

@@ -34,15 +34,7 @@ const int kListItems = 50;                          // B93000nn, one row each in
 using bench::ms;
 using bench::print;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 QString listCode(int i) { return QStringLiteral("B93%1").arg(i, 5, 10, QChar('0')); }
 
 // The bench's own items; rows of an earlier run are removed first.

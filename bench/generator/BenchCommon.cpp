@@ -51,6 +51,14 @@ double median(std::vector<double> v)
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double upperMedian(std::vector<double> v, double empty)
+{
+    if (v.empty())
+        return empty;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
 
 long procStatusKb(const char *key)
@@ -163,17 +171,26 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 }
 
 namespace {
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+bool printed(const db::Query &q, bool ok, const QString &sql)
 {
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    if (!ok)
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(db::errorText(q.lastError())));
+    return ok;
 }
 QString unit(QChar prefix, char kind, int i) { return QStringLiteral("%1%2%3").arg(prefix).arg(QChar::fromLatin1(kind)).arg(i, 3, 10, QChar('0')); }
 } // namespace
+
+bool runPrinted(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    return printed(q, q.run(sql, binds), sql);
+}
+
+bool execAsIs(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    return printed(q, q.exec(sql), sql);
+}
 
 QStringList activeEmployees(QSqlDatabase db, int n)
 {
@@ -202,7 +219,7 @@ bool removeItems(QSqlDatabase db, const QStringList &tables, const QStringList &
     QVariantMap binds;
     const QString in = inPlaceholders(codes, &binds);
     for (const QString &t : tables)
-        if (!run(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN (%2)").arg(t, in), binds))
+        if (!runPrinted(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN (%2)").arg(t, in), binds))
             return false;
     return true;
 }
@@ -217,29 +234,29 @@ bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &it, const QStringLi
     if (!removeItems(db, tables, {it.epi, it.tool, it.misc, it.part}))
         return false;
     const QVariant l = it.local;
-    bool ok = run(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}})
-        && run(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+    bool ok = runPrinted(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}})
+        && runPrinted(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Individual', 'PAR')"),
                {{"c", it.epi}, {"n", QStringLiteral("Luva ") + it.label}, {"q", it.epiStock}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
                {{"c", it.epi}, {"l", l}, {"q", it.epiStock}})
-        && run(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+        && runPrinted(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Coletivo', 'UN')"),
                {{"c", it.tool}, {"n", QStringLiteral("Furadeira ") + it.label}, {"q", it.units}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
                {{"c", it.tool}, {"l", l}, {"q", it.units}})
-        && run(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+        && runPrinted(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Consumo', 'UN'), (:c2, :n2, :q2, :l, 'Consumo', 'UN')"),
                {{"c", it.misc}, {"n", QStringLiteral("Kit ") + it.label}, {"q", it.miscStock},
                 {"c2", it.part}, {"n2", QStringLiteral("Cabo ") + it.label}, {"q2", it.partStock}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES (:c, :l, :q), (:c2, :l, :q2)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES (:c, :l, :q), (:c2, :l, :q2)"),
                {{"c", it.misc}, {"q", it.miscStock}, {"c2", it.part}, {"q2", it.partStock}, {"l", l}});
     for (int i = 1; ok && i <= it.units; ++i)
-        ok = run(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+        ok = runPrinted(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
                  {{"c", it.tool}, {"p", unit(it.prefix, 'F', i)}, {"l", l}})
-            && run(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+            && runPrinted(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
                    {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"l", l}})
-            && run(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
+            && runPrinted(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
                                       "(:c, :p, 'Cabo', :i, '', 1)"),
                    {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"i", it.part}});
     return ok;
@@ -341,6 +358,12 @@ QString firstValue(QSqlDatabase db, const QString &sql)
     if (!q.run(sql) || !q.next())
         return QString();
     return q.value(0).toString();
+}
+
+double queryNumber(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
 }
 
 QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds)

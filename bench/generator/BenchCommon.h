@@ -17,6 +17,8 @@ class QProcess;
 namespace tav::bench {
 
 double median(std::vector<double> v);
+// The middle value, for an even count the upper one of the two; `empty` when there is none.
+double upperMedian(std::vector<double> v, double empty);
 // One figure on stdout: "name: value unit", two decimals.
 void print(const char *name, double v, const char *unit);
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when unreadable.
@@ -81,6 +83,14 @@ double timedMedian(int runs, const std::function<bool()> &f, int *failures);
 QString firstValue(QSqlDatabase db, const QString &sql);
 // The same as it came, the values bound; null when none or on failure.
 QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+// The same as a number; -1 when none or on failure.
+double queryNumber(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+
+// A statement of the benchmark's own: prepared with its values (runPrinted) or sent as
+// it stands (execAsIs, for what cannot be prepared); on failure the statement and the
+// error are printed to stderr.
+bool runPrinted(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+bool execAsIs(QSqlDatabase db, const QString &sql);
 
 // A statement with its bound values written in, for the mariadb client. Only for the
 // benchmark's own values (codes, numbers and dates of this program), never outside input.

@@ -91,6 +91,22 @@ bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeNam
     return true;
 }
 
+int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
+                   JobWorkerMain worker, const QString &smokeName, TermBench *out)
+{
+    cl.addHelpOption();
+    addTermBenchOptions(cl);
+    cl.addOptions(own);
+    addJobWorkerOptions(cl);
+    cl.process(app);
+    static StderrPrompt prompt;
+    Prompt::install(&prompt);
+    if (const int code = runIfJobWorker(cl, worker); code >= 0)
+        return code;
+    out->run = termBenchRun(cl);
+    return openTermBenchDatabase(cl, smokeName, &out->p, &out->db) ? -1 : 2;
+}
+
 bool execPrinted(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);

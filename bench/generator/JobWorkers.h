@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <QVector>
 
+class QCommandLineOption;
 class QCommandLineParser;
+class QCoreApplication;
 class QProcess;
 
 namespace tav::bench {
@@ -55,6 +57,17 @@ TermBenchRun termBenchRun(const QCommandLineParser &cl);
 using JobWorkerMain = int (*)(const db::Params &, const QString &jobsFile, const QString &pdfDir, int id);
 int runIfJobWorker(const QCommandLineParser &cl, JobWorkerMain work);
 bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeName, db::Params *p, QSqlDatabase *db);
+// All of it at once: addTermBenchOptions, the program's own options and
+// addJobWorkerOptions parsed, a StderrPrompt installed for the program's life, the
+// worker's run under --worker, else the run's sizes and database. The exit code to
+// leave with (the worker's, or 2 without a database); -1 to go on.
+struct TermBench {
+    TermBenchRun run;
+    db::Params p;
+    QSqlDatabase db;
+};
+int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
+                   JobWorkerMain worker, const QString &smokeName, TermBench *out);
 
 // A statement of the benchmark's own, its error printed; the first column of a
 // statement's first row as a number, -1 on failure.

@@ -45,15 +45,7 @@ struct Config {
 
 double secs(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 // ---- the sheets -------------------------------------------------------------------
 

@@ -47,20 +47,9 @@ QString unitOf(int tool, int i) { return QStringLiteral("BL%1-%2").arg(tool + 1)
 
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (q.run(sql, binds))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(db::errorText(q.lastError())));
-    return false;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
-double number(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
-}
+double number(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {}) { return bench::queryNumber(db, sql, binds); }
 
 bool removeSeed(QSqlDatabase db)
 {

@@ -55,20 +55,9 @@ const ItemKind &kindAt(int i) { return i == 0 ? itemkind::epis() : i == 1 ? item
 QString holder(int n) { return QStringLiteral("9LT%1").arg(n, 5, 10, QLatin1Char('0')); }
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (q.run(sql, binds))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(db::errorText(q.lastError())));
-    return false;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
-QVariant value(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
-}
+QVariant value(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {}) { return bench::queryValue(db, sql, binds); }
 
 class NoOpener final : public sheet::Opener {
 public:

@@ -22,20 +22,8 @@ const QString kShared = QStringLiteral("19990002");  // tool whose units the wor
 const QString kPlain = QStringLiteral("29990001");   // EPI sent as plain quantities
 constexpr double kPlainStock = 100000;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
-double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    return q.run(sql, b) && q.next() ? q.value(0).toDouble() : -1;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
+double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return queryNumber(db, sql, b); }
 
 bool cleanUp(QSqlDatabase db)
 {

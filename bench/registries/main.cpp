@@ -36,15 +36,7 @@ const QString kBulk = QStringLiteral("29999998");
 
 using bench::ms;
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 bool prepareBusyEpi(QSqlDatabase db, int units)
 {

@@ -39,15 +39,7 @@ constexpr int kPerWorker = 25;
 
 using bench::ms;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 QString unitName(int i) { return QStringLiteral("IB%1").arg(i, 6, 10, QLatin1Char('0')); }
 

@@ -55,15 +55,7 @@ QStringList locations()
 QString ownEmployee(int w, int e) { return QStringLiteral("BRW%1%2").arg(w).arg(e, 4, 10, QLatin1Char('0')); }
 QString sharedEmployee(int e) { return QStringLiteral("BRS%1").arg(e, 5, 10, QLatin1Char('0')); }
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // The custody rows this benchmark seeds, and the pending returns made of them.
 // Every run removes them at its end (and an earlier run's, killed before it could):

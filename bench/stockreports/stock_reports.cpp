@@ -110,15 +110,7 @@ const QStringList kSeededTables = {QStringLiteral("aenviarepi"), QStringLiteral(
                                    QStringLiteral("historicoenvios"), QStringLiteral("estoquee"),
                                    QStringLiteral("epi")};
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 // Our EPIs with stock rows, and pending lines for employees without any other: the
 // seeded total of deliveries.

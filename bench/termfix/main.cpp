@@ -32,15 +32,7 @@ namespace {
 using bench::median;
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(300)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // Bench terms and rows use numbers far above the generated ones.
 constexpr int kTermBase = 900000000;

@@ -289,24 +289,16 @@ int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    bench::addTermBenchOptions(cl);
-    cl.addOption({"terms", "terms each workstation issues", "n", "100"});
-    bench::addJobWorkerOptions(cl);
-    cl.process(app);
-    bench::StderrPrompt prompt;
-    Prompt::install(&prompt);
-    if (const int code = bench::runIfJobWorker(cl, worker); code >= 0)
+    bench::TermBench tb;
+    const QString smokeName = QStringLiteral("bench_terms_smoke");
+    if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "100"}}, worker,
+                                               smokeName, &tb); code >= 0)
         return code;
-
-    const auto [smoke, runs, procs] = bench::termBenchRun(cl);
+    const auto [smoke, runs, procs] = tb.run;
+    const db::Params &p = tb.p;
+    QSqlDatabase db = tb.db;
     const int termsPerProc = smoke ? 8 : cl.value("terms").toInt();
     const int bigLines = smoke ? 20 : 200;
-    db::Params p;
-    QSqlDatabase db;
-    const QString smokeName = QStringLiteral("bench_terms_smoke");
-    if (!bench::openTermBenchDatabase(cl, smokeName, &p, &db))
-        return 2;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
 
     // Eight workstations at once.

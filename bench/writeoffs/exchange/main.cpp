@@ -44,15 +44,7 @@ QString location(int i) { return QStringLiteral("Bancada X%1").arg(i % 3 + 1); }
 QString employee(int e) { return QStringLiteral("BXE%1").arg(e, 5, 10, QLatin1Char('0')); }
 const QString kTimed = QStringLiteral("BXT00001");
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 bool prepare(QSqlDatabase db, const Sizes &s)
 {
