@@ -1,6 +1,8 @@
 #include "bench/generator/JobWorkers.h"
 #include "bench/generator/BenchCommon.h"
 
+#include "platform/report/Renderer.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tav::bench {
 
@@ -88,6 +91,54 @@ bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeNam
         std::fprintf(stderr, "connect: %s\n", qPrintable(err));
         return false;
     }
+    return true;
+}
+
+bool openJobWorker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id, int keep,
+                   QSqlDatabase *db, QFile *jobs)
+{
+    QString err;
+    *db = db::connect(QStringLiteral("w"), p, &err);
+    if (!db->isOpen()) {
+        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
+        return false;
+    }
+    auto n = std::make_shared<int>(0);
+    report::setPreviewHandler([=](const report::PreparedReport &r, QWidget *) {
+        const int i = (*n)++;
+        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(keep > 0 ? i % keep : i));
+    });
+    jobs->setFileName(jobsFile);
+    return jobs->open(QIODevice::ReadOnly);
+}
+
+bool nextJob(QFile &jobs, int fields, QStringList *job)
+{
+    while (!jobs.atEnd()) {
+        *job = QString::fromLatin1(jobs.readLine()).trimmed().split(QLatin1Char(' '));
+        if (job->size() == fields)
+            return true;
+    }
+    return false;
+}
+
+bool repeatTermRuns(const char *name, int runs, const std::function<bool(int run, TermRun *)> &once)
+{
+    std::vector<double> thr;
+    int repeated = 0, mismatches = 0, overlap = -1;
+    for (int r = 0; r < runs; ++r) {
+        TermRun c;
+        if (!once(r, &c))
+            return false;
+        thr.push_back(c.terms / std::max(1e-9, c.seconds));
+        repeated += c.repeated;
+        mismatches += c.mismatches;
+        overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
+    }
+    std::printf("%s_throughput: %.1f terms/s\n", name, median(thr));
+    std::printf("%s_repeated_numbers: %d\n", name, repeated);
+    std::printf("%s_mismatches: %d\n", name, mismatches);
+    std::printf("%s_overlap_workers: %d workers\n", name, overlap);
     return true;
 }
 

@@ -9,8 +9,10 @@
 
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class QCommandLineOption;
+class QFile;
 class QCommandLineParser;
 class QCoreApplication;
 class QProcess;
@@ -26,6 +28,27 @@ public:
     bool getText(const QString &, const QString &, QString *, bool) override { return false; }
     int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
 };
+
+// The start of a worker's run: its connection (the failure printed), each preview
+// written to a PDF of its own in pdfDir (only the last `keep` of them kept; 0: all),
+// the jobs file open. False: the worker leaves with 2.
+bool openJobWorker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id, int keep,
+                   QSqlDatabase *db, QFile *jobs);
+// The next line of the jobs file with `fields` words in *job; false at its end.
+bool nextJob(QFile &jobs, int fields, QStringList *job);
+
+// The concurrent figure of a term benchmark: `once` per run fills a TermRun; terms
+// per second (the median), repeated numbers and mismatches (summed) and the overlap
+// (the least) printed as <name>_throughput, _repeated_numbers, _mismatches and
+// _overlap_workers. False when a run failed.
+struct TermRun {
+    double seconds = 0;
+    int terms = 0;
+    int repeated = 0;
+    int mismatches = 0;
+    int overlap = 0;
+};
+bool repeatTermRuns(const char *name, int runs, const std::function<bool(int run, TermRun *)> &once);
 
 // The harness's connection options (addConnectionOptions) and "--jobs", "--pdf-dir"
 // and "--socket", which a worker is started with.

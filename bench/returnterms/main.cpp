@@ -95,26 +95,15 @@ bool addReturns(QSqlDatabase db, Kind k, const QString &code, const QList<QStrin
 
 int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id)
 {
-    QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
-        return 2;
-    }
-    int n = 0;
-    report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
-        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(n++ % 4));
-    });
-    QFile f(jobsFile);
-    if (!f.open(QIODevice::ReadOnly))
+    QSqlDatabase db;
+    QFile f;
+    if (!bench::openJobWorker(p, jobsFile, pdfDir, id, 4, &db, &f))
         return 2;
     ReturnTermIssuer issuer(db);
     QTextStream out(stdout);
     bench::TimedSection timed;
-    while (!f.atEnd()) {
-        const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
-        if (job.size() != 2)
-            continue;
+    QStringList job;
+    while (bench::nextJob(f, 2, &job)) {
         const Kind k = kKinds[job.at(0).toInt()];
         const QChar l = returnTermKind(k).term->letter;
         const ReturnIssueOutcome o = issuer.registraTermos({job.at(1)}, options(k), IssueContext{});
@@ -129,13 +118,7 @@ int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, 
 
 // ---- the concurrent run ----------------------------------------------------------
 
-struct ConcurrentResult {
-    double seconds = 0;
-    int recorded = 0;
-    int repeated = 0;
-    int mismatches = 0;
-    int overlap = 0;
-};
+using ConcurrentResult = bench::TermRun;
 
 bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc, const QString &program,
                    ConcurrentResult *res)
@@ -212,7 +195,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
-    res->recorded = int(ok.size());
+    res->terms = int(ok.size());
     for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
         if (it.value() > 1)
             res->repeated += it.value() - 1;
@@ -257,7 +240,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     mism += int(std::abs(qint64(seen.size()) - line));
     res->mismatches = mism;
-    std::fprintf(stderr, "run %d: %d terms, %d rows, %.2f s\n", run, res->recorded, line, res->seconds);
+    std::fprintf(stderr, "run %d: %d terms, %d rows, %.2f s\n", run, res->terms, line, res->seconds);
     return true;
 }
 
@@ -373,22 +356,11 @@ int main(int argc, char **argv)
 
     // Eight workstations at once, while returns are added.
     {
-        std::vector<double> thr;
-        int repeated = 0, mismatches = 0, overlap = -1;
-        for (int r = 0; r < runs; ++r) {
-            ConcurrentResult c;
-            if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
-                               app.applicationFilePath(), &c))
-                return 1;
-            thr.push_back(c.recorded / std::max(1e-9, c.seconds));
-            repeated += c.repeated;
-            mismatches += c.mismatches;
-            overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
-        }
-        std::printf("returnterm_concurrent_throughput: %.1f terms/s\n", bench::median(thr));
-        std::printf("returnterm_concurrent_repeated_numbers: %d\n", repeated);
-        std::printf("returnterm_concurrent_mismatches: %d\n", mismatches);
-        std::printf("returnterm_concurrent_overlap_workers: %d workers\n", overlap);
+        if (!bench::repeatTermRuns("returnterm_concurrent", runs, [&](int r, bench::TermRun *c) {
+                return concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
+                                     app.applicationFilePath(), c);
+            }))
+            return 1;
     }
     // The look-up by receipt (TForm78): six statements.
     {
