@@ -208,24 +208,7 @@ QString clientScript(const QList<admin::Repairs::Step> &steps, const QString &em
 
 double clientRun(const db::Params &p, const QString &script)
 {
-    QProcess proc;
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user, QStringLiteral("--database=") + p.database,
-                         QStringLiteral("--force")};
-    if (!p.socket.isEmpty())
-        cargs << QStringLiteral("--socket=") + p.socket;
-    else
-        cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    proc.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    proc.start(QStringLiteral("mariadb"), cargs);
-    proc.write(script.toUtf8());
-    proc.closeWriteChannel();
-    proc.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e9;
+    return bench::runMariadb(p, QString(), {QStringLiteral("--database=") + p.database, QStringLiteral("--force")}, script, -1).ms / 1e3;
 }
 
 template <class W> double openAndClose(QSqlDatabase db, double *closeMs)

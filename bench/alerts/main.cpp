@@ -41,26 +41,7 @@ int main(int argc, char **argv)
     QString script;
     for (const QString &s : sql)
         script += s + QStringLiteral(";\n");
-    auto clientRun = [&] {
-        QProcess proc;
-        proc.setStandardOutputFile(QProcess::nullDevice());
-        QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user,
-                             QStringLiteral("--database=") + p.database};
-        if (!socket.isEmpty())
-            cargs << QStringLiteral("--socket=") + socket;
-        else
-            cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-        proc.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        proc.start(QStringLiteral("mariadb"), cargs);
-        proc.write(script.toUtf8());
-        proc.closeWriteChannel();
-        proc.waitForFinished(-1);
-        return t.nsecsElapsed() / 1e6;
-    };
+    auto clientRun = [&] { return bench::runMariadb(p, socket, {QStringLiteral("--database=") + p.database}, script, -1).ms; };
 
     std::vector<double> times, client;
     long rssGrowthKb = 0;

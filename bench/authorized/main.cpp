@@ -158,23 +158,8 @@ double clientContracts(const QString &socket, const db::Params &p)
 
 double runClient(const QString &socket, const db::Params &p, const QString &script)
 {
-    QProcess proc;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    proc.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-u"), p.user, p.database, QStringLiteral("-e"), script};
-    if (!socket.isEmpty())
-        args << QStringLiteral("--socket=") + socket;
-    else
-        args << QStringLiteral("-h") << p.host << QStringLiteral("-P") << QString::number(p.port);
-    QElapsedTimer t;
-    t.start();
-    proc.start(QStringLiteral("mariadb"), args);
-    if (!proc.waitForFinished(120000) || proc.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb: %s\n", proc.readAllStandardError().constData());
-        return -1;
-    }
-    return ms(t);
+    const bench::ClientRun r = bench::runMariadb(p, socket, {p.database, QStringLiteral("-e"), script});
+    return r.ok() ? r.ms : -1;
 }
 
 // ---------------------------------------------------------------- merge under load

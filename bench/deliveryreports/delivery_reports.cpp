@@ -80,15 +80,7 @@ QString literalSql(QString sql, const QVariantMap &binds)
 
 bool client(const db::Params &p, const QString &socket, const QString &sql)
 {
-    QProcess c;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    c.setProcessEnvironment(env);
-    c.setStandardOutputFile(QProcess::nullDevice());
-    c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                        QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                        p.database, QStringLiteral("-e"), sql});
-    return c.waitForFinished(120000) && c.exitCode() == 0;
+    return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
 }
 
 } // namespace

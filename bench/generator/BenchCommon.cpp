@@ -394,6 +394,38 @@ QString withValuesWrittenIn(const QString &sql, const QVariantMap &binds)
     return out;
 }
 
+ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringList &args, const QString &script,
+                     int timeoutMs)
+{
+    QStringList cargs{QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user};
+    const QString sock = socket.isEmpty() ? p.socket : socket;
+    if (!sock.isEmpty())
+        cargs << QStringLiteral("--socket=") + sock;
+    else
+        cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+    proc.setProcessEnvironment(env);
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    ClientRun r;
+    QElapsedTimer t;
+    t.start();
+    proc.start(QStringLiteral("mariadb"), cargs + args);
+    r.started = proc.waitForStarted(10000);
+    if (r.started && !script.isEmpty()) {
+        proc.write(script.toUtf8());
+        proc.closeWriteChannel();
+    }
+    const bool ended = r.started && proc.waitForFinished(timeoutMs);
+    r.ms = t.nsecsElapsed() / 1e6;
+    if (ended && proc.exitStatus() == QProcess::NormalExit)
+        r.exitCode = proc.exitCode();
+    if (r.exitCode != 0)
+        std::fprintf(stderr, "mariadb: %s\n", proc.readAllStandardError().constData());
+    return r;
+}
+
 MariadbClient::MariadbClient(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))
 {
     QFile f(m_cnf);

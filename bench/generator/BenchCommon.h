@@ -114,6 +114,21 @@ private:
     QString m_cnf;
 };
 
+// The mariadb client as one process on p's database, for the figures that time the
+// client itself: the account on its command line (--no-defaults, the user, `socket` or
+// else p's socket, else host and port), the password in MYSQL_PWD, then `args`;
+// `script` on its stdin unless empty; its output thrown away. ms: from its start until
+// it ended (or timeoutMs passed, -1: no limit); exitCode -1 when it did not start or
+// end. Its errors are printed to stderr.
+struct ClientRun {
+    double ms = -1;
+    int exitCode = -1;
+    bool started = false;
+    bool ok() const { return exitCode == 0; }
+};
+ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringList &args, const QString &script = QString(),
+                     int timeoutMs = 120000);
+
 // The first n employees still employed, by number.
 QStringList activeEmployees(QSqlDatabase db, int n);
 

@@ -73,4 +73,22 @@ QSqlDatabase ProgramArgs::open(const QString &smokeName, db::Params *p, QString 
     return connectPrinted(connection, *p);
 }
 
+int ProgramArgs::runOnDatabase(const QString &smokeName, int failure, const Body &body, double scale) const
+{
+    db::Params p;
+    QString socket;
+    if (!benchDatabase(smoke, smokeName, scale, &p, &socket))
+        return failure;
+    int code = failure;
+    {
+        QSqlDatabase db = connectPrinted(QStringLiteral("bench"), p);
+        if (db.isOpen())
+            code = body(db, p, socket);
+    }
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        dropSmokeDatabase(smokeName);
+    return code;
+}
+
 } // namespace tav::bench

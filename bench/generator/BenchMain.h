@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QCommandLineOption;
 class QCommandLineParser;
@@ -45,6 +46,11 @@ public:
     // benchDatabase and connectPrinted of the run: the connection, closed on failure.
     QSqlDatabase open(const QString &smokeName, db::Params *p, QString *socket = nullptr, double scale = 0.001,
                       const QString &connection = QStringLiteral("bench")) const;
+    // The whole run on that database: body on the connection "bench", which is closed
+    // afterwards, and the tiny database dropped under --smoke. body's exit code;
+    // `failure` when there is no database.
+    using Body = std::function<int(QSqlDatabase db, const db::Params &p, const QString &socket)>;
+    int runOnDatabase(const QString &smokeName, int failure, const Body &body, double scale = 0.001) const;
 };
 
 namespace detail {

@@ -395,8 +395,7 @@ int main(int argc, char **argv)
         s.workers = 3;
         s.shared = 12;
     }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     if (args.contains(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(args);
         bench::TimedSection timed;
@@ -405,23 +404,10 @@ int main(int argc, char **argv)
                       arg(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_loans_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
-    bool clean = false;
-    {
-        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
-        if (!db.isOpen())
-            return 1;
+    return app.runOnDatabase(QStringLiteral("bench_loans_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        bool clean = false;
         const QString runName = QStringLiteral("BL") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
         const bool done = screenFigures(db, s) && recordingFigures(db, s) && concurrency(db, p, s, runName, &clean);
-        if (!removeSeed(db) || !done)
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        return removeSeed(db) && done && clean ? 0 : 1;
+    });
 }

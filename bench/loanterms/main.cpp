@@ -543,10 +543,8 @@ int main(int argc, char **argv)
         s.workers = 3;
         s.terms = 8;
     }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--terms")))
-        s.terms = arg(QStringLiteral("--terms")).toInt();
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    s.terms = app.intValue(QStringLiteral("--terms"), s.terms);
     if (args.contains(QStringLiteral("--worker")) || args.contains(QStringLiteral("--export-worker"))) {
         const db::Params p = bench::workerConnection(args);
         if (args.contains(QStringLiteral("--export-worker")))
@@ -557,17 +555,8 @@ int main(int argc, char **argv)
                               : termWorker(p, w, s, arg(QStringLiteral("--dir")));
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_loanterms_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
     QTemporaryDir dir;
-    bool done = false;
-    {
-        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
-        if (!db.isOpen())
-            return 1;
+    return app.runOnDatabase(QStringLiteral("bench_loanterms_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         session().setDefaultSession();
         qputenv(bench::kWorkerPasswordEnv, p.password.toUtf8());
         const QStringList exportArgs{QStringLiteral("--export-worker"), QStringLiteral("--host"), p.host,
@@ -576,14 +565,9 @@ int main(int argc, char **argv)
         // --only terms|report|workers runs one part.
         const QString only = arg(QStringLiteral("--only"));
         const auto skip = [&only](const char *part) { return !only.isEmpty() && only != QLatin1String(part); };
-        done = (skip("terms") || termFigures(db, s, dir.path()))
-               && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))
-               && (skip("workers") || concurrency(db, p, s, dir.path()));
-        if (!removeSeed(db))
-            done = false;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return done ? 0 : 1;
+        const bool done = (skip("terms") || termFigures(db, s, dir.path()))
+                          && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))
+                          && (skip("workers") || concurrency(db, p, s, dir.path()));
+        return removeSeed(db) && done ? 0 : 1;
+    });
 }

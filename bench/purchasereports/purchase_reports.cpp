@@ -118,15 +118,7 @@ int main(int argc, char **argv)
     if (!smoke && !socket.isEmpty()) {
         const QString sql = clientStatements(fc);
         auto client = [&] {
-            QProcess c;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-            c.setProcessEnvironment(env);
-            c.setStandardOutputFile(QProcess::nullDevice());
-            c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                                QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                                p.database, QStringLiteral("-e"), sql});
-            return c.waitForFinished(120000) && c.exitCode() == 0;
+            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
         };
         const double clientMs = timed(runs, client);
         print("contract_report_client_ms", clientMs, "ms");

@@ -264,28 +264,11 @@ int main(int argc, char **argv)
         sql += QStringLiteral("COMMIT;\nSTART TRANSACTION;\n");
         add(kOther, kBusy);
         sql += QStringLiteral("COMMIT;\n");
-        QProcess client;
-        QStringList cargs{QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user, p.database};
-        if (!p.socket.isEmpty())
-            cargs << QStringLiteral("--socket=") + p.socket;
+        const bench::ClientRun c = bench::runMariadb(p, QString(), {p.database}, sql);
+        if (c.started)
+            std::printf("code_change_client: %.1f ms (exit %d)\n", c.ms, c.exitCode);
         else
-            cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P") + QString::number(p.port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-        client.setProcessEnvironment(env);
-        QElapsedTimer c;
-        c.start();
-        client.start(QStringLiteral("mariadb"), cargs);
-        if (client.waitForStarted(5000)) {
-            client.write(sql.toUtf8());
-            client.closeWriteChannel();
-            client.waitForFinished(120000);
-            std::printf("code_change_client: %.1f ms (exit %d)\n", ms(c), client.exitCode());
-            if (client.exitCode() != 0)
-                std::fprintf(stderr, "%s\n", client.readAllStandardError().constData());
-        } else {
             std::printf("code_change_client: n/a (no mariadb client)\n");
-        }
     }
 
     // N processes making 50 items each with a generated unit.

@@ -375,8 +375,7 @@ int main(int argc, char **argv)
         s.whole = 10;
         s.runs = 1;
     }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     if (args.contains(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(args);
         s.own = arg(QStringLiteral("--own")).toInt();
@@ -384,25 +383,14 @@ int main(int argc, char **argv)
         return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_returns_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
-    bool clean = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen() || !prepare(db, s)) {
-            std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(err));
+    return app.runOnDatabase(QStringLiteral("bench_returns_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        if (!prepare(db, s)) {
+            std::fprintf(stderr, "cannot prepare\n");
             return 1;
         }
+        bool clean = false;
         const QString run = QStringLiteral("BR") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
         const bool done = screenFigures(db, s) && recordingFigures(db, s, run) && concurrency(db, p, s, run, &clean);
-        if (!removeSeed(db) || !done)
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        return removeSeed(db) && done && clean ? 0 : 1;
+    });
 }

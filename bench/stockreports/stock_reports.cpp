@@ -298,15 +298,7 @@ int main(int argc, char **argv)
         // The same statements through the mariadb client, on the server's socket.
         const QString sql = clientStatements(pos);
         auto client = [&] {
-            QProcess c;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-            c.setProcessEnvironment(env);
-            c.setStandardOutputFile(QProcess::nullDevice());
-            c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                                QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                                p.database, QStringLiteral("-e"), sql});
-            return c.waitForFinished(120000) && c.exitCode() == 0;
+            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
         };
         const double clientMs = timed(runs, client);
         print("stock_movements_client_ms", clientMs, "ms");

@@ -503,26 +503,17 @@ int main(int argc, char **argv)
         s.employees = 6;
         s.runs = 1;
     }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--employees")))
-        s.employees = arg(QStringLiteral("--employees")).toInt();
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    s.employees = app.intValue(QStringLiteral("--employees"), s.employees);
     if (args.contains(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(args);
         bench::TimedSection timed;
         return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_exchange_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
-    bool clean = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen() || !prepare(db, s)) {
-            std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(err));
+    return app.runOnDatabase(QStringLiteral("bench_exchange_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        if (!prepare(db, s)) {
+            std::fprintf(stderr, "cannot prepare\n");
             return 1;
         }
         // A short run mark: the tags live in Recibo (10 characters).
@@ -531,11 +522,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no free run mark\n");
             return 1;
         }
-        if (!exchange10(db, s, run) || !concurrency(db, p, s, run, &clean))
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        bool clean = false;
+        return exchange10(db, s, run) && concurrency(db, p, s, run, &clean) && clean ? 0 : 1;
+    });
 }
