@@ -447,20 +447,19 @@ int main(int argc, char **argv)
     const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
-    const QStringList &args = app.args;
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+    if (app.args.size() >= 4 && app.args[1] == QLatin1String("--worker")) {
         QString werr;
         QSqlDatabase wdb = db::connect(QStringLiteral("worker"), bench::importConnection(), &werr);
         if (!wdb.isOpen()) {
             std::fprintf(stderr, "worker: %s\n", qPrintable(werr));
             return 2;
         }
-        const int w = args[2].toInt();
+        const int w = app.args[2].toInt();
         bench::TimedSection timed;
-        return w == kMergeRecorders ? merger(wdb, args[3].toInt()) : mergeRecorder(wdb, w);
+        return w == kMergeRecorders ? merger(wdb, app.args[3].toInt()) : mergeRecorder(wdb, w);
     }
-    const int oi = int(args.indexOf(QStringLiteral("--only")));
-    const QString only = oi > 0 ? args.value(oi + 1) : QString();
+    const int oi = int(app.args.indexOf(QStringLiteral("--only")));
+    const QString only = oi > 0 ? app.args.value(oi + 1) : QString();
 
     db::Params p;
     QString socket, err;

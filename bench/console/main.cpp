@@ -180,12 +180,11 @@ public:
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
     const bool smoke = app.smoke;
-    const bool remake = args.contains(QStringLiteral("--remake"));
+    const bool remake = app.has(QStringLiteral("--remake"));
     int runs = smoke ? 1 : 5;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size())
-        runs = qMax(1, args.at(i + 1).toInt());
+    if (const int i = app.args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < app.args.size())
+        runs = qMax(1, app.args.at(i + 1).toInt());
 
     db::Params base;
     QString error;
@@ -206,7 +205,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (args.contains(QStringLiteral("--prepare")))
+    if (app.has(QStringLiteral("--prepare")))
         return 0; // the copies only, before a timed run
     // The list file of three blocks, in the benchmark's own data folder.
     QTemporaryDir home;

@@ -68,13 +68,12 @@ int daily(const QString &pdf)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    if (args.size() >= 3 && args[1] == QLatin1String("--daily"))
-        return daily(args[2]);
+    if (app.args.size() >= 3 && app.args[1] == QLatin1String("--daily"))
+        return daily(app.args[2]);
     const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --history: the history window's figures only.
-    const bool todos = !args.contains(QStringLiteral("--history"));
+    const bool todos = !app.has(QStringLiteral("--history"));
 
     db::Params p;
     QString err;

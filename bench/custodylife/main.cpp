@@ -145,16 +145,15 @@ int worker(int n)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    if (args.size() >= 3 && args[1] == QLatin1String("--worker")) {
+    if (app.args.size() >= 3 && app.args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
-        return worker(args[2].toInt());
+        return worker(app.args[2].toInt());
     }
     const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --only <part>: one part alone (kit, listing, sheets, sizes, completion, query, expiry, correction).
-    const int onlyAt = int(args.indexOf(QStringLiteral("--only")));
-    const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
+    const int onlyAt = int(app.args.indexOf(QStringLiteral("--only")));
+    const QString only = onlyAt > 0 ? app.args.value(onlyAt + 1) : QString();
     auto want = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
     db::Params p;

@@ -82,10 +82,9 @@ int worker(int n, const QStringList &employees)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+    if (app.args.size() >= 4 && app.args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
-        return worker(args[2].toInt(), args[3].split(QChar(',')));
+        return worker(app.args[2].toInt(), app.args[3].split(QChar(',')));
     }
     const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;

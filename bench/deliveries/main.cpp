@@ -25,13 +25,11 @@ using namespace tav::deliveries;
 
 namespace {
 
-const QString kLocal = QStringLiteral("BENCH ENTREGAS");
-const QString kEpi = QStringLiteral("B9000001");   // an EPI at one location
-const QString kTool = QStringLiteral("B9000002");  // a numbered tool, 12 units
-const QString kMisc = QStringLiteral("B9000003");  // a numbered misc item, 12 composite units
-const QString kPart = QStringLiteral("B9000004");  // the misc component
-const int kUnits = 12;
-const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
+// The bench's own items at one location: an EPI, a numbered tool of 12 units, a
+// numbered misc item of 12 composite units and its component.
+const bench::DeliveryItems kItems{.local = QStringLiteral("BENCH ENTREGAS"), .epi = QStringLiteral("B9000001"),
+                                  .tool = QStringLiteral("B9000002"), .misc = QStringLiteral("B9000003"),
+                                  .part = QStringLiteral("B9000004"), .label = QStringLiteral("bench"), .prefix = QChar('B')};
 
 using bench::ms;
 
@@ -51,16 +49,13 @@ QStringList employees(QSqlDatabase db, int n)
 // The bench's own items, stock and releases; the earlier run's rows are removed first.
 bool setUp(QSqlDatabase db, const QStringList &emps)
 {
-    const bench::DeliveryItems items{.local = kLocal, .epi = kEpi, .tool = kTool, .misc = kMisc, .part = kPart,
-                                     .label = QStringLiteral("bench"), .prefix = QChar('B'), .units = kUnits,
-                                     .epiStock = kEpiStock, .miscStock = kMiscStock, .partStock = kPartStock};
-    bool ok = bench::seedDeliveryItems(db, items, {QStringLiteral("dideduzov")});
+    bool ok = bench::seedDeliveryItems(db, kItems, {QStringLiteral("dideduzov")});
     // Two open releases of the EPI and one of the tool for the first employees.
     for (int i = 0; ok && i < qMin(10, emps.size()); ++i)
         ok = exec(db, QStringLiteral("INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) VALUES "
                                      "(CURDATE(), '07:00', :m, :e, 1, 'E', 'bench'), (CURDATE(), '07:01', :m, :e, 1, 'E', 'bench'), "
                                      "(CURDATE(), '07:02', :m, :t, 1, 'F', 'bench')"),
-                  {{"m", emps[i]}, {"e", kEpi}, {"t", kTool}});
+                  {{"m", emps[i]}, {"e", kItems.epi}, {"t", kItems.tool}});
     return ok;
 }
 
@@ -81,12 +76,12 @@ WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
         DeliveryEntry e;
         const int k = (i + id) % 3;
         e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
-        e.codigo = k == 0 ? kEpi : k == 1 ? kTool : kMisc;
+        e.codigo = k == 0 ? kItems.epi : k == 1 ? kItems.tool : kItems.misc;
         e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
         if (k > 0)
-            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0'));
+            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kItems.units), 3, 10, QChar('0'));
         e.matricula = emps[rnd.bounded(emps.size())];
-        e.local = kLocal;
+        e.local = kItems.local;
         e.motivo = QStringLiteral("Bench");
         e.usuario = QStringLiteral("bench");
         e.data = QDate::currentDate();
@@ -113,57 +108,20 @@ WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
 // The final check; returns the number of mismatches and prints what is wrong.
 int check(QSqlDatabase db, int reported)
 {
-    int bad = 0;
-    auto expect = [&](const char *what, double got, double want) {
-        if (qAbs(got - want) > 1e-6) {
-            ++bad;
-            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what, got, want);
-        }
-    };
-    struct Item {
-        const ItemKind *kind;
-        QString codigo;
-        double initial;
-    };
-    const Item items[] = {{&itemkind::epis(), kEpi, kEpiStock}, {&itemkind::tools(), kTool, double(kUnits)},
-                          {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
-    for (const Item &it : items) {
-        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
-        const QVariantMap cb{{"c", it.codigo}};
-        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
-                                              .arg(d.pendingTable), cb).toDouble();
-        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
-        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
-                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
-        const double sum = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
-                                          .arg(it.kind->stockTable), cb).toDouble();
-        const QByteArray c = it.codigo.toLatin1();
-        expect(("catalogue " + c).constData(), it.initial - total, pending);
-        expect(("location " + c).constData(), it.initial - local, pending);
-        expect(("sum over locations " + c).constData(), sum, total);
-        if (local < 0) {
-            ++bad;
-            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
-        }
-    }
-    // One pending row per unit at most (no custody rows of bench units exist).
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
+    int bad = bench::checkDeliveryItems(db, kItems, true);
     // Releases: closed exactly when that employee got that item.
     bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
-                  {{"c", kEpi}}).toInt();
+                  {{"c", kItems.epi}}).toInt();
     bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
-                  {{"c", kTool}}).toInt();
+                  {{"c", kItems.tool}}).toInt();
     // What the workers reported equals the main rows written.
     const int rows = bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = :e) + "
                                                "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = :t) + "
                                                "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = :m)"),
-                            {{"e", kEpi}, {"t", kTool}, {"m", kMisc}}).toInt();
-    expect("rows against reported", rows, reported);
+                            {{"e", kItems.epi}, {"t", kItems.tool}, {"m", kItems.misc}}).toInt();
+    bench::expectEqual(&bad, "rows against reported", rows, reported);
     return bad;
 }
 
@@ -264,19 +222,8 @@ int main(int argc, char **argv)
         auto *c = w.findChild<QLineEdit *>(QStringLiteral("Edit2"));
         m->setText(mat.isEmpty() ? emps[0] : mat);
         w.identificaEmpregado();
-        std::vector<double> v;
         qint64 statements = 0;
-        for (int i = 0; i < runs + 1; ++i) {
-            c->setText(epi);
-            db::resetStatementCount(db);
-            QElapsedTimer t;
-            t.start();
-            w.edit2Exit();
-            if (i > 0)
-                v.push_back(ms(t));
-            statements = db::statementCount(db);
-        }
-        print("edit2exit_epi", bench::median(v), "ms");
+        print("edit2exit_epi", bench::timedStatements(db, runs, [&] { c->setText(epi); }, [&] { w.edit2Exit(); }, &statements), "ms");
         print("edit2exit_epi_statements", double(statements), "statements");
     }
 
@@ -286,10 +233,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             DeliveryEntry e;
             e.kind = &itemkind::epis();
-            e.codigo = kEpi;
+            e.codigo = kItems.epi;
             e.quantidade = 1;
             e.matricula = emps[i % emps.size()];
-            e.local = kLocal;
+            e.local = kItems.local;
             e.motivo = QStringLiteral("Bench");
             e.data = QDate::currentDate();
             e.hora = QTime(23, i);

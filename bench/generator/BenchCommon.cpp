@@ -1,6 +1,7 @@
 #include "bench/generator/BenchCommon.h"
 
 #include "bench/generator/BenchData.h"
+#include "data/ItemKind.h"
 #include "data/SchemaScripts.h"
 
 #include <QCoreApplication>
@@ -260,6 +261,70 @@ bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &it, const QStringLi
                                       "(:c, :p, 'Cabo', :i, '', 1)"),
                    {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"i", it.part}});
     return ok;
+}
+
+void expectEqual(int *bad, const QByteArray &what, double got, double want)
+{
+    if (qAbs(got - want) > 1e-6) {
+        ++*bad;
+        std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what.constData(), got, want);
+    }
+}
+
+int checkDeliveryItems(QSqlDatabase db, const DeliveryItems &it, bool sumOverLocations,
+                       const std::function<double(const QString &code)> &held)
+{
+    int bad = 0;
+    struct Item {
+        const ItemKind *kind;
+        QString codigo;
+        double initial;
+    };
+    const Item items[] = {{&itemkind::epis(), it.epi, it.epiStock}, {&itemkind::tools(), it.tool, double(it.units)},
+                          {&itemkind::miscellaneous(), it.misc, it.miscStock}, {&itemkind::miscellaneous(), it.part, it.partStock}};
+    for (const Item &i : items) {
+        const ItemKindDelivery &d = itemkind::delivery(*i.kind);
+        const QVariantMap cb{{"c", i.codigo}};
+        const double out = queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                              .arg(d.pendingTable), cb).toDouble()
+            + (held ? held(i.codigo) : 0);
+        const double total = queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(i.kind->catalogue), cb).toDouble();
+        const double local = queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+                                            .arg(i.kind->stockTable), {{"c", i.codigo}, {"l", it.local}}).toDouble();
+        const QByteArray c = i.codigo.toLatin1();
+        expectEqual(&bad, "catalogue " + c, i.initial - total, out);
+        expectEqual(&bad, "location " + c, i.initial - local, out);
+        if (sumOverLocations)
+            expectEqual(&bad, "sum over locations " + c,
+                        queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                           .arg(i.kind->stockTable), cb).toDouble(), total);
+        if (local < 0) {
+            ++bad;
+            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
+        }
+    }
+    // One pending row per unit at most (no custody rows of bench units exist).
+    for (const auto &[table, code] : {std::pair{"ferramentas", it.tool}, std::pair{"saidainsumos", it.misc}})
+        bad += queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM %1 WHERE Codigo = :c "
+                                             "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(QLatin1String(table)), {{"c", code}}).toInt();
+    return bad;
+}
+
+double timedStatements(QSqlDatabase db, int runs, const std::function<void()> &before, const std::function<void()> &f,
+                       qint64 *statements)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs + 1; ++i) {
+        before();
+        db::resetStatementCount(db);
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i > 0)
+            v.push_back(ms(t));
+        *statements = db::statementCount(db);
+    }
+    return median(v);
 }
 
 void exportConnection(const db::Params &p)

@@ -151,5 +151,19 @@ struct DeliveryItems {
 // Removes an earlier run's rows of the items (from the stock, unit and delivery tables
 // and from `extraTables`) and seeds them again with their initial stock.
 bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &items, const QStringList &extraTables = {});
+// The final check of a run on them: each item's catalogue and location stock against
+// its initial stock less what is pending (and what `held` says is held elsewhere), the
+// location never below 0 and, with sumOverLocations, the locations adding up to the
+// catalogue; no unit of the tool or the misc item pending twice. The mismatches, each
+// printed to stderr.
+int checkDeliveryItems(QSqlDatabase db, const DeliveryItems &items, bool sumOverLocations,
+                       const std::function<double(const QString &code)> &held = {});
+// Counts an expectation that does not hold, printed to stderr.
+void expectEqual(int *bad, const QByteArray &what, double got, double want);
+
+// The median milliseconds of `runs` calls of f after a warm-up, each after an untimed
+// `before`; *statements: the statements of the last call.
+double timedStatements(QSqlDatabase db, int runs, const std::function<void()> &before, const std::function<void()> &f,
+                       qint64 *statements);
 
 } // namespace tav::bench

@@ -406,14 +406,13 @@ int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QS
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    if (args.size() >= 4 && args.at(1) == u"--worker") {
+    if (app.args.size() >= 4 && app.args.at(1) == u"--worker") {
         bench::TimedSection timed;
-        return runWorker(args.at(2).toInt(), args.at(3));
+        return runWorker(app.args.at(2).toInt(), app.args.at(3));
     }
 
     Config cfg;
-    cfg.smoke = args.contains(QStringLiteral("--smoke"));
+    cfg.smoke = app.has(QStringLiteral("--smoke"));
     if (cfg.smoke) {
         cfg.rows = 60;
         cfg.runs = 1;

@@ -385,8 +385,6 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
     const bool smoke = app.smoke;
     if (smoke) {
@@ -396,12 +394,12 @@ int main(int argc, char **argv)
         s.shared = 12;
     }
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--what")),
-                      arg(QStringLiteral("--shared")).split(',', Qt::SkipEmptyParts),
-                      arg(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--what")),
+                      app.value(QStringLiteral("--shared")).split(',', Qt::SkipEmptyParts),
+                      app.value(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));
     }
 
     return app.runOnDatabase(QStringLiteral("bench_loans_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {

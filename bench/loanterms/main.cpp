@@ -534,8 +534,6 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
     const bool smoke = app.smoke;
     if (smoke) {
@@ -545,14 +543,14 @@ int main(int argc, char **argv)
     }
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     s.terms = app.intValue(QStringLiteral("--terms"), s.terms);
-    if (args.contains(QStringLiteral("--worker")) || args.contains(QStringLiteral("--export-worker"))) {
-        const db::Params p = bench::workerConnection(args);
-        if (args.contains(QStringLiteral("--export-worker")))
-            return exportWorker(p, arg(QStringLiteral("--dir")));
-        const int w = arg(QStringLiteral("--worker")).toInt();
+    if (app.has(QStringLiteral("--worker")) || app.has(QStringLiteral("--export-worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
+        if (app.has(QStringLiteral("--export-worker")))
+            return exportWorker(p, app.value(QStringLiteral("--dir")));
+        const int w = app.value(QStringLiteral("--worker")).toInt();
         bench::TimedSection timed;
-        return w == s.workers ? lenderWorker(p, s, arg(QStringLiteral("--dir")))
-                              : termWorker(p, w, s, arg(QStringLiteral("--dir")));
+        return w == s.workers ? lenderWorker(p, s, app.value(QStringLiteral("--dir")))
+                              : termWorker(p, w, s, app.value(QStringLiteral("--dir")));
     }
 
     QTemporaryDir dir;
@@ -563,7 +561,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
                                      QStringLiteral("--database"), p.database, QStringLiteral("--dir"), dir.path()};
         // --only terms|report|workers runs one part.
-        const QString only = arg(QStringLiteral("--only"));
+        const QString only = app.value(QStringLiteral("--only"));
         const auto skip = [&only](const char *part) { return !only.isEmpty() && only != QLatin1String(part); };
         const bool done = (skip("terms") || termFigures(db, s, dir.path()))
                           && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))

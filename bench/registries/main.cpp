@@ -110,18 +110,17 @@ int worker(const db::Params &p, int n, int items)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     int processes = smoke ? 2 : 8;
-    if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
-        processes = args.at(i + 1).toInt();
+    if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
+        processes = app.args.at(i + 1).toInt();
     const int busyUnits = smoke ? 200 : 5000;
 
     db::Params p;
     QString socket, err;
     const QString smokeName = QStringLiteral("bench_registries_smoke");
-    if (const int wi = int(args.indexOf(QStringLiteral("--worker"))); wi > 0) {
+    if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         // Worker: the parent hands the connection in the environment.
         p.host = qEnvironmentVariable("RB_HOST");
         p.port = qEnvironmentVariable("RB_PORT").toInt();
@@ -130,7 +129,7 @@ int main(int argc, char **argv)
         p.database = qEnvironmentVariable("RB_DB");
         p.socket = qEnvironmentVariable("RB_SOCKET");
         bench::TimedSection timed;
-        return worker(p, args.at(wi + 1).toInt(), 50);
+        return worker(p, app.args.at(wi + 1).toInt(), 50);
     }
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;

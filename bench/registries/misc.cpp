@@ -167,15 +167,14 @@ bool prepare(QSqlDatabase db, int units, int kits)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 9;
     int processes = smoke ? 2 : 8;
-    if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
-        processes = args.at(i + 1).toInt();
+    if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
+        processes = app.args.at(i + 1).toInt();
     db::Params p;
     QString socket, err;
-    if (const int wi = int(args.indexOf(QStringLiteral("--worker"))); wi > 0) {
+    if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         p.host = qEnvironmentVariable("RB_HOST");
         p.port = qEnvironmentVariable("RB_PORT").toInt();
         p.user = qEnvironmentVariable("RB_USER");
@@ -183,7 +182,7 @@ int main(int argc, char **argv)
         p.database = qEnvironmentVariable("RB_DB");
         p.socket = qEnvironmentVariable("RB_SOCKET");
         bench::TimedSection timed;
-        return worker(p, args.at(wi + 1).toInt(), args.contains(QStringLiteral("--contested")));
+        return worker(p, app.args.at(wi + 1).toInt(), app.has(QStringLiteral("--contested")));
     }
     const QString smokeName = QStringLiteral("bench_miscitems_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))

@@ -170,11 +170,10 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    const bool generatedOnly = args.contains(QStringLiteral("--generated"));
-    const int at = args.indexOf(QStringLiteral("--single"));
-    if (at > 0 && at + 1 < args.size())
-        return single(args.at(at + 1).toInt(), generatedOnly);
+    const bool generatedOnly = app.has(QStringLiteral("--generated"));
+    const int at = app.args.indexOf(QStringLiteral("--single"));
+    if (at > 0 && at + 1 < app.args.size())
+        return single(app.args.at(at + 1).toInt(), generatedOnly);
 
     const bool smoke = app.smoke;
     const QString self = app.applicationFilePath();

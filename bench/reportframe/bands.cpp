@@ -150,10 +150,9 @@ bool measure(const QString &self, int n, Mode mode, int runs, double *seconds, i
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    const int at = args.indexOf(QStringLiteral("--single"));
-    if (at > 0 && at + 2 < args.size())
-        return single(args.at(at + 1).toInt(), Mode(args.at(at + 2).toInt()));
+    const int at = app.args.indexOf(QStringLiteral("--single"));
+    if (at > 0 && at + 2 < app.args.size())
+        return single(app.args.at(at + 1).toInt(), Mode(app.args.at(at + 2).toInt()));
     const bool smoke = app.smoke;
     const int n = smoke ? 400 : 20000;
     const int runs = smoke ? 1 : 5;

@@ -74,11 +74,10 @@ qint64 scalar(QSqlDatabase db, const QString &sql)
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const QStringList &args = app.args;
     const bool smoke = app.smoke;
     int runs = 11;
-    if (const int i = int(args.indexOf(QStringLiteral("--runs"))); i >= 0 && i + 1 < args.size())
-        runs = std::max(5, args[i + 1].toInt());
+    if (const int i = int(app.args.indexOf(QStringLiteral("--runs"))); i >= 0 && i + 1 < app.args.size())
+        runs = std::max(5, app.args[i + 1].toInt());
     if (smoke)
         runs = 1;
     QString err;

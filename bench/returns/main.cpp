@@ -363,8 +363,6 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
     const bool smoke = app.smoke;
     if (smoke) {
@@ -376,11 +374,11 @@ int main(int argc, char **argv)
         s.runs = 1;
     }
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
-        s.own = arg(QStringLiteral("--own")).toInt();
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
+        s.own = app.value(QStringLiteral("--own")).toInt();
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--run")), s);
     }
 
     return app.runOnDatabase(QStringLiteral("bench_returns_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {

@@ -259,11 +259,9 @@ QString busiestEpi(QSqlDatabase db)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const char *name) { return app.value(QString::fromLatin1(name)); };
-    if (args.contains(QStringLiteral("--worker"))) {
+    if (app.has(QStringLiteral("--worker"))) {
         bench::TimedSection timed;
-        return worker(arg("--worker").toInt(), arg("--employees").split(',', Qt::SkipEmptyParts), arg("--pause").toInt());
+        return worker(app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--employees")).split(',', Qt::SkipEmptyParts), app.value(QStringLiteral("--pause")).toInt());
     }
 
     const bool smoke = app.smoke;

@@ -362,10 +362,9 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0) {
+    if (const int i = int(app.args.indexOf(QStringLiteral("--worker"))); i >= 0) {
         bench::TimedSection timed;
-        return worker(args.value(i + 1).toInt(), args.value(args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
+        return worker(app.args.value(i + 1).toInt(), app.args.value(app.args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
     }
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;

@@ -494,8 +494,6 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const QString &name, const QString &def = QString()) { return app.value(name, def); };
     Sizes s;
     const bool smoke = app.smoke;
     if (smoke) {
@@ -505,10 +503,10 @@ int main(int argc, char **argv)
     }
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     s.employees = app.intValue(QStringLiteral("--employees"), s.employees);
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--run")), s);
     }
 
     return app.runOnDatabase(QStringLiteral("bench_exchange_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {

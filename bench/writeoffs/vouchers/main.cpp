@@ -181,11 +181,6 @@ bool receiptFigures(QSqlDatabase db, const Sizes &s)
 int main(int argc, char *argv[])
 {
     bench::Program<QApplication> app(argc, argv);
-    const QStringList &args = app.args;
-    auto arg = [&](const QString &name, int def) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : def;
-    };
     Sizes s;
     const bool smoke = app.smoke;
     if (smoke) {
@@ -193,8 +188,8 @@ int main(int argc, char *argv[])
         s.receipt = 20;
         s.exportRows = 100;
     }
-    s.runs = arg(QStringLiteral("--runs"), s.runs);
-    s.exportRows = arg(QStringLiteral("--export-rows"), s.exportRows);
+    s.runs = app.intValue(QStringLiteral("--runs"), s.runs);
+    s.exportRows = app.intValue(QStringLiteral("--export-rows"), s.exportRows);
 
     db::Params p;
     QString socket, err;
