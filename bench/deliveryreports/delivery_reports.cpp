@@ -7,6 +7,7 @@
 // tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
@@ -32,25 +33,13 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
-bool pdf(report::Report r, const QString &path)
-{
-    report::PreparedReport prep(std::move(r));
-    QString err;
-    const bool ok = report::savePdf(prep, path, &err, nullptr);
-    if (!ok)
-        std::fprintf(stderr, "pdf: %s\n", qPrintable(err));
-    return ok;
-}
 
 template <typename W>
 bool opens(QSqlDatabase db, int *rows)
@@ -64,19 +53,6 @@ bool opens(QSqlDatabase db, int *rows)
     return true;
 }
 
-// A statement with its values written in, for the mariadb client (the benchmark's own
-// dates and words only).
-QString literalSql(QString sql, const QVariantMap &binds)
-{
-    QStringList names = binds.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &n : names) {
-        const QVariant v = binds.value(n);
-        const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
-        sql.replace(QLatin1Char(':') + n, QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
-    }
-    return sql;
-}
 
 bool client(const db::Params &p, const QString &socket, const QString &sql)
 {

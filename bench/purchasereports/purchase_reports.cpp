@@ -7,6 +7,7 @@
 // With --smoke: a tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -30,32 +31,13 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
-// One build in its snapshot, as the windows run it.
-bool build(QSqlDatabase db, const std::function<bool(reporting::ReportBuild &)> &f)
-{
-    reporting::ReportBuild b(db);
-    const bool ok = f(b) && b.termina();
-    if (!ok)
-        std::fprintf(stderr, "build: %s\n", qPrintable(b.erro()));
-    return ok;
-}
-
-QString literal(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-    return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
-}
 
 // The contract build's statements under the average price, values written in.
 QString clientStatements(const FiltroContratos &f)

@@ -8,6 +8,7 @@
 // one run each, fewer builds.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -37,43 +38,19 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-// Median of runs of f (one warm-up first); f returns false on failure.
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
 bool build(QSqlDatabase db, const FiltroEntradasSaidas &f, QVector<LinhaEntradasSaidas> *rows)
 {
-    reporting::ReportBuild b(db);
-    const bool ok = EntradasSaidas::monta(b, f, rows) && b.termina();
-    if (!ok)
-        std::fprintf(stderr, "build: %s\n", qPrintable(b.erro()));
-    return ok;
-}
-
-bool pdf(report::Report r, const QString &path, int *pages = nullptr)
-{
-    report::PreparedReport prep(std::move(r));
-    QString err;
-    const bool ok = report::savePdf(prep, path, &err, pages);
-    if (!ok)
-        std::fprintf(stderr, "pdf: %s\n", qPrintable(err));
-    return ok;
+    return bench::reports::build(db, [&](reporting::ReportBuild &b) { return EntradasSaidas::monta(b, f, rows); });
 }
 
 // The build's statements as text, values written in: what the client runs.
-QString literal(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-    return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
-}
 QString clientStatements(const FiltroEntradasSaidas &f)
 {
     const ItemKind &k = *f.kind;
