@@ -20,7 +20,6 @@ int main(int argc, char **argv)
     tav::db::Params p;
     if (!tav::bench::parseBenchOptions(app, cl, {
                                            {"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)},
-                                           {"runs", "runs per figure (the median is printed)", "n", "5"},
                                            {"small-history", "rows of the small delivery history", "n", "10000"},
                                            {"load-scale", "first make the database afresh and fill it with the generator at this scale", "scale"}
                                        }, &p))

@@ -491,6 +491,21 @@ ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringLi
     return r;
 }
 
+double clientFileRun(const QString &client, const QString &defaults, const QString &database, const QString &file)
+{
+    QProcess p;
+    p.setStandardInputFile(file);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(client, {QStringLiteral("--defaults-extra-file=") + defaults, QStringLiteral("--batch"), QStringLiteral("--quick"), database});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
 MariadbClient::MariadbClient(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))
 {
     QFile f(m_cnf);

@@ -129,6 +129,10 @@ struct ClientRun {
 ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringList &args, const QString &script = QString(),
                      int timeoutMs = 120000);
 
+// Seconds the client program takes for the statements in file (its account in the
+// option file `defaults`), output to /dev/null; < 0 on failure.
+double clientFileRun(const QString &client, const QString &defaults, const QString &database, const QString &file);
+
 // The first n employees still employed, by number.
 QStringList activeEmployees(QSqlDatabase db, int n);
 

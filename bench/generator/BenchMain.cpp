@@ -29,6 +29,7 @@ bool parseBenchOptions(const QCoreApplication &app, QCommandLineParser &cl, cons
 {
     cl.addHelpOption();
     addConnectionOptions(cl);
+    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
     cl.addOptions(own);
     cl.process(app);
     QString err;
@@ -37,6 +38,20 @@ bool parseBenchOptions(const QCoreApplication &app, QCommandLineParser &cl, cons
         return false;
     }
     return true;
+}
+
+int runIfOptionWorker(const QCommandLineParser &cl, const std::function<std::vector<int>()> &work)
+{
+    if (!cl.isSet("worker"))
+        return -1;
+    enterTimedSection();
+    const std::vector<int> counts = work();
+    leaveTimedSection();
+    QStringList line;
+    for (const int c : counts)
+        line << QString::number(c);
+    std::printf("%s\n", qPrintable(line.join(QChar(' '))));
+    return 0;
 }
 
 QSqlDatabase connectPrinted(const QString &connection, const db::Params &p)

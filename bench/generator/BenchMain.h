@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QCommandLineOption;
 class QCommandLineParser;
@@ -25,11 +26,15 @@ bool benchDatabase(bool smoke, const QString &smokeName, double scale, db::Param
 // A connection of the benchmark's own; closed, the message printed, when it fails.
 QSqlDatabase connectPrinted(const QString &connection, const db::Params &p);
 
-// A benchmark with options: --help, the connection options (addConnectionOptions) and
-// the program's own, parsed; the connection they name in *p. False, the message
-// printed, when there is none.
+// A benchmark with options: --help, the connection options (addConnectionOptions),
+// "--runs" (runs per figure, default 5) and the program's own, parsed; the connection
+// they name in *p. False, the message printed, when there is none.
 bool parseBenchOptions(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
                        db::Params *p);
+// Under --worker (such a program as one workstation of its concurrency figure): work
+// inside its timed section, the counts it returns printed on one line; the exit code,
+// -1 for the parent.
+int runIfOptionWorker(const QCommandLineParser &cl, const std::function<std::vector<int>()> &work);
 
 // The arguments of a benchmark program.
 class ProgramArgs {

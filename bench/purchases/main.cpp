@@ -17,19 +17,15 @@ int main(int argc, char **argv)
     QCommandLineParser cl;
     tav::db::Params p;
     if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"runs", "runs per figure (the median is printed)", "n", "5"},
                                            {"processes", "workstations recording at once", "n", "8"},
                                            {"lines", "lines per workstation", "n", "200"}
                                        }, &p))
         return 1;
-    if (cl.isSet("worker")) {
-        tav::bench::enterTimedSection();
-        const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(),
-                                                  cl.value("lines").toInt());
-        tav::bench::leaveTimedSection();
-        std::printf("%d %d %d\n", t.done, t.refused, t.errors);
-        return 0;
-    }
+    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+            const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("lines").toInt());
+            return std::vector<int>{t.done, t.refused, t.errors};
+        }); code >= 0)
+        return code;
     QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
     if (!db.isOpen())
         return 1;

@@ -14,7 +14,6 @@ int main(int argc, char **argv)
     QCommandLineParser cl;
     tav::db::Params p;
     if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"runs", "runs per figure (the median is printed)", "n", "5"},
                                            {"client", "mariadb client program (empty: skip)", "path", "mariadb"}
                                        }, &p))
         return 2;

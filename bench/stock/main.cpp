@@ -17,20 +17,16 @@ int main(int argc, char **argv)
     QCommandLineParser cl;
     tav::db::Params p;
     if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"runs", "runs per figure (the median is printed)", "n", "5"},
                                            {"client", "mariadb client program (empty: skip)", "path", "mariadb"},
                                            {"processes", "workstations moving at once", "n", "8"},
                                            {"moves", "moves per workstation", "n", "500"}
                                        }, &p))
         return 2;
-    if (cl.isSet("worker")) {
-        tav::bench::enterTimedSection();
-        const auto t = tav::bench::transferWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(),
-                                                  cl.value("moves").toInt());
-        tav::bench::leaveTimedSection();
-        std::printf("%d %d %d %d\n", t.done, t.refused, t.errors, t.negative);
-        return 0;
-    }
+    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+            const auto t = tav::bench::transferWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("moves").toInt());
+            return std::vector<int>{t.done, t.refused, t.errors, t.negative};
+        }); code >= 0)
+        return code;
     QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
     if (!db.isOpen())
         return 1;
