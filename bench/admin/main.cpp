@@ -14,6 +14,7 @@
 #include "admin/windows/UsersWindow.h"
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/module/Counters.h"
 #include "data/module/DataModule3.h"
@@ -290,10 +291,8 @@ int main(int argc, char **argv)
     std::printf("parameters_8proc_takes_per_s: %.0f takes/s\n", e.takesPerSec);
 
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 1;
-    }
     std::vector<double> usersOpen, paramsOpen, paramsClose, codesFirst, codesOpen, renewal;
     for (int r = 0; r < runs; ++r) {
         usersOpen.push_back(openAndClose<admin::UsersWindow>(db, nullptr));

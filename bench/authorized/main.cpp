@@ -14,6 +14,7 @@
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/JobWorkers.h"
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "returns/core/ReturnRecorder.h"
@@ -480,10 +481,8 @@ int main(int argc, char **argv)
 
     // The window on the data module, as the program opens it.
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 1;
-    }
     std::vector<double> open, close;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;

@@ -6,6 +6,7 @@
 // rows and statements, its PDF). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/BenchData.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
         std::printf("open_tform2000_tiny_median: %.1f ms\n", tinyOpening(p, runs));
 
     dm::DataModule3 module(db);
-    if (!module.open(&err))
+    if (!bench::openModule(module))
         return 3;
     {
         EmployeeRegistryWindow w(db);

@@ -534,13 +534,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    Sizes s;
-    const bool smoke = app.smoke;
-    if (smoke) {
-        s.runs = 1;
-        s.workers = 3;
-        s.terms = 8;
-    }
+    Sizes s = app.smoke ? Sizes{.runs = 1, .workers = 3, .terms = 8} : Sizes{};
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     s.terms = app.intValue(QStringLiteral("--terms"), s.terms);
     if (app.has(QStringLiteral("--worker")) || app.has(QStringLiteral("--export-worker"))) {

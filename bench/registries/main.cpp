@@ -8,6 +8,7 @@
 // or asset numbers found afterwards (must be 0). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -122,12 +123,7 @@ int main(int argc, char **argv)
     const QString smokeName = QStringLiteral("bench_registries_smoke");
     if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         // Worker: the parent hands the connection in the environment.
-        p.host = qEnvironmentVariable("RB_HOST");
-        p.port = qEnvironmentVariable("RB_PORT").toInt();
-        p.user = qEnvironmentVariable("RB_USER");
-        p.password = bench::workerPassword();
-        p.database = qEnvironmentVariable("RB_DB");
-        p.socket = qEnvironmentVariable("RB_SOCKET");
+        p = bench::importConnection();
         bench::TimedSection timed;
         return worker(p, app.args.at(wi + 1).toInt(), 50);
     }
@@ -142,22 +138,11 @@ int main(int argc, char **argv)
         return 3;
 
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 3;
-    }
 
     // Opening TForm63.
-    std::vector<double> open;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        auto *w = new ItemRegistryWindow(registry::epis(), db);
-        w->show();
-        QApplication::processEvents();
-        open.push_back(ms(t));
-        delete w;
-    }
+    const std::vector<double> open = bench::timedOpenings(runs, [&] { return new ItemRegistryWindow(registry::epis(), db); });
     std::printf("open_tform63_median: %.1f ms\n", bench::median(open));
 
     // Next item, starting on the busiest (first by name).
@@ -278,22 +263,15 @@ int main(int argc, char **argv)
         db::Query mark(db);
         mark.exec(QStringLiteral("SELECT COALESCE(NumeroEPI, 0) FROM numeros ORDER BY registro LIMIT 1"));
         const qint64 start = mark.next() ? mark.value(0).toLongLong() : 0;
+        bench::exportConnection(p);
         bench::WorkerPool procs;
-        procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
-        procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
-        procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
-        procs.setPassword(p.password);
-        procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
-        procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
         for (int i = 0; i < processes; ++i)
             procs.add({QStringLiteral("--worker"), QString::number(i)});
         QElapsedTimer t;
         t.start();
         procs.start();
         procs.waitAll();
-        int made = 0;
-        for (const auto &pr : procs)
-            made += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
+        const int made = procs.sumOfOutputs();
         const double secs = ms(t) / 1000.0;
         const QString range = QStringLiteral("Codigo > '%1'").arg(QString::number(start).rightJustified(8, QLatin1Char('0')));
         db::Query check(db);

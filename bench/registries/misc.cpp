@@ -9,6 +9,7 @@
 // item and kits are removed at the end. --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
 #include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -68,13 +69,8 @@ int worker(const db::Params &p, int n, bool contested)
 
 int runWorkers(const db::Params &p, int processes, bool contested, double *secs, int *overlap)
 {
+    bench::exportConnection(p);
     bench::WorkerPool procs;
-    procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
-    procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
-    procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
-    procs.setPassword(p.password);
-    procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
-    procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
     for (int i = 0; i < processes; ++i) {
         QStringList a{QStringLiteral("--worker"), QString::number(i)};
         if (contested)
@@ -85,9 +81,7 @@ int runWorkers(const db::Params &p, int processes, bool contested, double *secs,
     t.start();
     procs.start();
     procs.waitAll();
-    int sold = 0;
-    for (const auto &pr : procs)
-        sold += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
+    const int sold = procs.sumOfOutputs();
     *secs = ms(t) / 1000.0;
     *overlap = procs.overlap();
     return sold;
@@ -175,12 +169,7 @@ int main(int argc, char **argv)
     db::Params p;
     QString socket, err;
     if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
-        p.host = qEnvironmentVariable("RB_HOST");
-        p.port = qEnvironmentVariable("RB_PORT").toInt();
-        p.user = qEnvironmentVariable("RB_USER");
-        p.password = bench::workerPassword();
-        p.database = qEnvironmentVariable("RB_DB");
-        p.socket = qEnvironmentVariable("RB_SOCKET");
+        p = bench::importConnection();
         bench::TimedSection timed;
         return worker(p, app.args.at(wi + 1).toInt(), app.has(QStringLiteral("--contested")));
     }
@@ -197,23 +186,12 @@ int main(int argc, char **argv)
     if (!prepare(db, units, kitCount))
         return 3;
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 3;
-    }
 
     // TForm113: opening and the next item.
     {
-        std::vector<double> open;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            auto *w = new ItemRegistryWindow(registry::miscellaneous(), db);
-            w->show();
-            QApplication::processEvents();
-            open.push_back(ms(t));
-            delete w;
-        }
+        const std::vector<double> open = bench::timedOpenings(runs, [&] { return new ItemRegistryWindow(registry::miscellaneous(), db); });
         std::printf("open_tform113_median: %.1f ms\n", bench::median(open));
         ItemRegistryWindow w(registry::miscellaneous(), db);
         w.show();

@@ -494,13 +494,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    Sizes s;
-    const bool smoke = app.smoke;
-    if (smoke) {
-        s.workers = 3;
-        s.employees = 6;
-        s.runs = 1;
-    }
+    Sizes s = app.smoke ? Sizes{.workers = 3, .employees = 6, .runs = 1} : Sizes{};
     s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
     s.employees = app.intValue(QStringLiteral("--employees"), s.employees);
     if (app.has(QStringLiteral("--worker"))) {

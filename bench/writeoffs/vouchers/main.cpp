@@ -181,13 +181,8 @@ bool receiptFigures(QSqlDatabase db, const Sizes &s)
 int main(int argc, char *argv[])
 {
     bench::Program<QApplication> app(argc, argv);
-    Sizes s;
     const bool smoke = app.smoke;
-    if (smoke) {
-        s.runs = 1;
-        s.receipt = 20;
-        s.exportRows = 100;
-    }
+    Sizes s = app.smoke ? Sizes{.runs = 1, .receipt = 20, .exportRows = 100} : Sizes{};
     s.runs = app.intValue(QStringLiteral("--runs"), s.runs);
     s.exportRows = app.intValue(QStringLiteral("--export-rows"), s.exportRows);
 
