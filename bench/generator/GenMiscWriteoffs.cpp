@@ -17,15 +17,8 @@
 #include <random>
 
 namespace tav::bench {
-namespace {
 
-using gen::Batch;
-using gen::S;
-using gen::column;
-
-QString D(const QDate &d) { return S(d.toString(Qt::ISODate)); }
-
-} // namespace
+using namespace gen;
 
 bool generateMiscWriteoffs(QSqlDatabase db, const GeneratorOptions &o, QString *error)
 {

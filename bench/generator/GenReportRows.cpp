@@ -25,11 +25,8 @@
 namespace tav::bench {
 namespace {
 
-using gen::Batch;
-using gen::S;
-using gen::column;
+using namespace gen;
 
-QString D(const QDate &d) { return S(d.toString(Qt::ISODate)); }
 QString N(double v, int decimals = 0) { return QString::number(v, 'f', decimals); }
 
 } // namespace

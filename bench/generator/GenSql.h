@@ -2,6 +2,7 @@
 // What the generator's parts share to write their rows: values written in as literals
 // (the generator's own values only, never outside input), a column read whole, and
 // multi-row INSERTs of about 1 MB.
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@ namespace tav::bench::gen {
 
 // A quoted literal, quotes and backslashes escaped.
 QString S(const QString &v);
+// A date as such a literal, yyyy-mm-dd.
+inline QString D(const QDate &d) { return S(d.toString(Qt::ISODate)); }
 // The first column of every row of the statement; empty on failure.
 QStringList column(QSqlDatabase db, const QString &sql);
 

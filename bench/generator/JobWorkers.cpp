@@ -4,6 +4,7 @@
 #include "platform/report/Renderer.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -122,13 +123,26 @@ bool nextJob(QFile &jobs, int fields, QStringList *job)
     return false;
 }
 
-bool repeatTermRuns(const char *name, int runs, const std::function<bool(int run, TermRun *)> &once)
+QHash<QString, QList<qint64>> numbersByReceipt(QSqlDatabase db, const QString &sql, const QString &like)
+{
+    QHash<QString, QList<qint64>> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql.arg(like)))
+        std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
+    while (q.next())
+        out[q.value(0).toString()] << q.value(1).toLongLong();
+    return out;
+}
+
+bool repeatTermRuns(const char *name, int runs, TermRunOnce once, QSqlDatabase db, const db::Params &p, int procs,
+                    int termsPerProc, const QString &program)
 {
     std::vector<double> thr;
     int repeated = 0, mismatches = 0, overlap = -1;
     for (int r = 0; r < runs; ++r) {
         TermRun c;
-        if (!once(r, &c))
+        if (!once(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc, program, &c))
             return false;
         thr.push_back(c.terms / std::max(1e-9, c.seconds));
         repeated += c.repeated;

@@ -7,6 +7,8 @@
 #include "data/Db.h"
 #include "platform/Prompt.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -37,10 +39,15 @@ bool openJobWorker(const db::Params &p, const QString &jobsFile, const QString &
 // The next line of the jobs file with `fields` words in *job; false at its end.
 bool nextJob(QFile &jobs, int fields, QStringList *job);
 
-// The concurrent figure of a term benchmark: `once` per run fills a TermRun; terms
-// per second (the median), repeated numbers and mismatches (summed) and the overlap
-// (the least) printed as <name>_throughput, _repeated_numbers, _mismatches and
-// _overlap_workers. False when a run failed.
+// A term benchmark's check: the numbers of each receipt the statement gives (receipt,
+// number: 0 while pending), %1 in it standing for the run's LIKE pattern; a failure printed.
+QHash<QString, QList<qint64>> numbersByReceipt(QSqlDatabase db, const QString &sql, const QString &like);
+
+// The concurrent figure of a term benchmark: `once` per run (numbered from the clock,
+// so no two runs share their tags) fills a TermRun; terms per second (the median),
+// repeated numbers and mismatches (summed) and the overlap (the least) printed as
+// <name>_throughput, _repeated_numbers, _mismatches and _overlap_workers. False when a
+// run failed.
 struct TermRun {
     double seconds = 0;
     int terms = 0;
@@ -48,7 +55,10 @@ struct TermRun {
     int mismatches = 0;
     int overlap = 0;
 };
-bool repeatTermRuns(const char *name, int runs, const std::function<bool(int run, TermRun *)> &once);
+using TermRunOnce = bool (*)(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc,
+                            const QString &program, TermRun *res);
+bool repeatTermRuns(const char *name, int runs, TermRunOnce once, QSqlDatabase db, const db::Params &p, int procs,
+                    int termsPerProc, const QString &program);
 
 // The harness's connection options (addConnectionOptions) and "--jobs", "--pdf-dir"
 // and "--socket", which a worker is started with.

@@ -204,16 +204,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
                                     "AND f.Tipo = 'D' AND f.Observacoes = 'bench' WHERE e.Tipo = 'D' AND e.Observacoes = 'bench'"));
     // Each tagged row: still pending, or on exactly one recorded term of its employee.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
-    auto rows = [&](const QString &sql) {
-        QHash<QString, QList<qint64>> out;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql.arg(like)))
-            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
-        while (q.next())
-            out[q.value(0).toString()] << q.value(1).toLongLong();
-        return out;
-    };
+    // receipt -> numbers (0: pending)
+    auto rows = [&](const QString &sql) { return bench::numbersByReceipt(db, sql, like); };
     int mism = 0;
     QSet<QString> seen;
     const QString recorded[3] = {"registrode_epi", "registrosdevresp", "reginsumos"};
@@ -356,10 +348,8 @@ int main(int argc, char **argv)
 
     // Eight workstations at once, while returns are added.
     {
-        if (!bench::repeatTermRuns("returnterm_concurrent", runs, [&](int r, bench::TermRun *c) {
-                return concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
-                                     app.applicationFilePath(), c);
-            }))
+        if (!bench::repeatTermRuns("returnterm_concurrent", runs, concurrentRun, db, p, procs, termsPerProc,
+                                   app.applicationFilePath()))
             return 1;
     }
     // The look-up by receipt (TForm78): six statements.

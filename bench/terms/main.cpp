@@ -189,16 +189,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     // per table, compared here.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
     int mism = 0;
-    auto rows = [&](const QString &sql) {
-        QHash<QString, QList<qint64>> out; // receipt -> numbers (0: pending)
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql.arg(like)))
-            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
-        while (q.next())
-            out[q.value(0).toString()] << q.value(1).toLongLong();
-        return out;
-    };
+    // receipt -> numbers (0: pending)
+    auto rows = [&](const QString &sql) { return bench::numbersByReceipt(db, sql, like); };
     const auto pendE = rows("SELECT Recibo, 0 FROM aenviarepi WHERE Recibo LIKE %1");
     const auto pendF = rows("SELECT Recibo, 0 FROM ferramentas WHERE Recibo LIKE %1");
     const auto custE = rows("SELECT Recibo, NumeroResp FROM envioepi WHERE Recibo LIKE %1");
@@ -285,10 +277,7 @@ int main(int argc, char **argv)
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
 
     // Eight workstations at once.
-    if (!bench::repeatTermRuns("terms_8proc", runs, [&](int r, bench::TermRun *c) {
-            return concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
-                                 app.applicationFilePath(), c);
-        }))
+    if (!bench::repeatTermRuns("terms_8proc", runs, concurrentRun, db, p, procs, termsPerProc, app.applicationFilePath()))
         return 1;
 
     // A 200-line EPI term: rendered to PDF, then registered.
