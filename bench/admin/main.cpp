@@ -49,11 +49,9 @@ const QStringList kCounters = {QStringLiteral("NumeroResp"), QStringLiteral("Num
 int worker(int n, int rounds, const QString &out)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     dm::Dataset numeros(db, QStringLiteral("TblNumeros"), QStringLiteral("numeros"));
     numeros.setOrder({QStringLiteral("registro")});
     if (!numeros.open(&err)) {

@@ -282,8 +282,5 @@ int main(int argc, char **argv)
     setUp(db);
     Prompt::install(nullptr);
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return (mis8 == 0 && c8.errors == 0) ? 0 : 1;
+    return app.finish(smokeName, (mis8 == 0 && c8.errors == 0) ? 0 : 1);
 }

@@ -265,8 +265,5 @@ int main(int argc, char **argv)
                 std::printf("daily_values_peak_mb: %s MB\n", qPrintable(peak));
         }
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+    return app.finish(smokeName, 0);
 }

@@ -394,8 +394,5 @@ int main(int argc, char **argv)
         }
         std::printf("custodylife_failures: %d failures\n", failures);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return failures == 0 ? 0 : 1;
+    return app.finish(smokeName, failures == 0 ? 0 : 1);
 }

@@ -273,8 +273,5 @@ int main(int argc, char **argv)
             clean.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao LIKE 'bench-ws%'"));
         }
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+    return app.finish(smokeName, 0);
 }

@@ -305,8 +305,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_barcode_%sproc_failed_workers: %d workers\n", tag.constData(), failed);
     setUp(db); // the bench items back to their initial stock
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return mis8 == 0 && failed == 0 ? 0 : 1;
+    return app.finish(smokeName, mis8 == 0 && failed == 0 ? 0 : 1);
 }

@@ -284,8 +284,5 @@ int main(int argc, char **argv)
         if (mismatches != 0 || sum.errors != 0)
             rc = 1;
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return rc;
+    return app.finish(smokeName, rc);
 }

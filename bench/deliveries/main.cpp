@@ -267,8 +267,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_1proc_mismatches: %d mismatches\n", mis1);
     setUp(db, emps); // leaves the bench items with their initial stock
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1;
+    return app.finish(smokeName, (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1);
 }

@@ -88,6 +88,14 @@ QSqlDatabase ProgramArgs::open(const QString &smokeName, db::Params *p, QString 
     return connectPrinted(connection, *p);
 }
 
+int ProgramArgs::finish(const QString &smokeName, int code) const
+{
+    db::disconnect(QStringLiteral("bench"));
+    if (smoke)
+        dropSmokeDatabase(smokeName);
+    return code;
+}
+
 int ProgramArgs::runOnDatabase(const QString &smokeName, int failure, const Body &body, double scale) const
 {
     db::Params p;
@@ -100,10 +108,7 @@ int ProgramArgs::runOnDatabase(const QString &smokeName, int failure, const Body
         if (db.isOpen())
             code = body(db, p, socket);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        dropSmokeDatabase(smokeName);
-    return code;
+    return finish(smokeName, code);
 }
 
 } // namespace tav::bench

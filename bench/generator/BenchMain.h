@@ -51,6 +51,9 @@ public:
     // benchDatabase and connectPrinted of the run: the connection, closed on failure.
     QSqlDatabase open(const QString &smokeName, db::Params *p, QString *socket = nullptr, double scale = 0.001,
                       const QString &connection = QStringLiteral("bench")) const;
+    // The end of a run on that database: the connection "bench" closed and, under
+    // --smoke, the tiny database dropped; code.
+    int finish(const QString &smokeName, int code) const;
     // The whole run on that database: body on the connection "bench", which is closed
     // afterwards, and the tiny database dropped under --smoke. body's exit code;
     // `failure` when there is no database.

@@ -1,6 +1,7 @@
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/Workers.h"
 #include "data/ItemKind.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
@@ -166,11 +167,9 @@ int runMaintenanceWorker(const db::Params &params, int index, int actions)
 bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions &o, FILE *out, int *mismatchesOut)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("bench_maintenance"), params, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench_maintenance"), params);
+    if (!db.isOpen())
         return false;
-    }
     if (!setUp(db, o))
         return false;
     MaintenanceRecorder rec(db);

@@ -170,8 +170,5 @@ int main(int argc, char **argv)
     }
 
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return rc;
+    return app.finish(smokeName, rc);
 }

@@ -187,8 +187,5 @@ int main(int argc, char **argv)
 
     print("reportdata_failures", failures, "");
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return failures == 0 ? 0 : 1;
+    return app.finish(smokeName, failures == 0 ? 0 : 1);
 }

@@ -118,8 +118,5 @@ int main(int argc, char **argv)
     std::printf("report_frame_open_ms: %.1f ms\n", bench::median(open));
     std::printf("report_frame_first_open_ms: %.1f ms\n", first);
     std::printf("report_frame_list_entries: %d entries\n", entries);
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+    return app.finish(smokeName, 0);
 }

@@ -135,11 +135,9 @@ bool seed(QSqlDatabase db, int employees, QStringList *emps, double *total)
 int worker(int n, const QStringList &emps, int pauseMs)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     int ok = 0, refused = 0, failed = 0;
     for (const QString &emp : emps) {
         terms::TermData data(db);
@@ -379,8 +377,5 @@ int main(int argc, char **argv)
 
     print("stockreports_failures", g_failures, "");
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return g_failures == 0 ? 0 : 1;
+    return app.finish(smokeName, g_failures == 0 ? 0 : 1);
 }

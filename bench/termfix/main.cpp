@@ -219,11 +219,9 @@ void removeItems(QSqlDatabase db)
 int worker(int n, int rounds)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     StockService stock(db);
     TermCorrections terms(db);
     WriteOffCorrections writeOffs(db);

@@ -131,8 +131,5 @@ int main(int argc, char **argv)
             std::printf("writeoff_next_page: %.1f ms\n", bench::median(next));
         ok = firstPage <= 2 && nextPage <= 2 && (smoke || o.rows > 0);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }

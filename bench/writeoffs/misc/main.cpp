@@ -80,8 +80,5 @@ int main(int argc, char **argv)
             return 1;
         ok = figures(db, smoke ? 1 : 5);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }

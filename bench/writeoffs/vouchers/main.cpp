@@ -199,8 +199,5 @@ int main(int argc, char *argv[])
         std::printf("vouchers_rows: %lld rows\n", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vales")).toLongLong());
         ok = exportFigures(db, s) && openFigures(db, s) && receiptFigures(db, s);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }
