@@ -75,16 +75,8 @@ int main(int argc, char **argv)
     // --history: the history window's figures only.
     const bool todos = !app.has(QStringLiteral("--history"));
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodyhistory_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
-        return 2;
     QTemporaryDir dir;
-    {
-        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
-        if (!db.isOpen())
-            return 2;
+    return app.runOnDatabase(QStringLiteral("bench_custodyhistory_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         bench::MariadbClient client(p, dir.path());
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
 
@@ -264,6 +256,6 @@ int main(int argc, char **argv)
             if (child.exitCode() == 0 && !peak.isEmpty())
                 std::printf("daily_values_peak_mb: %s MB\n", qPrintable(peak));
         }
-    }
-    return app.finish(smokeName, 0);
+        return 0;
+    });
 }

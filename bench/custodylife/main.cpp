@@ -156,17 +156,9 @@ int main(int argc, char **argv)
     const QString only = onlyAt > 0 ? app.args.value(onlyAt + 1) : QString();
     auto want = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodylife_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.002, &p))
-        return 2;
     QTemporaryDir dir;
     int failures = 0;
-    {
-        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
-        if (!db.isOpen())
-            return 2;
+    return app.runOnDatabase(QStringLiteral("bench_custodylife_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         const QDate today = QDate::currentDate();
 
         // Kit shortfalls, every filter at "all".
@@ -393,6 +385,6 @@ int main(int argc, char **argv)
                         timed(runs, [&] { CustodyCorrection::limpaDatas(db); }));
         }
         std::printf("custodylife_failures: %d failures\n", failures);
-    }
-    return app.finish(smokeName, failures == 0 ? 0 : 1);
+        return failures == 0 ? 0 : 1;
+    }, 0.002);
 }

@@ -89,16 +89,8 @@ int main(int argc, char **argv)
     const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodystatus_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
-        return 2;
     QTemporaryDir dir;
-    {
-        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
-        if (!db.isOpen())
-            return 2;
+    return app.runOnDatabase(QStringLiteral("bench_custodystatus_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         const QString most = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
                                                     "SELECT Matricula FROM envioferramenta) u GROUP BY Matricula "
                                                     "ORDER BY COUNT(*) DESC LIMIT 1"));
@@ -272,6 +264,6 @@ int main(int argc, char **argv)
             db::Query clean(db);
             clean.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao LIKE 'bench-ws%'"));
         }
-    }
-    return app.finish(smokeName, 0);
+        return 0;
+    });
 }
