@@ -23,7 +23,6 @@ int main(int argc, char **argv)
 
     db::Params p;
     QString socket;
-    QString err;
     const QString smokeName = QStringLiteral("bench_alerts_smoke");
     QSqlDatabase db = app.open(smokeName, &p, &socket);
     if (!db.isOpen())

@@ -463,7 +463,7 @@ int main(int argc, char **argv)
     const QString only = oi > 0 ? app.args.value(oi + 1) : QString();
 
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_authorized_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
-    QString err, socket;
+    QString socket;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_deliveryreports_smoke");
     QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);

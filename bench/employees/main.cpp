@@ -137,7 +137,7 @@ int main(int argc, char **argv)
     credential::init();
 
     db::Params p;
-    QString socket, err;
+    QString err, socket;
     const QString smokeName = QStringLiteral("bench_employees_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;

@@ -61,9 +61,8 @@ int main(int argc, char **argv)
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
-    QString socket, err;
     const QString smokeName = QStringLiteral("bench_organisation_smoke");
-    QSqlDatabase db = app.open(smokeName, &p, &socket);
+    QSqlDatabase db = app.open(smokeName, &p);
     if (!db.isOpen())
         return 2;
     int rc = 0;

@@ -34,7 +34,6 @@ int main(int argc, char **argv)
     const int runs = smoke ? 1 : 5;
 
     db::Params p;
-    QString err;
     const QString smokeName = QStringLiteral("bench_pickers_smoke");
     QSqlDatabase db = app.open(smokeName, &p);
     if (!db.isOpen())

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
-    QString err, socket;
+    QString socket;
     db::Params p;
     QSqlDatabase db = app.open(QStringLiteral("bench_purchasereports_smoke"), &p, &socket, 0.002);
     if (!db.isOpen())

@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     const int busyUnits = smoke ? 200 : 5000;
 
     db::Params p;
-    QString socket, err;
+    QString err, socket;
     const QString smokeName = QStringLiteral("bench_registries_smoke");
     if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         // Worker: the parent hands the connection in the environment.

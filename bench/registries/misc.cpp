@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
         processes = app.args.at(i + 1).toInt();
     db::Params p;
-    QString socket, err;
+    QString socket;
     if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         p = bench::importConnection();
         bench::TimedSection timed;

@@ -52,7 +52,6 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
-    QString err;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_releases_smoke");
     QSqlDatabase db = app.open(smokeName, &p, nullptr, 0.002);

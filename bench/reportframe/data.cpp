@@ -80,7 +80,6 @@ int main(int argc, char **argv)
         runs = std::max(5, app.args[i + 1].toInt());
     if (smoke)
         runs = 1;
-    QString err;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_reportdata_smoke");
     QSqlDatabase db = app.open(smokeName, &p, nullptr, 0.002);

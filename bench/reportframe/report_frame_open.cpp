@@ -87,7 +87,6 @@ int main(int argc, char **argv)
     const int runs = smoke ? 1 : 9;
 
     db::Params p;
-    QString err;
     const QString smokeName = QStringLiteral("bench_reportframe_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
         return 2;

@@ -51,7 +51,7 @@ int main(int argc, char **argv)
     const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_consumables_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     const bool smoke = app.smoke;
     const QString smokeName = QStringLiteral("bench_miscwriteoffs_smoke");
     db::Params p;
-    QString socket, err;
+    QString socket;
     if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
     bool ok = false;

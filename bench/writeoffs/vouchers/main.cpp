@@ -187,7 +187,7 @@ int main(int argc, char *argv[])
     s.exportRows = app.intValue(QStringLiteral("--export-rows"), s.exportRows);
 
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_vouchers_smoke");
     if (!bench::benchDatabase(smoke, smokeName, 0.002, &p, &socket))
         return 1;
