@@ -13,6 +13,8 @@
 #include "admin/windows/ParametersWindow.h"
 #include "admin/windows/UsersWindow.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/module/Counters.h"
 #include "data/module/DataModule3.h"
@@ -47,11 +49,9 @@ const QStringList kCounters = {QStringLiteral("NumeroResp"), QStringLiteral("Num
 int worker(int n, int rounds, const QString &out)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     dm::Dataset numeros(db, QStringLiteral("TblNumeros"), QStringLiteral("numeros"));
     numeros.setOrder({QStringLiteral("registro")});
     if (!numeros.open(&err)) {
@@ -165,15 +165,7 @@ Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
     return e;
 }
 
-bool run(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql) { return bench::runPrinted(db, sql); }
 
 // 1 % of the rows of the repaired tables made faulty, each as one repair step finds it.
 bool seedFaults(QSqlDatabase db)
@@ -215,24 +207,7 @@ QString clientScript(const QList<admin::Repairs::Step> &steps, const QString &em
 
 double clientRun(const db::Params &p, const QString &script)
 {
-    QProcess proc;
-    proc.setStandardOutputFile(QProcess::nullDevice());
-    QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user, QStringLiteral("--database=") + p.database,
-                         QStringLiteral("--force")};
-    if (!p.socket.isEmpty())
-        cargs << QStringLiteral("--socket=") + p.socket;
-    else
-        cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    proc.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    proc.start(QStringLiteral("mariadb"), cargs);
-    proc.write(script.toUtf8());
-    proc.closeWriteChannel();
-    proc.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e9;
+    return bench::runMariadb(p, QString(), {QStringLiteral("--database=") + p.database, QStringLiteral("--force")}, script, -1).ms / 1e3;
 }
 
 template <class W> double openAndClose(QSqlDatabase db, double *closeMs)
@@ -294,11 +269,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "database %s loaded at scale %g in %.0f s\n", qPrintable(name), scale, load.nsecsElapsed() / 1e9);
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     // 50 users, 200 restrictions.
     QStringList users, restr;
     for (int i = 0; i < 50; ++i) {
@@ -316,10 +289,8 @@ int main(int argc, char **argv)
     std::printf("parameters_8proc_takes_per_s: %.0f takes/s\n", e.takesPerSec);
 
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 1;
-    }
     std::vector<double> usersOpen, paramsOpen, paramsClose, codesFirst, codesOpen, renewal;
     for (int r = 0; r < runs; ++r) {
         usersOpen.push_back(openAndClose<admin::UsersWindow>(db, nullptr));

@@ -2,6 +2,7 @@
 // memory per alert, peak memory, and the time the same statements take in the
 // mariadb client. With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "shell/alerts/AlertEngine.h"
 #include "shell/alerts/AlertTable.h"
@@ -16,26 +17,16 @@ using namespace tav;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QCoreApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
 
     db::Params p;
     QString socket;
-    QString err;
     const QString smokeName = QStringLiteral("bench_alerts_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err)
-                             : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, &socket);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
 
     alerts::Options o;
     o.today = QDate::currentDate();
@@ -49,26 +40,7 @@ int main(int argc, char **argv)
     QString script;
     for (const QString &s : sql)
         script += s + QStringLiteral(";\n");
-    auto clientRun = [&] {
-        QProcess proc;
-        proc.setStandardOutputFile(QProcess::nullDevice());
-        QStringList cargs = {QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user,
-                             QStringLiteral("--database=") + p.database};
-        if (!socket.isEmpty())
-            cargs << QStringLiteral("--socket=") + socket;
-        else
-            cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-        proc.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        proc.start(QStringLiteral("mariadb"), cargs);
-        proc.write(script.toUtf8());
-        proc.closeWriteChannel();
-        proc.waitForFinished(-1);
-        return t.nsecsElapsed() / 1e6;
-    };
+    auto clientRun = [&] { return bench::runMariadb(p, socket, {QStringLiteral("--database=") + p.database}, script, -1).ms; };
 
     std::vector<double> times, client;
     long rssGrowthKb = 0;

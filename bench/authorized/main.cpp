@@ -13,6 +13,8 @@
 #include "admin/authorized/core/TermIdentification.h"
 #include "admin/authorized/windows/AuthorizedWindow.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/JobWorkers.h"
 #include "deliveries/recording/DeliveryRecorder.h"
 #include "returns/core/ReturnRecorder.h"
@@ -34,15 +36,7 @@ namespace {
 using bench::median;
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // Copies the rows of `table` whose `column` is `from` under `to` (the auto-increment
 // column left to the server); `where` an extra fixed condition.
@@ -165,23 +159,8 @@ double clientContracts(const QString &socket, const db::Params &p)
 
 double runClient(const QString &socket, const db::Params &p, const QString &script)
 {
-    QProcess proc;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    proc.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-u"), p.user, p.database, QStringLiteral("-e"), script};
-    if (!socket.isEmpty())
-        args << QStringLiteral("--socket=") + socket;
-    else
-        args << QStringLiteral("-h") << p.host << QStringLiteral("-P") << QString::number(p.port);
-    QElapsedTimer t;
-    t.start();
-    proc.start(QStringLiteral("mariadb"), args);
-    if (!proc.waitForFinished(120000) || proc.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb: %s\n", proc.readAllStandardError().constData());
-        return -1;
-    }
-    return ms(t);
+    const bench::ClientRun r = bench::runMariadb(p, socket, {p.database, QStringLiteral("-e"), script});
+    return r.ok() ? r.ms : -1;
 }
 
 // ---------------------------------------------------------------- merge under load
@@ -464,40 +443,33 @@ bool contractAll(QSqlDatabase db, const QString &socket, const db::Params &p, in
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+    if (app.args.size() >= 4 && app.args[1] == QLatin1String("--worker")) {
         QString werr;
         QSqlDatabase wdb = db::connect(QStringLiteral("worker"), bench::importConnection(), &werr);
         if (!wdb.isOpen()) {
             std::fprintf(stderr, "worker: %s\n", qPrintable(werr));
             return 2;
         }
-        const int w = args[2].toInt();
+        const int w = app.args[2].toInt();
         bench::TimedSection timed;
-        return w == kMergeRecorders ? merger(wdb, args[3].toInt()) : mergeRecorder(wdb, w);
+        return w == kMergeRecorders ? merger(wdb, app.args[3].toInt()) : mergeRecorder(wdb, w);
     }
-    const int oi = int(args.indexOf(QStringLiteral("--only")));
-    const QString only = oi > 0 ? args.value(oi + 1) : QString();
+    const int oi = int(app.args.indexOf(QStringLiteral("--only")));
+    const QString only = oi > 0 ? app.args.value(oi + 1) : QString();
 
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_authorized_smoke");
-    if (!(smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err))) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     if (only == QLatin1String("merge8"))
         return mergeUnderLoad(db, p, smoke) ? 0 : 1;
     if (only == QLatin1String("contract-all"))
@@ -509,10 +481,8 @@ int main(int argc, char **argv)
 
     // The window on the data module, as the program opens it.
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 1;
-    }
     std::vector<double> open, close;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;

@@ -5,6 +5,7 @@
 // of three companies (first page, PDF) and its workbook. Medians of 5 (--runs N).
 // --smoke runs it once on tiny copies on the test server; --prepare only makes the copies.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/GenReportRows.h"
 #include "console/core/ConsoleConnection.h"
 #include "console/core/ConsoleReports.h"
@@ -42,15 +43,7 @@ const QStringList kTables{
     "retornoinsumo", "transferencia", "regtransfere", "estoquee", "estoquef", "estoquei", "empregados",
     "localizacao", "fornecedores"};
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 bool databaseExists(QSqlDatabase db, const QString &name)
 {
@@ -186,15 +179,12 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen needed
-    QApplication app(argc, argv); // the report layer paints
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const bool remake = args.contains(QStringLiteral("--remake"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    const bool remake = app.has(QStringLiteral("--remake"));
     int runs = smoke ? 1 : 5;
-    if (const int i = args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < args.size())
-        runs = qMax(1, args.at(i + 1).toInt());
+    if (const int i = app.args.indexOf(QStringLiteral("--runs")); i > 0 && i + 1 < app.args.size())
+        runs = qMax(1, app.args.at(i + 1).toInt());
 
     db::Params base;
     QString error;
@@ -215,7 +205,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (args.contains(QStringLiteral("--prepare")))
+    if (app.has(QStringLiteral("--prepare")))
         return 0; // the copies only, before a timed run
     // The list file of three blocks, in the benchmark's own data folder.
     QTemporaryDir home;

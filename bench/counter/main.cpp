@@ -5,6 +5,7 @@
 // pending and work-table quantities (the work table empty at the end).
 // With --smoke: a tiny database on the test server, 2 processes, a few rows.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
 #include "deliveries/counter/CounterList.h"
@@ -28,13 +29,11 @@ using namespace tav::deliveries;
 
 namespace {
 
-const QString kLocal = QStringLiteral("BENCH BALCAO");
-const QString kEpi = QStringLiteral("B8000001");  // an EPI at one location
-const QString kTool = QStringLiteral("B8000002"); // a numbered tool, 12 units
-const QString kMisc = QStringLiteral("B8000003"); // a numbered misc item, 12 composite units
-const QString kPart = QStringLiteral("B8000004"); // the misc component
-const int kUnits = 12;
-const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
+// The bench's own items at one location: an EPI, a numbered tool of 12 units, a
+// numbered misc item of 12 composite units and its component.
+const bench::DeliveryItems kItems{.local = QStringLiteral("BENCH BALCAO"), .epi = QStringLiteral("B8000001"),
+                                  .tool = QStringLiteral("B8000002"), .misc = QStringLiteral("B8000003"),
+                                  .part = QStringLiteral("B8000004"), .label = QStringLiteral("balcao"), .prefix = QChar('C')};
 
 using bench::ms;
 using bench::print;
@@ -51,22 +50,19 @@ public:
 
 bool setUp(QSqlDatabase db)
 {
-    const bench::DeliveryItems items{.local = kLocal, .epi = kEpi, .tool = kTool, .misc = kMisc, .part = kPart,
-                                     .label = QStringLiteral("balcao"), .prefix = QChar('C'), .units = kUnits,
-                                     .epiStock = kEpiStock, .miscStock = kMiscStock, .partStock = kPartStock};
-    return bench::seedDeliveryItems(db, items, {QStringLiteral("balcaoitens")});
+    return bench::seedDeliveryItems(db, kItems, {QStringLiteral("balcaoitens")});
 }
 
 DeliveryEntry entryOf(int k, QRandomGenerator &rnd, const QString &mat)
 {
     DeliveryEntry e;
     e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
-    e.codigo = k == 0 ? kEpi : k == 1 ? kTool : kMisc;
+    e.codigo = k == 0 ? kItems.epi : k == 1 ? kItems.tool : kItems.misc;
     e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
     if (k > 0)
-        e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "CF" : "CI").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0'));
+        e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "CF" : "CI").arg(1 + rnd.bounded(kItems.units), 3, 10, QChar('0'));
     e.matricula = mat;
-    e.local = kLocal;
+    e.local = kItems.local;
     e.motivo = QStringLiteral("Bench");
     e.usuario = QStringLiteral("bench");
     e.data = QDate::currentDate();
@@ -131,44 +127,12 @@ Counts work(QSqlDatabase db, int id, int count, const QStringList &emps)
 
 int check(QSqlDatabase db)
 {
-    int bad = 0;
-    auto expect = [&](const QByteArray &what, double got, double want) {
-        if (qAbs(got - want) > 1e-6) {
-            ++bad;
-            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what.constData(), got, want);
-        }
-    };
-    struct Item {
-        const ItemKind *kind;
-        QString codigo;
-        double initial;
-    };
-    const Item items[] = {{&itemkind::epis(), kEpi, kEpiStock}, {&itemkind::tools(), kTool, double(kUnits)},
-                          {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
-    for (const Item &it : items) {
-        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
-        const QVariantMap cb{{"c", it.codigo}};
-        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
-                                              .arg(d.pendingTable), cb).toDouble();
-        const double work = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = :c"), cb)
-                                .toDouble();
-        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
-        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
-                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
-        const QByteArray c = it.codigo.toLatin1();
-        expect("catalogue " + c, it.initial - total, pending + work);
-        expect("location " + c, it.initial - local, pending + work);
-        if (local < 0) {
-            ++bad;
-            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
-        }
-    }
+    int bad = bench::checkDeliveryItems(db, kItems, false, [&](const QString &code) {
+        return bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM balcaoitens WHERE Codigo = :c"),
+                                 {{"c", code}}).toDouble();
+    });
     bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM balcaoitens WHERE Codigo IN (:e, :t, :m, :p)"),
-                  {{"e", kEpi}, {"t", kTool}, {"m", kMisc}, {"p", kPart}}).toInt();
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
+                  {{"e", kItems.epi}, {"t", kItems.tool}, {"m", kItems.misc}, {"p", kItems.part}}).toInt();
     return bad;
 }
 
@@ -179,66 +143,35 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
         *mismatches = -1;
         return 0;
     }
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    auto ps = bench::startWorkers(procs, QString::number(perProc));
-    ps.waitAll();
-    for (auto &pr : ps) {
-        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
-        if (f.size() == 3) {
-            sum->confirmed += f[0].toInt();
-            sum->refused += f[1].toInt();
-            sum->errors += f[2].toInt();
-        } else {
-            ++sum->errors;
-        }
-    }
-    const double secs = t.nsecsElapsed() / 1e9;
-    sum->overlap = ps.overlap();
+    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(perProc), 3);
+    *sum = {r.sum[0], r.sum[1], r.sum[2] + r.failed, r.pool.overlap()};
     *mismatches = check(db);
-    return (sum->confirmed + sum->refused) / secs;
+    return (sum->confirmed + sum->refused) / r.secs;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString err;
+    bench::Program<QApplication> app(argc, argv);
     SilentPrompt silent;
     Prompt::install(&silent);
+    if (const int code = bench::runIfCountingWorker(app.args, [](QSqlDatabase db, int id, int count) -> std::vector<int> {
+            const QStringList emps = bench::activeEmployees(db, 200);
+            bench::TimedSection timed;
+            const Counts c = work(db, id, count, emps);
+            return {c.confirmed, c.refused, c.errors};
+        }); code >= 0)
+        return code;
 
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
-        if (!db.isOpen())
-            return 2;
-        const QStringList emps = bench::activeEmployees(db, 200);
-        bench::enterTimedSection();
-        const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
-        bench::leaveTimedSection();
-        std::printf("%d %d %d\n", c.confirmed, c.refused, c.errors);
-        return 0;
-    }
-
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     int procs = smoke ? 2 : 8;
-    const int runs = smoke ? 1 : 5;
+    const int runs = app.runs(5);
     db::Params p;
     const QString smokeName = QStringLiteral("bench_counter_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     const QStringList emps = bench::activeEmployees(db, 200);
     if (emps.size() < 2 || !setUp(db)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
@@ -256,26 +189,15 @@ int main(int argc, char **argv)
         auto *c = w.findChild<QLineEdit *>(QStringLiteral("Edit2"));
         m->setText(emps[0]);
         w.edit3Exit();
-        std::vector<double> v;
         qint64 statements = 0;
-        for (int i = 0; i < runs + 1; ++i) {
-            c->setText(epi);
-            db::resetStatementCount(db);
-            QElapsedTimer t;
-            t.start();
-            w.edit2Exit();
-            if (i > 0)
-                v.push_back(ms(t));
-            statements = db::statementCount(db);
-        }
-        print("counter_edit2exit_epi", bench::median(v), "ms");
+        print("counter_edit2exit_epi", bench::timedStatements(db, runs, [&] { c->setText(epi); }, [&] { w.edit2Exit(); }, &statements), "ms");
         print("counter_edit2exit_epi_statements", double(statements), "statements");
 
         // One confirmation through the window (the check, the transaction, the
         // employee shown again) and the transaction alone.
         std::vector<double> vw, vd;
         for (int i = 0; i < runs; ++i) {
-            c->setText(kEpi);
+            c->setText(kItems.epi);
             w.edit2Exit();
             QElapsedTimer t;
             t.start();
@@ -360,8 +282,5 @@ int main(int argc, char **argv)
     setUp(db);
     Prompt::install(nullptr);
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return (mis8 == 0 && c8.errors == 0) ? 0 : 1;
+    return app.finish(smokeName, (mis8 == 0 && c8.errors == 0) ? 0 : 1);
 }

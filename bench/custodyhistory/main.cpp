@@ -6,6 +6,7 @@
 // compare the same statements through the mariadb client. With --smoke it runs once
 // on a tiny database of the test server; with --history only the history window.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -66,32 +67,16 @@ int daily(const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--daily"))
-        return daily(args[2]);
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    if (app.args.size() >= 3 && app.args[1] == QLatin1String("--daily"))
+        return daily(app.args[2]);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --history: the history window's figures only.
-    const bool todos = !args.contains(QStringLiteral("--history"));
+    const bool todos = !app.has(QStringLiteral("--history"));
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodyhistory_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-            return 2;
-        }
+    return app.runOnDatabase(QStringLiteral("bench_custodyhistory_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         bench::MariadbClient client(p, dir.path());
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
 
@@ -271,9 +256,6 @@ int main(int argc, char **argv)
             if (child.exitCode() == 0 && !peak.isEmpty())
                 std::printf("daily_values_peak_mb: %s MB\n", qPrintable(peak));
         }
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+        return 0;
+    });
 }

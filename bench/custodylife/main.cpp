@@ -5,6 +5,7 @@
 // and the custody row correction window. Medians of several runs after one warm-up.
 // With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -63,15 +64,7 @@ qint64 number(QSqlDatabase db, const QString &sql)
     return q.value(0).toLongLong();
 }
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.run(sql)) {
-        std::fprintf(stderr, "failed: %s: %s\n", qPrintable(sql.left(90)), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::runPrinted(db, sql); }
 
 // The custody tables, their counter and the columns a completion must leave alone.
 struct Custody {
@@ -151,37 +144,21 @@ int worker(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--worker")) {
+    bench::Program<QApplication> app(argc, argv);
+    if (app.args.size() >= 3 && app.args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
-        return worker(args[2].toInt());
+        return worker(app.args[2].toInt());
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
     // --only <part>: one part alone (kit, listing, sheets, sizes, completion, query, expiry, correction).
-    const int onlyAt = int(args.indexOf(QStringLiteral("--only")));
-    const QString only = onlyAt > 0 ? args.value(onlyAt + 1) : QString();
+    const int onlyAt = int(app.args.indexOf(QStringLiteral("--only")));
+    const QString only = onlyAt > 0 ? app.args.value(onlyAt + 1) : QString();
     auto want = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodylife_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
     int failures = 0;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-            return 2;
-        }
+    return app.runOnDatabase(QStringLiteral("bench_custodylife_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         const QDate today = QDate::currentDate();
 
         // Kit shortfalls, every filter at "all".
@@ -408,9 +385,6 @@ int main(int argc, char **argv)
                         timed(runs, [&] { CustodyCorrection::limpaDatas(db); }));
         }
         std::printf("custodylife_failures: %d failures\n", failures);
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return failures == 0 ? 0 : 1;
+        return failures == 0 ? 0 : 1;
+    }, 0.002);
 }

@@ -4,6 +4,7 @@
 // misc-item query and the items-held report. Medians of several runs after one
 // warm-up. With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
 #include "deliveries/windows/PagedQueryModel.h"
@@ -80,32 +81,16 @@ int worker(int n, const QStringList &employees)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
+    bench::Program<QApplication> app(argc, argv);
+    if (app.args.size() >= 4 && app.args[1] == QLatin1String("--worker")) {
         bench::TimedSection timed;
-        return worker(args[2].toInt(), args[3].split(QChar(',')));
+        return worker(app.args[2].toInt(), app.args[3].split(QChar(',')));
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 0 : 5;
 
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_custodystatus_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-            return 2;
-        }
+    return app.runOnDatabase(QStringLiteral("bench_custodystatus_smoke"), 2, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         const QString most = bench::firstValue(db, QStringLiteral("SELECT Matricula FROM (SELECT Matricula FROM envioepi UNION ALL "
                                                     "SELECT Matricula FROM envioferramenta) u GROUP BY Matricula "
                                                     "ORDER BY COUNT(*) DESC LIMIT 1"));
@@ -279,9 +264,6 @@ int main(int argc, char **argv)
             db::Query clean(db);
             clean.run(QStringLiteral("DELETE FROM agrupar WHERE Estacao LIKE 'bench-ws%'"));
         }
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+        return 0;
+    });
 }

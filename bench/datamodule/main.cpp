@@ -3,6 +3,7 @@
 // empty-database figures and dropped at the end. Prints "name: value unit" lines.
 #include "bench/datamodule/DataModuleBench.h"
 #include "bench/generator/BenchData.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/Workers.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
@@ -14,22 +15,16 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    tav::bench::Program<QCoreApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    tav::bench::addConnectionOptions(cl);
-    cl.addOption({"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)});
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"small-history", "rows of the small delivery history", "n", "10000"});
-    cl.addOption({"load-scale", "first make the database afresh and fill it with the generator at this scale", "scale"});
-    cl.process(app);
-
     tav::db::Params p;
-    QString err;
-    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!tav::bench::parseBenchOptions(app, cl, {
+                                           {"sql-dir", "folder of the creation scripts", "dir", QStringLiteral(TAVELMOR_SQL_DIR)},
+                                           {"small-history", "rows of the small delivery history", "n", "10000"},
+                                           {"load-scale", "first make the database afresh and fill it with the generator at this scale", "scale"}
+                                       }, &p))
         return 2;
-    }
+    QString err;
     auto makeDatabase = [&](const QString &name) {
         tav::db::Params a = p;
         a.database.clear();
@@ -55,11 +50,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    QSqlDatabase large = tav::db::connect(QStringLiteral("large"), p, &err);
-    if (!large.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase large = tav::bench::connectPrinted(QStringLiteral("large"), p);
+    if (!large.isOpen())
         return 1;
-    }
     tav::db::Params e = p;
     e.database = p.database + QStringLiteral("_vazio");
     {

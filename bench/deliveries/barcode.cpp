@@ -4,6 +4,7 @@
 // run: N processes record lists that share items and numbered units, then a final
 // check of stock and units. With --smoke: a tiny database on the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
 #include "deliveries/barcode/BarcodeDelivery.h"
@@ -33,15 +34,7 @@ const int kListItems = 50;                          // B93000nn, one row each in
 using bench::ms;
 using bench::print;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 QString listCode(int i) { return QStringLiteral("B93%1").arg(i, 5, 10, QChar('0')); }
 
 // The bench's own items; rows of an earlier run are removed first.
@@ -165,63 +158,34 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Co
         *mismatches = -1;
         return 0;
     }
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    auto ps = bench::startWorkers(procs, QString::number(lists));
-    ps.waitAll();
-    for (auto &pr : ps) {
-        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
-        if (f.size() == 2) {
-            sum->recorded += f[0].toInt();
-            sum->refused += f[1].toInt();
-        } else {
-            ++*failed;
-        }
-    }
-    const double secs = t.nsecsElapsed() / 1e9;
-    sum->overlap = ps.overlap();
+    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(lists), 2);
+    *sum = {r.sum[0], r.sum[1], r.pool.overlap()};
+    *failed = r.failed;
     *mismatches = check(db);
-    return (sum->recorded + sum->refused) / secs;
+    return (sum->recorded + sum->refused) / r.secs;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString err;
+    bench::Program<QApplication> app(argc, argv);
+    if (const int code = bench::runIfCountingWorker(app.args, [](QSqlDatabase db, int id, int lists) -> std::vector<int> {
+            const QStringList emps = bench::activeEmployees(db, 200);
+            bench::TimedSection timed;
+            const Counts c = work(db, id, lists, emps);
+            return {c.recorded, c.refused};
+        }); code >= 0)
+        return code;
 
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
-        if (!db.isOpen())
-            return 2;
-        const QStringList emps = bench::activeEmployees(db, 200);
-        bench::enterTimedSection();
-        const Counts c = work(db, args[2].toInt(), args[3].toInt(), emps);
-        bench::leaveTimedSection();
-        std::printf("%d %d\n", c.recorded, c.refused);
-        return 0;
-    }
-
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int procs = smoke ? 2 : 8;
-    const int runs = smoke ? 1 : 7;
+    const int runs = app.runs(7);
     db::Params p;
     const QString smokeName = QStringLiteral("bench_barcode_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     const QStringList emps = bench::activeEmployees(db, 200);
     if (emps.size() < 2 || !setUp(db)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
@@ -341,8 +305,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_barcode_%sproc_failed_workers: %d workers\n", tag.constData(), failed);
     setUp(db); // the bench items back to their initial stock
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return mis8 == 0 && failed == 0 ? 0 : 1;
+    return app.finish(smokeName, mis8 == 0 && failed == 0 ? 0 : 1);
 }

@@ -5,6 +5,7 @@
 // stock for about half, then a check of stock, pending and owed rows.
 // With --smoke: a tiny database on the test server, 2 processes, a few kits.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "deliveries/batch/OwedWindows.h"
 #include "deliveries/kits/KitDelivery.h"
@@ -34,28 +35,10 @@ QString epiCode(int i) { return QStringLiteral("B82%1").arg(i, 5, 10, QChar('0')
 
 using bench::ms;
 using bench::print;
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+double median(std::vector<double> v) { return bench::upperMedian(std::move(v), 0); }
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-double num(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
+double num(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {}) { return bench::queryNumber(db, sql, binds); }
 
 // n employee numbers from position `from` on, starting over when the table is shorter.
 QStringList employees(QSqlDatabase db, int from, int n)
@@ -184,37 +167,22 @@ int check(QSqlDatabase db, double epiStock)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString err;
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
-        if (!db.isOpen())
-            return 2;
-        bench::enterTimedSection();
-        const Counts c = work(db, args[2].toInt(), args[3].toInt());
-        bench::leaveTimedSection();
-        std::printf("%d %d %d\n", c.done, c.owedRows, c.errors);
-        return 0;
-    }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    if (const int code = bench::runIfCountingWorker(app.args, [](QSqlDatabase db, int id, int count) -> std::vector<int> {
+            bench::TimedSection timed;
+            const Counts c = work(db, id, count);
+            return {c.done, c.owedRows, c.errors};
+        }); code >= 0)
+        return code;
+    const bool smoke = app.smoke;
     const int procs = smoke ? 2 : 8;
     const int perProc = smoke ? 3 : 100;
-    const int runs = smoke ? 1 : 5;
+    const int runs = app.runs(5);
     db::Params p;
     const QString smokeName = QStringLiteral("bench_kits_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     int rc = 0;
     {
         if (!setUp(db, 1000))
@@ -304,34 +272,17 @@ int main(int argc, char **argv)
         const double stock = procs * perProc / 2;
         if (!setUp(db, stock))
             return 3;
-        bench::exportConnection(p);
-        QElapsedTimer t;
-        t.start();
-        auto ps = bench::startWorkers(procs, QString::number(perProc));
-        ps.waitAll();
-        Counts sum;
-        for (auto &pr : ps) {
-            const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
-            if (f.size() == 3) {
-                sum.done += f[0].toInt();
-                sum.owedRows += f[1].toInt();
-                sum.errors += f[2].toInt();
-            } else {
-                ++sum.errors;
-            }
-        }
-        const double secs = t.nsecsElapsed() / 1e9;
+        const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(perProc), 3);
+        const Counts sum{r.sum[0], r.sum[1], r.sum[2] + r.failed};
+        const double secs = r.secs;
         const int mismatches = check(db, stock);
         print("deliveries_kits_8proc_throughput", sum.done / secs, "kits/s");
         print("deliveries_kits_8proc_owed_rows", sum.owedRows, "rows");
         print("deliveries_kits_8proc_errors", sum.errors, "kits");
         std::printf("deliveries_kits_8proc_mismatches: %d count\n", mismatches);
-        ps.printOverlap(stdout, QStringLiteral("deliveries_kits_8proc"));
+        r.pool.printOverlap(stdout, QStringLiteral("deliveries_kits_8proc"));
         if (mismatches != 0 || sum.errors != 0)
             rc = 1;
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return rc;
+    return app.finish(smokeName, rc);
 }

@@ -4,6 +4,7 @@
 // DeliveryRecorder, with a final check of stock, units and releases.
 // With --smoke: a tiny database on the test server, 2 processes, a few deliveries.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
 #include "data/session/Session.h"
@@ -24,27 +25,17 @@ using namespace tav::deliveries;
 
 namespace {
 
-const QString kLocal = QStringLiteral("BENCH ENTREGAS");
-const QString kEpi = QStringLiteral("B9000001");   // an EPI at one location
-const QString kTool = QStringLiteral("B9000002");  // a numbered tool, 12 units
-const QString kMisc = QStringLiteral("B9000003");  // a numbered misc item, 12 composite units
-const QString kPart = QStringLiteral("B9000004");  // the misc component
-const int kUnits = 12;
-const double kEpiStock = 60, kMiscStock = 12, kPartStock = 8;
+// The bench's own items at one location: an EPI, a numbered tool of 12 units, a
+// numbered misc item of 12 composite units and its component.
+const bench::DeliveryItems kItems{.local = QStringLiteral("BENCH ENTREGAS"), .epi = QStringLiteral("B9000001"),
+                                  .tool = QStringLiteral("B9000002"), .misc = QStringLiteral("B9000003"),
+                                  .part = QStringLiteral("B9000004"), .label = QStringLiteral("bench"), .prefix = QChar('B')};
 
 using bench::ms;
 
 using bench::print;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 QStringList employees(QSqlDatabase db, int n)
 {
     QStringList out;
@@ -58,16 +49,13 @@ QStringList employees(QSqlDatabase db, int n)
 // The bench's own items, stock and releases; the earlier run's rows are removed first.
 bool setUp(QSqlDatabase db, const QStringList &emps)
 {
-    const bench::DeliveryItems items{.local = kLocal, .epi = kEpi, .tool = kTool, .misc = kMisc, .part = kPart,
-                                     .label = QStringLiteral("bench"), .prefix = QChar('B'), .units = kUnits,
-                                     .epiStock = kEpiStock, .miscStock = kMiscStock, .partStock = kPartStock};
-    bool ok = bench::seedDeliveryItems(db, items, {QStringLiteral("dideduzov")});
+    bool ok = bench::seedDeliveryItems(db, kItems, {QStringLiteral("dideduzov")});
     // Two open releases of the EPI and one of the tool for the first employees.
     for (int i = 0; ok && i < qMin(10, emps.size()); ++i)
         ok = exec(db, QStringLiteral("INSERT INTO dideduzov (Data, Hora, Matricula, Codigo, Quantidade, Tipo, Autorizador) VALUES "
                                      "(CURDATE(), '07:00', :m, :e, 1, 'E', 'bench'), (CURDATE(), '07:01', :m, :e, 1, 'E', 'bench'), "
                                      "(CURDATE(), '07:02', :m, :t, 1, 'F', 'bench')"),
-                  {{"m", emps[i]}, {"e", kEpi}, {"t", kTool}});
+                  {{"m", emps[i]}, {"e", kItems.epi}, {"t", kItems.tool}});
     return ok;
 }
 
@@ -88,12 +76,12 @@ WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
         DeliveryEntry e;
         const int k = (i + id) % 3;
         e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
-        e.codigo = k == 0 ? kEpi : k == 1 ? kTool : kMisc;
+        e.codigo = k == 0 ? kItems.epi : k == 1 ? kItems.tool : kItems.misc;
         e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
         if (k > 0)
-            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kUnits), 3, 10, QChar('0'));
+            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kItems.units), 3, 10, QChar('0'));
         e.matricula = emps[rnd.bounded(emps.size())];
-        e.local = kLocal;
+        e.local = kItems.local;
         e.motivo = QStringLiteral("Bench");
         e.usuario = QStringLiteral("bench");
         e.data = QDate::currentDate();
@@ -120,57 +108,20 @@ WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
 // The final check; returns the number of mismatches and prints what is wrong.
 int check(QSqlDatabase db, int reported)
 {
-    int bad = 0;
-    auto expect = [&](const char *what, double got, double want) {
-        if (qAbs(got - want) > 1e-6) {
-            ++bad;
-            std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what, got, want);
-        }
-    };
-    struct Item {
-        const ItemKind *kind;
-        QString codigo;
-        double initial;
-    };
-    const Item items[] = {{&itemkind::epis(), kEpi, kEpiStock}, {&itemkind::tools(), kTool, double(kUnits)},
-                          {&itemkind::miscellaneous(), kMisc, kMiscStock}, {&itemkind::miscellaneous(), kPart, kPartStock}};
-    for (const Item &it : items) {
-        const ItemKindDelivery &d = itemkind::delivery(*it.kind);
-        const QVariantMap cb{{"c", it.codigo}};
-        const double pending = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
-                                              .arg(d.pendingTable), cb).toDouble();
-        const double total = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(it.kind->catalogue), cb).toDouble();
-        const double local = bench::queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
-                                            .arg(it.kind->stockTable), {{"c", it.codigo}, {"l", kLocal}}).toDouble();
-        const double sum = bench::queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
-                                          .arg(it.kind->stockTable), cb).toDouble();
-        const QByteArray c = it.codigo.toLatin1();
-        expect(("catalogue " + c).constData(), it.initial - total, pending);
-        expect(("location " + c).constData(), it.initial - local, pending);
-        expect(("sum over locations " + c).constData(), sum, total);
-        if (local < 0) {
-            ++bad;
-            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
-        }
-    }
-    // One pending row per unit at most (no custody rows of bench units exist).
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM ferramentas WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kTool}}).toInt();
-    bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM saidainsumos WHERE Codigo = :c "
-                                     "GROUP BY Patrimonio HAVING COUNT(*) > 1) x"), {{"c", kMisc}}).toInt();
+    int bad = bench::checkDeliveryItems(db, kItems, true);
     // Releases: closed exactly when that employee got that item.
     bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM aenviarepi p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
-                  {{"c", kEpi}}).toInt();
+                  {{"c", kItems.epi}}).toInt();
     bad += bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM dideduzov r WHERE r.Codigo = :c AND ((r.DataDevolve IS NULL) = "
                                      "EXISTS (SELECT 1 FROM ferramentas p WHERE p.Codigo = r.Codigo AND p.Matricula = r.Matricula))"),
-                  {{"c", kTool}}).toInt();
+                  {{"c", kItems.tool}}).toInt();
     // What the workers reported equals the main rows written.
     const int rows = bench::queryValue(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM aenviarepi WHERE Codigo = :e) + "
                                                "(SELECT COUNT(*) FROM ferramentas WHERE Codigo = :t) + "
                                                "(SELECT COUNT(*) FROM saidainsumos WHERE Codigo = :m)"),
-                            {{"e", kEpi}, {"t", kTool}, {"m", kMisc}}).toInt();
-    expect("rows against reported", rows, reported);
+                            {{"e", kItems.epi}, {"t", kItems.tool}, {"m", kItems.misc}}).toInt();
+    bench::expectEqual(&bad, "rows against reported", rows, reported);
     return bad;
 }
 
@@ -183,70 +134,34 @@ double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, 
         *mismatches = -1;
         return 0;
     }
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    auto ps = bench::startWorkers(procs, QString::number(perProc));
-    ps.waitAll();
-    for (auto &pr : ps) {
-        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
-        if (f.size() == 3) {
-            sum->recorded += f[0].toInt();
-            sum->refused += f[1].toInt();
-            sum->errors += f[2].toInt();
-        } else {
-            ++sum->errors;
-        }
-    }
-    const double secs = t.nsecsElapsed() / 1e9;
-    sum->overlap = ps.overlap();
+    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(perProc), 3);
+    *sum = {r.sum[0], r.sum[1], r.sum[2] + r.failed, r.pool.overlap()};
     *mismatches = check(db, sum->recorded);
-    return (sum->recorded + sum->refused) / secs;
+    return (sum->recorded + sum->refused) / r.secs;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    bench::Program<QApplication> app(argc, argv);
+    if (const int code = bench::runIfCountingWorker(app.args, [](QSqlDatabase db, int id, int count) -> std::vector<int> {
+            const QStringList emps = employees(db, 200);
+            bench::TimedSection timed;
+            const WorkerCounts c = work(db, id, count, emps);
+            return {c.recorded, c.refused, c.errors};
+        }); code >= 0)
+        return code;
+
+    const bool smoke = app.smoke;
+    const int procs = smoke ? 2 : app.intValue(QStringLiteral("--procs"), 8);
+    const int runs = app.runs(5);
     QString err;
-
-    if (args.size() >= 4 && args[1] == QLatin1String("--worker")) {
-        QSqlDatabase db = db::connect(QStringLiteral("worker"), bench::importConnection(), &err);
-        if (!db.isOpen())
-            return 2;
-        const QStringList emps = employees(db, 200);
-        bench::enterTimedSection();
-        const WorkerCounts c = work(db, args[2].toInt(), args[3].toInt(), emps);
-        bench::leaveTimedSection();
-        std::printf("%d %d %d\n", c.recorded, c.refused, c.errors);
-        return 0;
-    }
-
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    int procs = 8;
-    const int pi = args.indexOf(QStringLiteral("--procs"));
-    if (pi > 0 && pi + 1 < args.size())
-        procs = args[pi + 1].toInt();
-    if (smoke)
-        procs = 2;
-    const int runs = smoke ? 1 : 5;
-
     db::Params p;
     const QString smokeName = QStringLiteral("bench_deliveries_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     const QStringList emps = employees(db, 200);
     if (emps.size() < 2 || !setUp(db, emps)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
@@ -307,19 +222,8 @@ int main(int argc, char **argv)
         auto *c = w.findChild<QLineEdit *>(QStringLiteral("Edit2"));
         m->setText(mat.isEmpty() ? emps[0] : mat);
         w.identificaEmpregado();
-        std::vector<double> v;
         qint64 statements = 0;
-        for (int i = 0; i < runs + 1; ++i) {
-            c->setText(epi);
-            db::resetStatementCount(db);
-            QElapsedTimer t;
-            t.start();
-            w.edit2Exit();
-            if (i > 0)
-                v.push_back(ms(t));
-            statements = db::statementCount(db);
-        }
-        print("edit2exit_epi", bench::median(v), "ms");
+        print("edit2exit_epi", bench::timedStatements(db, runs, [&] { c->setText(epi); }, [&] { w.edit2Exit(); }, &statements), "ms");
         print("edit2exit_epi_statements", double(statements), "statements");
     }
 
@@ -329,10 +233,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             DeliveryEntry e;
             e.kind = &itemkind::epis();
-            e.codigo = kEpi;
+            e.codigo = kItems.epi;
             e.quantidade = 1;
             e.matricula = emps[i % emps.size()];
-            e.local = kLocal;
+            e.local = kItems.local;
             e.motivo = QStringLiteral("Bench");
             e.data = QDate::currentDate();
             e.hora = QTime(23, i);
@@ -363,8 +267,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_1proc_mismatches: %d mismatches\n", mis1);
     setUp(db, emps); // leaves the bench items with their initial stock
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1;
+    return app.finish(smokeName, (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1);
 }

@@ -6,6 +6,8 @@
 // per employee, the monthly comparison and the financial summary. Medians of --runs (default 5). With --smoke: a
 // tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
@@ -31,25 +33,13 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
-bool pdf(report::Report r, const QString &path)
-{
-    report::PreparedReport prep(std::move(r));
-    QString err;
-    const bool ok = report::savePdf(prep, path, &err, nullptr);
-    if (!ok)
-        std::fprintf(stderr, "pdf: %s\n", qPrintable(err));
-    return ok;
-}
 
 template <typename W>
 bool opens(QSqlDatabase db, int *rows)
@@ -63,60 +53,25 @@ bool opens(QSqlDatabase db, int *rows)
     return true;
 }
 
-// A statement with its values written in, for the mariadb client (the benchmark's own
-// dates and words only).
-QString literalSql(QString sql, const QVariantMap &binds)
-{
-    QStringList names = binds.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &n : names) {
-        const QVariant v = binds.value(n);
-        const QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
-        sql.replace(QLatin1Char(':') + n, QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
-    }
-    return sql;
-}
 
 bool client(const db::Params &p, const QString &socket, const QString &sql)
 {
-    QProcess c;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    c.setProcessEnvironment(env);
-    c.setStandardOutputFile(QProcess::nullDevice());
-    c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                        QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                        p.database, QStringLiteral("-e"), sql});
-    return c.waitForFinished(120000) && c.exitCode() == 0;
+    return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
-    QString err, socket;
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
+    QString socket;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_deliveryreports_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);

@@ -5,6 +5,8 @@
 // memory of scrolling the whole list; the busiest employee's record ("Ficha": its
 // rows and statements, its PDF). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "bench/generator/BenchData.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
@@ -32,15 +34,7 @@ namespace {
 
 using bench::ms;
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 QString scalar(QSqlDatabase db, const QString &sql)
 {
@@ -137,26 +131,19 @@ double tinyOpening(db::Params p, int runs)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     credential::init();
 
     db::Params p;
-    QString socket, err;
+    QString err, socket;
     const QString smokeName = QStringLiteral("bench_employees_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
 
@@ -177,7 +164,7 @@ int main(int argc, char **argv)
         std::printf("open_tform2000_tiny_median: %.1f ms\n", tinyOpening(p, runs));
 
     dm::DataModule3 module(db);
-    if (!module.open(&err))
+    if (!bench::openModule(module))
         return 3;
     {
         EmployeeRegistryWindow w(db);

@@ -1,6 +1,7 @@
 #include "bench/generator/BenchCommon.h"
 
 #include "bench/generator/BenchData.h"
+#include "data/ItemKind.h"
 #include "data/SchemaScripts.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,14 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double upperMedian(std::vector<double> v, double empty)
+{
+    if (v.empty())
+        return empty;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void print(const char *name, double v, const char *unit) { std::printf("%s: %.2f %s\n", name, v, unit); }
@@ -163,17 +172,26 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 }
 
 namespace {
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+bool printed(const db::Query &q, bool ok, const QString &sql)
 {
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
+    if (!ok)
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(db::errorText(q.lastError())));
+    return ok;
 }
 QString unit(QChar prefix, char kind, int i) { return QStringLiteral("%1%2%3").arg(prefix).arg(QChar::fromLatin1(kind)).arg(i, 3, 10, QChar('0')); }
 } // namespace
+
+bool runPrinted(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    return printed(q, q.run(sql, binds), sql);
+}
+
+bool execAsIs(QSqlDatabase db, const QString &sql)
+{
+    db::Query q(db);
+    return printed(q, q.exec(sql), sql);
+}
 
 QStringList activeEmployees(QSqlDatabase db, int n)
 {
@@ -202,7 +220,7 @@ bool removeItems(QSqlDatabase db, const QStringList &tables, const QStringList &
     QVariantMap binds;
     const QString in = inPlaceholders(codes, &binds);
     for (const QString &t : tables)
-        if (!run(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN (%2)").arg(t, in), binds))
+        if (!runPrinted(db, QStringLiteral("DELETE FROM %1 WHERE Codigo IN (%2)").arg(t, in), binds))
             return false;
     return true;
 }
@@ -217,32 +235,96 @@ bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &it, const QStringLi
     if (!removeItems(db, tables, {it.epi, it.tool, it.misc, it.part}))
         return false;
     const QVariant l = it.local;
-    bool ok = run(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}})
-        && run(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
+    bool ok = runPrinted(db, QStringLiteral("INSERT IGNORE INTO localizacao (Localizacao) VALUES (:l)"), {{"l", l}})
+        && runPrinted(db, QStringLiteral("INSERT INTO epi (Codigo, Nome, Quantidade, Localizacao, Tipo_de_Uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Individual', 'PAR')"),
                {{"c", it.epi}, {"n", QStringLiteral("Luva ") + it.label}, {"q", it.epiStock}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquee (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
                {{"c", it.epi}, {"l", l}, {"q", it.epiStock}})
-        && run(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+        && runPrinted(db, QStringLiteral("INSERT INTO itens (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Coletivo', 'UN')"),
                {{"c", it.tool}, {"n", QStringLiteral("Furadeira ") + it.label}, {"q", it.units}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquef (Codigo, Local, Quantidade) VALUES (:c, :l, :q)"),
                {{"c", it.tool}, {"l", l}, {"q", it.units}})
-        && run(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
+        && runPrinted(db, QStringLiteral("INSERT INTO insumos (Codigo, Nome, Quantidade, Localizacao, Tipo_de_uso, Unidade) VALUES "
                                   "(:c, :n, :q, :l, 'Consumo', 'UN'), (:c2, :n2, :q2, :l, 'Consumo', 'UN')"),
                {{"c", it.misc}, {"n", QStringLiteral("Kit ") + it.label}, {"q", it.miscStock},
                 {"c2", it.part}, {"n2", QStringLiteral("Cabo ") + it.label}, {"q2", it.partStock}, {"l", l}})
-        && run(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES (:c, :l, :q), (:c2, :l, :q2)"),
+        && runPrinted(db, QStringLiteral("INSERT INTO estoquei (Codigo, Local, Quantidade) VALUES (:c, :l, :q), (:c2, :l, :q2)"),
                {{"c", it.misc}, {"q", it.miscStock}, {"c2", it.part}, {"q2", it.partStock}, {"l", l}});
     for (int i = 1; ok && i <= it.units; ++i)
-        ok = run(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+        ok = runPrinted(db, QStringLiteral("INSERT INTO indifer (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
                  {{"c", it.tool}, {"p", unit(it.prefix, 'F', i)}, {"l", l}})
-            && run(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
+            && runPrinted(db, QStringLiteral("INSERT INTO indiidi (Codigo, Patrimonio, local, desmobilizado) VALUES (:c, :p, :l, 'N')"),
                    {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"l", l}})
-            && run(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
+            && runPrinted(db, QStringLiteral("INSERT INTO composicao (Codigo, Patrimonio, Item, coditem, patitem, Quantidade) VALUES "
                                       "(:c, :p, 'Cabo', :i, '', 1)"),
                    {{"c", it.misc}, {"p", unit(it.prefix, 'I', i)}, {"i", it.part}});
     return ok;
+}
+
+void expectEqual(int *bad, const QByteArray &what, double got, double want)
+{
+    if (qAbs(got - want) > 1e-6) {
+        ++*bad;
+        std::fprintf(stderr, "mismatch %s: %g, expected %g\n", what.constData(), got, want);
+    }
+}
+
+int checkDeliveryItems(QSqlDatabase db, const DeliveryItems &it, bool sumOverLocations,
+                       const std::function<double(const QString &code)> &held)
+{
+    int bad = 0;
+    struct Item {
+        const ItemKind *kind;
+        QString codigo;
+        double initial;
+    };
+    const Item items[] = {{&itemkind::epis(), it.epi, it.epiStock}, {&itemkind::tools(), it.tool, double(it.units)},
+                          {&itemkind::miscellaneous(), it.misc, it.miscStock}, {&itemkind::miscellaneous(), it.part, it.partStock}};
+    for (const Item &i : items) {
+        const ItemKindDelivery &d = itemkind::delivery(*i.kind);
+        const QVariantMap cb{{"c", i.codigo}};
+        const double out = queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                              .arg(d.pendingTable), cb).toDouble()
+            + (held ? held(i.codigo) : 0);
+        const double total = queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c").arg(i.kind->catalogue), cb).toDouble();
+        const double local = queryValue(db, QStringLiteral("SELECT Quantidade FROM %1 WHERE Codigo = :c AND Local = :l")
+                                            .arg(i.kind->stockTable), {{"c", i.codigo}, {"l", it.local}}).toDouble();
+        const QByteArray c = i.codigo.toLatin1();
+        expectEqual(&bad, "catalogue " + c, i.initial - total, out);
+        expectEqual(&bad, "location " + c, i.initial - local, out);
+        if (sumOverLocations)
+            expectEqual(&bad, "sum over locations " + c,
+                        queryValue(db, QStringLiteral("SELECT COALESCE(SUM(Quantidade), 0) FROM %1 WHERE Codigo = :c")
+                                           .arg(i.kind->stockTable), cb).toDouble(), total);
+        if (local < 0) {
+            ++bad;
+            std::fprintf(stderr, "location below 0: %s %g\n", c.constData(), local);
+        }
+    }
+    // One pending row per unit at most (no custody rows of bench units exist).
+    for (const auto &[table, code] : {std::pair{"ferramentas", it.tool}, std::pair{"saidainsumos", it.misc}})
+        bad += queryValue(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT Patrimonio FROM %1 WHERE Codigo = :c "
+                                             "GROUP BY Patrimonio HAVING COUNT(*) > 1) x").arg(QLatin1String(table)), {{"c", code}}).toInt();
+    return bad;
+}
+
+double timedStatements(QSqlDatabase db, int runs, const std::function<void()> &before, const std::function<void()> &f,
+                       qint64 *statements)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs + 1; ++i) {
+        before();
+        db::resetStatementCount(db);
+        QElapsedTimer t;
+        t.start();
+        f();
+        if (i > 0)
+            v.push_back(ms(t));
+        *statements = db::statementCount(db);
+    }
+    return median(v);
 }
 
 void exportConnection(const db::Params &p)
@@ -276,6 +358,44 @@ WorkerPool startWorkers(int procs, const QString &arg)
     return pool;
 }
 
+CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n)
+{
+    exportConnection(p);
+    CountedRun r;
+    r.sum.assign(size_t(n), 0);
+    QElapsedTimer t;
+    t.start();
+    r.pool = startWorkers(procs, arg);
+    r.pool.waitAll();
+    for (const auto &pr : r.pool) {
+        const QStringList f = QString::fromLatin1(pr->readAllStandardOutput()).trimmed().split(QChar(' '));
+        if (f.size() != n) {
+            ++r.failed;
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            r.sum[size_t(i)] += f[i].toInt();
+    }
+    r.secs = t.nsecsElapsed() / 1e9;
+    return r;
+}
+
+int runIfCountingWorker(const QStringList &args, const CountingWork &work)
+{
+    if (args.size() < 4 || args[1] != QLatin1String("--worker"))
+        return -1;
+    QString err;
+    QSqlDatabase db = db::connect(QStringLiteral("worker"), importConnection(), &err);
+    if (!db.isOpen())
+        return 2;
+    const std::vector<int> counts = work(db, args[2].toInt(), args[3].toInt());
+    QStringList line;
+    for (const int c : counts)
+        line << QString::number(c);
+    std::printf("%s\n", qPrintable(line.join(QChar(' '))));
+    return 0;
+}
+
 double timedMedian(int runs, const std::function<void()> &f)
 {
     std::vector<double> v;
@@ -305,6 +425,12 @@ QString firstValue(QSqlDatabase db, const QString &sql)
     return q.value(0).toString();
 }
 
+double queryNumber(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
+{
+    db::Query q(db);
+    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
+}
+
 QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds)
 {
     db::Query q(db);
@@ -331,6 +457,53 @@ QString withValuesWrittenIn(const QString &sql, const QVariantMap &binds)
         out.replace(QLatin1Char(':') + n, text);
     }
     return out;
+}
+
+ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringList &args, const QString &script,
+                     int timeoutMs)
+{
+    QStringList cargs{QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user};
+    const QString sock = socket.isEmpty() ? p.socket : socket;
+    if (!sock.isEmpty())
+        cargs << QStringLiteral("--socket=") + sock;
+    else
+        cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P%1").arg(p.port);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+    proc.setProcessEnvironment(env);
+    proc.setStandardOutputFile(QProcess::nullDevice());
+    ClientRun r;
+    QElapsedTimer t;
+    t.start();
+    proc.start(QStringLiteral("mariadb"), cargs + args);
+    r.started = proc.waitForStarted(10000);
+    if (r.started && !script.isEmpty()) {
+        proc.write(script.toUtf8());
+        proc.closeWriteChannel();
+    }
+    const bool ended = r.started && proc.waitForFinished(timeoutMs);
+    r.ms = t.nsecsElapsed() / 1e6;
+    if (ended && proc.exitStatus() == QProcess::NormalExit)
+        r.exitCode = proc.exitCode();
+    if (r.exitCode != 0)
+        std::fprintf(stderr, "mariadb: %s\n", proc.readAllStandardError().constData());
+    return r;
+}
+
+double clientFileRun(const QString &client, const QString &defaults, const QString &database, const QString &file)
+{
+    QProcess p;
+    p.setStandardInputFile(file);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(client, {QStringLiteral("--defaults-extra-file=") + defaults, QStringLiteral("--batch"), QStringLiteral("--quick"), database});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
 }
 
 MariadbClient::MariadbClient(const db::Params &p, const QString &dir) : m_p(p), m_cnf(dir + QStringLiteral("/client.cnf"))

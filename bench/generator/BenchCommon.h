@@ -17,6 +17,8 @@ class QProcess;
 namespace tav::bench {
 
 double median(std::vector<double> v);
+// The middle value, for an even count the upper one of the two; `empty` when there is none.
+double upperMedian(std::vector<double> v, double empty);
 // One figure on stdout: "name: value unit", two decimals.
 void print(const char *name, double v, const char *unit);
 // A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when unreadable.
@@ -55,6 +57,21 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 void exportConnection(const db::Params &p);
 db::Params importConnection();
 WorkerPool startWorkers(int procs, const QString &arg);
+// Their parallel run on p: exportConnection, startWorkers, then every worker waited
+// for, each one's line of `n` counts added to sum; failed: the workers that printed
+// anything else. secs: from before the start until all were read.
+struct CountedRun {
+    WorkerPool pool;
+    std::vector<int> sum;
+    int failed = 0;
+    double secs = 0;
+};
+CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n);
+// Under "--worker N ARG", the worker's whole run: work on its connection (it marks its
+// own timed section), the counts it returns printed on one line; the exit code, -1 for
+// the parent.
+using CountingWork = std::function<std::vector<int>(QSqlDatabase db, int worker, int arg)>;
+int runIfCountingWorker(const QStringList &args, const CountingWork &work);
 
 // Milliseconds since the timer started.
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
@@ -66,6 +83,14 @@ double timedMedian(int runs, const std::function<bool()> &f, int *failures);
 QString firstValue(QSqlDatabase db, const QString &sql);
 // The same as it came, the values bound; null when none or on failure.
 QVariant queryValue(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+// The same as a number; -1 when none or on failure.
+double queryNumber(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+
+// A statement of the benchmark's own: prepared with its values (runPrinted) or sent as
+// it stands (execAsIs, for what cannot be prepared); on failure the statement and the
+// error are printed to stderr.
+bool runPrinted(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {});
+bool execAsIs(QSqlDatabase db, const QString &sql);
 
 // A statement with its bound values written in, for the mariadb client. Only for the
 // benchmark's own values (codes, numbers and dates of this program), never outside input.
@@ -89,6 +114,25 @@ private:
     QString m_cnf;
 };
 
+// The mariadb client as one process on p's database, for the figures that time the
+// client itself: the account on its command line (--no-defaults, the user, `socket` or
+// else p's socket, else host and port), the password in MYSQL_PWD, then `args`;
+// `script` on its stdin unless empty; its output thrown away. ms: from its start until
+// it ended (or timeoutMs passed, -1: no limit); exitCode -1 when it did not start or
+// end. Its errors are printed to stderr.
+struct ClientRun {
+    double ms = -1;
+    int exitCode = -1;
+    bool started = false;
+    bool ok() const { return exitCode == 0; }
+};
+ClientRun runMariadb(const db::Params &p, const QString &socket, const QStringList &args, const QString &script = QString(),
+                     int timeoutMs = 120000);
+
+// Seconds the client program takes for the statements in file (its account in the
+// option file `defaults`), output to /dev/null; < 0 on failure.
+double clientFileRun(const QString &client, const QString &defaults, const QString &database, const QString &file);
+
 // The first n employees still employed, by number.
 QStringList activeEmployees(QSqlDatabase db, int n);
 
@@ -111,5 +155,19 @@ struct DeliveryItems {
 // Removes an earlier run's rows of the items (from the stock, unit and delivery tables
 // and from `extraTables`) and seeds them again with their initial stock.
 bool seedDeliveryItems(QSqlDatabase db, const DeliveryItems &items, const QStringList &extraTables = {});
+// The final check of a run on them: each item's catalogue and location stock against
+// its initial stock less what is pending (and what `held` says is held elsewhere), the
+// location never below 0 and, with sumOverLocations, the locations adding up to the
+// catalogue; no unit of the tool or the misc item pending twice. The mismatches, each
+// printed to stderr.
+int checkDeliveryItems(QSqlDatabase db, const DeliveryItems &items, bool sumOverLocations,
+                       const std::function<double(const QString &code)> &held = {});
+// Counts an expectation that does not hold, printed to stderr.
+void expectEqual(int *bad, const QByteArray &what, double got, double want);
+
+// The median milliseconds of `runs` calls of f after a warm-up, each after an untimed
+// `before`; *statements: the statements of the last call.
+double timedStatements(QSqlDatabase db, int runs, const std::function<void()> &before, const std::function<void()> &f,
+                       qint64 *statements);
 
 } // namespace tav::bench

@@ -12,6 +12,7 @@
 #include "bench/generator/GenMiscWriteoffs.h"
 #include "bench/generator/GenReportRows.h"
 #include "bench/generator/GenPeopleRows.h"
+#include "bench/generator/GenSql.h"
 
 #include "data/Db.h"
 
@@ -33,19 +34,7 @@ namespace {
 
 // ---- literals ---------------------------------------------------------------
 
-QString S(const QString &v)
-{
-    QString out;
-    out.reserve(v.size() + 2);
-    out += QLatin1Char('\'');
-    for (QChar c : v) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    out += QLatin1Char('\'');
-    return out;
-}
+using tav::bench::gen::S;
 const QString NUL = QStringLiteral("NULL");
 QString I(qint64 v) { return QString::number(v); }
 QString F(double v) { return QString::number(v, 'f', 2); }

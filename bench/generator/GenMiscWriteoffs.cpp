@@ -4,6 +4,8 @@
 
 #include "data/Db.h"
 
+#include "bench/generator/GenSql.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,59 +17,8 @@
 #include <random>
 
 namespace tav::bench {
-namespace {
 
-QString S(const QString &v)
-{
-    QString out = QStringLiteral("'");
-    for (QChar c : v) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('\'');
-}
-QString D(const QDate &d) { return S(d.toString(Qt::ISODate)); }
-
-QStringList column(QSqlDatabase db, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
-}
-
-class Batch {
-public:
-    Batch(QSqlDatabase db, const QString &head) : m_db(db), m_head(head) {}
-    bool add(const QStringList &vals)
-    {
-        m_buf += (m_buf.isEmpty() ? m_head : QStringLiteral(",")) + QLatin1Char('(') + vals.join(QLatin1Char(','))
-            + QLatin1Char(')');
-        return m_buf.size() < (1 << 20) || flush();
-    }
-    bool flush()
-    {
-        if (m_buf.isEmpty())
-            return true;
-        QSqlQuery q(m_db);
-        const bool ok = q.exec(m_buf);
-        if (!ok)
-            m_error = q.lastError().text();
-        m_buf.clear();
-        return ok;
-    }
-    QString error() const { return m_error; }
-
-private:
-    QSqlDatabase m_db;
-    QString m_head, m_buf, m_error;
-};
-
-} // namespace
+using namespace gen;
 
 bool generateMiscWriteoffs(QSqlDatabase db, const GeneratorOptions &o, QString *error)
 {

@@ -1,7 +1,10 @@
 #include "bench/generator/JobWorkers.h"
 #include "bench/generator/BenchCommon.h"
 
+#include "platform/report/Renderer.h"
+
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +12,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tav::bench {
 
@@ -89,6 +93,83 @@ bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeNam
         return false;
     }
     return true;
+}
+
+bool openJobWorker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id, int keep,
+                   QSqlDatabase *db, QFile *jobs)
+{
+    QString err;
+    *db = db::connect(QStringLiteral("w"), p, &err);
+    if (!db->isOpen()) {
+        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
+        return false;
+    }
+    auto n = std::make_shared<int>(0);
+    report::setPreviewHandler([=](const report::PreparedReport &r, QWidget *) {
+        const int i = (*n)++;
+        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(keep > 0 ? i % keep : i));
+    });
+    jobs->setFileName(jobsFile);
+    return jobs->open(QIODevice::ReadOnly);
+}
+
+bool nextJob(QFile &jobs, int fields, QStringList *job)
+{
+    while (!jobs.atEnd()) {
+        *job = QString::fromLatin1(jobs.readLine()).trimmed().split(QLatin1Char(' '));
+        if (job->size() == fields)
+            return true;
+    }
+    return false;
+}
+
+QHash<QString, QList<qint64>> numbersByReceipt(QSqlDatabase db, const QString &sql, const QString &like)
+{
+    QHash<QString, QList<qint64>> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql.arg(like)))
+        std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
+    while (q.next())
+        out[q.value(0).toString()] << q.value(1).toLongLong();
+    return out;
+}
+
+bool repeatTermRuns(const char *name, int runs, TermRunOnce once, QSqlDatabase db, const db::Params &p, int procs,
+                    int termsPerProc, const QString &program)
+{
+    std::vector<double> thr;
+    int repeated = 0, mismatches = 0, overlap = -1;
+    for (int r = 0; r < runs; ++r) {
+        TermRun c;
+        if (!once(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc, program, &c))
+            return false;
+        thr.push_back(c.terms / std::max(1e-9, c.seconds));
+        repeated += c.repeated;
+        mismatches += c.mismatches;
+        overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
+    }
+    std::printf("%s_throughput: %.1f terms/s\n", name, median(thr));
+    std::printf("%s_repeated_numbers: %d\n", name, repeated);
+    std::printf("%s_mismatches: %d\n", name, mismatches);
+    std::printf("%s_overlap_workers: %d workers\n", name, overlap);
+    return true;
+}
+
+int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
+                   JobWorkerMain worker, const QString &smokeName, TermBench *out)
+{
+    cl.addHelpOption();
+    addTermBenchOptions(cl);
+    cl.addOptions(own);
+    addJobWorkerOptions(cl);
+    cl.process(app);
+    static StderrPrompt prompt;
+    Prompt::install(&prompt);
+    if (const int code = runIfJobWorker(cl, worker); code >= 0)
+        return code;
+    out->run = termBenchRun(cl);
+    return openTermBenchDatabase(cl, smokeName, &out->p, &out->db) ? -1 : 2;
 }
 
 bool execPrinted(QSqlDatabase db, const QString &sql)

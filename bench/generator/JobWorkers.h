@@ -7,10 +7,16 @@
 #include "data/Db.h"
 #include "platform/Prompt.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
+class QCommandLineOption;
+class QFile;
 class QCommandLineParser;
+class QCoreApplication;
 class QProcess;
 
 namespace tav::bench {
@@ -24,6 +30,35 @@ public:
     bool getText(const QString &, const QString &, QString *, bool) override { return false; }
     int choose(const QString &, const QString &, const QStringList &, int) override { return -1; }
 };
+
+// The start of a worker's run: its connection (the failure printed), each preview
+// written to a PDF of its own in pdfDir (only the last `keep` of them kept; 0: all),
+// the jobs file open. False: the worker leaves with 2.
+bool openJobWorker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id, int keep,
+                   QSqlDatabase *db, QFile *jobs);
+// The next line of the jobs file with `fields` words in *job; false at its end.
+bool nextJob(QFile &jobs, int fields, QStringList *job);
+
+// A term benchmark's check: the numbers of each receipt the statement gives (receipt,
+// number: 0 while pending), %1 in it standing for the run's LIKE pattern; a failure printed.
+QHash<QString, QList<qint64>> numbersByReceipt(QSqlDatabase db, const QString &sql, const QString &like);
+
+// The concurrent figure of a term benchmark: `once` per run (numbered from the clock,
+// so no two runs share their tags) fills a TermRun; terms per second (the median),
+// repeated numbers and mismatches (summed) and the overlap (the least) printed as
+// <name>_throughput, _repeated_numbers, _mismatches and _overlap_workers. False when a
+// run failed.
+struct TermRun {
+    double seconds = 0;
+    int terms = 0;
+    int repeated = 0;
+    int mismatches = 0;
+    int overlap = 0;
+};
+using TermRunOnce = bool (*)(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc,
+                            const QString &program, TermRun *res);
+bool repeatTermRuns(const char *name, int runs, TermRunOnce once, QSqlDatabase db, const db::Params &p, int procs,
+                    int termsPerProc, const QString &program);
 
 // The harness's connection options (addConnectionOptions) and "--jobs", "--pdf-dir"
 // and "--socket", which a worker is started with.
@@ -55,6 +90,17 @@ TermBenchRun termBenchRun(const QCommandLineParser &cl);
 using JobWorkerMain = int (*)(const db::Params &, const QString &jobsFile, const QString &pdfDir, int id);
 int runIfJobWorker(const QCommandLineParser &cl, JobWorkerMain work);
 bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeName, db::Params *p, QSqlDatabase *db);
+// All of it at once: addTermBenchOptions, the program's own options and
+// addJobWorkerOptions parsed, a StderrPrompt installed for the program's life, the
+// worker's run under --worker, else the run's sizes and database. The exit code to
+// leave with (the worker's, or 2 without a database); -1 to go on.
+struct TermBench {
+    TermBenchRun run;
+    db::Params p;
+    QSqlDatabase db;
+};
+int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
+                   JobWorkerMain worker, const QString &smokeName, TermBench *out);
 
 // A statement of the benchmark's own, its error printed; the first column of a
 // statement's first row as a number, -1 on failure.

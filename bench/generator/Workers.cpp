@@ -238,6 +238,14 @@ int WorkerPool::overlap() const
     return most;
 }
 
+int WorkerPool::sumOfOutputs() const
+{
+    int sum = 0;
+    for (const auto &pr : m_procs)
+        sum += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
+    return sum;
+}
+
 void WorkerPool::printOverlap(std::FILE *out, const QString &name) const
 {
     std::fprintf(out, "%s_overlap_workers: %d workers\n", qPrintable(name), overlap());

@@ -78,6 +78,8 @@ public:
     // After the workers ended: the largest number of workers inside their timed
     // sections at the same moment.
     int overlap() const;
+    // After the workers ended: the sum of the one number each printed (its output read).
+    int sumOfOutputs() const;
     // "<name>_overlap_workers: K workers".
     void printOverlap(std::FILE *out, const QString &name) const;
     // The parent's own timed section, when it works as one more workstation.

@@ -6,6 +6,7 @@
 // half their numbers (every number once, each shared one written by one process and
 // listed by the others). Medians of 5. --smoke runs it all once on tiny sheets.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
 #include "importer/core/Exporter.h"
@@ -44,15 +45,7 @@ struct Config {
 
 double secs(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e9; }
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(200)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 // ---- the sheets -------------------------------------------------------------------
 
@@ -412,15 +405,14 @@ int eightProcesses(const Config &cfg, const Server &s, QSqlDatabase db, const QS
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args.at(1) == u"--worker") {
+    bench::Program<QCoreApplication> app(argc, argv);
+    if (app.args.size() >= 4 && app.args.at(1) == u"--worker") {
         bench::TimedSection timed;
-        return runWorker(args.at(2).toInt(), args.at(3));
+        return runWorker(app.args.at(2).toInt(), app.args.at(3));
     }
 
     Config cfg;
-    cfg.smoke = args.contains(QStringLiteral("--smoke"));
+    cfg.smoke = app.has(QStringLiteral("--smoke"));
     if (cfg.smoke) {
         cfg.rows = 60;
         cfg.runs = 1;

@@ -3,6 +3,7 @@
 // with photos and backgrounds to PDF, with the program's peak memory after each.
 // With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
 #include "registries/badges/BadgeSheets.h"
@@ -30,27 +31,17 @@ using bench::ms;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     const int labelCount = smoke ? 200 : 10000;
 
     db::Params p;
     QString err;
     const QString smokeName = QStringLiteral("bench_labels_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err)
-                             : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     clearQueue(db);
 
     // "Múltiplas" of "Empregados": the window lists every employee, then all are added.

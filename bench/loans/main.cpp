@@ -5,6 +5,7 @@
 // Prints one "name: value unit" line per figure. With --smoke it runs small on a
 // tiny database of the test server and asserts nothing about times.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -46,20 +47,9 @@ QString unitOf(int tool, int i) { return QStringLiteral("BL%1-%2").arg(tool + 1)
 
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (q.run(sql, binds))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(db::errorText(q.lastError())));
-    return false;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
-double number(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0).toDouble() : -1;
-}
+double number(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {}) { return bench::queryNumber(db, sql, binds); }
 
 bool removeSeed(QSqlDatabase db)
 {
@@ -394,54 +384,21 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
-    Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    if (smoke) {
-        s.runs = 1;
-        s.recordings = 4;
-        s.workers = 3;
-        s.shared = 12;
-    }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
+    bench::Program<QApplication> app(argc, argv);
+    Sizes s = app.smoke ? Sizes{.runs = 1, .recordings = 4, .workers = 3, .shared = 12} : Sizes{};
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--what")),
-                      arg(QStringLiteral("--shared")).split(',', Qt::SkipEmptyParts),
-                      arg(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--what")),
+                      app.value(QStringLiteral("--shared")).split(',', Qt::SkipEmptyParts),
+                      app.value(QStringLiteral("--termed")).split(',', Qt::SkipEmptyParts));
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_loans_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
-        return 1;
-    }
-    bool clean = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
-            return 1;
-        }
+    return app.runOnDatabase(QStringLiteral("bench_loans_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        bool clean = false;
         const QString runName = QStringLiteral("BL") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
         const bool done = screenFigures(db, s) && recordingFigures(db, s) && concurrency(db, p, s, runName, &clean);
-        if (!removeSeed(db) || !done)
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        return removeSeed(db) && done && clean ? 0 : 1;
+    });
 }

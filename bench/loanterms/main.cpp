@@ -7,6 +7,7 @@
 // with its term's number or reported refused. Prints one "name: value unit" line per
 // figure. With --smoke it runs small on a tiny database and asserts nothing about times.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKind.h"
 #include "data/session/Session.h"
@@ -54,20 +55,9 @@ const ItemKind &kindAt(int i) { return i == 0 ? itemkind::epis() : i == 1 ? item
 QString holder(int n) { return QStringLiteral("9LT%1").arg(n, 5, 10, QLatin1Char('0')); }
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (q.run(sql, binds))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(db::errorText(q.lastError())));
-    return false;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
-QVariant value(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    return q.run(sql, binds) && q.next() ? q.value(0) : QVariant();
-}
+QVariant value(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {}) { return bench::queryValue(db, sql, binds); }
 
 class NoOpener final : public sheet::Opener {
 public:
@@ -259,11 +249,9 @@ bool reportFigures(QSqlDatabase db, const Sizes &s, const QString &dir, const QS
 int exportWorker(const db::Params &p, const QString &dir)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("export"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("export"), p);
+    if (!db.isOpen())
         return 1;
-    }
     NoOpener opener;
     sheet::Opener::install(&opener);
     QElapsedTimer t;
@@ -545,67 +533,33 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
-    Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    if (smoke) {
-        s.runs = 1;
-        s.workers = 3;
-        s.terms = 8;
-    }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--terms")))
-        s.terms = arg(QStringLiteral("--terms")).toInt();
-    if (args.contains(QStringLiteral("--worker")) || args.contains(QStringLiteral("--export-worker"))) {
-        const db::Params p = bench::workerConnection(args);
-        if (args.contains(QStringLiteral("--export-worker")))
-            return exportWorker(p, arg(QStringLiteral("--dir")));
-        const int w = arg(QStringLiteral("--worker")).toInt();
+    bench::Program<QApplication> app(argc, argv);
+    Sizes s = app.smoke ? Sizes{.runs = 1, .workers = 3, .terms = 8} : Sizes{};
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    s.terms = app.intValue(QStringLiteral("--terms"), s.terms);
+    if (app.has(QStringLiteral("--worker")) || app.has(QStringLiteral("--export-worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
+        if (app.has(QStringLiteral("--export-worker")))
+            return exportWorker(p, app.value(QStringLiteral("--dir")));
+        const int w = app.value(QStringLiteral("--worker")).toInt();
         bench::TimedSection timed;
-        return w == s.workers ? lenderWorker(p, s, arg(QStringLiteral("--dir")))
-                              : termWorker(p, w, s, arg(QStringLiteral("--dir")));
+        return w == s.workers ? lenderWorker(p, s, app.value(QStringLiteral("--dir")))
+                              : termWorker(p, w, s, app.value(QStringLiteral("--dir")));
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_loanterms_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
-        return 1;
-    }
     QTemporaryDir dir;
-    bool done = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
-            return 1;
-        }
+    return app.runOnDatabase(QStringLiteral("bench_loanterms_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
         session().setDefaultSession();
         qputenv(bench::kWorkerPasswordEnv, p.password.toUtf8());
         const QStringList exportArgs{QStringLiteral("--export-worker"), QStringLiteral("--host"), p.host,
                                      QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--user"), p.user,
                                      QStringLiteral("--database"), p.database, QStringLiteral("--dir"), dir.path()};
         // --only terms|report|workers runs one part.
-        const QString only = arg(QStringLiteral("--only"));
+        const QString only = app.value(QStringLiteral("--only"));
         const auto skip = [&only](const char *part) { return !only.isEmpty() && only != QLatin1String(part); };
-        done = (skip("terms") || termFigures(db, s, dir.path()))
-               && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))
-               && (skip("workers") || concurrency(db, p, s, dir.path()));
-        if (!removeSeed(db))
-            done = false;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return done ? 0 : 1;
+        const bool done = (skip("terms") || termFigures(db, s, dir.path()))
+                          && (skip("report") || reportFigures(db, s, dir.path(), exportArgs))
+                          && (skip("workers") || concurrency(db, p, s, dir.path()));
+        return removeSeed(db) && done ? 0 : 1;
+    });
 }

@@ -3,6 +3,7 @@
 // Runs on a fresh database of the test server (TAVELMOR_TEST_DBDIR); --smoke uses
 // 200 employees, otherwise 10,000; medians of 5 runs.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "shell/login/Credential.h"
 #include "tests/support/TestDatabase.h"
 
@@ -21,8 +22,8 @@ using bench::ms;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QCoreApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int employees = smoke ? 200 : 10000;
     const int runs = smoke ? 1 : 5;
     if (!credential::init())

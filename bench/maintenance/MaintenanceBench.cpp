@@ -1,6 +1,7 @@
 #include "bench/maintenance/MaintenanceBench.h"
 
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/Workers.h"
 #include "data/ItemKind.h"
 #include "maintenance/sending/MaintenanceRecorder.h"
@@ -22,20 +23,8 @@ const QString kShared = QStringLiteral("19990002");  // tool whose units the wor
 const QString kPlain = QStringLiteral("29990001");   // EPI sent as plain quantities
 constexpr double kPlainStock = 100000;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(db::errorText(q.lastError())));
-        return false;
-    }
-    return true;
-}
-double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    return q.run(sql, b) && q.next() ? q.value(0).toDouble() : -1;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
+double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return queryNumber(db, sql, b); }
 
 bool cleanUp(QSqlDatabase db)
 {
@@ -178,11 +167,9 @@ int runMaintenanceWorker(const db::Params &params, int index, int actions)
 bool runMaintenanceBench(const db::Params &params, const MaintenanceBenchOptions &o, FILE *out, int *mismatchesOut)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("bench_maintenance"), params, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench_maintenance"), params);
+    if (!db.isOpen())
         return false;
-    }
     if (!setUp(db, o))
         return false;
     MaintenanceRecorder rec(db);

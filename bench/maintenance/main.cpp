@@ -1,6 +1,7 @@
 // Benchmark of maintenance sending and returns on the benchmark database
 // (bench/bench_server.sh load). Prints one "name: value unit" line per figure.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/Workers.h"
 #include "bench/maintenance/MaintenanceBench.h"
 
@@ -11,9 +12,7 @@
 int main(int argc, char **argv)
 {
     // The asset register's PDF and the history window need fonts; no screen is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     cl.addHelpOption();
     cl.addOption({"host", "server host (default: the benchmark database's)", "host"});

@@ -4,6 +4,7 @@
 // imports; the index migration. Every change is undone by the next run, so the
 // database ends as it began. With --smoke it runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/migrations/Migrations.h"
 #include "registries/core/KeyChange.h"
@@ -56,22 +57,14 @@ bool renameBackAndForth(QSqlDatabase db, const char *window, const QString &valu
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
-    QString socket, err;
     const QString smokeName = QStringLiteral("bench_organisation_smoke");
-    if (!(smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err))) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     int rc = 0;
 
     // The sector whose employee count is nearest 700.
@@ -176,8 +169,5 @@ int main(int argc, char **argv)
     }
 
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return rc;
+    return app.finish(smokeName, rc);
 }

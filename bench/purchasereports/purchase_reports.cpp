@@ -6,6 +6,8 @@
 // for everything and a month; misc sales of a year. Medians of --runs (default 5).
 // With --smoke: a tiny database on the test server, one run each.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/report/Renderer.h"
@@ -29,32 +31,13 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
-// One build in its snapshot, as the windows run it.
-bool build(QSqlDatabase db, const std::function<bool(reporting::ReportBuild &)> &f)
-{
-    reporting::ReportBuild b(db);
-    const bool ok = f(b) && b.termina();
-    if (!ok)
-        std::fprintf(stderr, "build: %s\n", qPrintable(b.erro()));
-    return ok;
-}
-
-QString literal(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-    return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
-}
 
 // The contract build's statements under the average price, values written in.
 QString clientStatements(const FiltroContratos &f)
@@ -91,29 +74,14 @@ QString clientStatements(const FiltroContratos &f)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
-    QString err, socket;
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
+    QString socket;
     db::Params p;
-    const bool ready = smoke ? bench::smokeDatabase(QStringLiteral("bench_purchasereports_smoke"), 0.002, &p, &err)
-                             : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(QStringLiteral("bench_purchasereports_smoke"), &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     QTemporaryDir dir;
     const QDate hoje = today();
 
@@ -132,15 +100,7 @@ int main(int argc, char **argv)
     if (!smoke && !socket.isEmpty()) {
         const QString sql = clientStatements(fc);
         auto client = [&] {
-            QProcess c;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-            c.setProcessEnvironment(env);
-            c.setStandardOutputFile(QProcess::nullDevice());
-            c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                                QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                                p.database, QStringLiteral("-e"), sql});
-            return c.waitForFinished(120000) && c.exitCode() == 0;
+            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
         };
         const double clientMs = timed(runs, client);
         print("contract_report_client_ms", clientMs, "ms");

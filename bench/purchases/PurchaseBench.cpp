@@ -1,5 +1,6 @@
 #include "bench/purchases/PurchaseBench.h"
 
+#include "bench/generator/BenchCommon.h"
 #include "bench/generator/Workers.h"
 #include "registries/core/AssetNumbers.h"
 #include "shell/session/Session.h"
@@ -28,29 +29,11 @@ const QString kSupplier = QStringLiteral("00000");
 // The benchmark's own invoices are old, so the window opens on the generator's newest one.
 const QDate kBenchDate(2000, 1, 3);
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+double middle(std::vector<double> v) { return upperMedian(std::move(v), -1); }
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
-double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    return q.run(sql, b) && q.next() ? q.value(0).toDouble() : -1;
-}
+double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return queryNumber(db, sql, b); }
 
 bool seed(QSqlDatabase db)
 {
@@ -144,8 +127,8 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
             QCoreApplication::processEvents();
             next.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::fprintf(out, "invoice_window_open: %.1f ms\n", median(open));
-        std::fprintf(out, "invoice_next: %.1f ms\n", median(next));
+        std::fprintf(out, "invoice_window_open: %.1f ms\n", middle(open));
+        std::fprintf(out, "invoice_next: %.1f ms\n", middle(next));
     }
 
     // An invoice of 200 lines: a fixed number of statements.
@@ -172,7 +155,7 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
             ms.push_back(t.nsecsElapsed() / 1e6);
             statements = db::statementCount(db);
         }
-        std::fprintf(out, "invoice_200_lines_load: %.1f ms\n", median(ms));
+        std::fprintf(out, "invoice_200_lines_load: %.1f ms\n", middle(ms));
         std::fprintf(out, "invoice_200_lines_statements: %lld statements\n", (long long)statements);
     }
 
@@ -195,7 +178,7 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
             if (!res.ok || res.unitsInserted != 100)
                 std::fprintf(stderr, "line with units: %s (%d)\n", qPrintable(res.error), res.unitsInserted);
         }
-        std::fprintf(out, "line_100_units: %.1f ms\n", median(ms));
+        std::fprintf(out, "line_100_units: %.1f ms\n", middle(ms));
         std::fprintf(out, "line_100_units_statements: %lld statements\n", (long long)statements);
     }
 
@@ -228,7 +211,7 @@ bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseB
             if (!res.ok || res.registered != o.orderLines)
                 std::fprintf(stderr, "order: %s (%d)\n", qPrintable(res.error), res.registered);
         }
-        std::fprintf(out, "order_%d_lines: %.1f ms\n", o.orderLines, median(ms));
+        std::fprintf(out, "order_%d_lines: %.1f ms\n", o.orderLines, middle(ms));
     }
 
     // Workstations recording lines of the same items and locations at once.

@@ -5,6 +5,7 @@
 #include "bench/purchases/PurchaseBench.h"
 
 #include "bench/generator/Workers.h"
+#include "bench/generator/BenchMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,36 +13,22 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    tav::bench::addConnectionOptions(cl);
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"processes", "workstations recording at once", "n", "8"});
-    cl.addOption({"lines", "lines per workstation", "n", "200"});
-    cl.process(app);
-
     tav::db::Params p;
-    QString err;
-    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!tav::bench::parseBenchOptions(app, cl, {
+                                           {"processes", "workstations recording at once", "n", "8"},
+                                           {"lines", "lines per workstation", "n", "200"}
+                                       }, &p))
         return 1;
-    }
-    if (cl.isSet("worker")) {
-        tav::bench::enterTimedSection();
-        const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(),
-                                                  cl.value("lines").toInt());
-        tav::bench::leaveTimedSection();
-        std::printf("%d %d %d\n", t.done, t.refused, t.errors);
-        return 0;
-    }
-    QSqlDatabase db = tav::db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+            const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("lines").toInt());
+            return std::vector<int>{t.done, t.refused, t.errors};
+        }); code >= 0)
+        return code;
+    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
+    if (!db.isOpen())
         return 1;
-    }
     tav::bench::PurchaseBenchOptions o;
     o.runs = cl.value("runs").toInt();
     o.processes = cl.value("processes").toInt();

@@ -7,6 +7,8 @@
 // with a generated unit ("Novo" then "G"), with the throughput and the repeated codes
 // or asset numbers found afterwards (must be 0). --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -35,15 +37,7 @@ const QString kBulk = QStringLiteral("29999998");
 
 using bench::ms;
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 bool prepareBusyEpi(QSqlDatabase db, int units)
 {
@@ -116,63 +110,39 @@ int worker(const db::Params &p, int n, int items)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     int processes = smoke ? 2 : 8;
-    if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
-        processes = args.at(i + 1).toInt();
+    if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
+        processes = app.args.at(i + 1).toInt();
     const int busyUnits = smoke ? 200 : 5000;
 
     db::Params p;
-    QString socket, err;
+    QString err, socket;
     const QString smokeName = QStringLiteral("bench_registries_smoke");
-    if (const int wi = int(args.indexOf(QStringLiteral("--worker"))); wi > 0) {
+    if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         // Worker: the parent hands the connection in the environment.
-        p.host = qEnvironmentVariable("RB_HOST");
-        p.port = qEnvironmentVariable("RB_PORT").toInt();
-        p.user = qEnvironmentVariable("RB_USER");
-        p.password = bench::workerPassword();
-        p.database = qEnvironmentVariable("RB_DB");
-        p.socket = qEnvironmentVariable("RB_SOCKET");
+        p = bench::importConnection();
         bench::TimedSection timed;
-        return worker(p, args.at(wi + 1).toInt(), 50);
+        return worker(p, app.args.at(wi + 1).toInt(), 50);
     }
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
     if (!prepareBusyEpi(db, busyUnits))
         return 3;
 
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 3;
-    }
 
     // Opening TForm63.
-    std::vector<double> open;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        auto *w = new ItemRegistryWindow(registry::epis(), db);
-        w->show();
-        QApplication::processEvents();
-        open.push_back(ms(t));
-        delete w;
-    }
+    const std::vector<double> open = bench::timedOpenings(runs, [&] { return new ItemRegistryWindow(registry::epis(), db); });
     std::printf("open_tform63_median: %.1f ms\n", bench::median(open));
 
     // Next item, starting on the busiest (first by name).
@@ -278,28 +248,11 @@ int main(int argc, char **argv)
         sql += QStringLiteral("COMMIT;\nSTART TRANSACTION;\n");
         add(kOther, kBusy);
         sql += QStringLiteral("COMMIT;\n");
-        QProcess client;
-        QStringList cargs{QStringLiteral("--no-defaults"), QStringLiteral("-u") + p.user, p.database};
-        if (!p.socket.isEmpty())
-            cargs << QStringLiteral("--socket=") + p.socket;
+        const bench::ClientRun c = bench::runMariadb(p, QString(), {p.database}, sql);
+        if (c.started)
+            std::printf("code_change_client: %.1f ms (exit %d)\n", c.ms, c.exitCode);
         else
-            cargs << QStringLiteral("-h") + p.host << QStringLiteral("-P") + QString::number(p.port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-        client.setProcessEnvironment(env);
-        QElapsedTimer c;
-        c.start();
-        client.start(QStringLiteral("mariadb"), cargs);
-        if (client.waitForStarted(5000)) {
-            client.write(sql.toUtf8());
-            client.closeWriteChannel();
-            client.waitForFinished(120000);
-            std::printf("code_change_client: %.1f ms (exit %d)\n", ms(c), client.exitCode());
-            if (client.exitCode() != 0)
-                std::fprintf(stderr, "%s\n", client.readAllStandardError().constData());
-        } else {
             std::printf("code_change_client: n/a (no mariadb client)\n");
-        }
     }
 
     // N processes making 50 items each with a generated unit.
@@ -310,22 +263,15 @@ int main(int argc, char **argv)
         db::Query mark(db);
         mark.exec(QStringLiteral("SELECT COALESCE(NumeroEPI, 0) FROM numeros ORDER BY registro LIMIT 1"));
         const qint64 start = mark.next() ? mark.value(0).toLongLong() : 0;
+        bench::exportConnection(p);
         bench::WorkerPool procs;
-        procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
-        procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
-        procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
-        procs.setPassword(p.password);
-        procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
-        procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
         for (int i = 0; i < processes; ++i)
             procs.add({QStringLiteral("--worker"), QString::number(i)});
         QElapsedTimer t;
         t.start();
         procs.start();
         procs.waitAll();
-        int made = 0;
-        for (const auto &pr : procs)
-            made += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
+        const int made = procs.sumOfOutputs();
         const double secs = ms(t) / 1000.0;
         const QString range = QStringLiteral("Codigo > '%1'").arg(QString::number(start).rightJustified(8, QLatin1Char('0')));
         db::Query check(db);

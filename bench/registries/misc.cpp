@@ -8,6 +8,8 @@
 // key on the same kit; "Agrupar todos" over the 300 kits to PDF. Its sales, units,
 // item and kits are removed at the end. --smoke runs once on a tiny database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/BenchWindows.h"
 #include "data/Db.h"
 #include "data/module/DataModule3.h"
 #include "data/session/Session.h"
@@ -38,15 +40,7 @@ constexpr int kPerWorker = 25;
 
 using bench::ms;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 QString unitName(int i) { return QStringLiteral("IB%1").arg(i, 6, 10, QLatin1Char('0')); }
 
@@ -75,13 +69,8 @@ int worker(const db::Params &p, int n, bool contested)
 
 int runWorkers(const db::Params &p, int processes, bool contested, double *secs, int *overlap)
 {
+    bench::exportConnection(p);
     bench::WorkerPool procs;
-    procs.setEnvironment(QStringLiteral("RB_HOST"), p.host);
-    procs.setEnvironment(QStringLiteral("RB_PORT"), QString::number(p.port));
-    procs.setEnvironment(QStringLiteral("RB_USER"), p.user);
-    procs.setPassword(p.password);
-    procs.setEnvironment(QStringLiteral("RB_DB"), p.database);
-    procs.setEnvironment(QStringLiteral("RB_SOCKET"), p.socket);
     for (int i = 0; i < processes; ++i) {
         QStringList a{QStringLiteral("--worker"), QString::number(i)};
         if (contested)
@@ -92,9 +81,7 @@ int runWorkers(const db::Params &p, int processes, bool contested, double *secs,
     t.start();
     procs.start();
     procs.waitAll();
-    int sold = 0;
-    for (const auto &pr : procs)
-        sold += QString::fromLatin1(pr->readAllStandardOutput()).trimmed().toInt();
+    const int sold = procs.sumOfOutputs();
     *secs = ms(t) / 1000.0;
     *overlap = procs.overlap();
     return sold;
@@ -173,38 +160,25 @@ bool prepare(QSqlDatabase db, int units, int kits)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 9;
     int processes = smoke ? 2 : 8;
-    if (const int i = int(args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < args.size())
-        processes = args.at(i + 1).toInt();
+    if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
+        processes = app.args.at(i + 1).toInt();
     db::Params p;
-    QString socket, err;
-    if (const int wi = int(args.indexOf(QStringLiteral("--worker"))); wi > 0) {
-        p.host = qEnvironmentVariable("RB_HOST");
-        p.port = qEnvironmentVariable("RB_PORT").toInt();
-        p.user = qEnvironmentVariable("RB_USER");
-        p.password = bench::workerPassword();
-        p.database = qEnvironmentVariable("RB_DB");
-        p.socket = qEnvironmentVariable("RB_SOCKET");
+    QString socket;
+    if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
+        p = bench::importConnection();
         bench::TimedSection timed;
-        return worker(p, args.at(wi + 1).toInt(), args.contains(QStringLiteral("--contested")));
+        return worker(p, app.args.at(wi + 1).toInt(), app.has(QStringLiteral("--contested")));
     }
     const QString smokeName = QStringLiteral("bench_miscitems_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 2;
-    }
-    QSqlDatabase db = db::connect(QString::fromLatin1(QSqlDatabase::defaultConnection), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
+    if (!db.isOpen())
         return 2;
-    }
     test::ScriptedPrompt prompt;
     prompt.defaultAnswer = Prompt::Yes;
     const int units = processes * kPerWorker;
@@ -212,23 +186,12 @@ int main(int argc, char **argv)
     if (!prepare(db, units, kitCount))
         return 3;
     dm::DataModule3 module(db);
-    if (!module.open(&err)) {
-        std::fprintf(stderr, "data module: %s\n", qPrintable(err));
+    if (!bench::openModule(module))
         return 3;
-    }
 
     // TForm113: opening and the next item.
     {
-        std::vector<double> open;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            auto *w = new ItemRegistryWindow(registry::miscellaneous(), db);
-            w->show();
-            QApplication::processEvents();
-            open.push_back(ms(t));
-            delete w;
-        }
+        const std::vector<double> open = bench::timedOpenings(runs, [&] { return new ItemRegistryWindow(registry::miscellaneous(), db); });
         std::printf("open_tform113_median: %.1f ms\n", bench::median(open));
         ItemRegistryWindow w(registry::miscellaneous(), db);
         w.show();

@@ -7,6 +7,8 @@
 // from the rest, the report layer's own: a busy machine moves the first a lot,
 // and only the second says whether the report layer got slower.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "data/Db.h"
 #include "platform/report/Renderer.h"
 
@@ -53,16 +55,7 @@ report::Report describe(std::shared_ptr<report::RowSource> rows)
 {
     using namespace report;
     Report r;
-    r.name = QStringLiteral("Historico");
-    r.header.companyName = QStringLiteral("Empresa de Benchmark Ltda");
-    r.header.title = QStringLiteral("HISTÓRICO DE ENTREGAS");
-    r.header.code = QStringLiteral("REL-0001");
-    r.header.revision = QStringLiteral("0");
-    r.header.lines << QStringLiteral("Período: 01/01/2024 a 31/12/2025");
-    QImage logo(250, 100, QImage::Format_RGB32);
-    logo.fill(QColor(20, 80, 150));
-    r.header.logo = logo;
-    r.header.logoSizeMm = QSizeF(35, 14);
+    bench::reports::benchHeader(r, QStringLiteral("Historico"), QStringLiteral("HISTÓRICO DE ENTREGAS"), QStringLiteral("REL-0001"));
     Section &s = r.addSection(std::move(rows));
     s.field("CÓDIGO", "Codigo", 0, 18).field("MATRÍCULA", "Matricula", 19, 18)
         .field("DATA", "Data", 38, 18, Align::Left, Format::Date).field("HORA", "Hora", 57, 12, Align::Left, Format::Time)
@@ -71,18 +64,7 @@ report::Report describe(std::shared_ptr<report::RowSource> rows)
     Group g;
     g.key = [](const Record &rec) { return rec.value(QStringLiteral("Tipo")); };
     g.header = [](const Record &rec) { return QStringLiteral("Tipo: ") + rec.value(QStringLiteral("Tipo")).toString(); };
-    Total c;
-    c.op = Total::Count;
-    c.format = Format::Integer;
-    c.xMm = 121;
-    c.widthMm = 18;
-    c.label = QStringLiteral("Qtos itens:");
-    Total v;
-    v.field = QStringLiteral("valordia");
-    v.format = Format::Money;
-    v.xMm = 140;
-    v.widthMm = 22;
-    g.totals = {c, v};
+    g.totals = {bench::reports::countTotal(), bench::reports::moneyTotal()};
     s.groups.push_back(g);
     s.total("valordia", Total::Sum, 140, 22, "Total geral....", Format::Money);
     return r;
@@ -137,16 +119,10 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
 {
     std::vector<double> times, statements, renders;
     for (int i = 0; i < runs; ++i) {
-        QProcess p;
         QStringList args{QStringLiteral("--single"), QString::number(rows)};
         if (generatedOnly)
             args << QStringLiteral("--generated");
-        p.start(self, args);
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            std::fprintf(stderr, "%s", p.readAllStandardError().constData());
-            return false;
-        }
-        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
+        const QStringList f = bench::reports::runChild(self, args);
         if (f.size() < 6)
             return false;
         times.push_back(f[0].toDouble());
@@ -168,16 +144,13 @@ bool measure(const QString &self, int rows, int runs, bool generatedOnly, Figure
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool generatedOnly = args.contains(QStringLiteral("--generated"));
-    const int at = args.indexOf(QStringLiteral("--single"));
-    if (at > 0 && at + 1 < args.size())
-        return single(args.at(at + 1).toInt(), generatedOnly);
+    bench::Program<QApplication> app(argc, argv);
+    const bool generatedOnly = app.has(QStringLiteral("--generated"));
+    const int at = app.args.indexOf(QStringLiteral("--single"));
+    if (at > 0 && at + 1 < app.args.size())
+        return single(app.args.at(at + 1).toInt(), generatedOnly);
 
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const QString self = app.applicationFilePath();
     if (smoke) {
         Figures f;

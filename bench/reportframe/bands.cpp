@@ -5,6 +5,8 @@
 // block of the check-lists), and in two nested kept levels (sector, employee).
 // The rows are generated, so the figures are the layer's own. --smoke: one tiny run.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "platform/report/Renderer.h"
 
 #include <QApplication>
@@ -42,40 +44,18 @@ std::shared_ptr<RowSource> rows(int n)
         });
 }
 
-Total countTotal()
-{
-    Total c;
-    c.op = Total::Count;
-    c.format = Format::Integer;
-    c.xMm = 121;
-    c.widthMm = 18;
-    c.label = QStringLiteral("Qtos itens:");
-    return c;
-}
+using bench::reports::countTotal;
 
 Report describe(int n, Mode mode)
 {
     Report r;
-    r.name = QStringLiteral("CheckList");
-    r.header.companyName = QStringLiteral("Empresa de Benchmark Ltda");
-    r.header.title = QStringLiteral("CHECK-LIST DE ITENS EM PODER");
-    r.header.code = QStringLiteral("REL-0052");
-    r.header.revision = QStringLiteral("0");
-    r.header.lines << QStringLiteral("Período: 01/01/2024 a 31/12/2025");
-    QImage logo(250, 100, QImage::Format_RGB32);
-    logo.fill(QColor(20, 80, 150));
-    r.header.logo = logo;
-    r.header.logoSizeMm = QSizeF(35, 14);
+    bench::reports::benchHeader(r, QStringLiteral("CheckList"), QStringLiteral("CHECK-LIST DE ITENS EM PODER"), QStringLiteral("REL-0052"));
     Section &s = r.addSection(rows(n));
     s.field("CÓDIGO", "Codigo", 0, 18).field("DESCRIÇÃO", "Descricao", 19, 60)
         .field("DATA", "Data", 80, 18, Align::Left, Format::Date)
         .field("QTD", "Quantidade", 121, 18, Align::Right, Format::Thousands0)
         .field("VALOR", "valordia", 140, 22, Align::Right, Format::Money);
-    Total v;
-    v.field = QStringLiteral("valordia");
-    v.format = Format::Money;
-    v.xMm = 140;
-    v.widthMm = 22;
+    const Total v = bench::reports::moneyTotal();
     Group sector;
     sector.key = [](const Record &rec) { return rec.value(QStringLiteral("Setor")); };
     sector.header = [](const Record &rec) { return QStringLiteral("Setor: ") + rec.value(QStringLiteral("Setor")).toString(); };
@@ -128,13 +108,7 @@ bool measure(const QString &self, int n, Mode mode, int runs, double *seconds, i
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.start(self, {QStringLiteral("--single"), QString::number(n), QString::number(int(mode))});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-            std::fprintf(stderr, "%s", p.readAllStandardError().constData());
-            return false;
-        }
-        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(' ');
+        const QStringList f = bench::reports::runChild(self, {QStringLiteral("--single"), QString::number(n), QString::number(int(mode))});
         if (f.size() < 2)
             return false;
         times.push_back(f[0].toDouble());
@@ -148,14 +122,11 @@ bool measure(const QString &self, int n, Mode mode, int runs, double *seconds, i
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--single"));
-    if (at > 0 && at + 2 < args.size())
-        return single(args.at(at + 1).toInt(), Mode(args.at(at + 2).toInt()));
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const int at = app.args.indexOf(QStringLiteral("--single"));
+    if (at > 0 && at + 2 < app.args.size())
+        return single(app.args.at(at + 1).toInt(), Mode(app.args.at(at + 2).toInt()));
+    const bool smoke = app.smoke;
     const int n = smoke ? 400 : 20000;
     const int runs = smoke ? 1 : 5;
     const QString self = app.applicationFilePath();

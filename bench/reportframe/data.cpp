@@ -4,6 +4,7 @@
 // With --smoke: a tiny database on the test server, one run each, and a check that
 // the generator wrote the rows the reports read.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/module/Calculated.h"
 
@@ -72,27 +73,18 @@ qint64 scalar(QSqlDatabase db, const QString &sql)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QCoreApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     int runs = 11;
-    if (const int i = int(args.indexOf(QStringLiteral("--runs"))); i >= 0 && i + 1 < args.size())
-        runs = std::max(5, args[i + 1].toInt());
+    if (const int i = int(app.args.indexOf(QStringLiteral("--runs"))); i >= 0 && i + 1 < app.args.size())
+        runs = std::max(5, app.args[i + 1].toInt());
     if (smoke)
         runs = 1;
-    QString err;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_reportdata_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, nullptr, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     int failures = 0;
 
     // The generator's rows for the reports and the console.
@@ -194,8 +186,5 @@ int main(int argc, char **argv)
 
     print("reportdata_failures", failures, "");
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return failures == 0 ? 0 : 1;
+    return app.finish(smokeName, failures == 0 ? 0 : 1);
 }

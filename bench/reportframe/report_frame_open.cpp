@@ -3,6 +3,7 @@
 // field, shown and painted. Median of several openings after one warm-up, on the
 // benchmark database. With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "shell/reporting/ReportWindow.h"
 
@@ -81,30 +82,21 @@ protected:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 9;
 
     db::Params p;
-    QString err;
     const QString smokeName = QStringLiteral("bench_reportframe_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err)
-                             : bench::benchConnection(&p, nullptr, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
         return 2;
-    }
     std::vector<double> open;
     double first = 0;
     int entries = 0;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 2;
-        }
 
         for (int i = 0; i <= runs; ++i) { // the first opening warms Qt up and is not counted
             QElapsedTimer t;
@@ -125,8 +117,5 @@ int main(int argc, char **argv)
     std::printf("report_frame_open_ms: %.1f ms\n", bench::median(open));
     std::printf("report_frame_first_open_ms: %.1f ms\n", first);
     std::printf("report_frame_list_entries: %d entries\n", entries);
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return 0;
+    return app.finish(smokeName, 0);
 }

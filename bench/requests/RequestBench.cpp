@@ -26,20 +26,8 @@ const QStringList kItems{"18888881", "18888882", "18888883", "18888884", "188888
 const QStringList kPlaces{"Bench Transf 1", "Bench Transf 2", "Bench Transf 3", "Bench Transf 4", "Bench Transf 5"};
 constexpr double kStart = 100000;
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, b)) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
-        return false;
-    }
-    return true;
-}
-double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {})
-{
-    db::Query q(db);
-    return q.run(sql, b) && q.next() ? q.value(0).toDouble() : -1;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
+double scalar(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return queryNumber(db, sql, b); }
 
 bool seed(QSqlDatabase db, int transfers)
 {

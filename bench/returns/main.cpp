@@ -4,6 +4,7 @@
 // Prints one "name: value unit" line per figure. With --smoke it runs small on a
 // tiny database of the test server and fails on any mismatch.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
 #include "returns/core/HoldingsQuery.h"
@@ -54,15 +55,7 @@ QStringList locations()
 QString ownEmployee(int w, int e) { return QStringLiteral("BRW%1%2").arg(w).arg(e, 4, 10, QLatin1Char('0')); }
 QString sharedEmployee(int e) { return QStringLiteral("BRS%1").arg(e, 5, 10, QLatin1Char('0')); }
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // The custody rows this benchmark seeds, and the pending returns made of them.
 // Every run removes them at its end (and an earlier run's, killed before it could):
@@ -369,53 +362,24 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
-    Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    if (smoke) {
-        s.workers = 3;
-        s.own = 30;
-        s.shared = 20;
-        s.singles = 5;
-        s.whole = 10;
-        s.runs = 1;
-    }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
-        s.own = arg(QStringLiteral("--own")).toInt();
+    bench::Program<QCoreApplication> app(argc, argv);
+    Sizes s = app.smoke ? Sizes{.workers = 3, .own = 30, .shared = 20, .singles = 5, .whole = 10, .runs = 1} : Sizes{};
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
+        s.own = app.value(QStringLiteral("--own")).toInt();
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--run")), s);
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_returns_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
-        return 1;
-    }
-    bool clean = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen() || !prepare(db, s)) {
-            std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(err));
+    return app.runOnDatabase(QStringLiteral("bench_returns_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        if (!prepare(db, s)) {
+            std::fprintf(stderr, "cannot prepare\n");
             return 1;
         }
+        bool clean = false;
         const QString run = QStringLiteral("BR") + QString::number(QDateTime::currentSecsSinceEpoch() % 1000000);
         const bool done = screenFigures(db, s) && recordingFigures(db, s, run) && concurrency(db, p, s, run, &clean);
-        if (!removeSeed(db) || !done)
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        return removeSeed(db) && done && clean ? 0 : 1;
+    });
 }

@@ -6,6 +6,7 @@
 // (throughput, repeated numbers and rows found on no term or on two). Prints
 // "name: value unit" lines, medians of --runs. --smoke: once, small, on a test database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
@@ -94,26 +95,15 @@ bool addReturns(QSqlDatabase db, Kind k, const QString &code, const QList<QStrin
 
 int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id)
 {
-    QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
-        return 2;
-    }
-    int n = 0;
-    report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
-        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(n++ % 4));
-    });
-    QFile f(jobsFile);
-    if (!f.open(QIODevice::ReadOnly))
+    QSqlDatabase db;
+    QFile f;
+    if (!bench::openJobWorker(p, jobsFile, pdfDir, id, 4, &db, &f))
         return 2;
     ReturnTermIssuer issuer(db);
     QTextStream out(stdout);
     bench::TimedSection timed;
-    while (!f.atEnd()) {
-        const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
-        if (job.size() != 2)
-            continue;
+    QStringList job;
+    while (bench::nextJob(f, 2, &job)) {
         const Kind k = kKinds[job.at(0).toInt()];
         const QChar l = returnTermKind(k).term->letter;
         const ReturnIssueOutcome o = issuer.registraTermos({job.at(1)}, options(k), IssueContext{});
@@ -128,13 +118,7 @@ int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, 
 
 // ---- the concurrent run ----------------------------------------------------------
 
-struct ConcurrentResult {
-    double seconds = 0;
-    int recorded = 0;
-    int repeated = 0;
-    int mismatches = 0;
-    int overlap = 0;
-};
+using ConcurrentResult = bench::TermRun;
 
 bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int termsPerProc, const QString &program,
                    ConcurrentResult *res)
@@ -211,7 +195,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
-    res->recorded = int(ok.size());
+    res->terms = int(ok.size());
     for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
         if (it.value() > 1)
             res->repeated += it.value() - 1;
@@ -220,16 +204,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
                                     "AND f.Tipo = 'D' AND f.Observacoes = 'bench' WHERE e.Tipo = 'D' AND e.Observacoes = 'bench'"));
     // Each tagged row: still pending, or on exactly one recorded term of its employee.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
-    auto rows = [&](const QString &sql) {
-        QHash<QString, QList<qint64>> out;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql.arg(like)))
-            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
-        while (q.next())
-            out[q.value(0).toString()] << q.value(1).toLongLong();
-        return out;
-    };
+    // receipt -> numbers (0: pending)
+    auto rows = [&](const QString &sql) { return bench::numbersByReceipt(db, sql, like); };
     int mism = 0;
     QSet<QString> seen;
     const QString recorded[3] = {"registrode_epi", "registrosdevresp", "reginsumos"};
@@ -256,7 +232,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     mism += int(std::abs(qint64(seen.size()) - line));
     res->mismatches = mism;
-    std::fprintf(stderr, "run %d: %d terms, %d rows, %.2f s\n", run, res->recorded, line, res->seconds);
+    std::fprintf(stderr, "run %d: %d terms, %d rows, %.2f s\n", run, res->terms, line, res->seconds);
     return true;
 }
 
@@ -264,30 +240,20 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    bench::addTermBenchOptions(cl);
-    cl.addOption({"terms", "terms each workstation issues", "n", "60"});
-    cl.addOption({"all", "employees of the all-terms run", "n", "500"});
-    bench::addJobWorkerOptions(cl);
-    cl.process(app);
-    bench::StderrPrompt prompt;
-    Prompt::install(&prompt);
-    if (const int code = bench::runIfJobWorker(cl, worker); code >= 0)
+    bench::TermBench tb;
+    const QString smokeName = QStringLiteral("bench_returnterms_smoke");
+    if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "60"},
+                                                         {"all", "employees of the all-terms run", "n", "500"}},
+                                               worker, smokeName, &tb); code >= 0)
         return code;
-
-    const auto [smoke, runs, procs] = bench::termBenchRun(cl);
+    const auto [smoke, runs, procs] = tb.run;
+    const db::Params &p = tb.p;
+    QSqlDatabase db = tb.db;
     const int termsPerProc = smoke ? 4 : cl.value("terms").toInt();
     const int allCount = smoke ? 5 : cl.value("all").toInt();
     const int bigLines = smoke ? 20 : 200;
-    db::Params p;
-    QSqlDatabase db;
-    const QString smokeName = QStringLiteral("bench_returnterms_smoke");
-    if (!bench::openTermBenchDatabase(cl, smokeName, &p, &db))
-        return 2;
     QTemporaryDir dir;
 
     // The window: its three lists and their counts.
@@ -382,22 +348,9 @@ int main(int argc, char **argv)
 
     // Eight workstations at once, while returns are added.
     {
-        std::vector<double> thr;
-        int repeated = 0, mismatches = 0, overlap = -1;
-        for (int r = 0; r < runs; ++r) {
-            ConcurrentResult c;
-            if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
-                               app.applicationFilePath(), &c))
-                return 1;
-            thr.push_back(c.recorded / std::max(1e-9, c.seconds));
-            repeated += c.repeated;
-            mismatches += c.mismatches;
-            overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
-        }
-        std::printf("returnterm_concurrent_throughput: %.1f terms/s\n", bench::median(thr));
-        std::printf("returnterm_concurrent_repeated_numbers: %d\n", repeated);
-        std::printf("returnterm_concurrent_mismatches: %d\n", mismatches);
-        std::printf("returnterm_concurrent_overlap_workers: %d workers\n", overlap);
+        if (!bench::repeatTermRuns("returnterm_concurrent", runs, concurrentRun, db, p, procs, termsPerProc,
+                                   app.applicationFilePath()))
+            return 1;
     }
     // The look-up by receipt (TForm78): six statements.
     {

@@ -56,21 +56,6 @@ QString withKeys(QString sql, const QVector<UnitKey> &keys)
     return sql.replace(QLatin1String(":keys"), literal(UnitStatusService::keysJson(keys)));
 }
 
-// Seconds the client takes for the statements in file, output to /dev/null; <0 on failure.
-double clientRun(const QString &client, const QString &defaults, const QString &database, const QString &file)
-{
-    QProcess p;
-    p.setStandardInputFile(file);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(client, {QStringLiteral("--defaults-extra-file=") + defaults, QStringLiteral("--batch"), QStringLiteral("--quick"), database});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return t.nsecsElapsed() / 1e9;
-}
 
 } // namespace
 
@@ -148,7 +133,7 @@ bool runUnitStatusBench(QSqlDatabase db, const db::Params &params, const UnitSta
             secs << t.nsecsElapsed() / 1e9;
         units = n;
         if (withClient) {
-            const double c = clientRun(o.client, defaults, params.database, allFile);
+            const double c = clientFileRun(o.client, defaults, params.database, allFile);
             if (c < 0)
                 return false;
             if (r >= 0)
@@ -172,7 +157,7 @@ bool runUnitStatusBench(QSqlDatabase db, const db::Params &params, const UnitSta
         const QString file = writeFile(QStringLiteral("page_%1.sql").arg(QLatin1String(kindName(k))), stmts);
         QVector<double> ps;
         for (int r = 0; r < runs; ++r) {
-            const double s = clientRun(o.client, defaults, params.database, file);
+            const double s = clientFileRun(o.client, defaults, params.database, file);
             if (s < 0)
                 return false;
             ps << s * 1000;

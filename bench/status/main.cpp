@@ -2,6 +2,7 @@
 // (bench/bench_server.sh load). Prints one "name: value unit" line per figure.
 #include "bench/status/UnitStatusBench.h"
 #include "bench/generator/Workers.h"
+#include "bench/generator/BenchMain.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,25 +10,16 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    tav::bench::Program<QCoreApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    tav::bench::addConnectionOptions(cl);
-    cl.addOption({"runs", "runs per figure (the median is printed)", "n", "5"});
-    cl.addOption({"client", "mariadb client program (empty: skip)", "path", "mariadb"});
-    cl.process(app);
-
     tav::db::Params p;
-    QString err;
-    if (!tav::bench::connectionFromOptions(cl, &p, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!tav::bench::parseBenchOptions(app, cl, {
+                                           {"client", "mariadb client program (empty: skip)", "path", "mariadb"}
+                                       }, &p))
         return 2;
-    }
-    QSqlDatabase db = tav::db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
+    if (!db.isOpen())
         return 1;
-    }
     tav::bench::UnitStatusBenchOptions o;
     o.runs = cl.value("runs").toInt();
     o.client = cl.value("client");

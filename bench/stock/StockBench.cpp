@@ -22,20 +22,6 @@ namespace {
 
 const QStringList kPlaces{QStringLiteral("Bench Local 1"), QStringLiteral("Bench Local 2"), QStringLiteral("Bench Local 3")};
 
-double clientRun(const QString &client, const QString &defaults, const QString &database, const QString &file)
-{
-    QProcess p;
-    p.setStandardInputFile(file);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(client, {QStringLiteral("--defaults-extra-file=") + defaults, QStringLiteral("--batch"), QStringLiteral("--quick"), database});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "client failed: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return t.nsecsElapsed() / 1e9;
-}
 
 MinimumInputs readEverything()
 {
@@ -245,9 +231,9 @@ bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOp
                 d.write(cnf.toUtf8());
                 d.close();
                 std::vector<double> cs;
-                clientRun(o.client, defaults, params.database, file);
+                clientFileRun(o.client, defaults, params.database, file);
                 for (int r = 0; r < runs; ++r)
-                    cs.push_back(clientRun(o.client, defaults, params.database, file));
+                    cs.push_back(clientFileRun(o.client, defaults, params.database, file));
                 const double client = median(cs);
                 std::fprintf(out, "minimum_consultar_client: %.3f s\n", client);
                 std::fprintf(out, "minimum_client_statements: %lld statements\n", qlonglong(sql.size()));

@@ -7,6 +7,8 @@
 // Medians of --runs (default 5). With --smoke: a tiny database on the test server,
 // one run each, fewer builds.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
+#include "bench/generator/ReportBench.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -36,43 +38,19 @@
 
 using namespace tav;
 using namespace tav::stockreports;
+using namespace tav::bench::reports;
 
 namespace {
 
 using bench::ms;
 using bench::print;
 
-int g_failures = 0;
-
-// Median of runs of f (one warm-up first); f returns false on failure.
-double timed(int runs, const std::function<bool()> &f) { return bench::timedMedian(runs, f, &g_failures); }
-
 bool build(QSqlDatabase db, const FiltroEntradasSaidas &f, QVector<LinhaEntradasSaidas> *rows)
 {
-    reporting::ReportBuild b(db);
-    const bool ok = EntradasSaidas::monta(b, f, rows) && b.termina();
-    if (!ok)
-        std::fprintf(stderr, "build: %s\n", qPrintable(b.erro()));
-    return ok;
-}
-
-bool pdf(report::Report r, const QString &path, int *pages = nullptr)
-{
-    report::PreparedReport prep(std::move(r));
-    QString err;
-    const bool ok = report::savePdf(prep, path, &err, pages);
-    if (!ok)
-        std::fprintf(stderr, "pdf: %s\n", qPrintable(err));
-    return ok;
+    return bench::reports::build(db, [&](reporting::ReportBuild &b) { return EntradasSaidas::monta(b, f, rows); });
 }
 
 // The build's statements as text, values written in: what the client runs.
-QString literal(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-    return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
-}
 QString clientStatements(const FiltroEntradasSaidas &f)
 {
     const ItemKind &k = *f.kind;
@@ -109,15 +87,7 @@ const QStringList kSeededTables = {QStringLiteral("aenviarepi"), QStringLiteral(
                                    QStringLiteral("historicoenvios"), QStringLiteral("estoquee"),
                                    QStringLiteral("epi")};
 
-bool exec(QSqlDatabase db, const QString &sql)
-{
-    db::Query q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql) { return bench::execAsIs(db, sql); }
 
 // Our EPIs with stock rows, and pending lines for employees without any other: the
 // seeded total of deliveries.
@@ -165,11 +135,9 @@ bool seed(QSqlDatabase db, int employees, QStringList *emps, double *total)
 int worker(int n, const QStringList &emps, int pauseMs)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     int ok = 0, refused = 0, failed = 0;
     for (const QString &emp : emps) {
         terms::TermData data(db);
@@ -265,34 +233,20 @@ QString busiestEpi(QSqlDatabase db)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const char *name) {
-        const int i = int(args.indexOf(QString::fromLatin1(name)));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-    };
-    if (args.contains(QStringLiteral("--worker"))) {
+    bench::Program<QApplication> app(argc, argv);
+    if (app.has(QStringLiteral("--worker"))) {
         bench::TimedSection timed;
-        return worker(arg("--worker").toInt(), arg("--employees").split(',', Qt::SkipEmptyParts), arg("--pause").toInt());
+        return worker(app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--employees")).split(',', Qt::SkipEmptyParts), app.value(QStringLiteral("--pause")).toInt());
     }
 
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int runs = smoke ? 1 : std::max(5, arg("--runs").isEmpty() ? 5 : arg("--runs").toInt());
-    QString err, socket;
+    const bool smoke = app.smoke;
+    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
+    QString socket;
     db::Params p;
     const QString smokeName = QStringLiteral("bench_stockreports_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
+    if (!db.isOpen())
         return 2;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(err));
-        return 2;
-    }
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     QTemporaryDir dir;
 
@@ -317,15 +271,7 @@ int main(int argc, char **argv)
         // The same statements through the mariadb client, on the server's socket.
         const QString sql = clientStatements(pos);
         auto client = [&] {
-            QProcess c;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-            c.setProcessEnvironment(env);
-            c.setStandardOutputFile(QProcess::nullDevice());
-            c.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                                QStringLiteral("-u"), p.user, QStringLiteral("-N"), QStringLiteral("-B"),
-                                                p.database, QStringLiteral("-e"), sql});
-            return c.waitForFinished(120000) && c.exitCode() == 0;
+            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
         };
         const double clientMs = timed(runs, client);
         print("stock_movements_client_ms", clientMs, "ms");
@@ -431,8 +377,5 @@ int main(int argc, char **argv)
 
     print("stockreports_failures", g_failures, "");
     db = QSqlDatabase();
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return g_failures == 0 ? 0 : 1;
+    return app.finish(smokeName, g_failures == 0 ? 0 : 1);
 }

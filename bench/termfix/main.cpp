@@ -9,6 +9,7 @@
 #include "admin/authorized/core/TermCorrections.h"
 #include "admin/authorized/core/WriteOffCorrections.h"
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/ItemKindReturn.h"
 #include "stock/core/StockService.h"
 
@@ -31,15 +32,7 @@ namespace {
 using bench::median;
 using bench::ms;
 
-bool run(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s\n  %s\n", qPrintable(sql.left(300)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool run(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 // Bench terms and rows use numbers far above the generated ones.
 constexpr int kTermBase = 900000000;
@@ -226,11 +219,9 @@ void removeItems(QSqlDatabase db)
 int worker(int n, int rounds)
 {
     QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w%1").arg(n), bench::importConnection(), &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("w%1").arg(n), bench::importConnection());
+    if (!db.isOpen())
         return 1;
-    }
     StockService stock(db);
     TermCorrections terms(db);
     WriteOffCorrections writeOffs(db);
@@ -368,26 +359,21 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (const int i = int(args.indexOf(QStringLiteral("--worker"))); i >= 0) {
+    bench::Program<QCoreApplication> app(argc, argv);
+    if (const int i = int(app.args.indexOf(QStringLiteral("--worker"))); i >= 0) {
         bench::TimedSection timed;
-        return worker(args.value(i + 1).toInt(), args.value(args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
+        return worker(app.args.value(i + 1).toInt(), app.args.value(app.args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
     }
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
-    QString err, socket;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_termfix_smoke");
-    if (smoke ? !bench::smokeDatabase(smokeName, 0.001, &p, &err) : !bench::benchConnection(&p, &socket, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
-    QSqlDatabase db = db::connect(QStringLiteral("main"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
+    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
+    if (!db.isOpen())
         return 1;
-    }
     run(db, QStringLiteral("INSERT IGNORE INTO empregados (Matricula, Empresa, Nome) VALUES ('%1', '001', 'Bench termfix')")
                 .arg(kEmp));
     const ItemKind &epi = itemkind::epis();

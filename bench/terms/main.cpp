@@ -4,6 +4,7 @@
 // and the opening of the issue and reprint windows. Prints "name: value unit" lines,
 // medians of --runs. With --smoke it runs once, small, on a tiny test database.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "bench/generator/JobWorkers.h"
 #include "data/Db.h"
 #include "platform/Prompt.h"
@@ -46,27 +47,16 @@ terms::IssueOptions issueOptions(Kind k)
 
 int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, int id)
 {
-    QString err;
-    QSqlDatabase db = db::connect(QStringLiteral("w"), p, &err);
-    if (!db.isOpen()) {
-        std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(err));
-        return 2;
-    }
-    int n = 0;
-    report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) {
-        report::savePdf(r, QStringLiteral("%1/w%2_%3.pdf").arg(pdfDir).arg(id).arg(n++));
-    });
-    QFile f(jobsFile);
-    if (!f.open(QIODevice::ReadOnly))
+    QSqlDatabase db;
+    QFile f;
+    if (!bench::openJobWorker(p, jobsFile, pdfDir, id, 0, &db, &f))
         return 2;
     TermIssuer issuer(db, Origin::Issue);
     IssueContext ctx;
     QTextStream out(stdout);
     bench::TimedSection timed;
-    while (!f.atEnd()) {
-        const QStringList job = QString::fromLatin1(f.readLine()).trimmed().split(QLatin1Char(' '));
-        if (job.size() != 2)
-            continue;
+    QStringList job;
+    while (bench::nextJob(f, 2, &job)) {
         const TermKind *k = termKindFromLetter(job.at(0));
         const IssueOutcome o = issuer.emiteTermos({job.at(1)}, Mode::Issue, issueOptions(k->kind), ctx);
         for (int t : o.taken)
@@ -84,13 +74,7 @@ int worker(const db::Params &p, const QString &jobsFile, const QString &pdfDir, 
 
 // ---- the concurrent run ----------------------------------------------------------
 
-struct ConcurrentResult {
-    double seconds = 0;
-    int registered = 0;
-    int repeated = 0;
-    int mismatches = 0;
-    int overlap = 0;
-};
+using ConcurrentResult = bench::TermRun;
 
 QString counterOfLetter(QChar l) { return l == QLatin1Char('I') ? QStringLiteral("I") : QStringLiteral("R"); }
 
@@ -192,7 +176,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     }
     res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
-    res->registered = int(ok.size());
+    res->terms = int(ok.size());
     res->repeated = 0;
     for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
         if (it.value() > 1)
@@ -205,16 +189,8 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     // per table, compared here.
     const QString like = QStringLiteral("'%1%%'").arg(tag);
     int mism = 0;
-    auto rows = [&](const QString &sql) {
-        QHash<QString, QList<qint64>> out; // receipt -> numbers (0: pending)
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql.arg(like)))
-            std::fprintf(stderr, "check: %s\n", qPrintable(q.lastError().text()));
-        while (q.next())
-            out[q.value(0).toString()] << q.value(1).toLongLong();
-        return out;
-    };
+    // receipt -> numbers (0: pending)
+    auto rows = [&](const QString &sql) { return bench::numbersByReceipt(db, sql, like); };
     const auto pendE = rows("SELECT Recibo, 0 FROM aenviarepi WHERE Recibo LIKE %1");
     const auto pendF = rows("SELECT Recibo, 0 FROM ferramentas WHERE Recibo LIKE %1");
     const auto custE = rows("SELECT Recibo, NumeroResp FROM envioepi WHERE Recibo LIKE %1");
@@ -266,7 +242,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
             ++mism;
     }
     res->mismatches = mism;
-    std::fprintf(stderr, "run %d: %d registered, %lld reported, %.2f s\n", run, res->registered,
+    std::fprintf(stderr, "run %d: %d registered, %lld reported, %.2f s\n", run, res->terms,
                  (long long)failed.size(), res->seconds);
     return true;
 }
@@ -286,47 +262,23 @@ QString freeEmployee(QSqlDatabase db, int skip)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
-    cl.addHelpOption();
-    bench::addTermBenchOptions(cl);
-    cl.addOption({"terms", "terms each workstation issues", "n", "100"});
-    bench::addJobWorkerOptions(cl);
-    cl.process(app);
-    bench::StderrPrompt prompt;
-    Prompt::install(&prompt);
-    if (const int code = bench::runIfJobWorker(cl, worker); code >= 0)
+    bench::TermBench tb;
+    const QString smokeName = QStringLiteral("bench_terms_smoke");
+    if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "100"}}, worker,
+                                               smokeName, &tb); code >= 0)
         return code;
-
-    const auto [smoke, runs, procs] = bench::termBenchRun(cl);
+    const auto [smoke, runs, procs] = tb.run;
+    const db::Params &p = tb.p;
+    QSqlDatabase db = tb.db;
     const int termsPerProc = smoke ? 8 : cl.value("terms").toInt();
     const int bigLines = smoke ? 20 : 200;
-    db::Params p;
-    QSqlDatabase db;
-    const QString smokeName = QStringLiteral("bench_terms_smoke");
-    if (!bench::openTermBenchDatabase(cl, smokeName, &p, &db))
-        return 2;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
 
     // Eight workstations at once.
-    std::vector<double> thr;
-    int repeated = 0, mismatches = 0, overlap = -1;
-    for (int r = 0; r < runs; ++r) {
-        ConcurrentResult c;
-        if (!concurrentRun(db, p, int(QDateTime::currentSecsSinceEpoch() % 166000) * 10 + r, procs, termsPerProc,
-                           app.applicationFilePath(), &c))
-            return 1;
-        thr.push_back(c.registered / std::max(1e-9, c.seconds));
-        repeated += c.repeated;
-        mismatches += c.mismatches;
-        overlap = overlap < 0 ? c.overlap : std::min(overlap, c.overlap);
-    }
-    std::printf("terms_8proc_throughput: %.1f terms/s\n", bench::median(thr));
-    std::printf("terms_8proc_repeated_numbers: %d\n", repeated);
-    std::printf("terms_8proc_mismatches: %d\n", mismatches);
-    std::printf("terms_8proc_overlap_workers: %d workers\n", overlap);
+    if (!bench::repeatTermRuns("terms_8proc", runs, concurrentRun, db, p, procs, termsPerProc, app.applicationFilePath()))
+        return 1;
 
     // A 200-line EPI term: rendered to PDF, then registered.
     {

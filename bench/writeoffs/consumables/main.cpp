@@ -4,6 +4,7 @@
 // tab), with the statements each page sends. Prints one "name: value unit" line
 // per figure. With --smoke it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "deliveries/windows/PagedQueryModel.h"
 #include "returns/consumables/ConsumableWriteOff.h"
@@ -46,25 +47,19 @@ Opened open(QSqlDatabase db, const QString &matricula, deliveries::PagedQueryMod
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QCoreApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const int runs = smoke ? 1 : 5;
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_consumables_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
     bool ok = true;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 1;
-        }
         deliveries::PagedQueryModel m0(db), m1(db), m2(db);
         deliveries::PagedQueryModel *models[3] = {&m0, &m1, &m2};
         Opened o = open(db, kTodos, models); // warm-up
@@ -136,8 +131,5 @@ int main(int argc, char **argv)
             std::printf("writeoff_next_page: %.1f ms\n", bench::median(next));
         ok = firstPage <= 2 && nextPage <= 2 && (smoke || o.rows > 0);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }

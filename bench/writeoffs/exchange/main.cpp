@@ -6,6 +6,7 @@
 // locations. Prints one "name: value unit" line per figure; with --smoke it runs
 // small on a tiny database of the test server and fails on any mismatch.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/ItemKindReturn.h"
 #include "returns/consumables/ConsumableWriteOff.h"
@@ -43,15 +44,7 @@ QString location(int i) { return QStringLiteral("Bancada X%1").arg(i % 3 + 1); }
 QString employee(int e) { return QStringLiteral("BXE%1").arg(e, 5, 10, QLatin1Char('0')); }
 const QString kTimed = QStringLiteral("BXT00001");
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &binds = {})
-{
-    db::Query q(db);
-    if (!q.run(sql, binds)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
+bool exec(QSqlDatabase db, const QString &sql, const QVariantMap &b = {}) { return bench::runPrinted(db, sql, b); }
 
 bool prepare(QSqlDatabase db, const Sizes &s)
 {
@@ -500,42 +493,19 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, const QString &def = QString()) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : def;
-    };
-    Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    if (smoke) {
-        s.workers = 3;
-        s.employees = 6;
-        s.runs = 1;
-    }
-    if (args.contains(QStringLiteral("--workers")))
-        s.workers = arg(QStringLiteral("--workers")).toInt();
-    if (args.contains(QStringLiteral("--employees")))
-        s.employees = arg(QStringLiteral("--employees")).toInt();
-    if (args.contains(QStringLiteral("--worker"))) {
-        const db::Params p = bench::workerConnection(args);
+    bench::Program<QCoreApplication> app(argc, argv);
+    Sizes s = app.smoke ? Sizes{.workers = 3, .employees = 6, .runs = 1} : Sizes{};
+    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    s.employees = app.intValue(QStringLiteral("--employees"), s.employees);
+    if (app.has(QStringLiteral("--worker"))) {
+        const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;
-        return worker(p, arg(QStringLiteral("--worker")).toInt(), arg(QStringLiteral("--run")), s);
+        return worker(p, app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--run")), s);
     }
 
-    db::Params p;
-    QString socket, err;
-    const QString smokeName = QStringLiteral("bench_exchange_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
-        return 1;
-    }
-    bool clean = false;
-    {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen() || !prepare(db, s)) {
-            std::fprintf(stderr, "cannot prepare: %s\n", qPrintable(err));
+    return app.runOnDatabase(QStringLiteral("bench_exchange_smoke"), 1, [&](QSqlDatabase db, const db::Params &p, const QString &) {
+        if (!prepare(db, s)) {
+            std::fprintf(stderr, "cannot prepare\n");
             return 1;
         }
         // A short run mark: the tags live in Recibo (10 characters).
@@ -544,11 +514,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no free run mark\n");
             return 1;
         }
-        if (!exchange10(db, s, run) || !concurrency(db, p, s, run, &clean))
-            return 1;
-    }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return clean ? 0 : 1;
+        bool clean = false;
+        return exchange10(db, s, run) && concurrency(db, p, s, run, &clean) && clean ? 0 : 1;
+    });
 }

@@ -4,6 +4,7 @@
 // its purchase columns. Prints one "name: value unit" line per figure. With --smoke
 // it runs once on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "returns/miscwriteoffs/MiscWriteOffs.h"
 
@@ -65,28 +66,19 @@ bool figures(QSqlDatabase db, int runs)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    bench::Program<QCoreApplication> app(argc, argv);
+    const bool smoke = app.smoke;
     const QString smokeName = QStringLiteral("bench_miscwriteoffs_smoke");
     db::Params p;
-    QString socket, err;
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.001, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    QString socket;
+    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
         return 1;
-    }
     bool ok = false;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 1;
-        }
         ok = figures(db, smoke ? 1 : 5);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 // second and peak memory). Prints one "name: value unit" line per figure. With
 // --smoke it runs small on a tiny database of the test server.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "platform/Clock.h"
 #include "platform/spreadsheet/Export.h"
@@ -179,44 +180,24 @@ bool receiptFigures(QSqlDatabase db, const Sizes &s)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    auto arg = [&](const QString &name, int def) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : def;
-    };
-    Sizes s;
-    const bool smoke = args.contains(QStringLiteral("--smoke"));
-    if (smoke) {
-        s.runs = 1;
-        s.receipt = 20;
-        s.exportRows = 100;
-    }
-    s.runs = arg(QStringLiteral("--runs"), s.runs);
-    s.exportRows = arg(QStringLiteral("--export-rows"), s.exportRows);
+    bench::Program<QApplication> app(argc, argv);
+    const bool smoke = app.smoke;
+    Sizes s = app.smoke ? Sizes{.runs = 1, .receipt = 20, .exportRows = 100} : Sizes{};
+    s.runs = app.intValue(QStringLiteral("--runs"), s.runs);
+    s.exportRows = app.intValue(QStringLiteral("--export-rows"), s.exportRows);
 
     db::Params p;
-    QString socket, err;
+    QString socket;
     const QString smokeName = QStringLiteral("bench_vouchers_smoke");
-    const bool ready = smoke ? bench::smokeDatabase(smokeName, 0.002, &p, &err) : bench::benchConnection(&p, &socket, &err);
-    if (!ready) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(err));
+    if (!bench::benchDatabase(smoke, smokeName, 0.002, &p, &socket))
         return 1;
-    }
     bool ok = false;
     {
-        QSqlDatabase db = db::connect(QStringLiteral("bench"), p, &err);
-        if (!db.isOpen()) {
-            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+        QSqlDatabase db = bench::connectPrinted(QStringLiteral("bench"), p);
+        if (!db.isOpen())
             return 1;
-        }
         std::printf("vouchers_rows: %lld rows\n", bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM vales")).toLongLong());
         ok = exportFigures(db, s) && openFigures(db, s) && receiptFigures(db, s);
     }
-    db::disconnect(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
-    return ok ? 0 : 1;
+    return app.finish(smokeName, ok ? 0 : 1);
 }
