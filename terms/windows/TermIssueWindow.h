@@ -4,6 +4,7 @@
 // ("Impressão Geral"), or their consultation. Holds no SQL: the term core does.
 #include "terms/core/TermIssue.h"
 #include "terms/windows/TermWidgets.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QWidget>
 
@@ -41,7 +42,7 @@ private:
     TermIssuer m_issuer;
     QString m_matriculaTermo;
     bool m_temPendentes = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 
     QTabWidget *m_tabs = nullptr;
     QTableView *m_grids[3] = {};

@@ -110,11 +110,6 @@ QTableView *kindGrid(QAbstractItemModel *model, const QString &objectName, QWidg
     return v;
 }
 
-bool firstShow(bool &shown)
-{
-    return !std::exchange(shown, true);
-}
-
 QList<QStandardItem *> termRow(const QVariant &data, const QVariant &numero, const QVariant &observacoes)
 {
     auto *d = new QStandardItem;

@@ -5,6 +5,7 @@
 // CustodyStatus and CustodyHistory.
 #include "reports/custody/core/CustodyHistory.h"
 #include "shell/reporting/ReportWindow.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <array>
 
@@ -62,7 +63,7 @@ private:
     CustodyStatus m_status;
     CustodyHistory m_history;
     QString m_setor;
-    bool m_aberta = false;
+    helpers::FirstShow m_firstShow;
     bool m_focando = false;
 
     QLineEdit *m_matricula = nullptr;

@@ -4,6 +4,7 @@
 // exported. The statements are in ResumoFinanceiro.
 #include "reports/stock/core/FinancialSummary.h"
 #include "shell/reporting/ReportWindow.h"
+#include "shell/helpers/FirstShow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,7 +41,7 @@ private:
     ResumoFinanceiro::Filtro m_filtro;
     ResumoFinanceiro::Itens m_itens;
     reporting::Linhas m_resultado;
-    bool m_mostrada = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav::stockreports

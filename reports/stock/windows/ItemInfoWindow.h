@@ -3,6 +3,7 @@
 // on screen (no report, no export). The figures come from InformacoesItem.
 #include "reports/stock/core/ItemInfo.h"
 #include "shell/reporting/ReportWindow.h"
+#include "shell/helpers/FirstShow.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,7 +46,7 @@ private:
 
     QString m_codigo; // the item looked up last
     InfoItem m_info;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav::stockreports

@@ -3,6 +3,7 @@
 // one window over the table of kinds. Holds no SQL.
 #include "terms/returnterms/core/CumulativeTerm.h"
 #include "terms/windows/TermWidgets.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 
@@ -44,7 +45,7 @@ private:
     Kind m_kind;
     CumulativeTerm m_term;
     QString m_title;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_matricula = nullptr;
     QLabel *m_nome = nullptr, *m_foto = nullptr, *m_count = nullptr;

@@ -4,6 +4,7 @@
 // a kind ("Impressão Todos os termos"), and the consultation. Holds no SQL.
 #include "terms/returnterms/core/ReturnTermIssue.h"
 #include "terms/windows/TermWidgets.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QHash>
 #include <QWidget>
@@ -46,7 +47,7 @@ private:
     QHash<QString, QString> m_titles;
     QString m_matriculaTermo;
     bool m_temPendencia = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     ReturnIssueOutcome m_last;
 
     QLineEdit *m_matricula = nullptr;
