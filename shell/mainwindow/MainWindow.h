@@ -3,9 +3,9 @@
 // in which work windows embed, the company logos and titles, the alert bar and the
 // five-panel status bar. It dispatches every item to the window registry or to its
 // own handler; the rules (rights, start-up) live in their own domain code.
+#include "shell/helpers/FirstShow.h"
 #include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/MenuTable.h"
-#include "shell/helpers/FirstShow.h"
 
 #include <QHash>
 #include <QMainWindow>

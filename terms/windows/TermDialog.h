@@ -1,8 +1,8 @@
 #pragma once
 // What the custody dialogs hold alike: the connection, the employee they open on (the
 // data module's when none is given), and the first show running their formShow.
-#include "terms/windows/TermWidgets.h"
 #include "shell/helpers/FirstShow.h"
+#include "terms/windows/TermWidgets.h"
 
 #include <QDialog>
 

@@ -2,9 +2,9 @@
 // "Emissão de termo de responsabilidade": the employees with pending lines per kind,
 // and the issue of their custody terms, one employee ("Imprimir") or all of a kind
 // ("Impressão Geral"), or their consultation. Holds no SQL: the term core does.
+#include "shell/helpers/FirstShow.h"
 #include "terms/core/TermIssue.h"
 #include "terms/windows/TermWidgets.h"
-#include "shell/helpers/FirstShow.h"
 
 #include <QWidget>
 

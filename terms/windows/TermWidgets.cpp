@@ -25,7 +25,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <utility>
 
 namespace tav::terms {
 

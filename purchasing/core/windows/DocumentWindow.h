@@ -6,8 +6,8 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "purchasing/core/NumberedDocument.h"
-#include "stock/windows/WindowSupport.h"
 #include "shell/helpers/FirstShow.h"
+#include "stock/windows/WindowSupport.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // situations. One class over the two StatusKind descriptions; the statements are in
 // CustodyStatus and CustodyHistory.
 #include "reports/custody/core/CustodyHistory.h"
-#include "shell/reporting/ReportWindow.h"
 #include "shell/helpers/FirstShow.h"
+#include "shell/reporting/ReportWindow.h"
 
 #include <array>
 

@@ -6,10 +6,8 @@
 // dates, one report per kind; no menu item opens it. The statements are in
 // DevolucoesPrevistas.
 #include "reports/stock/core/ExpectedReturns.h"
-#include "shell/reporting/ReportWindow.h"
 #include "shell/helpers/FirstShow.h"
-
-#include <utility>
+#include "shell/reporting/ReportWindow.h"
 
 class QRadioButton;
 class QTabWidget;

@@ -3,8 +3,8 @@
 // item, waiting for its term and held, valued; printed grouped by employee or
 // exported. The statements are in ResumoFinanceiro.
 #include "reports/stock/core/FinancialSummary.h"
-#include "shell/reporting/ReportWindow.h"
 #include "shell/helpers/FirstShow.h"
+#include "shell/reporting/ReportWindow.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,8 +2,8 @@
 // TForm107, "Informações sobre o item": one item's entries, exits and stock counter
 // on screen (no report, no export). The figures come from InformacoesItem.
 #include "reports/stock/core/ItemInfo.h"
-#include "shell/reporting/ReportWindow.h"
 #include "shell/helpers/FirstShow.h"
+#include "shell/reporting/ReportWindow.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,9 +1,9 @@
 #pragma once
 // The cumulative terms of EPIs (TForm16), tools (TForm162) and misc items (TForm165):
 // one window over the table of kinds. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/CumulativeTerm.h"
 #include "terms/windows/TermWidgets.h"
-#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 // "Protocolo de entregas de termos" (TForm134): a protocol's terms, the dates of each
 // term's life one entry or many at a time, the import of a period's terms, and the
 // state of every protocol with its filters. Holds no SQL.
-#include "terms/returnterms/core/Protocols.h"
 #include "shell/helpers/FirstShow.h"
+#include "terms/returnterms/core/Protocols.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 // "Emissão de termo de devolução" (TForm68): the employees with pending returns per
 // kind, the issue of their return terms for one employee ("Imprime termo") or all of
 // a kind ("Impressão Todos os termos"), and the consultation. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/ReturnTermIssue.h"
 #include "terms/windows/TermWidgets.h"
-#include "shell/helpers/FirstShow.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 // "Agrupador de termos" (TForm72): two terms of one employee made one. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/TermGrouping.h"
 #include "terms/windows/TermWidgets.h"
-#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 

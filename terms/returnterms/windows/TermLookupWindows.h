@@ -3,8 +3,8 @@
 // per kind; and "Consulta termos emitidos da matrícula" (TForm122): every term of one
 // employee. Both read only; from a result they open the reprint windows on that
 // employee after moving the data module's current employee to it.
-#include "terms/returnterms/core/TermLookup.h"
 #include "shell/helpers/FirstShow.h"
+#include "terms/returnterms/core/TermLookup.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 // "Montagem de termos" (TForm58): the declaration texts of the company row and the
 // fifteen term titles. Closing saves the texts the user changed and every title.
-#include "terms/returnterms/core/TermTexts.h"
 #include "shell/helpers/FirstShow.h"
+#include "terms/returnterms/core/TermTexts.h"
 
 #include <QHash>
 #include <QWidget>
