@@ -85,8 +85,7 @@ QString CreatorWindow::iniPath() const { return paths::dataFile(QStringLiteral("
 void CreatorWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_loaded) {
-        m_loaded = true;
+    if (m_firstShow.once()) {
         loadConfiguration();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include "shell/helpers/FirstShow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -41,7 +42,7 @@ private:
     QLineEdit *m_password;
     QPushButton *m_create;
     QPushButton *m_close;
-    bool m_loaded = false;
+    helpers::FirstShow m_firstShow;
     int m_connectLimitMs = 60000;
     QString m_socket;
 };

@@ -334,8 +334,7 @@ ImporterWindow::~ImporterWindow()
 void ImporterWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_loaded) {
-        m_loaded = true;
+    if (m_firstShow.once()) {
         loadConfiguration();
         // The notes are read whole across: as wide as their longest line in the skin's font.
         if (auto *area = findChild<QScrollArea *>(QStringLiteral("ScrollBox1"))) {

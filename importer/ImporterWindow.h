@@ -5,6 +5,7 @@
 // the export and the photos are in importer/core.
 #include "importer/core/Fields.h"
 #include "importer/core/Importer.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -74,7 +75,7 @@ private:
 
     importer::Choice m_choice = importer::Choice::Empregados;
     bool m_haveChoice = false;
-    bool m_loaded = false;
+    helpers::FirstShow m_firstShow;
     bool m_fixing = false;
     QString m_path;
     QString m_socket;

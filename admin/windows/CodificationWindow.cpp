@@ -136,8 +136,7 @@ CodificationWindow::~CodificationWindow()
 void CodificationWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         organiza();
     }
 }

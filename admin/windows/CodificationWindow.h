@@ -3,6 +3,7 @@
 // of reports is completed and uncoded rows numbered; then codes and titles are edited
 // through the navigator and the list printed.
 #include "admin/windows/AdminDatasets.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 
@@ -40,7 +41,7 @@ private:
 
     QSqlDatabase m_db;
     OwnedDataset m_rows;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     bool m_loading = false;
     QTableView *m_grid = nullptr;
     dm::DatasetModel *m_model = nullptr;

@@ -628,8 +628,7 @@ void ParametersWindow::showSemCa()
 void ParametersWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_prepared) {
-        m_prepared = true;
+    if (m_firstShow.once()) {
         prepare();
     }
 }
@@ -698,7 +697,7 @@ void ParametersWindow::load()
 
 void ParametersWindow::set(const QString &column, const QVariant &v)
 {
-    if (m_loading || !m_prepared)
+    if (m_loading || !m_firstShow.done())
         return;
     if (m_row->state() == dm::State::Browse && !m_row->edit())
         return;
@@ -707,7 +706,7 @@ void ParametersWindow::set(const QString &column, const QVariant &v)
 
 void ParametersWindow::patrimonioLeft()
 {
-    if (!m_prepared)
+    if (!m_firstShow.done())
         return;
     m_logic.limitaPatrimonio();
     load();
@@ -757,7 +756,7 @@ void ParametersWindow::mudando()
 
 void ParametersWindow::done(int r)
 {
-    if (m_prepared && !m_row->isEmpty()) {
+    if (m_firstShow.done() && !m_row->isEmpty()) {
         // A date half typed or impossible never reaches the row (the edit only hands
         // over valid ones): closing would drop it in silence.
         if (QLineEdit *e = edit(QStringLiteral("DataUEmail")); e && typedDate(e) && !QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy")).isValid()) {

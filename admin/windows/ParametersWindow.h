@@ -6,6 +6,7 @@
 // window stays), the counters typed here through their guarded write.
 #include "admin/core/Parameters.h"
 #include "admin/windows/AdminDatasets.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 #include <QHash>
@@ -91,7 +92,7 @@ private:
     Parameters m_logic;
     LocalChoices m_local;
     QHash<QString, qint64> m_shown;
-    bool m_prepared = false;
+    helpers::FirstShow m_firstShow;
     bool m_loading = false;
 
     QList<Bound> m_bound;

@@ -471,8 +471,7 @@ void BarcodeDeliveryWindow::formCreate()
 void BarcodeDeliveryWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!property("shown").toBool()) {
-        setProperty("shown", true);
+    if (m_firstShow.once()) {
         formShow();
     }
 }

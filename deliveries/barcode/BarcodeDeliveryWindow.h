@@ -6,6 +6,7 @@
 // BarcodeDelivery's.
 #include "deliveries/barcode/BarcodeDelivery.h"
 #include "deliveries/windows/WidgetDeclarations.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -97,6 +98,7 @@ private:
     RowPanel m_panel;
     bool m_busy = false;
     int m_lastRecorded = 0;
+    helpers::FirstShow m_firstShow;
 
     QLineEdit *m_matricula = nullptr, *m_item = nullptr, *m_qtd = nullptr;
     QLabel *m_nome = nullptr, *m_setor = nullptr, *m_supervisor = nullptr, *m_cargo = nullptr, *m_encarregado = nullptr;

@@ -438,9 +438,8 @@ void CounterWindow::formCreate()
 void CounterWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_shown)
+    if (!m_firstShow.once())
         return;
-    m_shown = true;
     formShow();
 }
 

@@ -11,6 +11,7 @@
 #include "deliveries/counter/CounterDelivery.h"
 #include "deliveries/counter/CounterList.h"
 #include "deliveries/windows/WidgetDeclarations.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QSqlDatabase>
 #include <QTimer>
@@ -105,7 +106,7 @@ private:
     ItemInfo m_item;
     CaList m_cas;
     bool m_busy = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     int m_loneModifier = 0;
 
     QLineEdit *m_edit3 = nullptr, *m_edit2 = nullptr, *m_edit4 = nullptr, *m_edit1 = nullptr, *m_edit5 = nullptr;

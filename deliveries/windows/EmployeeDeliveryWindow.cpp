@@ -594,10 +594,8 @@ void EmployeeDeliveryWindow::formCreate()
 void EmployeeDeliveryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    static const char *shownProperty = "deliveryShown";
-    if (property(shownProperty).toBool())
+    if (!m_firstShow.once())
         return;
-    setProperty(shownProperty, true);
     m_itemGroup->hide();
     m_empGroup->hide();
     m_histGroup->hide();

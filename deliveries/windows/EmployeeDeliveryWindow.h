@@ -10,6 +10,7 @@
 #include "deliveries/rules/DeliveryRules.h"
 #include "deliveries/windows/PagedQueryModel.h"
 #include "deliveries/windows/WidgetDeclarations.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -110,6 +111,7 @@ private:
     void openRegistered(const QString &name, bool refilter);
 
     QSqlDatabase m_db;
+    helpers::FirstShow m_firstShow;
     const DeliveryWindowSpec &m_spec;
     const ItemKind &m_kind;
     PendingDeliveries m_pending;

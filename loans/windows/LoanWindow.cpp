@@ -493,9 +493,8 @@ void LoanWindow::buildLendTab(QWidget *page)
 void LoanWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
+    if (!m_firstShow.once())
         return;
-    m_shown = true;
     Session &s = session();
     m_contratos = m_registry.contratos();
     m_contrato->clear();

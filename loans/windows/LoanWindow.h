@@ -7,6 +7,7 @@
 #include "loans/core/LoanQueries.h"
 #include "loans/core/LoanRecorder.h"
 #include "loans/core/LoanRegistry.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 
@@ -161,7 +162,7 @@ private:
     LoanQueries m_queries;
     LoanRegistry m_registry;
     BiometricReader *m_reader = nullptr;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 
     QTabWidget *m_pages = nullptr;
     // Empréstimo

@@ -406,8 +406,8 @@ Outcome ConsumableWriteOff::baixa(const SingleWriteOff &rq)
     return out;
 }
 
-Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &matricula, const QList<int> &contadores,
-                                        const QString &usuario)
+Outcome ConsumableWriteOff::wholeRows(const ItemKind &kind, const QList<int> &contadores, const QString &usuario,
+                                      const HeadsLock &lockHeads, const RowKept &kept)
 {
     Outcome out;
     QHash<int, CustodyRow> seen;
@@ -418,26 +418,16 @@ Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &mat
     const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
         refusal.clear();
         count = 0;
-        bool found = false;
-        if (!ReturnRecorder::lockEmployeeIn(m_db, matricula, &found, nullptr, err))
-            return false;
-        if (!found) {
-            refusal = kSemEmpregado;
-            return false;
-        }
-        QStringList codes;
-        for (const CustodyRow &r : seen)
-            codes << r.codigo;
         QHash<QString, CatalogueItem> items;
-        if (!ReturnRecorder::lockCatalogueIn(m_db, kind, codes, &items, err))
+        if (!lockHeads(seen, &items, &refusal, err))
             return false;
         QHash<int, CustodyRow> locked;
         if (!seenRows(m_db, kind, seen.keys(), &locked, err, true))
             return false;
         for (int k : contadores) {
             const auto it = locked.constFind(k);
-            // Gone, or no longer the employee's or the item seen: nothing written for it.
-            if (it == locked.cend() || it->matricula != matricula || it->codigo != seen.value(k).codigo)
+            // Gone, or no longer as seen: nothing written for it.
+            if (it == locked.cend() || !kept(*it, seen.value(k)))
                 continue;
             const CatalogueItem *item = items.contains(it->codigo) ? &items[it->codigo] : nullptr;
             // The whole of what the row holds now, not what the panel read.
@@ -452,18 +442,34 @@ Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &mat
     return out;
 }
 
+Outcome ConsumableWriteOff::baixaVarias(const ItemKind &kind, const QString &matricula, const QList<int> &contadores,
+                                        const QString &usuario)
+{
+    const auto lockHeads = [&](const QHash<int, CustodyRow> &seen, QHash<QString, CatalogueItem> *items,
+                               QString *refusal, QSqlError *err) {
+        bool found = false;
+        if (!ReturnRecorder::lockEmployeeIn(m_db, matricula, &found, nullptr, err))
+            return false;
+        if (!found) {
+            *refusal = kSemEmpregado;
+            return false;
+        }
+        QStringList codes;
+        for (const CustodyRow &r : seen)
+            codes << r.codigo;
+        return ReturnRecorder::lockCatalogueIn(m_db, kind, codes, items, err);
+    };
+    // Still the employee's, and still the item seen.
+    return wholeRows(kind, contadores, usuario, lockHeads, [&](const CustodyRow &now, const CustodyRow &seen) {
+        return now.matricula == matricula && now.codigo == seen.codigo;
+    });
+}
+
 Outcome ConsumableWriteOff::baixaItem(const ItemKind &kind, const QString &codigo, const QList<int> &contadores,
                                       const QString &usuario)
 {
-    Outcome out;
-    QHash<int, CustodyRow> seen;
-    if (!seenBefore(m_db, kind, contadores, &seen, &out))
-        return out;
-    QString refusal, error;
-    int count = 0;
-    const bool ok = db::inTransaction(m_db, [&](QSqlError *err) {
-        refusal.clear();
-        count = 0;
+    const auto lockHeads = [&](const QHash<int, CustodyRow> &seen, QHash<QString, CatalogueItem> *items, QString *,
+                               QSqlError *err) {
         QStringList employees;
         for (const CustodyRow &r : seen)
             employees << r.matricula;
@@ -474,25 +480,12 @@ Outcome ConsumableWriteOff::baixaItem(const ItemKind &kind, const QString &codig
             if (!ReturnRecorder::lockEmployeeIn(m_db, m, &found, nullptr, err))
                 return false;
         }
-        QHash<QString, CatalogueItem> items;
-        if (!ReturnRecorder::lockCatalogueIn(m_db, kind, {codigo}, &items, err))
-            return false;
-        const CatalogueItem *item = items.contains(codigo) ? &items[codigo] : nullptr;
-        QHash<int, CustodyRow> locked;
-        if (!seenRows(m_db, kind, seen.keys(), &locked, err, true))
-            return false;
-        for (int k : contadores) {
-            const auto it = locked.constFind(k);
-            if (it == locked.cend() || it->codigo != codigo || it->matricula != seen.value(k).matricula)
-                continue;
-            if (!writeRowIn(kind, *it, it->quantidade, item, false, usuario, err, &refusal))
-                return false;
-            locked.remove(k);
-            ++count;
-        }
-        return true;
-    }, &error);
-    settleMany(&out, ok, refusal, error, count);
+        return ReturnRecorder::lockCatalogueIn(m_db, kind, {codigo}, items, err);
+    };
+    // Still the item, and still the employee seen.
+    Outcome out = wholeRows(kind, contadores, usuario, lockHeads, [&](const CustodyRow &now, const CustodyRow &seen) {
+        return now.codigo == codigo && now.matricula == seen.matricula;
+    });
     if (out.ok)
         out.message = QStringLiteral("Baixa realizada!");
     return out;

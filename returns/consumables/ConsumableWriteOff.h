@@ -10,10 +10,12 @@
 #include "returns/core/ReturnRecorder.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace tav::returns {
@@ -104,6 +106,14 @@ public:
     static QString codigoNaoEncontrado(const ItemKind &kind); // the picker's unknown code
 
 private:
+    // The frame of the whole-row write-offs: the rows read unlocked first, then one
+    // transaction where `lockHeads` takes the employee(s) and catalogue row(s), the
+    // rows are locked FOR UPDATE, and each row still `kept` is written off in full.
+    using HeadsLock = std::function<bool(const QHash<int, CustodyRow> &seen, QHash<QString, CatalogueItem> *items,
+                                         QString *refusal, QSqlError *err)>;
+    using RowKept = std::function<bool(const CustodyRow &now, const CustodyRow &seen)>;
+    Outcome wholeRows(const ItemKind &kind, const QList<int> &contadores, const QString &usuario,
+                      const HeadsLock &lockHeads, const RowKept &kept);
     bool writeRowIn(const ItemKind &kind, const CustodyRow &row, double q, const CatalogueItem *item, bool toStock,
                     const QString &usuario, QSqlError *err, QString *refusal);
     QSqlDatabase m_db;

@@ -257,8 +257,7 @@ ExchangeWindow::ExchangeWindow(QSqlDatabase db, QWidget *parent) : QWidget(paren
 void ExchangeWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         if (m_matricula.isEmpty())
             m_edit->setFocus();
     }

@@ -4,6 +4,7 @@
 // marked rows as one exchange.
 #include "returns/exchange/Exchange.h"
 #include "returns/exchange/ExchangeModel.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -60,7 +61,7 @@ private:
     QSqlDatabase m_db;
     Exchange m_ex;
     QString m_matricula; // the employee loaded
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     BiometricReader *m_reader = nullptr;
     QLineEdit *m_edit, *m_recibo, *m_data, *m_hora;
     QGroupBox *m_empPanel;

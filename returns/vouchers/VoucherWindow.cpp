@@ -239,8 +239,7 @@ VoucherWindow::VoucherWindow(QSqlDatabase db, QWidget *parent)
 void VoucherWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         m_de->setFocus();
     }
 }

@@ -5,6 +5,7 @@
 // the loose vouchers and maintenance of the chosen employee.
 #include "returns/core/ReturnLookups.h"
 #include "returns/vouchers/VoucherBook.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -58,7 +59,7 @@ private:
     returns::ReturnLookups m_look;
     QString m_matricula = kTodos; // the filter number
     bool m_exportar = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QString m_empresaTermo;
     QString m_termoLido;
 

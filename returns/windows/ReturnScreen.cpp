@@ -147,9 +147,8 @@ void ReturnScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     m_emitir->setEnabled(windowRegistry().contains(kTermWindow));
-    if (m_shownOnce)
+    if (!m_firstShow.once())
         return;
-    m_shownOnce = true;
     m_matricula->setFocus();
 }
 

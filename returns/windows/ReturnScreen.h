@@ -3,6 +3,7 @@
 // hold (three paged lists) and starts every kind of return.
 #include "returns/windows/HoldingsModel.h"
 #include "returns/windows/HoldingsScreen.h"
+#include "shell/helpers/FirstShow.h"
 
 class QComboBox;
 class QDateEdit;
@@ -51,7 +52,7 @@ private:
     QDateEdit *m_panelData;
     QLineEdit *m_panelHora, *m_panelRecibo;
     QComboBox *m_panelMotivo;
-    bool m_shownOnce = false;
+    helpers::FirstShow m_firstShow;
     QString m_codigoFiltro;
 };
 

@@ -350,8 +350,7 @@ bool MainWindow::eventFilter(QObject *o, QEvent *e)
 void MainWindow::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         // After the window is on screen, so the sequence's modal windows sit above it.
         QTimer::singleShot(0, this, [this] { emit firstShown(); });
     }

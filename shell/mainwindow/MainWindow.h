@@ -3,6 +3,7 @@
 // in which work windows embed, the company logos and titles, the alert bar and the
 // five-panel status bar. It dispatches every item to the window registry or to its
 // own handler; the rules (rights, start-up) live in their own domain code.
+#include "shell/helpers/FirstShow.h"
 #include "shell/mainwindow/AlertBar.h"
 #include "shell/mainwindow/MenuTable.h"
 
@@ -123,7 +124,7 @@ private:
     QLabel *m_logo2 = nullptr;
     AlertBar *m_alertBar = nullptr;
     QTimer *m_timer1 = nullptr;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QString m_connectionName;
     std::function<void()> m_backupAtExit;
     std::function<void()> m_closeAlerts;

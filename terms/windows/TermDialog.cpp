@@ -12,7 +12,7 @@ TermDialog::TermDialog(QSqlDatabase db, QWidget *parent, CurrentEmployee current
 void TermDialog::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (firstShow(m_shown))
+    if (m_firstShow.once())
         formShow();
 }
 

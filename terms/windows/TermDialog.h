@@ -1,6 +1,7 @@
 #pragma once
 // What the custody dialogs hold alike: the connection, the employee they open on (the
 // data module's when none is given), and the first show running their formShow.
+#include "shell/helpers/FirstShow.h"
 #include "terms/windows/TermWidgets.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ protected:
 
     QSqlDatabase m_db;
     CurrentEmployee m_current;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav::terms

@@ -175,8 +175,7 @@ TermIssueWindow::TermIssueWindow(QSqlDatabase db, QWidget *parent)
 void TermIssueWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         formShow();
     }
 }

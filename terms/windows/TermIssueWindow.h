@@ -2,6 +2,7 @@
 // "Emissão de termo de responsabilidade": the employees with pending lines per kind,
 // and the issue of their custody terms, one employee ("Imprimir") or all of a kind
 // ("Impressão Geral"), or their consultation. Holds no SQL: the term core does.
+#include "shell/helpers/FirstShow.h"
 #include "terms/core/TermIssue.h"
 #include "terms/windows/TermWidgets.h"
 
@@ -41,7 +42,7 @@ private:
     TermIssuer m_issuer;
     QString m_matriculaTermo;
     bool m_temPendentes = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 
     QTabWidget *m_tabs = nullptr;
     QTableView *m_grids[3] = {};

@@ -25,7 +25,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-#include <utility>
 
 namespace tav::terms {
 
@@ -108,11 +107,6 @@ QTableView *kindGrid(QAbstractItemModel *model, const QString &objectName, QWidg
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->verticalHeader()->hide();
     return v;
-}
-
-bool firstShow(bool &shown)
-{
-    return !std::exchange(shown, true);
 }
 
 QList<QStandardItem *> termRow(const QVariant &data, const QVariant &numero, const QVariant &observacoes)

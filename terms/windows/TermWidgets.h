@@ -60,9 +60,6 @@ QLabel *termBanner(const QString &text, QWidget *parent);
 // A read-only list of one kind (employees or terms): whole rows, one at a time.
 QTableView *kindGrid(QAbstractItemModel *model, const QString &objectName, QWidget *parent, int stretchColumn = 1);
 
-// True the first time a window shows (shown is its flag): its formShow runs then.
-bool firstShow(bool &shown);
-
 // A line of a reprint's term list: the date, and the number carrying the term's
 // observations (Qt::UserRole).
 QList<QStandardItem *> termRow(const QVariant &data, const QVariant &numero, const QVariant &observacoes);

@@ -75,9 +75,8 @@ QPushButton *AuthorizedWindow::closeButton(QWidget *parent)
 void AuthorizedWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
+    if (!m_firstShow.once())
         return;
-    m_shown = true;
     // The pages' opening steps run in the order the window has always run them,
     // which is not the order of the tabs.
     QList<int> order;

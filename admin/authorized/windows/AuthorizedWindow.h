@@ -24,6 +24,7 @@
 //   and "Novo" (or a new kind chosen) is frame().novo({m_edit15}, m_alterar, m_edit15).
 //   The routine then reads its subject from the field's text when it runs.
 #include "admin/authorized/core/CodeLookup.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 #include <QList>
@@ -124,7 +125,7 @@ private:
     QList<AuthorizedPage *> m_pages;
     QList<int> m_showOrder;
     QList<Attached> m_fields;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     bool m_closing = false;
 };
 

@@ -231,8 +231,7 @@ QWidget *LoanReportWindow::buildBrowseTab()
 void LoanReportWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         formShow();
     }
 }

@@ -6,6 +6,7 @@
 #include "loans/core/LoanQueries.h"
 #include "loans/reports/core/LoanReport.h"
 #include "loans/terms/core/LendingCompany.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 #include <QList>
@@ -75,7 +76,7 @@ private:
     QSqlDatabase m_db;
     LoanQueries m_queries;
     LendingCompany m_lending;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 
     QTabWidget *m_pages = nullptr;
     reporting::CampoData *m_de = nullptr, *m_ate = nullptr;

@@ -283,8 +283,7 @@ QTableView *LoanTermWindow::reprintGrid(QChar kind) const { return m_reprintGrid
 void LoanTermWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         formShow();
     }
 }

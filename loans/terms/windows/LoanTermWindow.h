@@ -6,6 +6,7 @@
 #include "loans/terms/core/LendingCompany.h"
 #include "loans/terms/core/LoanTermDocument.h"
 #include "loans/terms/core/LoanTermIssue.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 #include <QHash>
@@ -94,7 +95,7 @@ private:
     LoanTermIssue m_issue;
     LendingCompany m_lending;
     QHash<QString, QString> m_titles; // [Titulo] key -> text
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 
     QTabWidget *m_pages = nullptr;
     IssueTab m_tabs[2];

@@ -6,6 +6,7 @@
 #include "data/view/GridLook.h"
 #include "platform/Prompt.h"
 #include "purchasing/core/NumberedDocument.h"
+#include "shell/helpers/FirstShow.h"
 #include "stock/windows/WindowSupport.h"
 
 #include <QBoxLayout>
@@ -212,9 +213,8 @@ protected:
     void showEvent(QShowEvent *e) override
     {
         QWidget::showEvent(e);
-        if (m_shown)
+        if (!m_firstShow.once())
             return;
-        m_shown = true;
         firstShow();
         reloadHeaders(-1); // the last document
     }
@@ -331,7 +331,8 @@ protected:
     DocumentLayout m_layout;
     Header m_cur;
     QList<Header> m_all;
-    bool m_new = false, m_shown = false;
+    bool m_new = false;
+    helpers::FirstShow m_firstShow;
     QLineEdit *m_numero = nullptr;
     QDateEdit *m_data = nullptr;
     QLabel *m_nomeForn = nullptr;

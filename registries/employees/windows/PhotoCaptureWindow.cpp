@@ -135,8 +135,7 @@ void PhotoCaptureWindow::store(const QImage &reduced)
 void PhotoCaptureWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
+    if (m_firstShow.once()) {
         connectCamera();
     }
 }

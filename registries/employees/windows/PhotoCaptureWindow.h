@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <memory>
+#include "shell/helpers/FirstShow.h"
 
 class QLabel;
 
@@ -36,7 +37,7 @@ private:
     QLabel *m_preview = nullptr;
     QLabel *m_image = nullptr;
     QImage m_result;
-    bool m_shownOnce = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav

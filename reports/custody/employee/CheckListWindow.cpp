@@ -235,8 +235,7 @@ CheckListWindow::CheckListWindow(QSqlDatabase db, QWidget *parent) : QDialog(par
 void CheckListWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_aberta) {
-        m_aberta = true;
+    if (m_firstShow.once()) {
         // The padded number stays readable whole when the photo and the name take
         // room beside it; measured once the skin's margins are known.
         QStyleOptionFrame o;

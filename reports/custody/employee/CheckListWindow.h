@@ -5,6 +5,7 @@
 // and the panel that edits the check-list's term text. The statements and the
 // printouts are in CheckList.
 #include "reports/custody/core/CheckList.h"
+#include "shell/helpers/FirstShow.h"
 
 #include <QDialog>
 
@@ -66,7 +67,7 @@ private:
     QString m_empregado; // whose lists are shown
     QString m_matriculaAgora, m_matriculaAntes; // the field's text and the one before it
     bool m_termoAberto = false;
-    bool m_aberta = false;
+    helpers::FirstShow m_firstShow;
 
     QLineEdit *m_matricula = nullptr;
     QToolButton *m_pick = nullptr;

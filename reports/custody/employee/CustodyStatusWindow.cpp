@@ -213,8 +213,7 @@ QWidget *CustodyStatusWindow::montaAba(Lista l)
 void CustodyStatusWindow::showEvent(QShowEvent *e)
 {
     ReportWindow::showEvent(e);
-    if (!m_aberta) {
-        m_aberta = true;
+    if (m_firstShow.once()) {
         abre();
     }
 }

@@ -4,6 +4,7 @@
 // situations. One class over the two StatusKind descriptions; the statements are in
 // CustodyStatus and CustodyHistory.
 #include "reports/custody/core/CustodyHistory.h"
+#include "shell/helpers/FirstShow.h"
 #include "shell/reporting/ReportWindow.h"
 
 #include <array>
@@ -62,7 +63,7 @@ private:
     CustodyStatus m_status;
     CustodyHistory m_history;
     QString m_setor;
-    bool m_aberta = false;
+    helpers::FirstShow m_firstShow;
     bool m_focando = false;
 
     QLineEdit *m_matricula = nullptr;

@@ -6,9 +6,8 @@
 // dates, one report per kind; no menu item opens it. The statements are in
 // DevolucoesPrevistas.
 #include "reports/stock/core/ExpectedReturns.h"
+#include "shell/helpers/FirstShow.h"
 #include "shell/reporting/ReportWindow.h"
-
-#include <utility>
 
 class QRadioButton;
 class QTabWidget;
@@ -34,13 +33,13 @@ protected:
     // A grid in a tab over its model.
     QTableView *grade(LinhasModel *modelo, const QString &nome, int esticada);
     // True the first time the window is shown.
-    bool primeiraVez() { return !std::exchange(m_mostrada, true); }
+    bool primeiraVez() { return m_firstShow.once(); }
 
     QVBoxLayout *m_filtros; // the filter area's column, the tabs still to add
     QDate m_de, m_ate;
 
 private:
-    bool m_mostrada = false;
+    helpers::FirstShow m_firstShow;
 };
 
 class ExpectedReturnsWindow : public ExpectedReturnsBase {

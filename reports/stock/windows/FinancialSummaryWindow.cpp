@@ -63,7 +63,7 @@ FinancialSummaryWindow::FinancialSummaryWindow(QSqlDatabase db, QWidget *parent)
 void FinancialSummaryWindow::showEvent(QShowEvent *e)
 {
     ReportWindow::showEvent(e);
-    if (std::exchange(m_mostrada, true))
+    if (!m_firstShow.once())
         return;
     {
         JanelaAguarde espera(QStringLiteral("Aguarde, montando tabela de itens..."), this);

@@ -3,6 +3,7 @@
 // item, waiting for its term and held, valued; printed grouped by employee or
 // exported. The statements are in ResumoFinanceiro.
 #include "reports/stock/core/FinancialSummary.h"
+#include "shell/helpers/FirstShow.h"
 #include "shell/reporting/ReportWindow.h"
 
 class QCheckBox;
@@ -40,7 +41,7 @@ private:
     ResumoFinanceiro::Filtro m_filtro;
     ResumoFinanceiro::Itens m_itens;
     reporting::Linhas m_resultado;
-    bool m_mostrada = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav::stockreports

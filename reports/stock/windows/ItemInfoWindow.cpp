@@ -127,8 +127,7 @@ const ItemKind &ItemInfoWindow::kind() const
 void ItemInfoWindow::showEvent(QShowEvent *e)
 {
     ReportWindow::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         codigo->edit()->setFocus();
     }
 }

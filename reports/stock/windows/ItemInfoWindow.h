@@ -2,6 +2,7 @@
 // TForm107, "Informações sobre o item": one item's entries, exits and stock counter
 // on screen (no report, no export). The figures come from InformacoesItem.
 #include "reports/stock/core/ItemInfo.h"
+#include "shell/helpers/FirstShow.h"
 #include "shell/reporting/ReportWindow.h"
 
 class QCheckBox;
@@ -45,7 +46,7 @@ private:
 
     QString m_codigo; // the item looked up last
     InfoItem m_info;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
 };
 
 } // namespace tav::stockreports

@@ -145,9 +145,8 @@ CumulativeTermWindow::~CumulativeTermWindow()
 void CumulativeTermWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown)
+    if (!m_firstShow.once())
         return;
-    m_shown = true;
     m_nome->clear();
     m_count->setText(QStringLiteral("0"));
     m_matricula->clear();

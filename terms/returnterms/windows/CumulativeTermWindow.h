@@ -1,6 +1,7 @@
 #pragma once
 // The cumulative terms of EPIs (TForm16), tools (TForm162) and misc items (TForm165):
 // one window over the table of kinds. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/CumulativeTerm.h"
 #include "terms/windows/TermWidgets.h"
 
@@ -44,7 +45,7 @@ private:
     Kind m_kind;
     CumulativeTerm m_term;
     QString m_title;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QTabWidget *m_pages = nullptr;
     QLineEdit *m_matricula = nullptr;
     QLabel *m_nome = nullptr, *m_foto = nullptr, *m_count = nullptr;

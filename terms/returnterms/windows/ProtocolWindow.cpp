@@ -359,8 +359,7 @@ QAbstractItemModel *ProtocolWindow::filtrados() const { return m_filtered; }
 void ProtocolWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         formShow();
     }
 }

@@ -2,6 +2,7 @@
 // "Protocolo de entregas de termos" (TForm134): a protocol's terms, the dates of each
 // term's life one entry or many at a time, the import of a period's terms, and the
 // state of every protocol with its filters. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/Protocols.h"
 
 #include <QWidget>
@@ -84,7 +85,7 @@ private:
     QSqlDatabase m_db;
     Protocols m_protocols;
     int m_protocolo = 0;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QVector<FoundTerm> m_found;
     bool m_searchOpen = false;
     QVector<ProtocolEntry> m_entries;

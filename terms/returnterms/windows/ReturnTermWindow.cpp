@@ -133,8 +133,7 @@ ReturnTermWindow::ReturnTermWindow(QSqlDatabase db, QWidget *parent, QString set
 void ReturnTermWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         formShow();
     }
 }

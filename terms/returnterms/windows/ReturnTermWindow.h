@@ -2,6 +2,7 @@
 // "Emissão de termo de devolução" (TForm68): the employees with pending returns per
 // kind, the issue of their return terms for one employee ("Imprime termo") or all of
 // a kind ("Impressão Todos os termos"), and the consultation. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/ReturnTermIssue.h"
 #include "terms/windows/TermWidgets.h"
 
@@ -46,7 +47,7 @@ private:
     QHash<QString, QString> m_titles;
     QString m_matriculaTermo;
     bool m_temPendencia = false;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     ReturnIssueOutcome m_last;
 
     QLineEdit *m_matricula = nullptr;

@@ -139,9 +139,8 @@ TermGroupingWindow::TermGroupingWindow(QSqlDatabase db, QWidget *parent, Current
 void TermGroupingWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (m_shown)
+    if (!m_firstShow.once())
         return;
-    m_shown = true;
     m_resp->setChecked(true);
     m_kind[0]->setChecked(true);
     m_matricula->setText(m_current());

@@ -1,5 +1,6 @@
 #pragma once
 // "Agrupador de termos" (TForm72): two terms of one employee made one. Holds no SQL.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/TermGrouping.h"
 #include "terms/windows/TermWidgets.h"
 
@@ -46,7 +47,7 @@ private:
     QSqlDatabase m_db;
     TermGrouping m_grouping;
     CurrentEmployee m_current;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QLineEdit *m_matricula = nullptr;
     QLabel *m_nome = nullptr;
     QRadioButton *m_resp = nullptr, *m_dev = nullptr;

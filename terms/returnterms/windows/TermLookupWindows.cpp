@@ -167,8 +167,7 @@ TermLookupWindow::TermLookupWindow(QSqlDatabase db, QWidget *parent) : QDialog(p
 void TermLookupWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    if (m_firstShow.once()) {
         m_numero->setText(QStringLiteral("1"));
         filtrar();
     }
@@ -331,7 +330,7 @@ QStandardItemModel *EmployeeTermsWindow::list(Kind kind, bool devolucao) const
 void EmployeeTermsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (firstShow(m_shown))
+    if (m_firstShow.once())
         novaConsulta();
 }
 

@@ -3,6 +3,7 @@
 // per kind; and "Consulta termos emitidos da matrícula" (TForm122): every term of one
 // employee. Both read only; from a result they open the reprint windows on that
 // employee after moving the data module's current employee to it.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/TermLookup.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ private:
     QSqlDatabase m_db;
     TermLookup m_lookup;
     QVector<LookupRow> m_rows;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QLineEdit *m_numero = nullptr, *m_recibo = nullptr;
     QLabel *m_cells[6][4] = {};
     QLabel *m_photo = nullptr;
@@ -77,7 +78,7 @@ private:
     void filtro();
     QSqlDatabase m_db;
     TermLookup m_lookup;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QLineEdit *m_matricula = nullptr;
     QLabel *m_nome = nullptr, *m_foto = nullptr;
     QStandardItemModel *m_lists[6] = {};

@@ -153,7 +153,7 @@ TermTextsWindow::TermTextsWindow(QSqlDatabase db, QWidget *parent, QString setti
 void TermTextsWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (firstShow(m_shown))
+    if (m_firstShow.once())
         formShow();
 }
 
@@ -229,7 +229,7 @@ bool TermTextsWindow::salva()
 
 void TermTextsWindow::closeEvent(QCloseEvent *e)
 {
-    if (m_shown && !salva()) {
+    if (m_firstShow.done() && !salva()) {
         // The edits stay on screen; the user may try again or discard them.
         if (!tav::ask(QStringLiteral("Fechar sem gravar os textos?"))) {
             e->ignore();

@@ -1,6 +1,7 @@
 #pragma once
 // "Montagem de termos" (TForm58): the declaration texts of the company row and the
 // fifteen term titles. Closing saves the texts the user changed and every title.
+#include "shell/helpers/FirstShow.h"
 #include "terms/returnterms/core/TermTexts.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ private:
     QString m_settingsPath;
     QString m_empresa;
     TextMap m_loaded;
-    bool m_shown = false;
+    helpers::FirstShow m_firstShow;
     QHash<QString, QPlainTextEdit *> m_texts;
     QHash<QString, QLineEdit *> m_titles;
     QTabWidget *m_pages = nullptr;
