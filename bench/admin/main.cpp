@@ -120,21 +120,16 @@ Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
 {
     Eight e;
     QTemporaryDir dir;
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    bench::WorkerPool procs;
-    for (int i = 0; i < 8; ++i)
-        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds),
-                   QStringLiteral("--out"), dir.filePath(QStringLiteral("w%1.txt").arg(i))});
-    procs.start();
-    procs.waitAll();
+    const bench::PoolRun r = bench::runWorkerPool(p, 8, [&](int i) {
+        return QStringList{QStringLiteral("--rounds"), QString::number(rounds), QStringLiteral("--out"),
+                           dir.filePath(QStringLiteral("w%1.txt").arg(i))};
+    });
     int failed = 0;
-    for (const auto &pr : procs)
+    for (const auto &pr : r.pool)
         if (pr->exitCode() != 0)
             ++failed;
-    const double secs = t.nsecsElapsed() / 1e9;
-    e.overlap = procs.overlap();
+    const double secs = r.since.nsecsElapsed() / 1e9;
+    e.overlap = r.pool.overlap();
     QHash<QString, QSet<qint64>> seen;
     QHash<QString, qint64> highest;
     qint64 takes = 0;

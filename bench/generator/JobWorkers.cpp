@@ -168,7 +168,11 @@ int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QL
     Prompt::install(&prompt);
     if (const int code = runIfJobWorker(cl, worker); code >= 0)
         return code;
-    out->run = termBenchRun(cl);
+    const TermBenchRun run = termBenchRun(cl);
+    out->smoke = run.smoke;
+    out->runs = run.runs;
+    out->procs = run.procs;
+    out->smokeName = smokeName;
     return openTermBenchDatabase(cl, smokeName, &out->p, &out->db) ? -1 : 2;
 }
 

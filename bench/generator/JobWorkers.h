@@ -93,11 +93,15 @@ bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeNam
 // All of it at once: addTermBenchOptions, the program's own options and
 // addJobWorkerOptions parsed, a StderrPrompt installed for the program's life, the
 // worker's run under --worker, else the run's sizes and database. The exit code to
-// leave with (the worker's, or 2 without a database); -1 to go on.
+// leave with (the worker's, or 2 without a database); -1 to go on. Flat, so that a
+// program names its parts in one binding.
 struct TermBench {
-    TermBenchRun run;
+    bool smoke = false;
+    int runs = 1;
+    int procs = 2;
     db::Params p;
     QSqlDatabase db;
+    QString smokeName;
 };
 int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
                    JobWorkerMain worker, const QString &smokeName, TermBench *out);

@@ -243,14 +243,11 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     bench::TermBench tb;
-    const QString smokeName = QStringLiteral("bench_returnterms_smoke");
     if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "60"},
                                                          {"all", "employees of the all-terms run", "n", "500"}},
-                                               worker, smokeName, &tb); code >= 0)
+                                               worker, QStringLiteral("bench_returnterms_smoke"), &tb); code >= 0)
         return code;
-    const auto [smoke, runs, procs] = tb.run;
-    const db::Params &p = tb.p;
-    QSqlDatabase db = tb.db;
+    auto &[smoke, runs, procs, p, db, smokeName] = tb;
     const int termsPerProc = smoke ? 4 : cl.value("terms").toInt();
     const int allCount = smoke ? 5 : cl.value("all").toInt();
     const int bigLines = smoke ? 20 : 200;

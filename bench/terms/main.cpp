@@ -265,13 +265,10 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     bench::TermBench tb;
-    const QString smokeName = QStringLiteral("bench_terms_smoke");
     if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "100"}}, worker,
-                                               smokeName, &tb); code >= 0)
+                                               QStringLiteral("bench_terms_smoke"), &tb); code >= 0)
         return code;
-    const auto [smoke, runs, procs] = tb.run;
-    const db::Params &p = tb.p;
-    QSqlDatabase db = tb.db;
+    auto &[smoke, runs, procs, p, db, smokeName] = tb;
     const int termsPerProc = smoke ? 8 : cl.value("terms").toInt();
     const int bigLines = smoke ? 20 : 200;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
