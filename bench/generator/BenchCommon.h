@@ -64,6 +64,13 @@ struct PoolRun {
     WorkerPool pool;
     QElapsedTimer since;
 };
+// What such a run's figures say: the mismatches found, operations per second and the
+// most workers inside their timed sections at once.
+struct PoolFigures {
+    int mismatches = 0;
+    double perSec = 0;
+    int overlap = 0;
+};
 PoolRun runWorkerPool(const db::Params &p, int procs, const std::function<QStringList(int)> &extra);
 // Their parallel run on p: exportConnection, startWorkers, then every worker waited
 // for, each one's line of `n` counts added to sum; failed: the workers that printed

@@ -298,15 +298,9 @@ int worker(int n, int rounds)
     return 0;
 }
 
-struct Eight {
-    int mismatches = 0;
-    double opsPerSec = 0;
-    int overlap = 0;
-};
-
-Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
+bench::PoolFigures eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
 {
-    Eight e;
+    bench::PoolFigures e;
     if (!seedItems(db)) {
         e.mismatches = -1;
         return e;
@@ -343,7 +337,7 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
     const qint64 leftTerms = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi WHERE Numero >= %1").arg(kTermBase)).toLongLong();
     if (leftTerms != kItems * 2) // the two terms of each item that lost single rows only
         ++e.mismatches;
-    e.opsPerSec = ops / secs;
+    e.perSec = ops / secs;
     removeItems(db);
     return e;
 }
@@ -478,10 +472,10 @@ int main(int argc, char **argv)
     }
     std::printf("writeoff_tab_open_ms: %.1f ms\n", median(open));
 
-    const Eight e = eightProcesses(p, db, app.smoke ? 2 : 20);
+    const bench::PoolFigures e = eightProcesses(p, db, app.smoke ? 2 : 20);
     std::printf("stock_corrections_8proc_mismatches: %d count\n", e.mismatches);
     std::printf("stock_corrections_8proc_overlap_workers: %d workers\n", e.overlap);
-    std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.opsPerSec);
+    std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.perSec);
     run(db, QStringLiteral("DELETE FROM empregados WHERE Matricula = '%1'").arg(kEmp));
     app.dropSmoke();
     return e.mismatches == 0 ? 0 : 1;
