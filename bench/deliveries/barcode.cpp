@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         }); code >= 0)
         return code;
 
-    const int procs = app.runs(8, 2);
+    const int procs = app.smoke ? 2 : 8;
     auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_barcode_smoke"), 7);
     if (!ok)
         return 2;

@@ -174,8 +174,8 @@ int main(int argc, char **argv)
             return {c.done, c.owedRows, c.errors};
         }); code >= 0)
         return code;
-    const int procs = app.runs(8, 2);
-    const int perProc = app.runs(100, 3);
+    const int procs = app.smoke ? 2 : 8;
+    const int perProc = app.smoke ? 3 : 100;
     auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_kits_smoke"), 5);
     if (!ok)
         return 2;

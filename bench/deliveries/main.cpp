@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         }); code >= 0)
         return code;
 
-    const int procs = app.runs(app.intValue(QStringLiteral("--procs"), 8), 2);
+    const int procs = app.smoke ? 2 : app.intValue(QStringLiteral("--procs"), 8);
     auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_deliveries_smoke"), 5);
     if (!ok)
         return 2;

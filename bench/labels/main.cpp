@@ -32,7 +32,7 @@ using bench::ms;
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const int labelCount = app.runs(10000, 200);
+    const int labelCount = app.smoke ? 200 : 10000;
     auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_labels_smoke"), 5);
     if (!ok)
         return 2;

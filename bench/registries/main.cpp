@@ -111,7 +111,7 @@ int worker(const db::Params &p, int n, int items)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    int processes = app.runs(8, 2);
+    int processes = app.smoke ? 2 : 8;
     if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
         processes = app.args.at(i + 1).toInt();
     const int busyUnits = app.smoke ? 200 : 5000;
