@@ -110,31 +110,20 @@ int worker(int n, int rounds, const QString &out)
     return 0;
 }
 
-struct Eight {
-    int mismatches = 0;
-    double takesPerSec = 0;
-    int overlap = 0;
-};
-
-Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
+bench::PoolFigures eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
 {
-    Eight e;
+    bench::PoolFigures e;
     QTemporaryDir dir;
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    bench::WorkerPool procs;
-    for (int i = 0; i < 8; ++i)
-        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds),
-                   QStringLiteral("--out"), dir.filePath(QStringLiteral("w%1.txt").arg(i))});
-    procs.start();
-    procs.waitAll();
+    const bench::PoolRun r = bench::runWorkerPool(p, 8, [&](int i) {
+        return QStringList{QStringLiteral("--rounds"), QString::number(rounds), QStringLiteral("--out"),
+                           dir.filePath(QStringLiteral("w%1.txt").arg(i))};
+    });
     int failed = 0;
-    for (const auto &pr : procs)
+    for (const auto &pr : r.pool)
         if (pr->exitCode() != 0)
             ++failed;
-    const double secs = t.nsecsElapsed() / 1e9;
-    e.overlap = procs.overlap();
+    const double secs = r.since.nsecsElapsed() / 1e9;
+    e.overlap = r.pool.overlap();
     QHash<QString, QSet<qint64>> seen;
     QHash<QString, qint64> highest;
     qint64 takes = 0;
@@ -161,7 +150,7 @@ Eight eightWorkstations(const db::Params &p, QSqlDatabase db, int rounds)
             ++e.mismatches; // a counter below a number taken
     }
     e.mismatches += failed;
-    e.takesPerSec = takes / secs;
+    e.perSec = takes / secs;
     return e;
 }
 
@@ -283,10 +272,10 @@ int main(int argc, char **argv)
         !run(db, QStringLiteral("INSERT INTO permiteloc (Usuario, Local) VALUES ") + restr.join(u',')))
         return 1;
 
-    const Eight e = eightWorkstations(p, db, smoke ? 50 : 2000);
+    const bench::PoolFigures e = eightWorkstations(p, db, smoke ? 50 : 2000);
     std::printf("parameters_8proc_mismatches: %d count\n", e.mismatches);
     std::printf("parameters_8proc_overlap_workers: %d workers\n", e.overlap);
-    std::printf("parameters_8proc_takes_per_s: %.0f takes/s\n", e.takesPerSec);
+    std::printf("parameters_8proc_takes_per_s: %.0f takes/s\n", e.perSec);
 
     dm::DataModule3 module(db);
     if (!bench::openModule(module))

@@ -18,14 +18,8 @@ using namespace tav;
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-
-    db::Params p;
-    QString socket;
-    const QString smokeName = QStringLiteral("bench_alerts_smoke");
-    QSqlDatabase db = app.open(smokeName, &p, &socket);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_alerts_smoke"), 5);
+    if (!ok)
         return 2;
 
     alerts::Options o;
@@ -45,7 +39,7 @@ int main(int argc, char **argv)
     std::vector<double> times, client;
     long rssGrowthKb = 0;
     int count = 0;
-    if (!smoke) {
+    if (!app.smoke) {
         alerts::AlertTable warm; // warm-up of both
         alerts::build(db, warm, o);
         clientRun();
@@ -61,7 +55,7 @@ int main(int argc, char **argv)
         malloc_trim(0);
         rssGrowthKb = bench::procStatusKb("VmRSS:") - before;
         delete table;
-        if (!smoke)
+        if (!app.smoke)
             client.push_back(clientRun());
     }
     std::printf("alerts_count: %d alerts\n", count);
@@ -70,13 +64,13 @@ int main(int argc, char **argv)
         std::printf("alerts_bytes_per_alert: %.0f bytes\n", double(rssGrowthKb) * 1024.0 / count);
     std::printf("alerts_peak_rss: %.1f MB\n", bench::peakRssMb());
 
-    if (!smoke) {
+    if (!app.smoke) {
         std::printf("alerts_client_median: %.1f ms\n", bench::median(client));
         std::printf("alerts_ratio_to_client: %.2f x\n", bench::median(times) / bench::median(client));
     } else {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));
-        bench::dropSmokeDatabase(smokeName);
+        app.dropSmoke();
     }
     return 0;
 }

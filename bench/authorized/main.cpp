@@ -444,8 +444,6 @@ bool contractAll(QSqlDatabase db, const QString &socket, const db::Params &p, in
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
     bench::StderrPrompt prompt;
     Prompt::install(&prompt);
     if (app.args.size() >= 4 && app.args[1] == QLatin1String("--worker")) {
@@ -462,18 +460,13 @@ int main(int argc, char **argv)
     const int oi = int(app.args.indexOf(QStringLiteral("--only")));
     const QString only = oi > 0 ? app.args.value(oi + 1) : QString();
 
-    db::Params p;
-    QString socket;
-    const QString smokeName = QStringLiteral("bench_authorized_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
-    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, opened] = app.openRun(QStringLiteral("bench_authorized_smoke"), 5, 0.001, QStringLiteral("main"));
+    if (!opened)
         return 1;
     if (only == QLatin1String("merge8"))
-        return mergeUnderLoad(db, p, smoke) ? 0 : 1;
+        return mergeUnderLoad(db, p, app.smoke) ? 0 : 1;
     if (only == QLatin1String("contract-all"))
-        return contractAll(db, socket, p, runs, smoke) ? 0 : 1;
+        return contractAll(db, socket, p, runs, app.smoke) ? 0 : 1;
     const QStringList benchEmployees{QStringLiteral("B0000001"), QStringLiteral("B0000002")};
     const QStringList benchEpis{QStringLiteral("B0000001"), QStringLiteral("B0000002")};
     removeEmployees(db, benchEmployees);
@@ -525,7 +518,7 @@ int main(int argc, char **argv)
         ok = ok && m.ok && removeEmployees(db, benchEmployees);
         // The same statements through the mariadb client.
         ok = ok && copyEmployee(db, employee, benchEmployees[0], true) && copyEmployee(db, employee, benchEmployees[1], false);
-        const double c = smoke ? 1 : clientMerge(socket, p, benchEmployees[0], benchEmployees[1]);
+        const double c = app.smoke ? 1 : clientMerge(socket, p, benchEmployees[0], benchEmployees[1]);
         ok = ok && c > 0;
         client.push_back(c);
         ok = ok && removeEmployees(db, benchEmployees);
@@ -591,11 +584,10 @@ int main(int argc, char **argv)
     }
     std::printf("term_identification_filter_ms: %.1f ms\n", median(filter));
 
-    if (!contractAll(db, socket, p, 1, smoke))
+    if (!contractAll(db, socket, p, 1, app.smoke))
         return 1;
-    if (!mergeUnderLoad(db, p, smoke))
+    if (!mergeUnderLoad(db, p, app.smoke))
         return 1;
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     return 0;
 }

@@ -5,6 +5,7 @@
 // pending and work-table quantities (the work table empty at the end).
 // With --smoke: a tiny database on the test server, 2 processes, a few rows.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchDeliveries.h"
 #include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/session/Session.h"
@@ -53,28 +54,6 @@ bool setUp(QSqlDatabase db)
     return bench::seedDeliveryItems(db, kItems, {QStringLiteral("balcaoitens")});
 }
 
-DeliveryEntry entryOf(int k, QRandomGenerator &rnd, const QString &mat)
-{
-    DeliveryEntry e;
-    e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
-    e.codigo = k == 0 ? kItems.epi : k == 1 ? kItems.tool : kItems.misc;
-    e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
-    if (k > 0)
-        e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "CF" : "CI").arg(1 + rnd.bounded(kItems.units), 3, 10, QChar('0'));
-    e.matricula = mat;
-    e.local = kItems.local;
-    e.motivo = QStringLiteral("Bench");
-    e.usuario = QStringLiteral("bench");
-    e.data = QDate::currentDate();
-    e.hora = QTime(rnd.bounded(24), rnd.bounded(60));
-    return e;
-}
-
-bool retryable(const QString &m)
-{
-    return m.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive) || m.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive);
-}
-
 struct Counts {
     int confirmed = 0, refused = 0, errors = 0;
     int overlap = 0; // the most counters confirming at once
@@ -92,7 +71,7 @@ Counts work(QSqlDatabase db, int id, int count, const QStringList &emps)
             const FinishResult f = list.finaliza();
             if (f.ok)
                 return;
-            if (!retryable(f.error)) {
+            if (!bench::lockRetryable(f.error)) {
                 ++c.errors;
                 std::fprintf(stderr, "worker %d finish: %s\n", id, qPrintable(f.error));
                 return;
@@ -101,21 +80,8 @@ Counts work(QSqlDatabase db, int id, int count, const QStringList &emps)
         ++c.errors;
     };
     for (int i = 0; i < count; ++i) {
-        const DeliveryEntry e = entryOf((i + id) % 3, rnd, mat);
-        RecordResult r;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            r = list.confirma(e, true);
-            if (r.status != RecordResult::Failed || !retryable(r.message))
-                break;
-        }
-        if (r.ok())
-            ++c.confirmed;
-        else if (r.status == RecordResult::Refused)
-            ++c.refused;
-        else {
-            ++c.errors;
-            std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(r.message));
-        }
+        const DeliveryEntry e = bench::benchEntry(kItems, (i + id) % 3, rnd, [&] { return mat; });
+        bench::recordCounted([&] { return list.confirma(e, true); }, id, &c.confirmed, &c.refused, &c.errors);
         if (i % 5 == 4) {
             finish();
             mat = emps[rnd.bounded(emps.size())];
@@ -138,15 +104,11 @@ int check(QSqlDatabase db)
 
 double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, Counts *sum, int *mismatches)
 {
-    *sum = Counts();
-    if (!setUp(db)) {
-        *mismatches = -1;
-        return 0;
-    }
-    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(perProc), 3);
-    *sum = {r.sum[0], r.sum[1], r.sum[2] + r.failed, r.pool.overlap()};
-    *mismatches = check(db);
-    return (sum->confirmed + sum->refused) / r.secs;
+    const bench::CheckedRun c = bench::runCheckedWorkers([&] { return setUp(db); }, p, procs, QString::number(perProc), 3,
+                                                         [&](const bench::CountedRun &) { return check(db); });
+    *sum = {c.run.sum[0], c.run.sum[1], c.run.sum[2] + c.run.failed, c.run.pool.overlap()};
+    *mismatches = c.mismatches;
+    return c.perSecond(sum->confirmed + sum->refused);
 }
 
 } // namespace
@@ -207,7 +169,7 @@ int main(int argc, char **argv)
         print("counter_confirm_window", bench::median(vw), "ms");
         QRandomGenerator rnd(7);
         for (int i = 0; i < runs; ++i) {
-            DeliveryEntry e = entryOf(0, rnd, emps[0]);
+            DeliveryEntry e = bench::benchEntry(kItems, 0, rnd, [&] { return emps[0]; });
             e.quantidade = 1;
             QElapsedTimer t;
             t.start();
@@ -227,7 +189,7 @@ int main(int argc, char **argv)
             setUp(db);
             CounterList list(db, QStringLiteral("BENCH-FIN"));
             for (int i = 0; i < 20; ++i) {
-                DeliveryEntry e = entryOf(0, *QRandomGenerator::global(), emps[1]);
+                DeliveryEntry e = bench::benchEntry(kItems, 0, *QRandomGenerator::global(), [&] { return emps[1]; });
                 e.quantidade = 1;
                 e.hora = QTime(run, i);
                 list.confirma(e, false);

@@ -152,17 +152,12 @@ int check(QSqlDatabase db)
 // N processes at once; rows per second, the counts and the mismatches.
 double concurrent(QSqlDatabase db, const db::Params &p, int procs, int lists, Counts *sum, int *mismatches, int *failed)
 {
-    *sum = Counts();
-    *failed = 0;
-    if (!setUp(db)) {
-        *mismatches = -1;
-        return 0;
-    }
-    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(lists), 2);
-    *sum = {r.sum[0], r.sum[1], r.pool.overlap()};
-    *failed = r.failed;
-    *mismatches = check(db);
-    return (sum->recorded + sum->refused) / r.secs;
+    const bench::CheckedRun c = bench::runCheckedWorkers([&] { return setUp(db); }, p, procs, QString::number(lists), 2,
+                                                         [&](const bench::CountedRun &) { return check(db); });
+    *sum = {c.run.sum[0], c.run.sum[1], c.run.pool.overlap()};
+    *failed = c.run.failed;
+    *mismatches = c.mismatches;
+    return c.perSecond(sum->recorded + sum->refused);
 }
 
 } // namespace
@@ -178,13 +173,9 @@ int main(int argc, char **argv)
         }); code >= 0)
         return code;
 
-    const bool smoke = app.smoke;
-    const int procs = smoke ? 2 : 8;
-    const int runs = app.runs(7);
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_barcode_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    const int procs = app.smoke ? 2 : 8;
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_barcode_smoke"), 7);
+    if (!ok)
         return 2;
     const QStringList emps = bench::activeEmployees(db, 200);
     if (emps.size() < 2 || !setUp(db)) {
@@ -292,7 +283,7 @@ int main(int argc, char **argv)
     }
 
     // The barcode mode of the concurrency run.
-    const int lists = smoke ? 4 : 40;
+    const int lists = app.smoke ? 4 : 40;
     Counts c8;
     int mis8 = 0, failed = 0;
     const double t8 = concurrent(db, p, procs, lists, &c8, &mis8, &failed);
@@ -305,5 +296,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_barcode_%sproc_failed_workers: %d workers\n", tag.constData(), failed);
     setUp(db); // the bench items back to their initial stock
     db = QSqlDatabase();
-    return app.finish(smokeName, mis8 == 0 && failed == 0 ? 0 : 1);
+    return app.finish(mis8 == 0 && failed == 0 ? 0 : 1);
 }

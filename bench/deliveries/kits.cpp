@@ -174,14 +174,10 @@ int main(int argc, char **argv)
             return {c.done, c.owedRows, c.errors};
         }); code >= 0)
         return code;
-    const bool smoke = app.smoke;
-    const int procs = smoke ? 2 : 8;
-    const int perProc = smoke ? 3 : 100;
-    const int runs = app.runs(5);
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_kits_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    const int procs = app.smoke ? 2 : 8;
+    const int perProc = app.smoke ? 3 : 100;
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_kits_smoke"), 5);
+    if (!ok)
         return 2;
     int rc = 0;
     {
@@ -217,7 +213,7 @@ int main(int argc, char **argv)
             exec(db, QStringLiteral("UPDATE %1 SET Limite = 1, Periodo = 'Mensal'").arg(QLatin1String(c)));
         for (const ItemKind *k : itemkind::all()) {
             std::vector<double> times, raw;
-            for (int i = 0; i < (smoke ? 1 : 5); ++i) {
+            for (int i = 0; i < (app.smoke ? 1 : 5); ++i) {
                 QElapsedTimer t;
                 t.start();
                 limits.consulta(*k, from, false);
@@ -239,7 +235,7 @@ int main(int argc, char **argv)
         db.rollback();
 
         // Moving 2,000 owed rows (stock for all), then opening the mover.
-        const int owedRows = smoke ? 20 : 2000;
+        const int owedRows = app.smoke ? 20 : 2000;
         const QStringList owedEmps = employees(db, 2000, owedRows);
         exec(db, QStringLiteral("UPDATE epi SET Quantidade = Quantidade + :q WHERE Codigo = :c"), {{"q", owedRows}, {"c", epiCode(1)}});
         exec(db, QStringLiteral("UPDATE estoquee SET Quantidade = Quantidade + :q WHERE Codigo = :c"), {{"q", owedRows}, {"c", epiCode(1)}});
@@ -284,5 +280,5 @@ int main(int argc, char **argv)
         if (mismatches != 0 || sum.errors != 0)
             rc = 1;
     }
-    return app.finish(smokeName, rc);
+    return app.finish(rc);
 }

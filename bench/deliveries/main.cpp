@@ -4,6 +4,7 @@
 // DeliveryRecorder, with a final check of stock, units and releases.
 // With --smoke: a tiny database on the test server, 2 processes, a few deliveries.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchDeliveries.h"
 #include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 #include "data/SchemaScripts.h"
@@ -73,34 +74,8 @@ WorkerCounts work(QSqlDatabase db, int id, int count, const QStringList &emps)
     RecordOptions opts;
     opts.components = true;
     for (int i = 0; i < count; ++i) {
-        DeliveryEntry e;
-        const int k = (i + id) % 3;
-        e.kind = k == 0 ? &itemkind::epis() : k == 1 ? &itemkind::tools() : &itemkind::miscellaneous();
-        e.codigo = k == 0 ? kItems.epi : k == 1 ? kItems.tool : kItems.misc;
-        e.quantidade = k == 0 ? 1 + rnd.bounded(3) : 1;
-        if (k > 0)
-            e.patrimonio = QStringLiteral("%1%2").arg(k == 1 ? "BF" : "BI").arg(1 + rnd.bounded(kItems.units), 3, 10, QChar('0'));
-        e.matricula = emps[rnd.bounded(emps.size())];
-        e.local = kItems.local;
-        e.motivo = QStringLiteral("Bench");
-        e.usuario = QStringLiteral("bench");
-        e.data = QDate::currentDate();
-        e.hora = QTime(rnd.bounded(24), rnd.bounded(60));
-        RecordResult r;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            r = DeliveryRecorder(db).record(e, opts);
-            if (r.status != RecordResult::Failed || !(r.message.contains(QStringLiteral("Deadlock"), Qt::CaseInsensitive)
-                                                      || r.message.contains(QStringLiteral("Lock wait"), Qt::CaseInsensitive)))
-                break;
-        }
-        if (r.ok())
-            ++c.recorded;
-        else if (r.status == RecordResult::Refused)
-            ++c.refused;
-        else {
-            ++c.errors;
-            std::fprintf(stderr, "worker %d: %s\n", id, qPrintable(r.message));
-        }
+        const DeliveryEntry e = bench::benchEntry(kItems, (i + id) % 3, rnd, [&] { return emps[rnd.bounded(emps.size())]; });
+        bench::recordCounted([&] { return DeliveryRecorder(db).record(e, opts); }, id, &c.recorded, &c.refused, &c.errors);
     }
     return c;
 }
@@ -129,15 +104,11 @@ int check(QSqlDatabase db, int reported)
 double concurrent(QSqlDatabase db, const db::Params &p, int procs, int perProc, const QStringList &emps,
                   WorkerCounts *sum, int *mismatches)
 {
-    *sum = WorkerCounts();
-    if (!setUp(db, emps)) {
-        *mismatches = -1;
-        return 0;
-    }
-    const bench::CountedRun r = bench::runCountingWorkers(p, procs, QString::number(perProc), 3);
-    *sum = {r.sum[0], r.sum[1], r.sum[2] + r.failed, r.pool.overlap()};
-    *mismatches = check(db, sum->recorded);
-    return (sum->recorded + sum->refused) / r.secs;
+    const bench::CheckedRun c = bench::runCheckedWorkers([&] { return setUp(db, emps); }, p, procs, QString::number(perProc), 3,
+                                                         [&](const bench::CountedRun &r) { return check(db, r.sum[0]); });
+    *sum = {c.run.sum[0], c.run.sum[1], c.run.sum[2] + c.run.failed, c.run.pool.overlap()};
+    *mismatches = c.mismatches;
+    return c.perSecond(sum->recorded + sum->refused);
 }
 
 } // namespace
@@ -153,15 +124,11 @@ int main(int argc, char **argv)
         }); code >= 0)
         return code;
 
-    const bool smoke = app.smoke;
-    const int procs = smoke ? 2 : app.intValue(QStringLiteral("--procs"), 8);
-    const int runs = app.runs(5);
-    QString err;
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_deliveries_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    const int procs = app.smoke ? 2 : app.intValue(QStringLiteral("--procs"), 8);
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_deliveries_smoke"), 5);
+    if (!ok)
         return 2;
+    QString err;
     const QStringList emps = employees(db, 200);
     if (emps.size() < 2 || !setUp(db, emps)) {
         std::fprintf(stderr, "no employees or set-up failed\n");
@@ -251,7 +218,7 @@ int main(int argc, char **argv)
     }
 
     // The concurrency run: N processes, then one, each asking more than there is.
-    const int perProc = smoke ? 6 : 40;
+    const int perProc = app.smoke ? 6 : 40;
     WorkerCounts c8, c1;
     int mis8 = 0, mis1 = 0;
     const double t8 = concurrent(db, p, procs, perProc, emps, &c8, &mis8);
@@ -267,5 +234,5 @@ int main(int argc, char **argv)
     std::printf("deliveries_1proc_mismatches: %d mismatches\n", mis1);
     setUp(db, emps); // leaves the bench items with their initial stock
     db = QSqlDatabase();
-    return app.finish(smokeName, (mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1);
+    return app.finish((mis8 == 0 && c8.errors == 0 && mis1 == 0 && c1.errors == 0) ? 0 : 1);
 }

@@ -37,8 +37,6 @@ using namespace tav::bench::reports;
 
 namespace {
 
-using bench::ms;
-using bench::print;
 
 
 template <typename W>
@@ -54,23 +52,14 @@ bool opens(QSqlDatabase db, int *rows)
 }
 
 
-bool client(const db::Params &p, const QString &socket, const QString &sql)
-{
-    return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
-    QString socket;
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_deliveryreports_smoke");
-    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_deliveryreports_smoke"), reportRuns(app), 0.002);
+    if (!ok)
         return 2;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     bench::StderrPrompt prompt;
@@ -104,7 +93,7 @@ int main(int argc, char **argv)
             || !TermosImpressos::lista(b, TermosImpressos::Ferramentas, todos, &f) || !b.termina())
             ++g_failures;
         const QString path = dir.filePath(QStringLiteral("termos.pdf"));
-        const double t = timed(smoke ? 1 : 1, [&] {
+        const double t = timed(app.smoke ? 1 : 1, [&] {
             return pdf(TermosImpressos::relatorio(&e, &f, QStringLiteral("00/00/0000"), QStringLiteral("00/00/0000")), path);
         });
         print("terms_printed_all_rows", e.size() + f.size(), "rows");
@@ -167,16 +156,14 @@ int main(int argc, char **argv)
         print("deliveries_per_item_year_ms", itemMs, "ms");
         print("deliveries_per_item_year_rows", l.size(), "rows");
         print("deliveries_per_item_year_statements", double(statements), "statements");
-        if (!smoke && !socket.isEmpty()) {
-            // The catalogue's names and both sources; the whole-kind value statement
-            // is the data module's and stays on our side only.
+        // The catalogue's names and both sources; the whole-kind value statement is
+        // the data module's and stays on our side only.
+        clientFigures(app, "deliveries", runs, p, socket, [&] {
             QString sql = QStringLiteral("SELECT Codigo, Nome FROM epi;");
             for (const EntregasPeriodo::Comando &c : EntregasPeriodo::comandos(f, false))
                 sql += literalSql(c.sql, c.binds) + QLatin1Char(';');
-            const double clientMs = timed(runs, [&] { return client(p, socket, sql); });
-            print("deliveries_client_ms", clientMs, "ms");
-            print("deliveries_client_ratio", clientMs > 0 ? itemMs / clientMs : 0.0, "");
-        }
+            return sql;
+        }, itemMs);
 
         DeliveriesInPeriodWindow w(db);
         w.show();
@@ -184,7 +171,7 @@ int main(int argc, char **argv)
         w.tipo->escolhe(1);
         w.destacar->setChecked(true);
         w.periodo->setChecked(true);
-        w.data1->setData(smoke ? today().addMonths(-12) : today().addMonths(-1));
+        w.data1->setData(app.smoke ? today().addMonths(-12) : today().addMonths(-1));
         w.data2->setData(today());
         qint64 rows = 0;
         report::setPreviewHandler([&](const report::PreparedReport &r, QWidget *) { rows = r.rowCount(0); });
@@ -258,8 +245,7 @@ int main(int argc, char **argv)
 
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     if (g_failures)
         std::fprintf(stderr, "failures: %d\n", g_failures);
     return g_failures ? 1 : 0;

@@ -132,20 +132,14 @@ double tinyOpening(db::Params p, int runs)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    credential::init();
-
-    db::Params p;
-    QString err, socket;
-    const QString smokeName = QStringLiteral("bench_employees_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 2;
-    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
-    if (!db.isOpen())
-        return 2;
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
+    credential::init();
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_employees_smoke"), 5, 0.001,
+                                                 QString::fromLatin1(QSqlDatabase::defaultConnection));
+    if (!ok)
+        return 2;
+    QString err;
 
     const QString busy = scalar(db, QStringLiteral("SELECT Matricula FROM historicoenvios GROUP BY Matricula "
                                                    "ORDER BY COUNT(*) DESC LIMIT 1"));
@@ -160,7 +154,7 @@ int main(int argc, char **argv)
         return 3;
     }
     std::printf("open_tform2000_median: %.1f ms\n", open);
-    if (!smoke)
+    if (!app.smoke)
         std::printf("open_tform2000_tiny_median: %.1f ms\n", tinyOpening(p, runs));
 
     dm::DataModule3 module(db);
@@ -302,7 +296,6 @@ int main(int argc, char **argv)
         std::printf("number_change_busiest_median: %.1f ms\n", bench::median(v));
     }
     std::printf("peak_rss: %.1f MB\n", bench::peakRssMb());
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     return 0;
 }

@@ -358,6 +358,18 @@ WorkerPool startWorkers(int procs, const QString &arg)
     return pool;
 }
 
+PoolRun runWorkerPool(const db::Params &p, int procs, const std::function<QStringList(int)> &extra)
+{
+    exportConnection(p);
+    PoolRun r;
+    r.since.start();
+    for (int i = 0; i < procs; ++i)
+        r.pool.add(QStringList{QStringLiteral("--worker"), QString::number(i)} + extra(i));
+    r.pool.start();
+    r.pool.waitAll();
+    return r;
+}
+
 CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n)
 {
     exportConnection(p);
@@ -378,6 +390,19 @@ CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg
     }
     r.secs = t.nsecsElapsed() / 1e9;
     return r;
+}
+
+CheckedRun runCheckedWorkers(const std::function<bool()> &setUp, const db::Params &p, int procs, const QString &arg,
+                             int n, const std::function<int(const CountedRun &)> &check)
+{
+    CheckedRun c;
+    if (!setUp()) {
+        c.run.sum.assign(size_t(n), 0);
+        return c;
+    }
+    c.run = runCountingWorkers(p, procs, arg, n);
+    c.mismatches = check(c.run);
+    return c;
 }
 
 int runIfCountingWorker(const QStringList &args, const CountingWork &work)

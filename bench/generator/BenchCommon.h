@@ -57,6 +57,21 @@ WorkerTotals runWorkers(int workers, const QString &run, const db::Params &p, co
 void exportConnection(const db::Params &p);
 db::Params importConnection();
 WorkerPool startWorkers(int procs, const QString &arg);
+// A parallel run of this program on p: exportConnection, the clock started, worker i
+// added with "--worker i" and extra(i), all started and waited for. The caller reads
+// the clock where its figure ends.
+struct PoolRun {
+    WorkerPool pool;
+    QElapsedTimer since;
+};
+// What such a run's figures say: the mismatches found, operations per second and the
+// most workers inside their timed sections at once.
+struct PoolFigures {
+    int mismatches = 0;
+    double perSec = 0;
+    int overlap = 0;
+};
+PoolRun runWorkerPool(const db::Params &p, int procs, const std::function<QStringList(int)> &extra);
 // Their parallel run on p: exportConnection, startWorkers, then every worker waited
 // for, each one's line of `n` counts added to sum; failed: the workers that printed
 // anything else. secs: from before the start until all were read.
@@ -67,6 +82,17 @@ struct CountedRun {
     double secs = 0;
 };
 CountedRun runCountingWorkers(const db::Params &p, int procs, const QString &arg, int n);
+// The concurrency figure of a recording benchmark: setUp, runCountingWorkers, then
+// check (the mismatches it counts in the database). When setUp fails nothing runs:
+// the sums are 0 and mismatches -1.
+struct CheckedRun {
+    CountedRun run;
+    int mismatches = -1;
+    // count per second of the run, 0 when it did not run.
+    double perSecond(double count) const { return mismatches < 0 ? 0 : count / run.secs; }
+};
+CheckedRun runCheckedWorkers(const std::function<bool()> &setUp, const db::Params &p, int procs, const QString &arg,
+                             int n, const std::function<int(const CountedRun &)> &check);
 // Under "--worker N ARG", the worker's whole run: work on its connection (it marks its
 // own timed section), the counts it returns printed on one line; the exit code, -1 for
 // the parent.

@@ -54,6 +54,23 @@ int runIfOptionWorker(const QCommandLineParser &cl, const std::function<std::vec
     return 0;
 }
 
+int startWorkstationBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
+                          db::Params *p, const std::function<std::vector<int>()> &work, QSqlDatabase *db,
+                          WorkstationOptions *o, int parseFailure)
+{
+    if (!parseBenchOptions(app, cl, own, p))
+        return parseFailure;
+    if (const int code = runIfOptionWorker(cl, work); code >= 0)
+        return code;
+    *db = connectPrinted(QStringLiteral("bench"), *p);
+    if (!db->isOpen())
+        return 1;
+    o->runs = cl.value("runs").toInt();
+    o->processes = cl.value("processes").toInt();
+    o->self = QCoreApplication::applicationFilePath();
+    return -1;
+}
+
 QSqlDatabase connectPrinted(const QString &connection, const db::Params &p)
 {
     QString err;
@@ -86,6 +103,25 @@ QSqlDatabase ProgramArgs::open(const QString &smokeName, db::Params *p, QString 
     if (!benchDatabase(smoke, smokeName, scale, p, socket))
         return QSqlDatabase();
     return connectPrinted(connection, *p);
+}
+
+BenchRun ProgramArgs::openRun(const QString &smokeName, int fullRuns, double scale, const QString &connection)
+{
+    m_smokeName = smokeName;
+    BenchRun r;
+    r.runs = runs(fullRuns);
+    if (!benchDatabase(smoke, smokeName, scale, &r.p, &r.socket))
+        return r;
+    if (!connection.isEmpty())
+        r.db = connectPrinted(connection, r.p);
+    r.ok = connection.isEmpty() || r.db.isOpen();
+    return r;
+}
+
+void ProgramArgs::dropSmoke() const
+{
+    if (smoke)
+        dropSmokeDatabase(m_smokeName);
 }
 
 int ProgramArgs::finish(const QString &smokeName, int code) const

@@ -168,8 +168,41 @@ int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QL
     Prompt::install(&prompt);
     if (const int code = runIfJobWorker(cl, worker); code >= 0)
         return code;
-    out->run = termBenchRun(cl);
+    const TermBenchRun run = termBenchRun(cl);
+    out->smoke = run.smoke;
+    out->runs = run.runs;
+    out->procs = run.procs;
+    out->smokeName = smokeName;
     return openTermBenchDatabase(cl, smokeName, &out->p, &out->db) ? -1 : 2;
+}
+
+QString JobEmployees::of(int pr, int j, bool shared)
+{
+    if (!shared)
+        return m_free.at(m_next++);
+    const int key = (pr / 2) * m_termsPerProc + j;
+    if (!m_shared.contains(key))
+        m_shared.insert(key, m_free.at(m_next++));
+    return m_shared.value(key);
+}
+
+int repeatedTakes(const QHash<QString, int> &takenCount)
+{
+    int repeated = 0;
+    for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
+        if (it.value() > 1)
+            repeated += it.value() - 1;
+    return repeated;
+}
+
+int TermBench::finish(int code)
+{
+    if (smoke) {
+        db = QSqlDatabase();
+        db::disconnect(QStringLiteral("bench"));
+        dropSmokeDatabase(smokeName);
+    }
+    return code;
 }
 
 bool execPrinted(QSqlDatabase db, const QString &sql)

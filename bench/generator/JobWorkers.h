@@ -59,6 +59,21 @@ using TermRunOnce = bool (*)(QSqlDatabase db, const db::Params &p, int run, int 
                             const QString &program, TermRun *res);
 bool repeatTermRuns(const char *name, int runs, TermRunOnce once, QSqlDatabase db, const db::Params &p, int procs,
                     int termsPerProc, const QString &program);
+// The employees of a term run's jobs, from `free` in turn: worker pr's job j takes the
+// next one or, shared, the one it shares with the other worker of its pair (pr / 2).
+class JobEmployees {
+public:
+    JobEmployees(const QStringList &free, int termsPerProc) : m_free(free), m_termsPerProc(termsPerProc) {}
+    QString of(int pr, int j, bool shared);
+
+private:
+    QStringList m_free;
+    int m_termsPerProc;
+    int m_next = 0;
+    QHash<int, QString> m_shared;
+};
+// The numbers taken more than once (counter:number -> times): each extra time.
+int repeatedTakes(const QHash<QString, int> &takenCount);
 
 // The harness's connection options (addConnectionOptions) and "--jobs", "--pdf-dir"
 // and "--socket", which a worker is started with.
@@ -93,11 +108,18 @@ bool openTermBenchDatabase(const QCommandLineParser &cl, const QString &smokeNam
 // All of it at once: addTermBenchOptions, the program's own options and
 // addJobWorkerOptions parsed, a StderrPrompt installed for the program's life, the
 // worker's run under --worker, else the run's sizes and database. The exit code to
-// leave with (the worker's, or 2 without a database); -1 to go on.
+// leave with (the worker's, or 2 without a database); -1 to go on. Flat, so that a
+// program names its parts in one binding.
 struct TermBench {
-    TermBenchRun run;
+    bool smoke = false;
+    int runs = 1;
+    int procs = 2;
     db::Params p;
     QSqlDatabase db;
+    QString smokeName;
+    // The end of the run: under --smoke the connection closed and the tiny database
+    // dropped; code.
+    int finish(int code);
 };
 int startTermBench(const QCoreApplication &app, QCommandLineParser &cl, const QList<QCommandLineOption> &own,
                    JobWorkerMain worker, const QString &smokeName, TermBench *out);

@@ -3,6 +3,7 @@
 // names them): timed steps that count their failures, a build in its snapshot as the
 // windows run it, a report written to PDF, values written into a client statement.
 #include "bench/generator/BenchCommon.h"
+#include "bench/generator/BenchMain.h"
 #include "platform/report/Renderer.h"
 #include "shell/reporting/ReportBuild.h"
 
@@ -16,6 +17,12 @@
 #include <functional>
 
 namespace tav::bench::reports {
+
+using bench::ms;
+using bench::print;
+
+// Runs per figure outside --smoke: --runs, never fewer than five.
+inline int reportRuns(const ProgramArgs &app) { return std::max(5, app.intValue(QStringLiteral("--runs"), 5)); }
 
 // Every failing step of the run; the program fails when it is not 0.
 inline int g_failures = 0;
@@ -77,6 +84,22 @@ inline report::Total moneyTotal()
     v.xMm = 140;
     v.widthMm = 22;
     return v;
+}
+
+// Outside --smoke, with the server's socket: the same statements (sql(), made only
+// then) through the mariadb client, "<name>_client_ms", and "<name>_client_ratio" of
+// ourMs to it.
+inline void clientFigures(const ProgramArgs &app, const char *name, int runs, const db::Params &p, const QString &socket,
+                          const std::function<QString()> &sql, double ourMs)
+{
+    if (app.smoke || socket.isEmpty())
+        return;
+    const QString statements = sql();
+    const double clientMs = timed(runs, [&] {
+        return runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), statements}).ok();
+    });
+    print(qPrintable(QString::fromLatin1(name) + QStringLiteral("_client_ms")), clientMs, "ms");
+    print(qPrintable(QString::fromLatin1(name) + QStringLiteral("_client_ratio")), clientMs > 0 ? ourMs / clientMs : 0.0, "");
 }
 
 // One run in a process of its own (program with args, usually this program): the

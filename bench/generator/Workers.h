@@ -48,6 +48,24 @@ struct TimedSection {
     TimedSection &operator=(const TimedSection &) = delete;
 };
 
+// A workstation's run on a connection of its own: body(db, tally), the connection
+// removed afterwards. When it cannot connect, all its operations count as errors.
+template <class Tally, class Body>
+Tally onOwnConnection(const db::Params &params, const QString &connection, int operations, Body body)
+{
+    Tally t;
+    {
+        QSqlDatabase db = db::connect(connection, params);
+        if (!db.isOpen()) {
+            t.errors = operations;
+            return t;
+        }
+        body(db, t);
+    }
+    db::disconnect(connection);
+    return t;
+}
+
 // Parent side.
 class WorkerPool {
 public:

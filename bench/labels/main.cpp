@@ -32,16 +32,11 @@ using bench::ms;
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    const int labelCount = smoke ? 200 : 10000;
-
-    db::Params p;
-    QString err;
-    const QString smokeName = QStringLiteral("bench_labels_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    const int labelCount = app.smoke ? 200 : 10000;
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_labels_smoke"), 5);
+    if (!ok)
         return 2;
+    QString err;
     clearQueue(db);
 
     // "Múltiplas" of "Empregados": the window lists every employee, then all are added.
@@ -139,10 +134,10 @@ int main(int argc, char **argv)
     std::printf("labels_pdf_rate: %.0f labels/s\n", labelCount / pdfSec);
     std::printf("labels_peak_rss: %.1f MB\n", labelsPeak);
     std::printf("badges_peak_rss: %.1f MB\n", bench::peakRssMb());
-    if (smoke) {
+    if (app.smoke) {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));
-        bench::dropSmokeDatabase(smokeName);
+        app.dropSmoke();
     }
     return 0;
 }

@@ -385,8 +385,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    Sizes s = app.smoke ? Sizes{.runs = 1, .recordings = 4, .workers = 3, .shared = 12} : Sizes{};
-    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    Sizes s = app.sizes(Sizes{.runs = 1, .recordings = 4, .workers = 3, .shared = 12}, {{"--workers", &Sizes::workers}});
     if (app.has(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;

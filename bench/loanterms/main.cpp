@@ -534,9 +534,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    Sizes s = app.smoke ? Sizes{.runs = 1, .workers = 3, .terms = 8} : Sizes{};
-    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
-    s.terms = app.intValue(QStringLiteral("--terms"), s.terms);
+    Sizes s = app.sizes(Sizes{.runs = 1, .workers = 3, .terms = 8}, {{"--workers", &Sizes::workers}, {"--terms", &Sizes::terms}});
     if (app.has(QStringLiteral("--worker")) || app.has(QStringLiteral("--export-worker"))) {
         const db::Params p = bench::workerConnection(app.args);
         if (app.has(QStringLiteral("--export-worker")))

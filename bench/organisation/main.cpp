@@ -58,12 +58,8 @@ bool renameBackAndForth(QSqlDatabase db, const char *window, const QString &valu
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_organisation_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_organisation_smoke"), 5);
+    if (!ok)
         return 2;
     int rc = 0;
 
@@ -169,5 +165,5 @@ int main(int argc, char **argv)
     }
 
     db = QSqlDatabase();
-    return app.finish(smokeName, rc);
+    return app.finish(rc);
 }

@@ -30,13 +30,8 @@ using bench::ms;
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_pickers_smoke");
-    QSqlDatabase db = app.open(smokeName, &p);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_pickers_smoke"), 5);
+    if (!ok)
         return 2;
 
     // Opening with the count on: the grouped counts, then the whole list by name.
@@ -124,10 +119,10 @@ int main(int argc, char **argv)
     std::printf("picker_keystroke_median: %.1f ms\n", bench::median(keys));
     std::printf("picker_keystroke_max: %.1f ms\n", worst);
     std::printf("grid_fit_columns_median: %.2f ms\n", fits.empty() ? 0.0 : bench::median(fits));
-    if (smoke) {
+    if (app.smoke) {
         db = QSqlDatabase();
         db::disconnect(QStringLiteral("bench"));
-        bench::dropSmokeDatabase(smokeName);
+        app.dropSmoke();
     }
     return 0;
 }

@@ -35,8 +35,6 @@ using namespace tav::bench::reports;
 
 namespace {
 
-using bench::ms;
-using bench::print;
 
 
 // The contract build's statements under the average price, values written in.
@@ -75,12 +73,8 @@ QString clientStatements(const FiltroContratos &f)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
-    QString socket;
-    db::Params p;
-    QSqlDatabase db = app.open(QStringLiteral("bench_purchasereports_smoke"), &p, &socket, 0.002);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_purchasereports_smoke"), reportRuns(app), 0.002);
+    if (!ok)
         return 2;
     QTemporaryDir dir;
     const QDate hoje = today();
@@ -97,15 +91,7 @@ int main(int argc, char **argv)
     fc.regra = RegraPreco::Media;
     const double rule1 = timed(runs, [&] { return build(db, [&](auto &b) { return ContratosMovimento::monta(b, fc, &contratos); }); });
     print("contract_report_year_rule1_ms", rule1, "ms");
-    if (!smoke && !socket.isEmpty()) {
-        const QString sql = clientStatements(fc);
-        auto client = [&] {
-            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
-        };
-        const double clientMs = timed(runs, client);
-        print("contract_report_client_ms", clientMs, "ms");
-        print("contract_report_client_ratio", clientMs > 0 ? rule1 / clientMs : 0.0, "");
-    }
+    clientFigures(app, "contract_report", runs, p, socket, [&] { return clientStatements(fc); }, rule1);
 
     // Items per supplier: everything, its PDF, one supplier's first page.
     FiltroItensFornecedor fi;
@@ -114,7 +100,7 @@ int main(int argc, char **argv)
           timed(runs, [&] { return build(db, [&](auto &b) { return ItensFornecedor::monta(b, fi, &itens); }); }), "ms");
     print("items_per_supplier_all_rows", double(itens.size()), "rows");
     int pages = 0;
-    const double pdfMs = timed(smoke ? 1 : 3, [&] {
+    const double pdfMs = timed(app.smoke ? 1 : 3, [&] {
         report::PreparedReport prep(ItensFornecedor::relatorio(itens, QStringLiteral("Período: Todos")));
         return report::savePdf(prep, dir.filePath("itens.pdf"), nullptr, &pages);
     });
@@ -194,7 +180,7 @@ int main(int argc, char **argv)
           }), "ms");
     print("misc_sales_year_rows", double(vendas.size()), "rows");
 
-    if (smoke)
+    if (app.smoke)
         bench::dropSmokeDatabase(QStringLiteral("bench_purchasereports_smoke"));
     return g_failures ? 1 : 0;
 }

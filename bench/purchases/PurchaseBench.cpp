@@ -66,13 +66,7 @@ PurchaseLine benchLine(const QString &nota, const QString &codigo, const QString
 
 PurchaseTally purchaseWorker(const db::Params &params, const QString &connection, quint64 seedValue, int lines)
 {
-    PurchaseTally t;
-    {
-        QSqlDatabase db = db::connect(connection, params);
-        if (!db.isOpen()) {
-            t.errors = lines;
-            return t;
-        }
+    return onOwnConnection<PurchaseTally>(params, connection, lines, [&](QSqlDatabase db, PurchaseTally &t) {
         QRandomGenerator rng(quint32(seedValue * 7919 + 17));
         PurchaseRecorder rec(db);
         for (int i = 0; i < lines; ++i) {
@@ -101,9 +95,7 @@ PurchaseTally purchaseWorker(const db::Params &params, const QString &connection
             else
                 ++t.refused;
         }
-    }
-    db::disconnect(connection);
-    return t;
+    });
 }
 
 bool runPurchaseBench(QSqlDatabase db, const db::Params &params, const PurchaseBenchOptions &o, std::FILE *out)

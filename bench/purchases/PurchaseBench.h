@@ -3,6 +3,7 @@
 // and its move to the next invoice, the statements of a 200-line invoice, one line
 // with 100 units, an order of 200 lines received at once, and workstations recording
 // lines of the same items and locations at once (with units and generated numbers).
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 
 #include <QString>
@@ -10,12 +11,9 @@
 
 namespace tav::bench {
 
-struct PurchaseBenchOptions {
-    int runs = 5;
-    int processes = 8;
+struct PurchaseBenchOptions : WorkstationOptions {
     int lines = 200;      // per workstation
     int orderLines = 200;
-    QString self;         // the benchmark program, started once per workstation
     bool windows = true;  // time the invoice window (needs a QApplication)
 };
 

@@ -16,23 +16,16 @@ int main(int argc, char **argv)
     tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     tav::db::Params p;
-    if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"processes", "workstations recording at once", "n", "8"},
-                                           {"lines", "lines per workstation", "n", "200"}
-                                       }, &p))
-        return 1;
-    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+    QSqlDatabase db;
+    tav::bench::PurchaseBenchOptions o;
+    if (const int code = tav::bench::startWorkstationBench(app, cl, {
+                                                               {"processes", "workstations recording at once", "n", "8"},
+                                                               {"lines", "lines per workstation", "n", "200"}
+                                                           }, &p, [&] {
             const auto t = tav::bench::purchaseWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("lines").toInt());
             return std::vector<int>{t.done, t.refused, t.errors};
-        }); code >= 0)
+        }, &db, &o); code >= 0)
         return code;
-    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
-    if (!db.isOpen())
-        return 1;
-    tav::bench::PurchaseBenchOptions o;
-    o.runs = cl.value("runs").toInt();
-    o.processes = cl.value("processes").toInt();
     o.lines = cl.value("lines").toInt();
-    o.self = QCoreApplication::applicationFilePath();
     return tav::bench::runPurchaseBench(db, p, o, stdout) ? 0 : 1;
 }

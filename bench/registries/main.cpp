@@ -111,27 +111,21 @@ int worker(const db::Params &p, int n, int items)
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    int processes = smoke ? 2 : 8;
+    int processes = app.smoke ? 2 : 8;
     if (const int i = int(app.args.indexOf(QStringLiteral("--processes"))); i > 0 && i + 1 < app.args.size())
         processes = app.args.at(i + 1).toInt();
-    const int busyUnits = smoke ? 200 : 5000;
+    const int busyUnits = app.smoke ? 200 : 5000;
 
-    db::Params p;
-    QString err, socket;
-    const QString smokeName = QStringLiteral("bench_registries_smoke");
     if (const int wi = int(app.args.indexOf(QStringLiteral("--worker"))); wi > 0) {
         // Worker: the parent hands the connection in the environment.
-        p = bench::importConnection();
         bench::TimedSection timed;
-        return worker(p, app.args.at(wi + 1).toInt(), 50);
+        return worker(bench::importConnection(), app.args.at(wi + 1).toInt(), 50);
     }
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_registries_smoke"), 5, 0.001,
+                                                 QString::fromLatin1(QSqlDatabase::defaultConnection));
+    if (!ok)
         return 2;
-    QSqlDatabase db = bench::connectPrinted(QString::fromLatin1(QSqlDatabase::defaultConnection), p);
-    if (!db.isOpen())
-        return 2;
+    QString err;
     test::ScriptedPrompt prompt; // no real dialog stops a measurement
     prompt.defaultAnswer = Prompt::Yes;
     if (!prepareBusyEpi(db, busyUnits))
@@ -218,7 +212,7 @@ int main(int argc, char **argv)
     {
         QElapsedTimer t;
         t.start();
-        const int made = units.bulkCreate(kBulk, 3, 5, true, smoke ? 100 : 1000, QStringLiteral("Geral"), &err);
+        const int made = units.bulkCreate(kBulk, 3, 5, true, app.smoke ? 100 : 1000, QStringLiteral("Geral"), &err);
         std::printf("bulk_units: %.1f ms (%d units)\n", ms(t), made);
     }
 
@@ -296,7 +290,6 @@ int main(int argc, char **argv)
         exec(db, QStringLiteral("DELETE FROM requisita WHERE Codigo = '%1'").arg(c));
         exec(db, QStringLiteral("DELETE FROM epi WHERE Codigo = '%1'").arg(c));
     }
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     return 0;
 }

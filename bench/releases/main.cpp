@@ -50,12 +50,8 @@ public:
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_releases_smoke");
-    QSqlDatabase db = app.open(smokeName, &p, nullptr, 0.002);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_releases_smoke"), 5, 0.002);
+    if (!ok)
         return 2;
     QuietPrompt prompt;
     Prompt::install(&prompt);
@@ -184,7 +180,6 @@ int main(int argc, char **argv)
     if (prompt.messages)
         std::fprintf(stderr, "last message: %s\n", qPrintable(prompt.last));
     Prompt::install(nullptr);
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     return failures + prompt.messages == 0 ? 0 : 1;
 }

@@ -83,12 +83,8 @@ protected:
 int main(int argc, char **argv)
 {
     bench::Program<QApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 9;
-
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_reportframe_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p))
+    const auto [none, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_reportframe_smoke"), 9, 0.001, QString());
+    if (!ok)
         return 2;
     std::vector<double> open;
     double first = 0;
@@ -107,7 +103,7 @@ int main(int argc, char **argv)
             const double m = ms(t);
             if (i == 0)
                 first = m;
-            if (i > 0 || smoke)
+            if (i > 0 || app.smoke)
                 open.push_back(m);
             entries = w->entries;
             delete w;
@@ -117,5 +113,5 @@ int main(int argc, char **argv)
     std::printf("report_frame_open_ms: %.1f ms\n", bench::median(open));
     std::printf("report_frame_first_open_ms: %.1f ms\n", first);
     std::printf("report_frame_list_entries: %d entries\n", entries);
-    return app.finish(smokeName, 0);
+    return app.finish(0);
 }

@@ -90,14 +90,7 @@ bool seed(QSqlDatabase db, int transfers)
 
 RequestTally requestWorker(const db::Params &params, const QString &connection, quint64 seedValue, int operations)
 {
-    RequestTally t;
-    {
-        QString err;
-        QSqlDatabase db = db::connect(connection, params, &err);
-        if (!db.isOpen()) {
-            t.errors = operations;
-            return t;
-        }
+    return onOwnConnection<RequestTally>(params, connection, operations, [&](QSqlDatabase db, RequestTally &t) {
         QRandomGenerator rng(seedValue);
         requests::SupplierRequests req(db);
         transfers::WarehouseTransfers tr(db);
@@ -156,9 +149,7 @@ RequestTally requestWorker(const db::Params &params, const QString &connection, 
             }
             ok ? ++t.done : ++t.errors;
         }
-    }
-    db::disconnect(connection);
-    return t;
+    });
 }
 
 bool runRequestBench(QSqlDatabase db, const db::Params &params, const RequestBenchOptions &o, std::FILE *out)

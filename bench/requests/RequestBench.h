@@ -3,6 +3,7 @@
 // opening, "Consulta a receber" for all items, the request list of 500 lines, and
 // workstations numbering requests and transfers and saving, changing, deleting and
 // duplicating transfer lines of the same items and locations at once.
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 
 #include <QString>
@@ -10,12 +11,9 @@
 
 namespace tav::bench {
 
-struct RequestBenchOptions {
-    int runs = 5;
-    int processes = 8;
+struct RequestBenchOptions : WorkstationOptions {
     int operations = 150; // per workstation
     int transfers = 2000; // transfers of 5 lines the benchmark adds when the database has fewer
-    QString self;         // the benchmark program, started once per workstation
     bool windows = true;
 };
 

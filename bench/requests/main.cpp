@@ -16,23 +16,16 @@ int main(int argc, char **argv)
     tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     tav::db::Params p;
-    if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"processes", "workstations recording at once", "n", "8"},
-                                           {"operations", "operations per workstation", "n", "150"}
-                                       }, &p))
-        return 1;
-    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+    QSqlDatabase db;
+    tav::bench::RequestBenchOptions o;
+    if (const int code = tav::bench::startWorkstationBench(app, cl, {
+                                                               {"processes", "workstations recording at once", "n", "8"},
+                                                               {"operations", "operations per workstation", "n", "150"}
+                                                           }, &p, [&] {
             const auto t = tav::bench::requestWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("operations").toInt());
             return std::vector<int>{t.done, t.errors};
-        }); code >= 0)
+        }, &db, &o); code >= 0)
         return code;
-    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
-    if (!db.isOpen())
-        return 1;
-    tav::bench::RequestBenchOptions o;
-    o.runs = cl.value("runs").toInt();
-    o.processes = cl.value("processes").toInt();
     o.operations = cl.value("operations").toInt();
-    o.self = QCoreApplication::applicationFilePath();
     return tav::bench::runRequestBench(db, p, o, stdout) ? 0 : 1;
 }

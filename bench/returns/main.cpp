@@ -363,8 +363,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    Sizes s = app.smoke ? Sizes{.workers = 3, .own = 30, .shared = 20, .singles = 5, .whole = 10, .runs = 1} : Sizes{};
-    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
+    Sizes s = app.sizes(Sizes{.workers = 3, .own = 30, .shared = 20, .singles = 5, .whole = 10, .runs = 1}, {{"--workers", &Sizes::workers}});
     if (app.has(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(app.args);
         s.own = app.value(QStringLiteral("--own")).toInt();

@@ -133,19 +133,10 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     const QString codes[3] = {firstCode(db, "epi"), firstCode(db, "itens"), firstCode(db, "insumos")};
     QVector<QStringList> jobs(procs);
     QHash<QString, int> kindOf;
-    int next = 0;
-    QHash<int, QString> sharedEmp;
+    bench::JobEmployees employees(free, termsPerProc);
     for (int pr = 0; pr < procs; ++pr)
         for (int j = 0; j < termsPerProc; ++j) {
-            QString emp;
-            if (j % 2 == 0) {
-                const int key = (pr / 2) * termsPerProc + j;
-                if (!sharedEmp.contains(key))
-                    sharedEmp.insert(key, free.at(next++));
-                emp = sharedEmp.value(key);
-            } else {
-                emp = free.at(next++);
-            }
+            const QString emp = employees.of(pr, j, j % 2 == 0);
             if (!kindOf.contains(emp))
                 kindOf.insert(emp, j % 3);
             jobs[pr] << QString::number(kindOf.value(emp)) + QLatin1Char(' ') + emp;
@@ -196,9 +187,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
     res->terms = int(ok.size());
-    for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
-        if (it.value() > 1)
-            res->repeated += it.value() - 1;
+    res->repeated += bench::repeatedTakes(takenCount);
     // An EPI and a tool return term of one number (they share NumeroDevol).
     res->repeated += int(bench::countOf(db, "SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON f.Numero = e.Numero "
                                     "AND f.Tipo = 'D' AND f.Observacoes = 'bench' WHERE e.Tipo = 'D' AND e.Observacoes = 'bench'"));
@@ -243,14 +232,11 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     bench::TermBench tb;
-    const QString smokeName = QStringLiteral("bench_returnterms_smoke");
     if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "60"},
                                                          {"all", "employees of the all-terms run", "n", "500"}},
-                                               worker, smokeName, &tb); code >= 0)
+                                               worker, QStringLiteral("bench_returnterms_smoke"), &tb); code >= 0)
         return code;
-    const auto [smoke, runs, procs] = tb.run;
-    const db::Params &p = tb.p;
-    QSqlDatabase db = tb.db;
+    auto &[smoke, runs, procs, p, db, smokeName] = tb;
     const int termsPerProc = smoke ? 4 : cl.value("terms").toInt();
     const int allCount = smoke ? 5 : cl.value("all").toInt();
     const int bigLines = smoke ? 20 : 200;
@@ -457,10 +443,5 @@ int main(int argc, char **argv)
         std::printf("cumulative_peak_rss: %.0f MB\n", bench::peakRssMb());
     }
 
-    if (smoke) {
-        db = QSqlDatabase();
-        db::disconnect(QStringLiteral("bench"));
-        bench::dropSmokeDatabase(smokeName);
-    }
-    return 0;
+    return tb.finish(0);
 }

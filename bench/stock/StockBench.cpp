@@ -102,13 +102,7 @@ int checkMoves(QSqlDatabase db, double perPlace, std::FILE *out)
 
 MoveTally transferWorker(const db::Params &params, const QString &connection, quint64 seed, int moves)
 {
-    MoveTally t;
-    {
-        QSqlDatabase db = db::connect(connection, params);
-        if (!db.isOpen()) {
-            t.errors = moves;
-            return t;
-        }
+    return onOwnConnection<MoveTally>(params, connection, moves, [&](QSqlDatabase db, MoveTally &t) {
         LocationTransfers lt(db);
         QRandomGenerator rng(seed);
         const ItemKind &k = itemkind::epis();
@@ -154,9 +148,7 @@ MoveTally transferWorker(const db::Params &params, const QString &connection, qu
             else
                 ++t.errors;
         }
-    }
-    db::disconnect(connection);
-    return t;
+    });
 }
 
 bool runStockBench(QSqlDatabase db, const db::Params &params, const StockBenchOptions &o, std::FILE *out)

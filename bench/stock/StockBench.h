@@ -3,6 +3,7 @@
 // computation against the same statements through the mariadb client, the
 // inventory build, the purchase history per keystroke, the opening of the moves
 // window, and workstations moving one item between three locations at once.
+#include "bench/generator/BenchMain.h"
 #include "data/Db.h"
 
 #include <QString>
@@ -10,12 +11,9 @@
 
 namespace tav::bench {
 
-struct StockBenchOptions {
-    int runs = 5;
+struct StockBenchOptions : WorkstationOptions {
     QString client = QStringLiteral("mariadb"); // empty: no client figures
-    int processes = 8;
     int moves = 500;
-    QString self;         // the benchmark program, started once per workstation
     bool windows = true;  // time the opening of the moves window (needs a QApplication)
 };
 

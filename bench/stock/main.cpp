@@ -16,25 +16,18 @@ int main(int argc, char **argv)
     tav::bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     tav::db::Params p;
-    if (!tav::bench::parseBenchOptions(app, cl, {
-                                           {"client", "mariadb client program (empty: skip)", "path", "mariadb"},
-                                           {"processes", "workstations moving at once", "n", "8"},
-                                           {"moves", "moves per workstation", "n", "500"}
-                                       }, &p))
-        return 2;
-    if (const int code = tav::bench::runIfOptionWorker(cl, [&] {
+    QSqlDatabase db;
+    tav::bench::StockBenchOptions o;
+    if (const int code = tav::bench::startWorkstationBench(app, cl, {
+                                                               {"client", "mariadb client program (empty: skip)", "path", "mariadb"},
+                                                               {"processes", "workstations moving at once", "n", "8"},
+                                                               {"moves", "moves per workstation", "n", "500"}
+                                                           }, &p, [&] {
             const auto t = tav::bench::transferWorker(p, QStringLiteral("worker"), cl.value("worker").toULongLong(), cl.value("moves").toInt());
             return std::vector<int>{t.done, t.refused, t.errors, t.negative};
-        }); code >= 0)
+        }, &db, &o, 2); code >= 0)
         return code;
-    QSqlDatabase db = tav::bench::connectPrinted(QStringLiteral("bench"), p);
-    if (!db.isOpen())
-        return 1;
-    tav::bench::StockBenchOptions o;
-    o.runs = cl.value("runs").toInt();
     o.client = cl.value("client");
-    o.processes = cl.value("processes").toInt();
     o.moves = cl.value("moves").toInt();
-    o.self = QCoreApplication::applicationFilePath();
     return tav::bench::runStockBench(db, p, o, stdout) ? 0 : 1;
 }

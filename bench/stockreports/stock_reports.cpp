@@ -42,8 +42,6 @@ using namespace tav::bench::reports;
 
 namespace {
 
-using bench::ms;
-using bench::print;
 
 bool build(QSqlDatabase db, const FiltroEntradasSaidas &f, QVector<LinhaEntradasSaidas> *rows)
 {
@@ -239,13 +237,8 @@ int main(int argc, char **argv)
         return worker(app.value(QStringLiteral("--worker")).toInt(), app.value(QStringLiteral("--employees")).split(',', Qt::SkipEmptyParts), app.value(QStringLiteral("--pause")).toInt());
     }
 
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : std::max(5, app.intValue(QStringLiteral("--runs"), 5));
-    QString socket;
-    db::Params p;
-    const QString smokeName = QStringLiteral("bench_stockreports_smoke");
-    QSqlDatabase db = app.open(smokeName, &p, &socket, 0.002);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_stockreports_smoke"), reportRuns(app), 0.002);
+    if (!ok)
         return 2;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {});
     QTemporaryDir dir;
@@ -267,16 +260,7 @@ int main(int argc, char **argv)
     QVector<LinhaEntradasSaidas> periodRows;
     print("stock_movements_period_epi_ms", timed(runs, [&] { return build(db, per, &periodRows); }), "ms");
 
-    if (!smoke && !socket.isEmpty()) {
-        // The same statements through the mariadb client, on the server's socket.
-        const QString sql = clientStatements(pos);
-        auto client = [&] {
-            return bench::runMariadb(p, socket, {QStringLiteral("-N"), QStringLiteral("-B"), p.database, QStringLiteral("-e"), sql}).ok();
-        };
-        const double clientMs = timed(runs, client);
-        print("stock_movements_client_ms", clientMs, "ms");
-        print("stock_movements_client_ratio", clientMs > 0 ? positionMs / clientMs : 0.0, "");
-    }
+    clientFigures(app, "stock_movements", runs, p, socket, [&] { return clientStatements(pos); }, positionMs);
 
     int pages = 0;
     const TextosEntradasSaidas textos{QStringLiteral("Todos os tipos"), QStringLiteral("Todos os estoques"),
@@ -291,8 +275,8 @@ int main(int argc, char **argv)
 
     // Eight workstations.
     {
-        const int builds = smoke ? 3 : 50;
-        const Eight e = eightWorkstations(db, p, builds, smoke ? 2 : 20, smoke ? 10 : positionMs);
+        const int builds = app.smoke ? 3 : 50;
+        const Eight e = eightWorkstations(db, p, builds, app.smoke ? 2 : 20, app.smoke ? 10 : positionMs);
         print("stock_movements_8proc_builds", e.builds, "builds");
         print("stock_movements_8proc_terms", e.terms, "terms");
         print("stock_movements_8proc_mismatches", e.mismatches, "");
@@ -333,7 +317,7 @@ int main(int argc, char **argv)
     {
         const double before = bench::peakRssMb();
         int cardPages = 0;
-        print("item_cards_epi_pdf_ms", timed(smoke ? 1 : std::max(1, runs / 2), [&] {
+        print("item_cards_epi_pdf_ms", timed(app.smoke ? 1 : std::max(1, runs / 2), [&] {
                   reporting::Linhas l;
                   reporting::ReportBuild b(db);
                   if (!FichaItem::monta(b, itemkind::epis(), true, QString(), &l) || !b.termina())
@@ -377,5 +361,5 @@ int main(int argc, char **argv)
 
     print("stockreports_failures", g_failures, "");
     db = QSqlDatabase();
-    return app.finish(smokeName, g_failures == 0 ? 0 : 1);
+    return app.finish(g_failures == 0 ? 0 : 1);
 }

@@ -298,31 +298,18 @@ int worker(int n, int rounds)
     return 0;
 }
 
-struct Eight {
-    int mismatches = 0;
-    double opsPerSec = 0;
-    int overlap = 0;
-};
-
-Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
+bench::PoolFigures eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
 {
-    Eight e;
+    bench::PoolFigures e;
     if (!seedItems(db)) {
         e.mismatches = -1;
         return e;
     }
-    bench::exportConnection(p);
-    QElapsedTimer t;
-    t.start();
-    bench::WorkerPool procs;
-    for (int i = 0; i < 8; ++i)
-        procs.add({QStringLiteral("--worker"), QString::number(i), QStringLiteral("--rounds"), QString::number(rounds)});
-    procs.start();
-    procs.waitAll();
-    e.overlap = procs.overlap();
+    const bench::PoolRun r = bench::runWorkerPool(p, 8, [&](int) { return QStringList{QStringLiteral("--rounds"), QString::number(rounds)}; });
+    e.overlap = r.pool.overlap();
     QVector<double> delta(kItems, 0.0);
     long ops = 0;
-    for (const auto &pr : procs) {
+    for (const auto &pr : r.pool) {
         if (pr->exitStatus() != QProcess::NormalExit || pr->exitCode() != 0) {
             ++e.mismatches;
             continue;
@@ -337,7 +324,7 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
                 delta[parts[0].toInt()] += parts[1].toDouble();
         }
     }
-    const double secs = t.nsecsElapsed() / 1e9;
+    const double secs = r.since.nsecsElapsed() / 1e9;
     StockService stock(db);
     for (int i = 0; i < kItems; ++i) {
         const BalanceCheck b = stock.verificaEquilibrio(itemkind::epis(), benchItem(i));
@@ -350,7 +337,7 @@ Eight eightProcesses(const db::Params &p, QSqlDatabase db, int rounds)
     const qint64 leftTerms = bench::queryValue(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi WHERE Numero >= %1").arg(kTermBase)).toLongLong();
     if (leftTerms != kItems * 2) // the two terms of each item that lost single rows only
         ++e.mismatches;
-    e.opsPerSec = ops / secs;
+    e.perSec = ops / secs;
     removeItems(db);
     return e;
 }
@@ -364,15 +351,8 @@ int main(int argc, char **argv)
         bench::TimedSection timed;
         return worker(app.args.value(i + 1).toInt(), app.args.value(app.args.indexOf(QStringLiteral("--rounds")) + 1).toInt());
     }
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    db::Params p;
-    QString socket;
-    const QString smokeName = QStringLiteral("bench_termfix_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
-        return 1;
-    QSqlDatabase db = bench::connectPrinted(QStringLiteral("main"), p);
-    if (!db.isOpen())
+    auto [db, p, socket, runs, ok] = app.openRun(QStringLiteral("bench_termfix_smoke"), 5, 0.001, QStringLiteral("main"));
+    if (!ok)
         return 1;
     run(db, QStringLiteral("INSERT IGNORE INTO empregados (Matricula, Empresa, Nome) VALUES ('%1', '001', 'Bench termfix')")
                 .arg(kEmp));
@@ -492,12 +472,11 @@ int main(int argc, char **argv)
     }
     std::printf("writeoff_tab_open_ms: %.1f ms\n", median(open));
 
-    const Eight e = eightProcesses(p, db, smoke ? 2 : 20);
+    const bench::PoolFigures e = eightProcesses(p, db, app.smoke ? 2 : 20);
     std::printf("stock_corrections_8proc_mismatches: %d count\n", e.mismatches);
     std::printf("stock_corrections_8proc_overlap_workers: %d workers\n", e.overlap);
-    std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.opsPerSec);
+    std::printf("stock_corrections_8proc_per_s: %.0f ops/s\n", e.perSec);
     run(db, QStringLiteral("DELETE FROM empregados WHERE Matricula = '%1'").arg(kEmp));
-    if (smoke)
-        bench::dropSmokeDatabase(smokeName);
+    app.dropSmoke();
     return e.mismatches == 0 ? 0 : 1;
 }

@@ -110,20 +110,11 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     // Jobs: process pairs (0,1), (2,3), ... share every fourth job's employee and kind.
     QVector<QStringList> jobs(procs);
     QHash<QString, int> jobKind; // employee -> kind
-    int next = 0;
-    QHash<int, QString> sharedEmp;
+    bench::JobEmployees employees(free, termsPerProc);
     for (int pr = 0; pr < procs; ++pr)
         for (int j = 0; j < termsPerProc; ++j) {
             const int k = j % 3;
-            QString emp;
-            if (j % 4 == 0 && shared > 0) {
-                const int key = (pr / 2) * termsPerProc + j;
-                if (!sharedEmp.contains(key))
-                    sharedEmp.insert(key, free.at(next++));
-                emp = sharedEmp.value(key);
-            } else {
-                emp = free.at(next++);
-            }
+            const QString emp = employees.of(pr, j, j % 4 == 0 && shared > 0);
             jobKind.insert(emp, k);
             jobs[pr] << kindLetter(k) + QLatin1Char(' ') + emp;
         }
@@ -177,10 +168,7 @@ bool concurrentRun(QSqlDatabase db, const db::Params &p, int run, int procs, int
     res->overlap = ps.overlap();
     res->seconds = t.elapsed() / 1000.0;
     res->terms = int(ok.size());
-    res->repeated = 0;
-    for (auto it = takenCount.cbegin(); it != takenCount.cend(); ++it)
-        if (it.value() > 1)
-            res->repeated += it.value() - 1;
+    res->repeated = bench::repeatedTakes(takenCount);
     // A number registered under both EPI and tools (they share one counter).
     res->repeated += int(bench::countOf(db, QStringLiteral("SELECT COUNT(*) FROM registrode_epi e JOIN registrosdevresp f ON "
                                                    "f.Numero = e.Numero AND f.Tipo = 'R' AND f.Observacoes = 'bench' "
@@ -265,13 +253,10 @@ int main(int argc, char **argv)
     bench::Program<QApplication> app(argc, argv);
     QCommandLineParser cl;
     bench::TermBench tb;
-    const QString smokeName = QStringLiteral("bench_terms_smoke");
     if (const int code = bench::startTermBench(app, cl, {{"terms", "terms each workstation issues", "n", "100"}}, worker,
-                                               smokeName, &tb); code >= 0)
+                                               QStringLiteral("bench_terms_smoke"), &tb); code >= 0)
         return code;
-    const auto [smoke, runs, procs] = tb.run;
-    const db::Params &p = tb.p;
-    QSqlDatabase db = tb.db;
+    auto &[smoke, runs, procs, p, db, smokeName] = tb;
     const int termsPerProc = smoke ? 8 : cl.value("terms").toInt();
     const int bigLines = smoke ? 20 : 200;
     report::setPreviewHandler([](const report::PreparedReport &, QWidget *) {}); // windows open no preview here
@@ -364,10 +349,5 @@ int main(int argc, char **argv)
         std::printf("terms_form67_open: %.0f ms\n", bench::median(open67));
         std::printf("terms_form61_open: %.0f ms\n", bench::median(open61));
     }
-    if (smoke) {
-        db = QSqlDatabase();
-        db::disconnect(QStringLiteral("bench"));
-        bench::dropSmokeDatabase(smokeName);
-    }
-    return 0;
+    return tb.finish(0);
 }

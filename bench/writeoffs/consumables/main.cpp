@@ -48,12 +48,8 @@ Opened open(QSqlDatabase db, const QString &matricula, deliveries::PagedQueryMod
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    const bool smoke = app.smoke;
-    const int runs = smoke ? 1 : 5;
-    db::Params p;
-    QString socket;
-    const QString smokeName = QStringLiteral("bench_consumables_smoke");
-    if (!bench::benchDatabase(smoke, smokeName, 0.001, &p, &socket))
+    const auto [none, p, socket, runs, opened] = app.openRun(QStringLiteral("bench_consumables_smoke"), 5, 0.001, QString());
+    if (!opened)
         return 1;
     bool ok = true;
     {
@@ -129,7 +125,7 @@ int main(int argc, char **argv)
         std::printf("writeoff_statements_next_page: %lld statements\n", nextPage);
         if (!next.empty())
             std::printf("writeoff_next_page: %.1f ms\n", bench::median(next));
-        ok = firstPage <= 2 && nextPage <= 2 && (smoke || o.rows > 0);
+        ok = firstPage <= 2 && nextPage <= 2 && (app.smoke || o.rows > 0);
     }
-    return app.finish(smokeName, ok ? 0 : 1);
+    return app.finish(ok ? 0 : 1);
 }

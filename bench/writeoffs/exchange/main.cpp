@@ -494,9 +494,7 @@ bool concurrency(QSqlDatabase db, const db::Params &p, const Sizes &s, const QSt
 int main(int argc, char **argv)
 {
     bench::Program<QCoreApplication> app(argc, argv);
-    Sizes s = app.smoke ? Sizes{.workers = 3, .employees = 6, .runs = 1} : Sizes{};
-    s.workers = app.intValue(QStringLiteral("--workers"), s.workers);
-    s.employees = app.intValue(QStringLiteral("--employees"), s.employees);
+    Sizes s = app.sizes(Sizes{.workers = 3, .employees = 6, .runs = 1}, {{"--workers", &Sizes::workers}, {"--employees", &Sizes::employees}});
     if (app.has(QStringLiteral("--worker"))) {
         const db::Params p = bench::workerConnection(app.args);
         bench::TimedSection timed;

@@ -182,9 +182,7 @@ int main(int argc, char *argv[])
 {
     bench::Program<QApplication> app(argc, argv);
     const bool smoke = app.smoke;
-    Sizes s = app.smoke ? Sizes{.runs = 1, .receipt = 20, .exportRows = 100} : Sizes{};
-    s.runs = app.intValue(QStringLiteral("--runs"), s.runs);
-    s.exportRows = app.intValue(QStringLiteral("--export-rows"), s.exportRows);
+    Sizes s = app.sizes(Sizes{.runs = 1, .receipt = 20, .exportRows = 100}, {{"--runs", &Sizes::runs}, {"--export-rows", &Sizes::exportRows}});
 
     db::Params p;
     QString socket;
