@@ -5,71 +5,71 @@
 namespace tav::deliveries {
 namespace {
 
-using Spec = DeliveryWindowSpec;
+using Desc = DeliveryWindowSpec;
 enum Column { Epi, Tool, Misc };
 
 // Each text of the three windows, one row a field: EPIs, tools, miscellaneous items.
 struct Text {
-    QString Spec::*field;
+    QString Desc::*field;
     const char16_t *column[3];
 };
 const Text kTexts[] = {
-    {&Spec::name, {u"TForm64", u"TForm5", u"TForm115"}},
-    {&Spec::title,
+    {&Desc::name, {u"TForm64", u"TForm5", u"TForm115"}},
+    {&Desc::title,
      {u"Entrega de EPI ao empregado", u"Entrega de ferramenta para empregados",
       u"Entrega de Itens Diversos para empregados"}},
-    {&Spec::header,
+    {&Desc::header,
      {u"ENTREGA DE EPIs PARA EMPREGADOS", u"ENTREGA DE FERRAMENTAS PARA EMPREGADOS",
       u"ENTREGA DE ITENS DIVERSOS AO EMPREGADO"}},
-    {&Spec::entryGroup, {u"EPI para entrega", u"Ferramenta para entrega", u"Item para entrega"}},
-    {&Spec::codeCaption, {u"Código do  EPI", u"Códido da  Ferramenta", u"Código do item"}},
-    {&Spec::itemGroup,
+    {&Desc::entryGroup, {u"EPI para entrega", u"Ferramenta para entrega", u"Item para entrega"}},
+    {&Desc::codeCaption, {u"Código do  EPI", u"Códido da  Ferramenta", u"Código do item"}},
+    {&Desc::itemGroup,
      {u"Informações sobre o EPI", u"Informações sobre a Ferramenta", u"Informações sobre a Ferramenta"}},
-    {&Spec::stockCaption, {u"Qt em estoque", u"Qt em estoque (geral)", u"Qt em estoque"}},
-    {&Spec::sectorCaption, {u"Setor", u"Setor/Unidade", u"Setor/Unidade"}},
-    {&Spec::returnCaption,
+    {&Desc::stockCaption, {u"Qt em estoque", u"Qt em estoque (geral)", u"Qt em estoque"}},
+    {&Desc::sectorCaption, {u"Setor", u"Setor/Unidade", u"Setor/Unidade"}},
+    {&Desc::returnCaption,
      {u"Data p/ devolução (opcional)", u"Data para devolução (opcional)", u"Data da devolução (opcional)"}},
-    {&Spec::note,
+    {&Desc::note,
      {u"Obs.: Assumirá o status de em poder do empregado após a emissão do  termo.",
       u"Obs.: Assumirá o status de em poder do empregado após a emissão do  termo.",
       u"Obs.: Assumirá o status de em poder do empregado após emissão do termo."}},
-    {&Spec::newItemButton,
+    {&Desc::newItemButton,
      {u"Novo EPI para a matrícula (Ins)", u"Novo item para a matrícula (Ins)", u"Novo item para a matrícula (Ins)"}},
-    {&Spec::returnButton, {u"Retorna ao estoque (F6)", u"Retorna estoque (F6)", u"Retorna estoque (F6)"}},
-    {&Spec::listTab,
+    {&Desc::returnButton, {u"Retorna ao estoque (F6)", u"Retorna estoque (F6)", u"Retorna estoque (F6)"}},
+    {&Desc::listTab,
      {u"Relação de entregas à enviar", u"Relação de entregas à enviar", u"Relação de entregas realizadas"}},
-    {&Spec::listGroup,
+    {&Desc::listGroup,
      {u"EPI para emissão do Termo de Responsabilidade", u"Ferramentas pendentes com o termo de responsabilidade",
       u"Itens de entregas realizadas"}},
-    {&Spec::hint,
+    {&Desc::hint,
      {u"Duplo clique para ajustes no CA e dt validade CA.  F12 Para alterar informações do item selecionado.",
       u"F12 para alterar informações do selecionado", u"F12 para alterar informações do selecionado"}},
-    {&Spec::searchTitle,
+    {&Desc::searchTitle,
      {u"Tavelmor - Entregas de EPI", u"Tavelmor - Entregas de ferramentas", u"Tavelmor - Entregas de Itens diversos"}},
-    {&Spec::searchNotFound,
+    {&Desc::searchNotFound,
      {u"EPI com este patrimônio não encontrada", u"Ferramenta com este patrimônio não encontrada",
       u"Item com este patrimônio não encontrado"}},
-    {&Spec::searchNotAvailable,
+    {&Desc::searchNotAvailable,
      {u"EPI com este patrimônio não está disponível", u"Ferramenta com este patrimônio não está disponível",
       u"Item com este patrimônio não está disponível"}},
     // nullptr: leaving the field says what the search says.
-    {&Spec::exitNotFound, {nullptr, nullptr, u"Item com este patrimônio não encontrada"}},
-    {&Spec::exitNotAvailable, {nullptr, nullptr, nullptr}},
-    {&Spec::pickerNotFound,
+    {&Desc::exitNotFound, {nullptr, nullptr, u"Item com este patrimônio não encontrada"}},
+    {&Desc::exitNotAvailable, {nullptr, nullptr, nullptr}},
+    {&Desc::pickerNotFound,
      {u"Código de EPI não encontrado", u"Código de ferramenta não encontrado", u"Código de item não encontrado"}},
-    {&Spec::biometricNotFound,
+    {&Desc::biometricNotFound,
      {u"Empregado não cadastrado!", u"Empregado/Empresa não cadastrado!", u"Empregado/Empresa não cadastrado!"}},
-    {&Spec::tipoRetorno, {u"EPI", u"Ferramenta", u"Insumo"}},
-    {&Spec::telaOrigem, {u"64", u"6", u"115"}},
-    {&Spec::invalidQuantity, {u"Quantidade não é válidsa!", u"Quantidade não é válida!", u"Quantidade não é válidsa!"}},
-    {&Spec::noLocation,
+    {&Desc::tipoRetorno, {u"EPI", u"Ferramenta", u"Insumo"}},
+    {&Desc::telaOrigem, {u"64", u"6", u"115"}},
+    {&Desc::invalidQuantity, {u"Quantidade não é válidsa!", u"Quantidade não é válida!", u"Quantidade não é válidsa!"}},
+    {&Desc::noLocation,
      {u"Local de armazenagem não informada!", u"Local de armazenagem não informado!",
       u"Local de armazenagem não informada!"}},
-    {&Spec::blankDate,
+    {&Desc::blankDate,
      {u"Data de entrega não é válida!", u"Data da criação não é válida!", u"Data da criação não é válida!"}},
-    {&Spec::badDate,
+    {&Desc::badDate,
      {u"Data da criação não é válida!", u"Data da entrega não é válida!", u"Data da entrega não é válida!"}},
-    {&Spec::resetQuantity, {u"1", u"1", u"0"}},
+    {&Desc::resetQuantity, {u"1", u"1", u"0"}},
 };
 
 // What else sets the three apart, in the same order.
@@ -87,9 +87,9 @@ const Window kWindows[] = {
     {.kind = &itemkind::miscellaneous, .numero = 115, .storesHoraAtual = true},
 };
 
-Spec spec(Column c)
+Desc desc(Column c)
 {
-    Spec w;
+    Desc w;
     for (const Text &t : kTexts)
         if (t.column[c])
             w.*t.field = QString::fromUtf16(t.column[c]);
@@ -113,9 +113,9 @@ Spec spec(Column c)
     return w;
 }
 
-const Spec &specOf(Column c)
+const Desc &specOf(Column c)
 {
-    static const Spec specs[] = {spec(Epi), spec(Tool), spec(Misc)};
+    static const Desc specs[] = {desc(Epi), desc(Tool), desc(Misc)};
     return specs[c];
 }
 

@@ -28,13 +28,13 @@ int kindTab(const ItemKind &k) { return k.letter == QLatin1Char('E') ? 0 : k.let
 const ItemKind &tabKind(int tab) { return tab == 0 ? itemkind::epis() : tab == 1 ? itemkind::tools() : itemkind::miscellaneous(); }
 QString kindGridName(int tab) { return tab == 0 ? QStringLiteral("DBGrid2") : tab == 1 ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid3"); }
 
-HoldingsScreen::HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &spec, QWidget *parent)
-    : QWidget(parent), m_db(db), m_look(db), m_tabKeepsKind(spec.tabKeepsKind)
+HoldingsScreen::HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &desc, QWidget *parent)
+    : QWidget(parent), m_db(db), m_look(db), m_tabKeepsKind(desc.tabKeepsKind)
 {
-    setObjectName(QLatin1String(spec.objectName));
-    setWindowTitle(spec.title);
+    setObjectName(QLatin1String(desc.objectName));
+    setWindowTitle(desc.title);
     m_main = new QVBoxLayout(this);
-    m_main->addWidget(heading(spec.heading, spec.headingScale, this));
+    m_main->addWidget(heading(desc.heading, desc.headingScale, this));
 
     // Employee, item and kind.
     auto *top = new QHBoxLayout;
@@ -42,61 +42,61 @@ HoldingsScreen::HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &spec, 
     auto *empRow = new QHBoxLayout;
     empRow->addWidget(new QLabel(QStringLiteral("Matrícula - F3"), this));
     m_matricula = new QLineEdit(this);
-    m_matricula->setObjectName(QLatin1String(spec.matricula));
+    m_matricula->setObjectName(QLatin1String(desc.matricula));
     fieldrules::limitToColumn(m_matricula, db, QStringLiteral("empregados"), QStringLiteral("Matricula"));
-    if (!spec.matriculaTip.isEmpty())
-        m_matricula->setToolTip(spec.matriculaTip);
+    if (!desc.matriculaTip.isEmpty())
+        m_matricula->setToolTip(desc.matriculaTip);
     m_matricula->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 16);
     empRow->addWidget(m_matricula);
-    m_pickEmployee = smallButton(QStringLiteral("..."), spec.pickEmployee, this);
+    m_pickEmployee = smallButton(QStringLiteral("..."), desc.pickEmployee, this);
     empRow->addWidget(m_pickEmployee);
-    m_f2 = smallButton(QStringLiteral("F2"), spec.f2, this);
+    m_f2 = smallButton(QStringLiteral("F2"), desc.f2, this);
     m_f2->setVisible(session().leitorBiometrico());
     empRow->addWidget(m_f2);
     m_nome = new QLabel(this);
-    m_nome->setObjectName(QLatin1String(spec.nome));
+    m_nome->setObjectName(QLatin1String(desc.nome));
     empRow->addWidget(m_nome, 1);
-    empRow->addStretch(spec.afterNameStretch);
+    empRow->addStretch(desc.afterNameStretch);
     fields->addLayout(empRow);
     auto *itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("Código - F4"), this));
     m_codigo = new QLineEdit(this);
-    m_codigo->setObjectName(QLatin1String(spec.codigo));
-    fieldrules::limitToColumn(m_codigo, db, spec.codigoTable, QStringLiteral("Codigo"));
+    m_codigo->setObjectName(QLatin1String(desc.codigo));
+    fieldrules::limitToColumn(m_codigo, db, desc.codigoTable, QStringLiteral("Codigo"));
     m_codigo->setMaximumWidth(m_matricula->maximumWidth());
     itemRow->addWidget(m_codigo);
-    m_pickItem = smallButton(QStringLiteral("..."), spec.pickItem, this);
+    m_pickItem = smallButton(QStringLiteral("..."), desc.pickItem, this);
     itemRow->addWidget(m_pickItem);
     m_itemNome = new QLabel(this);
-    m_itemNome->setObjectName(QLatin1String(spec.itemNome));
+    m_itemNome->setObjectName(QLatin1String(desc.itemNome));
     itemRow->addWidget(m_itemNome, 1);
     fields->addLayout(itemRow);
     auto *kindRow = new QHBoxLayout;
     m_boxes[1] = new QCheckBox(QStringLiteral("EPI - F5"), this);
     m_boxes[0] = new QCheckBox(QStringLiteral("Ferramentas - F6"), this);
     m_boxes[2] = new QCheckBox(QStringLiteral("Itens diversos - F7"), this);
-    m_boxes[1]->setObjectName(QLatin1String(spec.boxes[0]));
-    m_boxes[0]->setObjectName(QLatin1String(spec.boxes[1]));
-    m_boxes[2]->setObjectName(QLatin1String(spec.boxes[2]));
+    m_boxes[1]->setObjectName(QLatin1String(desc.boxes[0]));
+    m_boxes[0]->setObjectName(QLatin1String(desc.boxes[1]));
+    m_boxes[2]->setObjectName(QLatin1String(desc.boxes[2]));
     for (int i : {1, 0, 2})
         kindRow->addWidget(m_boxes[i]);
     kindRow->addStretch(1);
-    if (!spec.f8Caption.isEmpty()) {
-        m_f8 = new QPushButton(spec.f8Caption, this);
-        m_f8->setObjectName(QLatin1String(spec.f8));
+    if (!desc.f8Caption.isEmpty()) {
+        m_f8 = new QPushButton(desc.f8Caption, this);
+        m_f8->setObjectName(QLatin1String(desc.f8));
         kindRow->addWidget(m_f8);
     }
     fields->addLayout(kindRow);
     top->addLayout(fields, 1);
     m_foto = new QLabel(this);
-    m_foto->setObjectName(QLatin1String(spec.foto));
+    m_foto->setObjectName(QLatin1String(desc.foto));
     m_foto->setFixedSize(72, 84);
     m_foto->hide();
     top->addWidget(m_foto);
     m_main->addLayout(top);
     m_kinds = new KindBoxes(m_boxes[0], m_boxes[1], m_boxes[2], true, this);
     m_kinds->set(itemkind::epis());
-    if (spec.kindRights)
+    if (desc.kindRights)
         m_kinds->applyRights();
 }
 

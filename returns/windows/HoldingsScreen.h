@@ -59,7 +59,7 @@ public:
     bool linhaSelecionada() const { return m_linhaSelecionada; }
 
 protected:
-    HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &spec, QWidget *parent);
+    HoldingsScreen(QSqlDatabase db, const HoldingsScreenSpec &desc, QWidget *parent);
 
     // The three lists over the models `model` builds, picked rows going to rowPicked.
     void addLists(const std::function<QAbstractItemModel *(const ItemKind &, int tab)> &model, int stretchColumn);

@@ -43,7 +43,7 @@ WhenFields addWhenRows(QFormLayout *form, QWidget *parent, QSqlDatabase db, Retu
     return f;
 }
 
-QFormLayout *ReturnForm::build(QWidget *owner, QSqlDatabase db, ReturnLookups &look, const ReturnFormSpec &spec)
+QFormLayout *ReturnForm::build(QWidget *owner, QSqlDatabase db, ReturnLookups &look, const ReturnFormSpec &desc)
 {
     m_owner = owner;
     auto *form = new QFormLayout;
@@ -53,23 +53,23 @@ QFormLayout *ReturnForm::build(QWidget *owner, QSqlDatabase db, ReturnLookups &l
         form->addRow(caption, e);
         return e;
     };
-    qtd = number(spec.qtd, spec.qtdCaption);
-    pagar = number(spec.pagar, QStringLiteral("Qt Pagar (Vale)"));
-    vale = number(spec.vale, QStringLiteral("Valor do vale"));
-    when = addWhenRows(form, owner, db, look, spec.when, true);
+    qtd = number(desc.qtd, desc.qtdCaption);
+    pagar = number(desc.pagar, QStringLiteral("Qt Pagar (Vale)"));
+    vale = number(desc.vale, QStringLiteral("Valor do vale"));
+    when = addWhenRows(form, owner, db, look, desc.when, true);
     auto *irr = new QHBoxLayout;
     irrecuperavel = new QCheckBox(owner);
-    irrecuperavel->setObjectName(QLatin1String(spec.irrecuperavel));
+    irrecuperavel->setObjectName(QLatin1String(desc.irrecuperavel));
     irrecLabel = new QLabel(owner);
-    if (spec.irrecLabel)
-        irrecLabel->setObjectName(QLatin1String(spec.irrecLabel));
+    if (desc.irrecLabel)
+        irrecLabel->setObjectName(QLatin1String(desc.irrecLabel));
     irr->addWidget(irrecuperavel);
     irr->addWidget(irrecLabel, 1);
     form->addRow(irr);
     form->addRow(new QLabel(QStringLiteral("Descrição do motivo ou defeito (em caso de irrecuperável)"), owner));
     defeito = new QPlainTextEdit(owner);
-    defeito->setObjectName(QLatin1String(spec.defeito));
-    defeito->setMaximumHeight(spec.defeitoHeight);
+    defeito->setObjectName(QLatin1String(desc.defeito));
+    defeito->setMaximumHeight(desc.defeitoHeight);
     form->addRow(defeito);
     return form;
 }

@@ -46,7 +46,7 @@ struct ReturnFormSpec {
 class ReturnForm {
 public:
     // The form's rows, in the dialog's layout order, under the owner.
-    QFormLayout *build(QWidget *owner, QSqlDatabase db, ReturnLookups &look, const ReturnFormSpec &spec);
+    QFormLayout *build(QWidget *owner, QSqlDatabase db, ReturnLookups &look, const ReturnFormSpec &desc);
 
     // Quantity left: over what is held (when checked) warns and leaves devolver off.
     void saiQuantidade(double held, const ItemKind &kind, bool check, bool enable, QPushButton *devolver);
